@@ -31,8 +31,8 @@ inline std::string installedFont(const std::string& path) {
   return std::filesystem::exists(std::filesystem::u8path(host), ec) ? host : std::string();
 }
 
-#define REQUIRE_FONT(var, path)                                  \
-  std::string var = installedFont(path);                         \
+#define REQUIRE_FONT(var, path)          \
+  std::string var = installedFont(path); \
   if (var.empty()) GTEST_SKIP() << "font not installed: " << path
 
 inline Bytes readBytes(const std::string& path) {
@@ -61,12 +61,8 @@ inline void set32(Bytes& b, size_t at, uint32_t v) {
   set16(b, at, v >> 16);
   set16(b, at + 2, v & 0xFFFF);
 }
-inline void append(Bytes& b, const Bytes& more) {
-  b.insert(b.end(), more.begin(), more.end());
-}
-inline void appendText(Bytes& b, const std::string& s) {
-  b.insert(b.end(), s.begin(), s.end());
-}
+inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void appendText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
 // An sfnt (TrueType or OpenType) file from tagged tables: directory, then the tables in
 // order, each padded to 4 bytes.

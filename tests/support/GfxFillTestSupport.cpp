@@ -38,8 +38,7 @@ std::string onePagePdf(const std::string& content, const std::string& resources,
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>",
-      stream("", content)};
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + resources + " >>", stream("", content)};
   bodies.insert(bodies.end(), more.begin(), more.end());
   return makePdf(bodies, "", "%PDF-1.5\n");
 }
@@ -55,15 +54,13 @@ void FillTraceDevice::clearAll() {
   notes.clear();
 }
 
-void FillTraceDevice::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*,
-                                        int paintType, GfxResources* resources,
-                                        const double* matrix, const double* bbox, int x0, int y0,
-                                        int x1, int y1, double xStep, double yStep) {
+void FillTraceDevice::fillTilingPattern(GfxGraphicsState*, GfxInterpreter*, PdfObject*, int paintType,
+                                        GfxResources* resources, const double* matrix, const double* bbox,
+                                        int x0, int y0, int x1, int y1, double xStep, double yStep) {
   ++tilingCalls;
-  note("fillTilingPattern paint=" + std::to_string(paintType) + " matrix=" + list(matrix, 6) +
-       " box=" + list(bbox, 4) + " cells=" + std::to_string(x0) + "," + std::to_string(y0) +
-       ".." + std::to_string(x1) + "," + std::to_string(y1) + " step=" + num(xStep) + "," +
-       num(yStep) + (resources ? " resources" : ""));
+  note("fillTilingPattern paint=" + std::to_string(paintType) + " matrix=" + list(matrix, 6) + " box=" +
+       list(bbox, 4) + " cells=" + std::to_string(x0) + "," + std::to_string(y0) + ".." + std::to_string(x1) +
+       "," + std::to_string(y1) + " step=" + num(xStep) + "," + num(yStep) + (resources ? " resources" : ""));
 }
 
 bool FillTraceDevice::shadingAnswer(const char* name) {
@@ -99,8 +96,8 @@ void FillTraceDevice::transferChanged(GfxGraphicsState* state) {
   note("transfer " + funcs);
 }
 
-bool FillTraceDevice::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
-                                   const double* matrix, GfxGraphicsState* state, const PdfRef*) {
+bool FillTraceDevice::isBoxVisible(double x0, double y0, double x1, double y1, int kind, const double* matrix,
+                                   GfxGraphicsState* state, const PdfRef*) {
   double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};
   double dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
   for (int i = 0; i < 4; ++i) {
@@ -119,30 +116,29 @@ bool FillTraceDevice::isBoxVisible(double x0, double y0, double x1, double y1, i
     if (i == 0 || dy > dy1) dy1 = dy;
   }
   bool visible = allVisible || (x0 <= x1 && y0 <= y1 && dx1 >= state->clipXMin && dx0 <= state->clipXMax &&
-                 dy1 >= state->clipYMin && dy0 <= state->clipYMax);
+                                dy1 >= state->clipYMin && dy0 <= state->clipYMax);
   if (noteBoxes) {
     double box[4] = {x0, y0, x1, y1};
-    note("isBoxVisible " + list(box, 4) + " kind=" + std::to_string(kind) +
-         (visible ? " yes" : " no"));
+    note("isBoxVisible " + list(box, 4) + " kind=" + std::to_string(kind) + (visible ? " yes" : " no"));
   }
   return visible;
 }
 
 void FillTraceDevice::beginGroup(GfxGraphicsState*, const double*, GfxColorSpace*, bool isolated,
                                  bool knockout, bool forSoftMask) {
-  note("beginGroup isolated=" + std::to_string(isolated) + " knockout=" +
-       std::to_string(knockout) + " softMask=" + std::to_string(forSoftMask));
+  note("beginGroup isolated=" + std::to_string(isolated) + " knockout=" + std::to_string(knockout) +
+       " softMask=" + std::to_string(forSoftMask));
 }
 
 void FillTraceDevice::endGroup(GfxGraphicsState*) { note("endGroup"); }
 
 void FillTraceDevice::paintGroup(GfxGraphicsState*, const double*) { note("paintGroup"); }
 
-void FillTraceDevice::setSoftMask(GfxGraphicsState*, const double* bbox, bool alpha,
-                                  Function* transferFunc, GfxColorValue* backdropColor) {
+void FillTraceDevice::setSoftMask(GfxGraphicsState*, const double* bbox, bool alpha, Function* transferFunc,
+                                  GfxColorValue* backdropColor) {
   note("setSoftMask box=" + list(bbox, 4) + " alpha=" + std::to_string(alpha) +
-       (transferFunc ? " transfer" : "") + " backdrop=" +
-       num(backdropColor ? backdropColor->c[0] / 65536.0 : -1));
+       (transferFunc ? " transfer" : "") +
+       " backdrop=" + num(backdropColor ? backdropColor->c[0] / 65536.0 : -1));
 }
 
 PageRun runPage(const std::string& pdf, const RunOptions& options) {

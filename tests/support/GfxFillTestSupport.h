@@ -22,10 +22,10 @@ std::string stream(const std::string& dict, const std::string& data);
 // the box (through matrix and ctm) meets the clip box, as a real device would.
 class FillTraceDevice : public RecordingOutputDev {
 public:
-  bool tiles = false;      // fillsTilingPatterns
-  bool shades = false;     // fillsShadings, and the answer of every fill...Shading
-  bool noteBoxes = false;  // note isBoxVisible questions too
-  bool allVisible = false; // answer true to every isBoxVisible, as the base device does
+  bool tiles = false;       // fillsTilingPatterns
+  bool shades = false;      // fillsShadings, and the answer of every fill...Shading
+  bool noteBoxes = false;   // note isBoxVisible questions too
+  bool allVisible = false;  // answer true to every isBoxVisible, as the base device does
   int tilingCalls = 0;
   int shadingCalls = 0;
 
@@ -34,10 +34,9 @@ public:
 
   bool fillsTilingPatterns() override { return tiles; }
   bool fillsShadings() override { return shades; }
-  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, GfxResources* resources,
-                         const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
-                         double xStep, double yStep) override;
+  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox,
+                         int x0, int y0, int x1, int y1, double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillAxialShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillRadialShading(GfxGraphicsState* state, GfxShading* shading) override;

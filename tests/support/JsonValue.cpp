@@ -12,13 +12,9 @@ const JsonValue* JsonValue::find(const std::string& key) const {
   return nullptr;
 }
 
-double JsonValue::number() const {
-  return strtod(text.c_str(), nullptr);
-}
+double JsonValue::number() const { return strtod(text.c_str(), nullptr); }
 
-bool JsonValue::isInteger() const {
-  return kind == Number && text.find_first_of(".eE") == std::string::npos;
-}
+bool JsonValue::isInteger() const { return kind == Number && text.find_first_of(".eE") == std::string::npos; }
 
 namespace {
 
@@ -64,11 +60,21 @@ private:
       if (p >= s.size()) return fail("bad escape");
       c = s[p++];
       switch (c) {
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 't':
+          *out += '\t';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
         case 'u': {
           unsigned v;
           if (!hex4(&v)) return fail("bad \\u");
@@ -81,7 +87,9 @@ private:
           appendUtf8(*out, v);
           break;
         }
-        default: *out += c; break;
+        default:
+          *out += c;
+          break;
       }
     }
   }

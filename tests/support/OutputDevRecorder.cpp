@@ -91,10 +91,10 @@ void OutputDevRecorder::stateChanged(GfxGraphicsState* state) {
   OutputDev::stateChanged(state);
 }
 
-void OutputDevRecorder::matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21,
-                                      double m22, double m31, double m32) {
-  record(std::string("matrixChanged") + " " + fmt(m11) + " " + fmt(m12) + " " + fmt(m21) + " " +
-         fmt(m22) + " " + fmt(m31) + " " + fmt(m32));
+void OutputDevRecorder::matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
+                                      double m31, double m32) {
+  record(std::string("matrixChanged") + " " + fmt(m11) + " " + fmt(m12) + " " + fmt(m21) + " " + fmt(m22) +
+         " " + fmt(m31) + " " + fmt(m32));
   OutputDev::matrixChanged(state, m11, m12, m21, m22, m31, m32);
 }
 
@@ -114,14 +114,13 @@ void OutputDevRecorder::restoreTextPosition(GfxGraphicsState* state) {
 }
 
 void OutputDevRecorder::fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                                          PdfObject* patternStream, int paintType,
-                                          GfxResources* resources, const double* matrix,
-                                          const double* bbox, int x0, int y0, int x1, int y1,
-                                          double xStep, double yStep) {
-  record(std::string("fillTilingPattern") + " " + fmt(paintType) + " " + fmt(x0) + " " + fmt(y0) +
-         " " + fmt(x1) + " " + fmt(y1) + " " + fmt(xStep) + " " + fmt(yStep));
-  OutputDev::fillTilingPattern(state, interpreter, patternStream, paintType, resources, matrix,
-                               bbox, x0, y0, x1, y1, xStep, yStep);
+                                          PdfObject* patternStream, int paintType, GfxResources* resources,
+                                          const double* matrix, const double* bbox, int x0, int y0, int x1,
+                                          int y1, double xStep, double yStep) {
+  record(std::string("fillTilingPattern") + " " + fmt(paintType) + " " + fmt(x0) + " " + fmt(y0) + " " +
+         fmt(x1) + " " + fmt(y1) + " " + fmt(xStep) + " " + fmt(yStep));
+  OutputDev::fillTilingPattern(state, interpreter, patternStream, paintType, resources, matrix, bbox, x0, y0,
+                               x1, y1, xStep, yStep);
 }
 
 bool OutputDevRecorder::fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) {
@@ -172,9 +171,8 @@ void OutputDevRecorder::endTextString(GfxGraphicsState* state) {
 void OutputDevRecorder::drawGlyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
                                   double originX, double originY, unsigned int code, int nBytes,
                                   const unsigned int* unicode, int unicodeLength) {
-  record(std::string("drawGlyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " + fmt(dy) +
-         " " + fmt(originX) + " " + fmt(originY) + " " + fmt(code) + " " + fmt(nBytes) + " " +
-         fmt(unicodeLength));
+  record(std::string("drawGlyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " + fmt(dy) + " " +
+         fmt(originX) + " " + fmt(originY) + " " + fmt(code) + " " + fmt(nBytes) + " " + fmt(unicodeLength));
   OutputDev::drawGlyph(state, x, y, dx, dy, originX, originY, code, nBytes, unicode, unicodeLength);
 }
 
@@ -183,11 +181,10 @@ void OutputDevRecorder::drawTextString(GfxGraphicsState* state, ByteString* s) {
   OutputDev::drawTextString(state, s);
 }
 
-bool OutputDevRecorder::beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx,
-                                        double dy, unsigned int code, const unsigned int* unicode,
-                                        int unicodeLength) {
-  record(std::string("beginType3Glyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " +
-         fmt(dy) + " " + fmt(code) + " " + fmt(unicodeLength));
+bool OutputDevRecorder::beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
+                                        unsigned int code, const unsigned int* unicode, int unicodeLength) {
+  record(std::string("beginType3Glyph") + " " + fmt(x) + " " + fmt(y) + " " + fmt(dx) + " " + fmt(dy) + " " +
+         fmt(code) + " " + fmt(unicodeLength));
   return OutputDev::beginType3Glyph(state, x, y, dx, dy, code, unicode, unicodeLength);
 }
 
@@ -201,8 +198,7 @@ void OutputDevRecorder::countChars(int count) {
   OutputDev::countChars(count);
 }
 
-void OutputDevRecorder::beginActualText(GfxGraphicsState* state, const unsigned int* unicode,
-                                        int length) {
+void OutputDevRecorder::beginActualText(GfxGraphicsState* state, const unsigned int* unicode, int length) {
   record(std::string("beginActualText") + " " + fmt(length));
   OutputDev::beginActualText(state, unicode, length);
 }
@@ -229,25 +225,24 @@ void OutputDevRecorder::takeImageObject(GfxGraphicsState* state, GfxImageXObject
   OutputDev::takeImageObject(state, image);
 }
 
-void OutputDevRecorder::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                        int height, bool invert, bool inlineImg) {
+void OutputDevRecorder::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                        bool invert, bool inlineImg) {
   record(std::string("drawStencilMask") + " " + fmt(width) + " " + fmt(height) +
          std::string(invert ? " true" : " false") + std::string(inlineImg ? " true" : " false"));
   OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
 }
 
-void OutputDevRecorder::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream,
-                                               int width, int height, bool invert, bool inlineImg) {
+void OutputDevRecorder::setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width,
+                                               int height, bool invert, bool inlineImg) {
   record(std::string("setSoftMaskFromStencil") + " " + fmt(width) + " " + fmt(height) +
          std::string(invert ? " true" : " false") + std::string(inlineImg ? " true" : " false"));
   OutputDev::setSoftMaskFromStencil(state, stream, width, height, invert, inlineImg);
 }
 
-void OutputDevRecorder::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream,
-                                                 int width, int height,
-                                                 GfxImageColorTable* colorMap,
-                                                 PdfObject* maskStream, int maskWidth,
-                                                 int maskHeight, bool maskInvert) {
+void OutputDevRecorder::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
+                                                 int height, GfxImageColorTable* colorMap,
+                                                 PdfObject* maskStream, int maskWidth, int maskHeight,
+                                                 bool maskInvert) {
   record(std::string("drawImageWithStencilMask") + " " + fmt(width) + " " + fmt(height) + " " +
          fmt(maskWidth) + " " + fmt(maskHeight) + std::string(maskInvert ? " true" : " false"));
   OutputDev::drawImageWithStencilMask(state, stream, width, height, colorMap, maskStream, maskWidth,
@@ -255,14 +250,13 @@ void OutputDevRecorder::drawImageWithStencilMask(GfxGraphicsState* state, PdfObj
 }
 
 void OutputDevRecorder::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                              int height, GfxImageColorTable* colorMap,
-                                              PdfObject* maskStream, int maskWidth, int maskHeight,
-                                              GfxImageColorTable* maskColorMap,
+                                              int height, GfxImageColorTable* colorMap, PdfObject* maskStream,
+                                              int maskWidth, int maskHeight, GfxImageColorTable* maskColorMap,
                                               GfxColorValue* matte) {
-  record(std::string("drawImageWithSoftMask") + " " + fmt(width) + " " + fmt(height) + " " +
-         fmt(maskWidth) + " " + fmt(maskHeight));
-  OutputDev::drawImageWithSoftMask(state, stream, width, height, colorMap, maskStream, maskWidth,
-                                   maskHeight, maskColorMap, matte);
+  record(std::string("drawImageWithSoftMask") + " " + fmt(width) + " " + fmt(height) + " " + fmt(maskWidth) +
+         " " + fmt(maskHeight));
+  OutputDev::drawImageWithSoftMask(state, stream, width, height, colorMap, maskStream, maskWidth, maskHeight,
+                                   maskColorMap, matte);
 }
 
 void OutputDevRecorder::setType3GlyphWidth(GfxGraphicsState* state, double wx, double wy) {
@@ -272,8 +266,8 @@ void OutputDevRecorder::setType3GlyphWidth(GfxGraphicsState* state, double wx, d
 
 void OutputDevRecorder::setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx,
                                          double lly, double urx, double ury) {
-  record(std::string("setType3GlyphBox") + " " + fmt(wx) + " " + fmt(wy) + " " + fmt(llx) + " " +
-         fmt(lly) + " " + fmt(urx) + " " + fmt(ury));
+  record(std::string("setType3GlyphBox") + " " + fmt(wx) + " " + fmt(wy) + " " + fmt(llx) + " " + fmt(lly) +
+         " " + fmt(urx) + " " + fmt(ury));
   OutputDev::setType3GlyphBox(state, wx, wy, llx, lly, urx, ury);
 }
 
@@ -282,8 +276,8 @@ void OutputDevRecorder::drawFormByRef(int num, int gen) {
   OutputDev::drawFormByRef(num, gen);
 }
 
-void OutputDevRecorder::beginFormContent(GfxGraphicsState* state, PdfObject* formStream,
-                                         const double* matrix, const double* bbox, int flag) {
+void OutputDevRecorder::beginFormContent(GfxGraphicsState* state, PdfObject* formStream, const double* matrix,
+                                         const double* bbox, int flag) {
   record(std::string("beginFormContent") + " " + fmt(flag));
   OutputDev::beginFormContent(state, formStream, matrix, bbox, flag);
 }
@@ -302,8 +296,7 @@ void OutputDevRecorder::beginGroup(GfxGraphicsState* state, const double* bbox,
                                    GfxColorSpace* blendingColorSpace, bool isolated, bool knockout,
                                    bool forSoftMask) {
   record(std::string("beginGroup") + std::string(isolated ? " true" : " false") +
-         std::string(knockout ? " true" : " false") +
-         std::string(forSoftMask ? " true" : " false"));
+         std::string(knockout ? " true" : " false") + std::string(forSoftMask ? " true" : " false"));
   OutputDev::beginGroup(state, bbox, blendingColorSpace, isolated, knockout, forSoftMask);
 }
 
@@ -339,10 +332,9 @@ void OutputDevRecorder::setInShading(bool inShading) {
 }
 
 bool OutputDevRecorder::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
-                                     const double* matrix, GfxGraphicsState* state,
-                                     const PdfRef* ref) {
-  record(std::string("isBoxVisible") + " " + fmt(x0) + " " + fmt(y0) + " " + fmt(x1) + " " +
-         fmt(y1) + " " + fmt(kind));
+                                     const double* matrix, GfxGraphicsState* state, const PdfRef* ref) {
+  record(std::string("isBoxVisible") + " " + fmt(x0) + " " + fmt(y0) + " " + fmt(x1) + " " + fmt(y1) + " " +
+         fmt(kind));
   return OutputDev::isBoxVisible(x0, y0, x1, y1, kind, matrix, state, ref);
 }
 
@@ -351,8 +343,8 @@ bool OutputDevRecorder::wantsOperatorHook() {
   return OutputDev::wantsOperatorHook();
 }
 
-int OutputDevRecorder::onOperator(GfxGraphicsState* state, const char* name, PdfObject* args,
-                                  int nArgs, bool visible) {
+int OutputDevRecorder::onOperator(GfxGraphicsState* state, const char* name, PdfObject* args, int nArgs,
+                                  bool visible) {
   record(std::string("onOperator") + " " + std::string(name) + " " + fmt(nArgs) +
          std::string(visible ? " true" : " false"));
   return OutputDev::onOperator(state, name, args, nArgs, visible);

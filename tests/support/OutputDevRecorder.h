@@ -10,7 +10,7 @@
 #include "engine/content/device/RecordingOutputDev.h"
 
 class OutputDevRecorder : public RecordingOutputDev {
- public:
+public:
   std::vector<std::string> calls;
   bool topDown = true;
   bool glyphs = true;
@@ -31,15 +31,14 @@ class OutputDevRecorder : public RecordingOutputDev {
   void deviceToUser(double dx, double dy, double* ux, double* uy) override;
   void userToDevice(double ux, double uy, int* dx, int* dy) override;
   void stateChanged(GfxGraphicsState* state) override;
-  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22,
-                     double m31, double m32) override;
+  void matrixChanged(GfxGraphicsState* state, double m11, double m12, double m21, double m22, double m31,
+                     double m32) override;
   void textShifted(GfxGraphicsState* state, double shift) override;
   void saveTextPosition(GfxGraphicsState* state) override;
   void restoreTextPosition(GfxGraphicsState* state) override;
-  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, GfxResources* resources,
-                         const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
-                         double xStep, double yStep) override;
+  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox,
+                         int x0, int y0, int x1, int y1, double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillAxialShading(GfxGraphicsState* state, GfxShading* shading) override;
   bool fillRadialShading(GfxGraphicsState* state, GfxShading* shading) override;
@@ -53,8 +52,8 @@ class OutputDevRecorder : public RecordingOutputDev {
                  double originY, unsigned int code, int nBytes, const unsigned int* unicode,
                  int unicodeLength) override;
   void drawTextString(GfxGraphicsState* state, ByteString* s) override;
-  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy,
-                       unsigned int code, const unsigned int* unicode, int unicodeLength) override;
+  bool beginType3Glyph(GfxGraphicsState* state, double x, double y, double dx, double dy, unsigned int code,
+                       const unsigned int* unicode, int unicodeLength) override;
   void endType3Glyph(GfxGraphicsState* state) override;
   void countChars(int count) override;
   void beginActualText(GfxGraphicsState* state, const unsigned int* unicode, int length) override;
@@ -63,20 +62,19 @@ class OutputDevRecorder : public RecordingOutputDev {
   void drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) override;
   void takeImageObject(GfxGraphicsState* state, GfxImageXObject* image) override;
-  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                       bool invert, bool inlineImg) override;
-  void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                              bool invert, bool inlineImg) override;
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                       bool inlineImg) override;
+  void setSoftMaskFromStencil(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                              bool inlineImg) override;
   void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                                 GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
                                 int maskHeight, bool maskInvert) override;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                              GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
-                             int maskHeight, GfxImageColorTable* maskColorMap,
-                             GfxColorValue* matte) override;
+                             int maskHeight, GfxImageColorTable* maskColorMap, GfxColorValue* matte) override;
   void setType3GlyphWidth(GfxGraphicsState* state, double wx, double wy) override;
-  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly,
-                        double urx, double ury) override;
+  void setType3GlyphBox(GfxGraphicsState* state, double wx, double wy, double llx, double lly, double urx,
+                        double ury) override;
   void drawFormByRef(int num, int gen) override;
   void beginFormContent(GfxGraphicsState* state, PdfObject* formStream, const double* matrix,
                         const double* bbox, int flag) override;
@@ -97,9 +95,9 @@ class OutputDevRecorder : public RecordingOutputDev {
   int onOperator(GfxGraphicsState* state, const char* name, PdfObject* args, int nArgs,
                  bool visible) override;
 
- protected:
+protected:
   void recordCall(const char* name, const char*) override { record(name); }
 
- private:
+private:
   void record(const std::string& line) { calls.push_back(line); }
 };

@@ -55,9 +55,12 @@ public:
     int at = add("xref\n" + std::to_string(first) + " " + std::to_string(count) + "\n");
     for (int num = first; num < first + count; ++num) {
       auto it = offsets.find(num);
-      if (num == 0) add(entry(0, 65535, 'f'));
-      else if (it == offsets.end()) add(entry(0, 0, 'f'));
-      else add(entry(it->second, 0, 'n'));
+      if (num == 0)
+        add(entry(0, 65535, 'f'));
+      else if (it == offsets.end())
+        add(entry(0, 0, 'f'));
+      else
+        add(entry(it->second, 0, 'n'));
     }
     return at;
   }

@@ -12,14 +12,19 @@
 inline std::string objectText(const PdfObject* obj) {
   char buf[64];
   switch (obj->type) {
-    case pdfBoolean: return obj->getBool() ? "true" : "false";
-    case pdfInteger: return std::to_string(obj->getInt());
+    case pdfBoolean:
+      return obj->getBool() ? "true" : "false";
+    case pdfInteger:
+      return std::to_string(obj->getInt());
     case pdfReal:
       snprintf(buf, sizeof buf, "%g", obj->getReal());
       return buf;
-    case pdfString: return "(" + std::string(obj->getString()->data, (size_t)obj->getString()->length) + ")";
-    case pdfName: return std::string("/") + obj->getName();
-    case pdfNull: return "null";
+    case pdfString:
+      return "(" + std::string(obj->getString()->data, (size_t)obj->getString()->length) + ")";
+    case pdfName:
+      return std::string("/") + obj->getName();
+    case pdfNull:
+      return "null";
     case pdfArray: {
       std::string s = "[";
       PdfArray* a = obj->getArray();
@@ -37,13 +42,20 @@ inline std::string objectText(const PdfObject* obj) {
       }
       return s + ">>";
     }
-    case pdfStream: return "stream";
-    case pdfRef: return std::to_string(obj->getRefNum()) + " " + std::to_string(obj->getRefGen()) + " R";
-    case pdfCmd: return std::string("cmd:") + obj->getCmd();
-    case pdfError: return "error";
-    case pdfEof: return "eof";
-    case pdfNone: return "none";
-    default: return "?";
+    case pdfStream:
+      return "stream";
+    case pdfRef:
+      return std::to_string(obj->getRefNum()) + " " + std::to_string(obj->getRefGen()) + " R";
+    case pdfCmd:
+      return std::string("cmd:") + obj->getCmd();
+    case pdfError:
+      return "error";
+    case pdfEof:
+      return "eof";
+    case pdfNone:
+      return "none";
+    default:
+      return "?";
   }
 }
 

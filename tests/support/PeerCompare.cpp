@@ -79,9 +79,7 @@ bool differ(std::string* why, const std::string& text) {
   return false;
 }
 
-std::string shorten(const std::string& s) {
-  return s.size() > 60 ? s.substr(0, 60) + "..." : s;
-}
+std::string shorten(const std::string& s) { return s.size() > 60 ? s.substr(0, 60) + "..." : s; }
 
 bool sameDict(PdfDict* d, const JsonValue& theirs, CrossRefTable* xref, std::string* why) {
   if (theirs.kind != JsonValue::Object) return differ(why, "dictionary against a non-object");
@@ -143,22 +141,26 @@ bool sameValue(const PdfObject* ours, const JsonValue& theirs, CrossRefTable* xr
       if (theirs.kind != JsonValue::String) return differ(why, "string against a non-string");
       std::string bytes(ours->getString()->data, (size_t)ours->getString()->length);
       if (theirs.text.compare(0, 2, "b:") == 0) {
-        return hexBytes(theirs.text.substr(2)) == bytes || differ(why, "string bytes " + shorten(theirs.text));
+        return hexBytes(theirs.text.substr(2)) == bytes ||
+               differ(why, "string bytes " + shorten(theirs.text));
       }
       if (theirs.text.compare(0, 2, "u:") == 0) {
-        return textAsUtf8(bytes) == theirs.text.substr(2) || differ(why, "text string " + shorten(theirs.text));
+        return textAsUtf8(bytes) == theirs.text.substr(2) ||
+               differ(why, "text string " + shorten(theirs.text));
       }
       return differ(why, "string against " + shorten(theirs.text));
     }
     case pdfName:
       if (theirs.kind == JsonValue::String && !theirs.text.empty() && theirs.text[0] == '/' &&
-          (unescapeName(theirs.text.substr(1)) == ours->getName() || theirs.text.substr(1) == ours->getName())) {
+          (unescapeName(theirs.text.substr(1)) == ours->getName() ||
+           theirs.text.substr(1) == ours->getName())) {
         return true;
       }
       return differ(why, std::string("name /") + ours->getName() + " against " + shorten(theirs.text));
     case pdfRef: {
       std::string ref = std::to_string(ours->getRefNum()) + " " + std::to_string(ours->getRefGen()) + " R";
-      return (theirs.kind == JsonValue::String && theirs.text == ref) || differ(why, ref + " against " + shorten(theirs.text));
+      return (theirs.kind == JsonValue::String && theirs.text == ref) ||
+             differ(why, ref + " against " + shorten(theirs.text));
     }
     case pdfArray: {
       PdfArray* a = ours->getArray();

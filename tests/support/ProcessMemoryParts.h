@@ -45,7 +45,8 @@ inline ProcessMemoryParts MeasureProcessMemory() {
     }
     ::HeapUnlock(heaps[i]);
     parts.heapBusy += busy, parts.heapFree += free, parts.heapCommitted += committed;
-    if (heaps[i] == crt) parts.crtHeapBusy = busy, parts.crtHeapFree = free, parts.crtHeapCommitted = committed;
+    if (heaps[i] == crt)
+      parts.crtHeapBusy = busy, parts.crtHeapFree = free, parts.crtHeapCommitted = committed;
   }
   MEMORY_BASIC_INFORMATION info;
   const char* at = nullptr;

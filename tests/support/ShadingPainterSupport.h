@@ -118,8 +118,10 @@ public:
 
   // Parses object 2 (a dictionary, or a stream when asStream is set) as the shading.
   bool load(const std::string& dict, bool asStream = false, const std::string& data = "") {
-    if (asStream) doc.stream(2, dict, data);
-    else doc.object(2, "<< " + dict + " >>");
+    if (asStream)
+      doc.stream(2, dict, data);
+    else
+      doc.object(2, "<< " + dict + " >>");
     CrossRefTable* xref = doc.open();
     if (!xref) return false;
     PdfObject ref;
@@ -153,12 +155,22 @@ public:
 
   void paint() {
     switch (shading->shadingType) {
-      case 1: gfx->paintFunctionShading(shading); break;
-      case 2: gfx->paintAxialShading(shading); break;
-      case 3: gfx->paintRadialShading(shading); break;
+      case 1:
+        gfx->paintFunctionShading(shading);
+        break;
+      case 2:
+        gfx->paintAxialShading(shading);
+        break;
+      case 3:
+        gfx->paintRadialShading(shading);
+        break;
       case 4:
-      case 5: gfx->paintGouraudShading(shading); break;
-      default: gfx->paintPatchMeshShading(shading); break;
+      case 5:
+        gfx->paintGouraudShading(shading);
+        break;
+      default:
+        gfx->paintPatchMeshShading(shading);
+        break;
     }
   }
 };
@@ -188,12 +200,12 @@ private:
   int count = 0;
 };
 
-
 // Mesh data with 16-bit coordinates (Decode 0 to 65535, so raw values are user units).
 const char* const meshDecodeGray16 = "/Decode [0 65535 0 65535 0 1]";
 
 // A type 4 vertex: 8-bit flag, 16-bit x and y, one 16-bit component per value in comps.
-inline void putVertex(BitWriter* w, int flag, double x, double y, std::vector<unsigned> comps, bool withFlag = true) {
+inline void putVertex(BitWriter* w, int flag, double x, double y, std::vector<unsigned> comps,
+                      bool withFlag = true) {
   if (withFlag) w->put((unsigned)flag, 8);
   w->put((unsigned)x, 16);
   w->put((unsigned)y, 16);
@@ -225,8 +237,9 @@ inline void putPatch(BitWriter* w, double size, const unsigned* corners, bool te
 // A small shading of each type (1 to 7) in DeviceGray whose colours vary, as object 2 with
 // its function as object 3.
 inline bool loadSample(PainterHarness* h, int type) {
-  const std::string mesh = std::string("/ColorSpace /DeviceGray /BitsPerCoordinate 16 /BitsPerComponent 16 ") +
-                           meshDecodeGray16 + " ";
+  const std::string mesh =
+      std::string("/ColorSpace /DeviceGray /BitsPerCoordinate 16 /BitsPerComponent 16 ") + meshDecodeGray16 +
+      " ";
   BitWriter w;
   switch (type) {
     case 1:
@@ -235,8 +248,9 @@ inline bool loadSample(PainterHarness* h, int type) {
     case 2:
     case 3:
       h->doc.object(3, "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>");
-      return h->load(type == 2 ? "/ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 100] /Function 3 0 R"
-                               : "/ShadingType 3 /ColorSpace /DeviceGray /Coords [20 50 5 80 50 30] /Function 3 0 R");
+      return h->load(
+          type == 2 ? "/ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 100] /Function 3 0 R"
+                    : "/ShadingType 3 /ColorSpace /DeviceGray /Coords [20 50 5 80 50 30] /Function 3 0 R");
     case 4:
       putVertex(&w, 0, 0, 0, {0});
       putVertex(&w, 0, 100, 0, {65535});
