@@ -13,7 +13,7 @@ class CTextService;
 // appends hits while the search panel reads them, both under `lock`.
 class CTextFindTool {
 public:
-  std::atomic<int> currentPage;     // page searched last, -1 when idle or cleared
+  std::atomic<int> currentPage;      // page searched last, -1 when idle or cleared
   std::vector<uint16_t> searchText;  // the last search's text, NUL-terminated; under `lock`
   std::mutex lock;
   std::vector<CTextSelection*> hits;  // owned; under `lock`

@@ -18,8 +18,8 @@ enum PageWordLayoutFlags {
 // The extracted text of one page with its layout.
 class CTextPageCacheEntry {
 public:
-  PageText* pageText;   // owned
-  PageWordList* words;  // the page's words in content order; owned (the words are pageText's)
+  PageText* pageText;            // owned
+  PageWordList* words;           // the page's words in content order; owned (the words are pageText's)
   std::vector<int>* lineStarts;  // index of the first word of each line; null until built
   int pageNumber;
   std::vector<int>* articleIds;  // per word: thread index * 10000 + bead index, or -1
@@ -40,7 +40,7 @@ class CTextPageCache {
 public:
   PtrList* recency;  // most recently used first
   int limit;
-  IntHashMap* map;   // page number to entry
+  IntHashMap* map;  // page number to entry
 
   CTextPageCache();
   virtual ~CTextPageCache();

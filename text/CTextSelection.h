@@ -39,9 +39,9 @@ struct TextBaseline {
 // UTF-16 with line breaks and spaces put back.
 class CTextSelection {
 public:
-  PtrList* baselines;  // TextBaseline*, parallel to quads; owned
-  PtrList* quads;      // CParallelogram*; owned
-  PtrList* ranges;     // TextRange*; owned
+  PtrList* baselines;           // TextBaseline*, parallel to quads; owned
+  PtrList* quads;               // CParallelogram*; owned
+  PtrList* ranges;              // TextRange*; owned
   std::vector<int> directions;  // per quad: 0 horizontal text, 1 vertical
   int textCapacity;
   int textLength;

@@ -75,7 +75,8 @@ public:
 
   // Find on a page. The search text is UTF-16, NUL-terminated; mode 0 phrase, 1 any token,
   // 2 all tokens. HasMatch answers 1 or 0; FindText gives one range per hit in reading order.
-  int HasMatch(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode, bool matchAcrossLines);
+  int HasMatch(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode,
+               bool matchAcrossLines);
   CTextSelection* FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode,
                            bool matchAcrossLines);
   // Web and mail addresses of the page (a PtrList of CTextSelection*, each with its quads and

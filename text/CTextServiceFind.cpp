@@ -30,15 +30,24 @@ bool isSeparator(uint16_t c) { return c == '\t' || c == '\n' || c == '\r' || c =
 
 const char* ligatureText(uint16_t c) {
   switch (c) {
-    case 0x0132: return "IJ";
-    case 0x0133: return "ij";
-    case 0xFB00: return "ff";
-    case 0xFB01: return "fi";
-    case 0xFB02: return "fl";
-    case 0xFB03: return "ffi";
-    case 0xFB04: return "ffl";
-    case 0xFB06: return "st";
-    default: return nullptr;
+    case 0x0132:
+      return "IJ";
+    case 0x0133:
+      return "ij";
+    case 0xFB00:
+      return "ff";
+    case 0xFB01:
+      return "fi";
+    case 0xFB02:
+      return "fl";
+    case 0xFB03:
+      return "ffi";
+    case 0xFB04:
+      return "ffl";
+    case 0xFB06:
+      return "st";
+    default:
+      return nullptr;
   }
 }
 
@@ -271,8 +280,8 @@ int CTextService::HasMatch(int page, const uint16_t* text, bool matchCase, bool 
   return answer;
 }
 
-CTextSelection* CTextService::FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode,
-                                       bool matchAcrossLines) {
+CTextSelection* CTextService::FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord,
+                                       int mode, bool matchAcrossLines) {
   if (page < 1 || page > pageCount || !text) return nullptr;
   CTextPageCacheEntry* entry = LockPageText(page, false, false, true);
   CTextSelection* selection = nullptr;

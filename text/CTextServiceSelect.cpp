@@ -69,8 +69,8 @@ bool CTextService::pageGeometry(int page, bool catalogBox, double* box, int* rot
   return true;
 }
 
-void CTextService::AddWordQuads(CTextSelection* selection, const double* box, int rotate, PageWord* w, int from,
-                                int to, bool noMerge) {
+void CTextService::AddWordQuads(CTextSelection* selection, const double* box, int rotate, PageWord* w,
+                                int from, int to, bool noMerge) {
   selection->AddQuad(nullptr, nullptr, false, 0, false, w);
   int direction = (w->flags & WordVertical) ? 1 : 0;
   if (w->rotation == -1) {
@@ -93,7 +93,8 @@ void CTextService::AddWordQuads(CTextSelection* selection, const double* box, in
 }
 
 int CTextService::BuildSelection(int page, PtrList* words, CTextSelection* selection, bool withText,
-                                 bool startNewLine, bool blocksAvailable, bool firstLineOnly, TextRange range) {
+                                 bool startNewLine, bool blocksAvailable, bool firstLineOnly,
+                                 TextRange range) {
   if (page < 1 || page > pageCount || !words || words->length == 0) return 0;
   if (range.startWord == range.endWord && range.startChar == range.endChar) return 0;
   double box[4];
@@ -167,7 +168,8 @@ CTextSelection* CTextService::SelectText(int page, bool withText, bool firstLine
                                          int startChar, int endWord, int endChar) {
   if (page < 1 || page > pageCount || (startWord == endWord && startChar == endChar)) return nullptr;
   CTextPageCacheEntry* entry = LockPageText(page, true, true, true);
-  CTextSelection* selection = SelectRange(entry, withText, firstLineOnly, startWord, startChar, endWord, endChar);
+  CTextSelection* selection =
+      SelectRange(entry, withText, firstLineOnly, startWord, startChar, endWord, endChar);
   UnlockPageText();
   return selection;
 }

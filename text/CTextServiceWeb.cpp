@@ -15,7 +15,9 @@ const char* const schemes[] = {"http://", "https://", "ftp://", "ftps://"};
 
 typedef std::vector<uint16_t> Units;
 
-bool isAlnum(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isAlnum(uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 bool isAddressPart(uint32_t c) { return isAlnum(c) || c == '.'; }
 
 bool startsWith(const Units& s, int at, const char* marker) {
@@ -32,11 +34,20 @@ int bodyLength(const Units& s, int markerAt, int at) {
   uint16_t closing = 0;
   if (markerAt > 0) {
     switch (s[markerAt - 1]) {
-      case '(': closing = ')'; break;
-      case '<': closing = '>'; break;
-      case '[': closing = ']'; break;
-      case '{': closing = '}'; break;
-      default: break;
+      case '(':
+        closing = ')';
+        break;
+      case '<':
+        closing = '>';
+        break;
+      case '[':
+        closing = ']';
+        break;
+      case '{':
+        closing = '}';
+        break;
+      default:
+        break;
     }
   }
   int i = at;

@@ -48,8 +48,8 @@ bool isDuplicateChar(const PageChar* a, const PageChar* b, int mode) {
 }
 
 bool isDiacritic(uint32_t u) {
-  return (u >= 0x02B0 && u <= 0x036F) || u == 0x5E || u == 0x60 || u == 0x7E || u == 0xA8 ||
-         u == 0xAF || u == 0xB4;
+  return (u >= 0x02B0 && u <= 0x036F) || u == 0x5E || u == 0x60 || u == 0x7E || u == 0xA8 || u == 0xAF ||
+         u == 0xB4;
 }
 
 double vectorLength(double dx, double dy) { return AxisDistance(0, 0, dx, dy); }
@@ -74,9 +74,8 @@ bool accentTouches(const PageChar* a, const PageChar* b) {
                     vectorLength(b->ascentDx, b->ascentDy))) {
     return false;
   }
-  return SameTextLine(-1, 1, a->x + a->dx / 2, a->y + a->dy / 2, a->ascentDx, a->ascentDy,
-                      b->x + b->dx / 2, b->y + b->dy / 2, b->ascentDx, b->ascentDy,
-                      0.5 * vectorLength(b->dx, b->dy));
+  return SameTextLine(-1, 1, a->x + a->dx / 2, a->y + a->dy / 2, a->ascentDx, a->ascentDy, b->x + b->dx / 2,
+                      b->y + b->dy / 2, b->ascentDx, b->ascentDy, 0.5 * vectorLength(b->dx, b->dy));
 }
 
 bool singleDiacritic(const PageChar* c) { return c->unicodeLength == 1 && isDiacritic(c->unicode[0]); }
@@ -127,8 +126,8 @@ bool endsInLigaturePair(const PageWord* w) {
 
 }  // namespace
 
-bool SameTextLine(int mode, double angleTolerance, double px, double py, double vx, double vy,
-                  double qx, double qy, double wx, double wy, double tolerance) {
+bool SameTextLine(int mode, double angleTolerance, double px, double py, double vx, double vy, double qx,
+                  double qy, double wx, double wy, double tolerance) {
   double ax = std::fabs(vx), ay = std::fabs(vy);
   int kind = mode;  // 0 horizontal, 1 vertical, -1 oblique
   if (mode < 0) kind = firstHorizontal(ax, ay) ? 0 : firstVertical(ax, ay) ? 1 : -1;
@@ -159,28 +158,53 @@ int ComparePageChars(const PageChar* a, const PageChar* b) {
 uint32_t ComposeAccent(uint32_t base, uint32_t accent) {
   int cls;
   switch (accent) {
-    case 0x60: case 0x2CB: case 0x300: cls = 0; break;
-    case 0xB4: case 0x2CA: case 0x301: cls = 1; break;
-    case 0x5E: case 0x2C6: case 0x302: cls = 2; break;
-    case 0x7E: case 0x2DC: case 0x303: cls = 3; break;
-    case 0xA8: case 0x308: cls = 4; break;
-    case 0x2DA: case 0x30A: cls = 5; break;
-    case 0xAF: case 0x2C9: case 0x304: cls = 6; break;
-    case 0x2D8: case 0x306: cls = 7; break;
-    default: return 0;
+    case 0x60:
+    case 0x2CB:
+    case 0x300:
+      cls = 0;
+      break;
+    case 0xB4:
+    case 0x2CA:
+    case 0x301:
+      cls = 1;
+      break;
+    case 0x5E:
+    case 0x2C6:
+    case 0x302:
+      cls = 2;
+      break;
+    case 0x7E:
+    case 0x2DC:
+    case 0x303:
+      cls = 3;
+      break;
+    case 0xA8:
+    case 0x308:
+      cls = 4;
+      break;
+    case 0x2DA:
+    case 0x30A:
+      cls = 5;
+      break;
+    case 0xAF:
+    case 0x2C9:
+    case 0x304:
+      cls = 6;
+      break;
+    case 0x2D8:
+    case 0x306:
+      cls = 7;
+      break;
+    default:
+      return 0;
   }
   static const char bases[] = "AaEeIiOoUu";
   static const uint16_t table[10][8] = {
-      {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0x100, 0x102},
-      {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0x101, 0x103},
-      {0xC8, 0xC9, 0xCA, 0x1EBC, 0xCB, 0, 0x112, 0x114},
-      {0xE8, 0xE9, 0xEA, 0x1EBD, 0xEB, 0, 0x113, 0x115},
-      {0xCC, 0xCD, 0xCE, 0x128, 0xCF, 0, 0x12A, 0x12C},
-      {0xEC, 0xED, 0xEE, 0x129, 0xEF, 0, 0x12B, 0x12D},
-      {0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0, 0x14C, 0x14E},
-      {0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0, 0x14D, 0x14F},
-      {0xD9, 0xDA, 0xDB, 0x168, 0xDC, 0, 0x16A, 0x16C},
-      {0xF9, 0xFA, 0xFB, 0x169, 0xFC, 0, 0x16B, 0x16D}};
+      {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0x100, 0x102}, {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0x101, 0x103},
+      {0xC8, 0xC9, 0xCA, 0x1EBC, 0xCB, 0, 0x112, 0x114},  {0xE8, 0xE9, 0xEA, 0x1EBD, 0xEB, 0, 0x113, 0x115},
+      {0xCC, 0xCD, 0xCE, 0x128, 0xCF, 0, 0x12A, 0x12C},   {0xEC, 0xED, 0xEE, 0x129, 0xEF, 0, 0x12B, 0x12D},
+      {0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0, 0x14C, 0x14E},    {0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0, 0x14D, 0x14F},
+      {0xD9, 0xDA, 0xDB, 0x168, 0xDC, 0, 0x16A, 0x16C},   {0xF9, 0xFA, 0xFB, 0x169, 0xFC, 0, 0x16B, 0x16D}};
   for (int i = 0; i < 10; ++i) {
     if ((uint32_t)(unsigned char)bases[i] == base) return table[i][cls];
   }
@@ -393,7 +417,8 @@ void PageText::removeDuplicatesAcrossRuns(PtrList* run) {
       hi = std::fmax(hi, at + reach);
     }
     std::multimap<double, int>& index = mode == 0 ? runIndex->horizontal : runIndex->vertical;
-    for (auto it = index.lower_bound(lo); it != index.end() && it->first <= hi; ++it) candidates.push_back(it->second);
+    for (auto it = index.lower_bound(lo); it != index.end() && it->first <= hi; ++it)
+      candidates.push_back(it->second);
     std::sort(candidates.begin(), candidates.end());
   } else {
     for (int r = 0; r < runs->length; ++r) candidates.push_back(r);
@@ -457,9 +482,9 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
   ch.unicodeLength = unicodeLength;
   for (int i = 0; i < unicodeLength; ++i) ch.unicode[i] = unicode[i];
 
-  if (ch.x + ch.dx < 0 || ch.x > pageWidth || ch.y + ch.dy < 0 || ch.y > pageHeight ||
-      ch.dx > pageWidth || ch.dy > pageHeight || (ch.unicodeLength > 0 && ch.unicode[0] == 0) ||
-      !std::isfinite(ch.x) || !std::isfinite(ch.y) || !std::isfinite(ch.dx) || !std::isfinite(ch.dy)) {
+  if (ch.x + ch.dx < 0 || ch.x > pageWidth || ch.y + ch.dy < 0 || ch.y > pageHeight || ch.dx > pageWidth ||
+      ch.dy > pageHeight || (ch.unicodeLength > 0 && ch.unicode[0] == 0) || !std::isfinite(ch.x) ||
+      !std::isfinite(ch.y) || !std::isfinite(ch.dx) || !std::isfinite(ch.dy)) {
     charCounter += nBytes;
     return nBytes;
   }
@@ -471,8 +496,8 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
   bool lastInRun = lastChar && currentRun && currentRun->length > 0 &&
                    currentRun->items[currentRun->length - 1] == lastChar;
   // An accent drawn before its base letter.
-  if (lastInRun && ch.unicodeLength == 1 && !ch.vertical && !lastChar->vertical && singleDiacritic(lastChar) &&
-      accentTouches(lastChar, &ch)) {
+  if (lastInRun && ch.unicodeLength == 1 && !ch.vertical && !lastChar->vertical &&
+      singleDiacritic(lastChar) && accentTouches(lastChar, &ch)) {
     uint32_t composed = ComposeAccent(ch.unicode[0], lastChar->unicode[0]);
     if (composed) {
       ch.unicode[0] = composed;
@@ -481,7 +506,8 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
         delete currentRun;
         currentRun = popLastRun();
       }
-      lastChar = currentRun && currentRun->length > 0 ? (PageChar*)currentRun->items[currentRun->length - 1] : nullptr;
+      lastChar = currentRun && currentRun->length > 0 ? (PageChar*)currentRun->items[currentRun->length - 1]
+                                                      : nullptr;
     }
     int moved = 0;
     if (currentRun) {
@@ -521,8 +547,8 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
     }
   }
   // An accent drawn after its base letter.
-  if (lastChar && ch.unicodeLength == 1 && lastChar->unicodeLength == 1 && !ch.vertical && !lastChar->vertical &&
-      isDiacritic(ch.unicode[0]) && accentTouches(&ch, lastChar)) {
+  if (lastChar && ch.unicodeLength == 1 && lastChar->unicodeLength == 1 && !ch.vertical &&
+      !lastChar->vertical && isDiacritic(ch.unicode[0]) && accentTouches(&ch, lastChar)) {
     uint32_t composed = ComposeAccent(lastChar->unicode[0], ch.unicode[0]);
     if (composed) {
       lastChar->unicode[0] = composed;
@@ -543,8 +569,8 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
   if (currentRun && currentRun->length > 0) {
     PageChar* first = (PageChar*)currentRun->items[0];
     PageChar view = first->vertical ? rotatedView(ch) : ch;
-    continues = SameTextLine(-1, 1, first->x, first->y, first->dx, first->dy, view.x, view.y, view.dx, view.dy,
-                             0.2 * fontSize);
+    continues = SameTextLine(-1, 1, first->x, first->y, first->dx, first->dy, view.x, view.y, view.dx,
+                             view.dy, 0.2 * fontSize);
   }
   if (!continues) {
     if (actualText) applyActualTextAtBreak();
@@ -560,7 +586,8 @@ int PageText::addChar(GfxGraphicsState* state, const PageChar* in, unsigned int 
   c->nBytes = nBytes;
   c->fontSize = fontSize;
   c->font = currentFont;
-  c->spaced = isSpacedScriptChar(state ? state->font : nullptr, c->unicodeLength > 0 ? c->unicode[0] : 0) ? 1 : 0;
+  c->spaced =
+      isSpacedScriptChar(state ? state->font : nullptr, c->unicodeLength > 0 ? c->unicode[0] : 0) ? 1 : 0;
   if (!currentRun) currentRun = new PtrList();
 
   if (continues) {
@@ -725,7 +752,8 @@ void PageText::addCharToWord(PageChar* c) {
         if (std::fabs(width - firstWidth) > 0.101 * fs) breaks = true;
       }
       if (!breaks) {
-        double gap = AxisDistance(w->xs[0], w->ys[0], form.x, form.y) - AxisDistance(w->xs[0], w->ys[0], w->xs[n], w->ys[n]);
+        double gap = AxisDistance(w->xs[0], w->ys[0], form.x, form.y) -
+                     AxisDistance(w->xs[0], w->ys[0], w->xs[n], w->ys[n]);
         if (gap > w->fontSize * f) breaks = true;
       }
     } else if (!(w->flags & WordVertical) && n == 1) {
@@ -754,18 +782,20 @@ void PageText::addCharToWord(PageChar* c) {
     } else {
       breaks = true;
     }
-    if (!breaks && IsRightToLeftChar(w->chars[n - 1]) != IsRightToLeftChar(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
+    if (!breaks &&
+        IsRightToLeftChar(w->chars[n - 1]) != IsRightToLeftChar(c->unicodeLength > 0 ? c->unicode[0] : 0)) {
       w->flags &= ~WordSpaceAfter;
       form.spaced = 0;
       breaks = true;
     }
-    if (breaks && !(w->flags & WordVertical) && (w->flags & WordSpaceAfter) && sizesDiffer && w->fontSize > fs &&
-        ((lastChar && lastChar->spaced) || c->spaced) && lastChar && lastChar->unicodeLength == 1 &&
-        lastChar->unicode[0] >= 'A' && lastChar->unicode[0] <= 'Z' && c->unicodeLength == 1 &&
-        c->unicode[0] >= 'a' && c->unicode[0] <= 'z' &&
-        SameTextLine(-1, 10, w->xs[0], w->ys[0], w->xs[n] - w->xs[0], w->ys[n] - w->ys[0], c->x, c->y, c->dx, c->dy,
-                     0.1 * fs)) {
-      double gap = AxisDistance(w->xs[0], w->ys[0], form.x, form.y) - AxisDistance(w->xs[0], w->ys[0], w->xs[n], w->ys[n]);
+    if (breaks && !(w->flags & WordVertical) && (w->flags & WordSpaceAfter) && sizesDiffer &&
+        w->fontSize > fs && ((lastChar && lastChar->spaced) || c->spaced) && lastChar &&
+        lastChar->unicodeLength == 1 && lastChar->unicode[0] >= 'A' && lastChar->unicode[0] <= 'Z' &&
+        c->unicodeLength == 1 && c->unicode[0] >= 'a' && c->unicode[0] <= 'z' &&
+        SameTextLine(-1, 10, w->xs[0], w->ys[0], w->xs[n] - w->xs[0], w->ys[n] - w->ys[0], c->x, c->y, c->dx,
+                     c->dy, 0.1 * fs)) {
+      double gap = AxisDistance(w->xs[0], w->ys[0], form.x, form.y) -
+                   AxisDistance(w->xs[0], w->ys[0], w->xs[n], w->ys[n]);
       if (gap <= 0.101 * w->fontSize) w->flags &= ~WordSpaceAfter;  // small capitals read as one token
     }
   }

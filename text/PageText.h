@@ -20,8 +20,8 @@ int CompareImageBoxValues(const PageImageBox& a, const PageImageBox& b);
 
 // Does Q, advancing along W, continue the text line through P that advances along V?
 // mode 0 horizontal, 1 vertical, -1 classify V first; angleTolerance in degrees.
-bool SameTextLine(int mode, double angleTolerance, double px, double py, double vx, double vy,
-                  double qx, double qy, double wx, double wy, double tolerance);
+bool SameTextLine(int mode, double angleTolerance, double px, double py, double vx, double vy, double qx,
+                  double qy, double wx, double wy, double tolerance);
 // Where a lies relative to b along a's advance: 1, -1, or the order of their indexes.
 int ComparePageChars(const PageChar* a, const PageChar* b);
 // The precomposed letter of a base letter and an accent, or 0.

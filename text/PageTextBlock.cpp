@@ -145,8 +145,8 @@ int CompareBlocksVerticalOrder(const PageTextBlock* x, const PageTextBlock* y) {
   return compareBlocks(x, y, x->vertical || y->vertical);
 }
 
-double GapToBlockAbove(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance) {
+double GapToBlockAbove(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance) {
   if (CompareBlocksReadingOrder(q, r) > 0) return kNoBlockGap;
   if (!inBand(q->xMin, q->xMax, c->xMin - c->fontSize, c->xMax + c->fontSize, true, tolerance, c->width())) {
     return kNoBlockGap;
@@ -156,8 +156,8 @@ double GapToBlockAbove(const PageTextBlock* q, const PageTextBlock* c, const Pag
   return r->yMin - q->yMax;
 }
 
-double GapToBlockBelow(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance) {
+double GapToBlockBelow(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance) {
   if (CompareBlocksReadingOrder(q, r) < 0) return kNoBlockGap;
   if (!inBand(q->xMin, q->xMax, c->xMin - c->fontSize, c->xMax + c->fontSize, false, tolerance, c->width())) {
     return kNoBlockGap;
@@ -167,8 +167,8 @@ double GapToBlockBelow(const PageTextBlock* q, const PageTextBlock* c, const Pag
   return q->yMin - r->yMax;
 }
 
-double GapToBlockRight(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance) {
+double GapToBlockRight(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance) {
   if (CompareBlocksVerticalOrder(q, r) > 0) return kNoBlockGap;
   if (!inBand(q->yMin, q->yMax, c->yMin - c->fontSize, c->yMax + c->fontSize, true, tolerance, c->height())) {
     return kNoBlockGap;
@@ -178,10 +178,11 @@ double GapToBlockRight(const PageTextBlock* q, const PageTextBlock* c, const Pag
   return q->xMin - r->xMax;
 }
 
-double GapToBlockLeft(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                      double factor, double tolerance) {
+double GapToBlockLeft(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                      double tolerance) {
   if (CompareBlocksVerticalOrder(q, r) < 0) return kNoBlockGap;
-  if (!inBand(q->yMin, q->yMax, c->yMin - c->fontSize, c->yMax + c->fontSize, false, tolerance, c->height())) {
+  if (!inBand(q->yMin, q->yMax, c->yMin - c->fontSize, c->yMax + c->fontSize, false, tolerance,
+              c->height())) {
     return kNoBlockGap;
   }
   if (q->xMin > r->xMin) return kNoBlockGap;

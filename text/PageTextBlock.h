@@ -59,11 +59,11 @@ int CompareBlocksVerticalOrder(const PageTextBlock* x, const PageTextBlock* y);
 
 // How far candidate q lies from reference r across the lines of column c (above, below; for
 // vertical text right and left), or 100 x c's extent ("none") when q is not such a neighbour.
-double GapToBlockAbove(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance);
-double GapToBlockBelow(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance);
-double GapToBlockRight(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                       double factor, double tolerance);
-double GapToBlockLeft(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r,
-                      double factor, double tolerance);
+double GapToBlockAbove(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance);
+double GapToBlockBelow(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance);
+double GapToBlockRight(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                       double tolerance);
+double GapToBlockLeft(const PageTextBlock* q, const PageTextBlock* c, const PageTextBlock* r, double factor,
+                      double tolerance);

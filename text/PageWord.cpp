@@ -11,10 +11,9 @@
 namespace {
 
 // Thai presentation forms that a few fonts map their marks to, from U+F701.
-const uint16_t thaiForms[27] = {
-    0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C,
-    0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0xF70F, 0x0E31, 0x0E4D, 0x0E47,
-    0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A, 0x0E33};
+const uint16_t thaiForms[27] = {0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C,
+                                0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0xF70F, 0x0E31, 0x0E4D, 0x0E47,
+                                0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A, 0x0E33};
 
 void includePoint(PageWord* w, double x, double y) {
   if (x < w->xMin) w->xMin = x;
@@ -179,25 +178,23 @@ int PageWord::match(const uint16_t* pattern, int n, bool wholeWord, bool ignoreC
   return -1;
 }
 
-int PageWord::matchAcross(const uint16_t* pattern, int n, bool wholeWord, bool ignoreCase,
-                          int anchor, const PageWord* nextWord, int from) const {
+int PageWord::matchAcross(const uint16_t* pattern, int n, bool wholeWord, bool ignoreCase, int anchor,
+                          const PageWord* nextWord, int from) const {
   if (!nextWord || n < 0) return -1;
   int d = length;
   if (length > 1) {
     uint32_t last = chars[length - 1];
     if (last == 0x00AD) {
       d = length - 1;
-    } else if (last == 0x002D && IsAlphabeticLetter(chars[length - 2] & 0xFFFF) &&
-               nextWord->length > 0 && IsAlphabeticLetter(nextWord->chars[0])) {
+    } else if (last == 0x002D && IsAlphabeticLetter(chars[length - 2] & 0xFFFF) && nextWord->length > 0 &&
+               IsAlphabeticLetter(nextWord->chars[0])) {
       d = length - 1;
     }
   }
   long long total = (long long)d + nextWord->length;
   if ((wholeWord && total != n) || total < n) return -1;
   int t = (int)total;
-  auto at = [&](int k) -> uint16_t {
-    return (uint16_t)(k < d ? chars[k] : nextWord->chars[k - d]);
-  };
+  auto at = [&](int k) -> uint16_t { return (uint16_t)(k < d ? chars[k] : nextWord->chars[k - d]); };
   auto equal = [&](int k) {
     for (int i = 0; i < n; ++i) {
       if (!sameJoinedUnit(at(k + i), pattern[i], ignoreCase)) return false;
@@ -250,10 +247,10 @@ PageWordList::PageWordList(PageText* text) : words(new PtrList()) {
 PageWordList::~PageWordList() { delete words; }
 
 bool IsAlphabeticLetter(uint32_t v) {
-  static const uint32_t ranges[][2] = {
-      {'a', 'z'},       {'A', 'Z'},       {0x00C0, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x052F},
-      {0x0530, 0x058F}, {0x10A0, 0x10FF}, {0x1E00, 0x1FFF}, {0x2C60, 0x2CFF}, {0x2D00, 0x2D2F},
-      {0x2DE0, 0x2DFF}, {0xA640, 0xA69F}, {0xA720, 0xA7FF}, {0xFB00, 0xFB4F}};
+  static const uint32_t ranges[][2] = {{'a', 'z'},       {'A', 'Z'},       {0x00C0, 0x024F}, {0x0370, 0x03FF},
+                                       {0x0400, 0x052F}, {0x0530, 0x058F}, {0x10A0, 0x10FF}, {0x1E00, 0x1FFF},
+                                       {0x2C60, 0x2CFF}, {0x2D00, 0x2D2F}, {0x2DE0, 0x2DFF}, {0xA640, 0xA69F},
+                                       {0xA720, 0xA7FF}, {0xFB00, 0xFB4F}};
   for (const auto& r : ranges) {
     if (v >= r[0] && v <= r[1]) return true;
   }

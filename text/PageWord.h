@@ -17,7 +17,7 @@ struct PageFontInfo {
 
 // One shown glyph in the text device's space (y down, points).
 struct PageChar {
-  int vertical = 0;  // laid out top to bottom
+  int vertical = 0;       // laid out top to bottom
   double x = 0, y = 0;    // origin on the baseline
   double dx = 0, dy = 0;  // advance, character spacing removed
   double ascentDx = 0, ascentDy = 0;
@@ -77,8 +77,7 @@ public:
   int getText(uint16_t* buffer, int capacity) const;
   // Where the pattern matches in the word, or -1. anchor < 0 prefix, > 0 suffix, 0 anywhere
   // from `from`. With ignoreCase the pattern comes in upper case.
-  int match(const uint16_t* pattern, int n, bool wholeWord, bool ignoreCase, int anchor,
-            int from) const;
+  int match(const uint16_t* pattern, int n, bool wholeWord, bool ignoreCase, int anchor, int from) const;
   // The same over this word joined with the next (a soft hyphen, or a hyphen between letters,
   // at this word's end is dropped). Positions count in the joined sequence.
   int matchAcross(const uint16_t* pattern, int n, bool wholeWord, bool ignoreCase, int anchor,

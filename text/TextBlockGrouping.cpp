@@ -120,7 +120,8 @@ PageTextBlock* TextBlockLayout::findBlockGroup(Blocks* listPtr) {
       continue;
     }
     if (barred(b, column)) break;
-    double gap = vertical ? GapToBlockRight(b, column, ref, 2.0, 0.2) : GapToBlockAbove(b, column, ref, 2.0, 0.2);
+    double gap =
+        vertical ? GapToBlockRight(b, column, ref, 2.0, 0.2) : GapToBlockAbove(b, column, ref, 2.0, 0.2);
     if (gap <= reach) {
       column->InsertChild(0, b);
     } else if (vertical ? b->yMax <= column->yMin && column->yMin - b->yMax <= 0.3 * column->height()
@@ -153,7 +154,8 @@ PageTextBlock* TextBlockLayout::findBlockGroup(Blocks* listPtr) {
       continue;
     }
     if (barred(b, column)) break;
-    double gap = vertical ? GapToBlockLeft(b, column, ref, 2.0, 0.2) : GapToBlockBelow(b, column, ref, 2.0, 0.2);
+    double gap =
+        vertical ? GapToBlockLeft(b, column, ref, 2.0, 0.2) : GapToBlockBelow(b, column, ref, 2.0, 0.2);
     if (gap <= reach) {
       column->AddChild(b);
     } else if (vertical ? b->yMin >= column->yMax && b->yMin - column->yMax <= 0.3 * column->height()

@@ -113,7 +113,8 @@ PageTextBlock* TextBlockLayout::makeLeaf(int firstLine, int lastLine, double spa
     b->charCount += w->length + ((w->flags & WordSpaceAfter) ? 1 : 0);
     fonts.add(w->font, w->length, sameFont);
     sizes.add(w->fontSize, w->length, sameSize);
-    unsigned rgb = (unsigned)colorByte(w->colorR) << 16 | (unsigned)colorByte(w->colorG) << 8 | colorByte(w->colorB);
+    unsigned rgb =
+        (unsigned)colorByte(w->colorR) << 16 | (unsigned)colorByte(w->colorG) << 8 | colorByte(w->colorB);
     colors.add(rgb, w->length, sameColor);
   }
   b->wordCount = to - from;
@@ -269,8 +270,8 @@ void TextBlockLayout::continueBlocks() {
       }
     }
     // A paragraph that runs from one column of a group into the next is one paragraph.
-    if (a->groupId == b->groupId && a->itemNumber > 0 && b->itemNumber == a->itemNumber + 1 && a->font == b->font &&
-        sameSize(a->fontSize, b->fontSize)) {
+    if (a->groupId == b->groupId && a->itemNumber > 0 && b->itemNumber == a->itemNumber + 1 &&
+        a->font == b->font && sameSize(a->fontSize, b->fontSize)) {
       p->flags &= ~(WordParagraphEnd | WordLineBreak);
     }
   }

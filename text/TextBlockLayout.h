@@ -7,9 +7,9 @@ class PageWord;
 
 // One article bead on the page, in text space.
 struct PageBead {
-  int id;             // thread index * 10000 + bead index
-  int thread;         // index of the thread in the document's list
-  int threadObjNum;   // object number of the thread
+  int id;            // thread index * 10000 + bead index
+  int thread;        // index of the thread in the document's list
+  int threadObjNum;  // object number of the thread
   double xMin, yMin, xMax, yMax;
 };
 
@@ -35,7 +35,7 @@ private:
   std::vector<PageWord*> words;  // content order
   std::vector<int> lines;        // first word of each line
   int groupCounter;
-  Blocks barriers;               // blocks that stop the column walks; not owned
+  Blocks barriers;  // blocks that stop the column walks; not owned
   int orderDepth;
 
   PageWord* word(int i) const { return words[i]; }

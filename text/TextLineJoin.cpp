@@ -12,8 +12,20 @@ bool isClosingQuote(uint32_t c) { return c == '"' || c == '\'' || c == 0x201D ||
 
 bool isHardStop(uint32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\r': case '!': case ':': case ';': case '?':
-    case 0x3002: case 0x3007: case 0xFF01: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:
+    case '\t':
+    case '\n':
+    case '\r':
+    case '!':
+    case ':':
+    case ';':
+    case '?':
+    case 0x3002:
+    case 0x3007:
+    case 0xFF01:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF1F:
       return true;
     default:
       return false;
@@ -24,7 +36,8 @@ bool isDigit(uint32_t c) { return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <=
 
 bool isListMark(uint32_t c) {
   return (c >= 0x2580 && c <= 0x25EF) || (c >= 0x2600 && c <= 0x27BE) || (c >= 0x2460 && c <= 0x24EA) ||
-         (c >= 0x2160 && c <= 0x2182) || (c >= 0xFF10 && c <= 0xFF19) || c == 0x00B7 || c == 0x203B || c == 0xFFFD;
+         (c >= 0x2160 && c <= 0x2182) || (c >= 0xFF10 && c <= 0xFF19) || c == 0x00B7 || c == 0x203B ||
+         c == 0xFFFD;
 }
 
 // Do the word's characters up to and including `end` end in the text?
@@ -69,7 +82,8 @@ void JoinLineToNext(PageWord* p, const PageWord* w, int lineWords, int lineChars
   // A soft hyphen marks a word broken at the line end just as a hyphen does.
   if (e == '-' || e == 0x00AD || (!(p->flags & WordSpaceAfter) && !(w->flags & WordStartsSpaced))) {
     space = false;
-  } else if ((p->length == 1 || w->length == 1) && IsHangulChar(e) && w->length > 0 && IsHangulChar(w->chars[0])) {
+  } else if ((p->length == 1 || w->length == 1) && IsHangulChar(e) && w->length > 0 &&
+             IsHangulChar(w->chars[0])) {
     // Korean set one syllable per word is read with spaces; a one-syllable word beside longer
     // words is a piece of the next word.
     bool syllablePerWord = lineWords >= 2 && (long long)lineChars * 100 / lineWords <= 100;

@@ -184,8 +184,8 @@ void TextOutputDev::takeImageObject(GfxGraphicsState* state, GfxImageXObject* im
   if ((long long)b.xMax - b.xMin >= 16 && (long long)b.yMax - b.yMin >= 16) pageText->addImageBox(b);
 }
 
-bool TextOutputDev::isBoxVisible(double x0, double y0, double x1, double y1, int kind,
-                                 const double* matrix, GfxGraphicsState* state, const PdfRef*) {
+bool TextOutputDev::isBoxVisible(double x0, double y0, double x1, double y1, int kind, const double* matrix,
+                                 GfxGraphicsState* state, const PdfRef*) {
   double saved[6];
   for (int i = 0; i < 6; ++i) saved[i] = state->ctm[i];
   if (matrix) state->concatMatrix(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
