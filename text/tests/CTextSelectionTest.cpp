@@ -38,8 +38,8 @@ std::string selectAllText(CTextService* service, CTextPageCacheEntry* entry) {
 
 TEST_F(CTextSelectionTest, HyphensAndLineBreaksInCopiedText) {
   std::string content = show("F1", 12, 72, 700, "We co-") + show("F1", 12, 72, 686, "operate on an exam") +
-                        "BT /K1 12 Tf 174.7 686 Td <00AD> Tj ET\n" +
-                        show("F1", 12, 72, 672, "ple of 1990-") + show("F1", 12, 72, 658, "style.");
+                        "BT /K1 12 Tf 174.7 686 Td <00AD> Tj ET\n" + show("F1", 12, 72, 672, "ple of 1990-") +
+                        show("F1", 12, 72, 658, "style.");
   TextDoc doc({content});
   ASSERT_TRUE(doc.ok());
   // Laid out: lines run on, a hyphen between letters and a soft hyphen are dropped, a hyphen
@@ -100,7 +100,8 @@ TEST_F(CTextSelectionTest, RangesAndPartsOfWords) {
 // are alike.
 TEST_F(CTextSelectionTest, QuadsMergeAlongALine) {
   TextDoc doc({show("F1", 12, 72, 700, "one line of words") + show("F1", 10, 72, 550, "small") +
-               show("F1", 18, 104, 550, "larger") + show("F1", 10, 72, 400, "small") + show("F1", 24, 104, 400, "Huge")});
+               show("F1", 18, 104, 550, "larger") + show("F1", 10, 72, 400, "small") +
+               show("F1", 24, 104, 400, "Huge")});
   ASSERT_TRUE(doc.ok());
   CTextSelection* line = doc.service->SelectText(1, false, false, 0, 0, 3, 5);
   ASSERT_NE(line, nullptr);

@@ -24,12 +24,14 @@ std::string bookPdf(int pages) {
   for (int p = 0; p < pages; ++p) {
     int pageNum = 3 + 2 * p;
     kids += std::to_string(pageNum) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pageNum + 1) +
-                      " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pageNum + 1) +
+        " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
     objects.push_back(streamObject("BT /F1 12 Tf 72 700 Td (Page " + std::to_string(p + 1) +
                                    " text) Tj 0 -14 Td (second line) Tj ET"));
   }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>";
+  objects[1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " /MediaBox [0 0 612 792] >>";
   return makePdf(objects);
 }
 
@@ -149,8 +151,10 @@ protected:
       ch.y = y + i * ch.dy;
       w->addChar(ch, 'a');
     }
-    if (text->lastWord) text->lastWord->next = w;
-    else text->firstWord = w;
+    if (text->lastWord)
+      text->lastWord->next = w;
+    else
+      text->firstWord = w;
     text->lastWord = w;
   }
   std::vector<int> lines() {

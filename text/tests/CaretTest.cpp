@@ -46,7 +46,8 @@ TEST_F(CaretTest, HitTestNearTheText) {
 
 TEST_F(CaretTest, MovingByCharactersWordsAndLines) {
   // A capital before small capitals is a word with no space after it.
-  TextDoc doc({show("F1", 12, 72, 700, "two words") + "BT /F1 12 Tf 72 686 Td (T) Tj /F1 9 Tf (ext) Tj ET\n"});
+  TextDoc doc(
+      {show("F1", 12, 72, 700, "two words") + "BT /F1 12 Tf 72 686 Td (T) Tj /F1 9 Tf (ext) Tj ET\n"});
   ASSERT_TRUE(doc.ok());
   CTextService* s = doc.service.get();
   double caret[4];
@@ -67,7 +68,12 @@ TEST_F(CaretTest, MovingByCharactersWordsAndLines) {
       {"a line down", {0, 1}, 0, 1, 1, {2, 0}},
       {"down from the last line", {3, 1}, 0, 1, kTextPositionMax, kAfterPageEnd},
       {"up from the first line", {1, 1}, 0, -1, -1, kBeforePageStart},
-      {"a place past the end moves on", {kTextPositionMax, kTextPositionMax}, 1, 0, kTextPositionMax, kAfterPageEnd},
+      {"a place past the end moves on",
+       {kTextPositionMax, kTextPositionMax},
+       1,
+       0,
+       kTextPositionMax,
+       kAfterPageEnd},
   };
   for (const Case& c : cases) {
     TextPosition p = c.from;
@@ -86,8 +92,9 @@ TEST_F(CaretTest, MovingByCharactersWordsAndLines) {
 // Text running down the page: the down key moves along the text, the right key to the line
 // before (lines follow each other leftwards).
 TEST_F(CaretTest, KeysTurnWithTheText) {
-  TextDoc doc({"BT /F1 12 Tf 0 -1 1 0 300 700 Tm (first column) Tj ET\n"
-               "BT /F1 12 Tf 0 -1 1 0 280 700 Tm (second one) Tj ET\n"});
+  TextDoc doc(
+      {"BT /F1 12 Tf 0 -1 1 0 300 700 Tm (first column) Tj ET\n"
+       "BT /F1 12 Tf 0 -1 1 0 280 700 Tm (second one) Tj ET\n"});
   ASSERT_TRUE(doc.ok());
   CTextService* s = doc.service.get();
   double caret[4];

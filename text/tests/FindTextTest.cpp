@@ -111,7 +111,8 @@ TEST_F(FindTextTest, CaseWholeWordsModesAndLigatures) {
 TEST_F(FindTextTest, WordsBrokenAtLineEnds) {
   TextDoc doc({show("F1", 12, 72, 700, "They co-") + show("F1", 12, 72, 686, "operate on the coop") +
                show("F1", 12, 72, 672, "erate and then") + show("F1", 12, 72, 658, "stop here.") +
-               showUnicode("K1", 12, 72, 600, U"\uAC00\uB098") + showUnicode("K1", 12, 72, 586, U"\uB2E4\uB77C")});
+               showUnicode("K1", 12, 72, 600, U"\uAC00\uB098") +
+               showUnicode("K1", 12, 72, 586, U"\uB2E4\uB77C")});
   ASSERT_TRUE(doc.ok());
   Options across, phrase;
   across.acrossLines = true;

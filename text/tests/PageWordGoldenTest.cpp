@@ -44,7 +44,8 @@ TEST_P(PageWordGoldenTest, DumpMatches) {
 const GoldenPage goldenPages[] = {
     // The ffi glyph becomes three letters sharing its advance; fl likewise; a space glyph after
     // a word ending in "fi" belongs to the ligature and does not end the word.
-    {"ligatures", show("F4", 12, 72, 700, "o\\001ce \\002y") + "BT /F1 12 Tf 72 680 Td [(fi ) 278 (sh)] TJ ET\n",
+    {"ligatures",
+     show("F4", 12, 72, 700, "o\\001ce \\002y") + "BT /F1 12 Tf 72 680 Td [(fi ) 278 (sh)] TJ ET\n",
      "office\t72.00 80.83 100.80 94.48\trot=0 size=12.00 flags=0x3\n"
      "fly\t108.00 80.83 122.40 94.48\trot=0 size=12.00 flags=0x3\n"
      "fish\t72.00 100.83 90.67 114.48\trot=0 size=12.00 flags=0x3\n"},
@@ -77,14 +78,16 @@ const GoldenPage goldenPages[] = {
      "XYZ\t72.00 80.83 91.34 94.48\trot=0 size=12.00 flags=0x3\n"
      "def\t72.00 100.83 88.68 114.48\trot=0 size=12.00 flags=0x3\n"},
     // Images narrower or lower than 16 points are not recorded.
-    {"images by size", "q 15 0 0 200 100 100 cm /Im Do Q q 16 0 0 16 300 300 cm /Im Do Q q 100 0 0 15 50 50 cm /Im Do Q",
+    {"images by size",
+     "q 15 0 0 200 100 100 cm /Im Do Q q 16 0 0 16 300 300 cm /Im Do Q q 100 0 0 15 50 50 cm /Im Do Q",
      "image 19 0 R\t300 476 316 492\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageWordGoldenTest, testing::ValuesIn(goldenPages),
                          [](const testing::TestParamInfo<GoldenPage>& info) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += isalnum((unsigned char)*p) ? *p : '_';
+                           for (const char* p = info.param.name; *p; ++p)
+                             name += isalnum((unsigned char)*p) ? *p : '_';
                            return name;
                          });
 

@@ -86,8 +86,9 @@ TEST(PageWord, TextAndMatching) {
     bool whole, ignoreCase;
     int anchor, from, expected;
   } cases[] = {
-      {upper, 3, false, true, 0, 0, 2},  {upper, 3, false, false, 0, 0, -1}, {lower, 3, false, false, 0, 0, 2},
-      {lower, 3, false, false, 0, 3, -1}, {lower, 3, false, false, 1, 0, 2},  {lower, 3, false, false, -1, 0, -1},
+      {upper, 3, false, true, 0, 0, 2},  {upper, 3, false, false, 0, 0, -1},
+      {lower, 3, false, false, 0, 0, 2}, {lower, 3, false, false, 0, 3, -1},
+      {lower, 3, false, false, 1, 0, 2}, {lower, 3, false, false, -1, 0, -1},
       {lower, 3, true, false, 0, 0, -1},
   };
   for (const auto& c : cases) {

@@ -46,8 +46,8 @@ std::string identityToUnicode() {
 }  // namespace
 
 std::string show(const char* font, double size, double x, double y, const std::string& literal) {
-  return std::string("BT /") + font + " " + number(size) + " Tf " + number(x) + " " + number(y) + " Td (" + literal +
-         ") Tj ET\n";
+  return std::string("BT /") + font + " " + number(size) + " Tf " + number(x) + " " + number(y) + " Td (" +
+         literal + ") Tj ET\n";
 }
 
 std::string showUnicode(const char* font, double size, double x, double y, const std::u32string& text) {
@@ -57,8 +57,8 @@ std::string showUnicode(const char* font, double size, double x, double y, const
     snprintf(buf, sizeof buf, "%04X", (unsigned)c & 0xFFFF);
     hex += buf;
   }
-  return std::string("BT /") + font + " " + number(size) + " Tf " + number(x) + " " + number(y) + " Td <" + hex +
-         "> Tj ET\n";
+  return std::string("BT /") + font + " " + number(size) + " Tf " + number(x) + " " + number(y) + " Td <" +
+         hex + "> Tj ET\n";
 }
 
 std::string utf8(const uint16_t* units, int n) {
@@ -81,20 +81,25 @@ TextDoc::TextDoc(const std::vector<std::string>& pages, const std::string& pageE
   objects[0] = "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>";
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
                " /MediaBox [0 0 612 792] >>";
-  objects[2] = "<< /Font << /F1 4 0 R /F2 5 0 R /F3 6 0 R /F4 18 0 R /K1 7 0 R /V1 8 0 R >> "
-               "/XObject << /Im 19 0 R >> >>";
+  objects[2] =
+      "<< /Font << /F1 4 0 R /F2 5 0 R /F3 6 0 R /F4 18 0 R /K1 7 0 R /V1 8 0 R >> "
+      "/XObject << /Im 19 0 R >> >>";
   objects[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
   objects[4] = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>";
   objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>";
-  objects[6] = "<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-H /DescendantFonts [9 0 R] "
-               "/ToUnicode 10 0 R >>";
-  objects[7] = "<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-V /DescendantFonts [9 0 R] "
-               "/ToUnicode 10 0 R >>";
-  objects[8] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvUnicode /CIDSystemInfo << /Registry (Adobe) "
-               "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 11 0 R /DW 1000 /CIDToGIDMap /Identity >>";
+  objects[6] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-H /DescendantFonts [9 0 R] "
+      "/ToUnicode 10 0 R >>";
+  objects[7] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-V /DescendantFonts [9 0 R] "
+      "/ToUnicode 10 0 R >>";
+  objects[8] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvUnicode /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 11 0 R /DW 1000 /CIDToGIDMap /Identity >>";
   objects[9] = identityToUnicode();
-  objects[10] = "<< /Type /FontDescriptor /FontName /KvUnicode /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 "
-                "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>";
+  objects[10] =
+      "<< /Type /FontDescriptor /FontName /KvUnicode /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 "
+      "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>";
   for (size_t i = 0; i < extraObjects.size() && firstExtraObject + i < 18; ++i) {
     objects[firstExtraObject - 1 + i] = extraObjects[i];
   }
@@ -103,11 +108,13 @@ TextDoc::TextDoc(const std::vector<std::string>& pages, const std::string& pageE
   }
   std::string widths;
   for (int i = 1; i <= 255; ++i) widths += "600 ";
-  objects[17] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 255 /Widths [" + widths +
-                "] /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [1 /ffi /fl /fi 4 /afii57664 /afii57665 "
-                "/afii57666] >> >>";
-  objects[18] = "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-                "/Length 1 >>\nstream\n\x80\nendstream";
+  objects[17] =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 255 /Widths [" + widths +
+      "] /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [1 /ffi /fl /fi 4 /afii57664 /afii57665 "
+      "/afii57666] >> >>";
+  objects[18] =
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+      "/Length 1 >>\nstream\n\x80\nendstream";
   for (size_t i = 0; i < pages.size(); ++i) {
     int num = pageObject((int)i);
     objects[num - 1] = "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(num + 1) +

@@ -18,9 +18,9 @@ class PdfDocument;
 namespace texttest {
 
 // Fonts: /F1 Helvetica, /F2 Times-Roman, /F3 Helvetica-Bold (WinAnsi), /F4 Helvetica with every
-// glyph 600 units wide, codes 1-3 the ligatures ffi, fl, fi and 4-6 the Hebrew letters alef, bet, gimel; /K1 and /V1 composite.
-// The image /Im is one grey pixel. Object numbers: extra objects (threads, beads; at most six)
-// go from firstExtraObject on, page i (0-based) is pageObject(i) with its content after it.
+// glyph 600 units wide, codes 1-3 the ligatures ffi, fl, fi and 4-6 the Hebrew letters alef, bet, gimel; /K1
+// and /V1 composite. The image /Im is one grey pixel. Object numbers: extra objects (threads, beads; at most
+// six) go from firstExtraObject on, page i (0-based) is pageObject(i) with its content after it.
 const int firstExtraObject = 12;
 inline int pageObject(int i) { return 20 + 2 * i; }
 

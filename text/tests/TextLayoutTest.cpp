@@ -43,9 +43,9 @@ std::vector<std::string> threadObjects() {
 }
 
 TEST_F(TextLayoutTest, GoldenTextOfLayoutFixtures) {
-  const std::vector<std::string> leftColumn = {"The left column holds the start", "of a paragraph that runs on",
-                                               "over five lines of text set in", "one font and size before it",
-                                               "goes on in the"};
+  const std::vector<std::string> leftColumn = {
+      "The left column holds the start", "of a paragraph that runs on", "over five lines of text set in",
+      "one font and size before it", "goes on in the"};
   const std::vector<std::string> rightColumn = {"right column where it ends.", "A second paragraph starts",
                                                 "here and stays in the right", "column until the last of its",
                                                 "lines on this page."};
@@ -57,18 +57,24 @@ TEST_F(TextLayoutTest, GoldenTextOfLayoutFixtures) {
     std::vector<std::string> extraObjects;
   } cases[] = {
       {"two columns", lines(72, 700, 10, 12, leftColumn) + lines(224, 700, 10, 12, rightColumn),
-       "The left column holds the start of a paragraph that runs on over five lines of text set in one font and "
-       "size before it goes on in the right column where it ends.\r\nA second paragraph starts here and stays in "
+       "The left column holds the start of a paragraph that runs on over five lines of text set in one font "
+       "and "
+       "size before it goes on in the right column where it ends.\r\nA second paragraph starts here and "
+       "stays in "
        "the right column until the last of its lines on this page."},
-      {"two columns drawn right first", lines(224, 700, 10, 12, rightColumn) + lines(72, 700, 10, 12, leftColumn),
+      {"two columns drawn right first",
+       lines(224, 700, 10, 12, rightColumn) + lines(72, 700, 10, 12, leftColumn),
        // Drawn in this order the right column is no column of the left one's group: the paragraph
        // breaks between them, but the reading order stays.
-       "The left column holds the start of a paragraph that runs on over five lines of text set in one font and "
-       "size before it goes on in the\r\nright column where it ends.\r\nA second paragraph starts here and stays "
+       "The left column holds the start of a paragraph that runs on over five lines of text set in one font "
+       "and "
+       "size before it goes on in the\r\nright column where it ends.\r\nA second paragraph starts here and "
+       "stays "
        "in the right column until the last of its lines on this page."},
-      {"article thread", lines(72, 740, 12, 14, {"Second part of the story,", "read after the first."}) +
-                             lines(72, 400, 12, 14, {"Not in the thread."}) +
-                             lines(72, 280, 12, 14, {"First part of the story,", "read before the second."}),
+      {"article thread",
+       lines(72, 740, 12, 14, {"Second part of the story,", "read after the first."}) +
+           lines(72, 400, 12, 14, {"Not in the thread."}) +
+           lines(72, 280, 12, 14, {"First part of the story,", "read before the second."}),
        "First part of the story, read before the second. Second part of the story, read after the first.\r\n"
        "Not in the thread.",
        "/Threads [12 0 R]", threadObjects()},
@@ -84,25 +90,31 @@ TEST_F(TextLayoutTest, GoldenTextOfLayoutFixtures) {
        "Big\r\nsmall text"},
       {"one letter before smaller text", show("F1", 24, 72, 700, "B") + show("F1", 10, 91, 700, "small text"),
        "B small text"},
-      {"slight rotation", show("F1", 12, 72, 700, "Level words") +
-                              "BT /F1 12 Tf 0.99905 0.04362 -0.04362 0.99905 150 700 Tm (turned words) Tj ET\n",
+      {"slight rotation",
+       show("F1", 12, 72, 700, "Level words") +
+           "BT /F1 12 Tf 0.99905 0.04362 -0.04362 0.99905 150 700 Tm (turned words) Tj ET\n",
        "Level words\r\nturned words"},
       {"one-syllable Hangul words",
-       showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4") + showUnicode("K1", 12, 72, 686, U"\uB77C \uB9C8 \uBC14"),
+       showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4") +
+           showUnicode("K1", 12, 72, 686, U"\uB77C \uB9C8 \uBC14"),
        "\uAC00\uB098 \uB2E4 \uB77C \uB9C8 \uBC14"},
       {"a one-syllable word before longer words",
-       showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4") + showUnicode("K1", 12, 72, 686, U"\uB77C\uB9C8 \uBC14\uC0AC"),
+       showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4") +
+           showUnicode("K1", 12, 72, 686, U"\uB77C\uB9C8 \uBC14\uC0AC"),
        "\uAC00\uB098 \uB2E4\uB77C\uB9C8 \uBC14\uC0AC"},
-      {"longer Hangul words", showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4\uB77C") +
-                                  showUnicode("K1", 12, 72, 686, U"\uB9C8\uBC14 \uC0AC"),
+      {"longer Hangul words",
+       showUnicode("K1", 12, 72, 700, U"\uAC00\uB098 \uB2E4\uB77C") +
+           showUnicode("K1", 12, 72, 686, U"\uB9C8\uBC14 \uC0AC"),
        "\uAC00\uB098 \uB2E4\uB77C \uB9C8\uBC14 \uC0AC"},
       // Vertical columns read right to left: drawn in that order they form one paragraph, drawn
       // the other way round each column starts a block of its own.
-      {"vertical columns", showUnicode("V1", 12, 300, 700, U"\u6F22\u5B57\u66F8") +
-                               showUnicode("V1", 12, 280, 700, U"\u65E5\u672C\u8A9E"),
+      {"vertical columns",
+       showUnicode("V1", 12, 300, 700, U"\u6F22\u5B57\u66F8") +
+           showUnicode("V1", 12, 280, 700, U"\u65E5\u672C\u8A9E"),
        "\u6F22\u5B57\u66F8 \u65E5\u672C\u8A9E"},
-      {"vertical columns drawn left first", showUnicode("V1", 12, 280, 700, U"\u65E5\u672C\u8A9E") +
-                                                showUnicode("V1", 12, 300, 700, U"\u6F22\u5B57\u66F8"),
+      {"vertical columns drawn left first",
+       showUnicode("V1", 12, 280, 700, U"\u65E5\u672C\u8A9E") +
+           showUnicode("V1", 12, 300, 700, U"\u6F22\u5B57\u66F8"),
        "\u6F22\u5B57\u66F8\r\n\u65E5\u672C\u8A9E"},
   };
   for (const Case& c : cases) {
@@ -130,8 +142,10 @@ TEST_F(TextLayoutTest, BlockStructure) {
        // Two leaves; the line below continues the paragraph's column.
        "(#1:(lines 0-4 lines 5-5))"},
       {"two columns",
-       lines(72, 700, 10, 12, {"Text in two columns of one", "font and size is read down", "the left column first,"}) +
-           lines(212, 700, 10, 12, {"then down the right one,", "which continues the text", "of the left column."}),
+       lines(72, 700, 10, 12,
+             {"Text in two columns of one", "font and size is read down", "the left column first,"}) +
+           lines(212, 700, 10, 12,
+                 {"then down the right one,", "which continues the text", "of the left column."}),
        "(#1:(lines 0-2) #2:(lines 3-5))"},
       {"article thread",
        lines(72, 740, 12, 14, {"Second part of the story,", "read after the first."}) +

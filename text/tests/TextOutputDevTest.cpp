@@ -55,7 +55,8 @@ Page extract(const std::string& content, const std::string& differences = "") {
   for (PageWord* w = text->firstWord; w; w = w->next) {
     page.words.push_back({std::u32string(w->chars, w->chars + w->length), w->flags});
   }
-  for (int i = 0; i < text->imageBoxes->length; ++i) page.images.push_back(*(PageImageBox*)text->imageBoxes->items[i]);
+  for (int i = 0; i < text->imageBoxes->length; ++i)
+    page.images.push_back(*(PageImageBox*)text->imageBoxes->items[i]);
   delete text;
   return page;
 }
@@ -80,23 +81,38 @@ TEST_F(TextOutputDevTest, WordsAndTheRepairsOfPdfText) {
     std::vector<std::u32string> words;
   } cases[] = {
       {"plain", "BT /F1 12 Tf 72 700 Td (Hello world) Tj ET", "", {U"Hello", U"world"}},
-      {"fake bold drawn twice", "BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.4 700 Td (Bold) Tj ET", "",
+      {"fake bold drawn twice",
+       "BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.4 700 Td (Bold) Tj ET",
+       "",
        {U"Bold"}},
-      {"accent after its letter", "BT /F1 12 Tf 72 700 Td (a) Tj ET BT /F1 12 Tf 73.5 700 Td (\\264) Tj ET", "",
+      {"accent after its letter",
+       "BT /F1 12 Tf 72 700 Td (a) Tj ET BT /F1 12 Tf 73.5 700 Td (\\264) Tj ET",
+       "",
        {U"\u00e1"}},
-      {"accent before its letter", "BT /F1 12 Tf 73.5 700 Td (\\264) Tj ET BT /F1 12 Tf 72 700 Td (a) Tj ET", "",
+      {"accent before its letter",
+       "BT /F1 12 Tf 73.5 700 Td (\\264) Tj ET BT /F1 12 Tf 72 700 Td (a) Tj ET",
+       "",
        {U"\u00e1"}},
       {"ligature glyph", "BT /F1 12 Tf 72 700 Td (o\\001ce) Tj ET", "1 /ffi", {U"office"}},
       // The space glyph after the letters f and i is the ligature's own spacing.
       {"space after fi", "BT /F1 12 Tf 72 700 Td [(fi ) 278 (sh)] TJ ET", "", {U"fish"}},
       {"small capitals", "BT /F1 12 Tf 72 700 Td (A) Tj /F1 9 Tf (bc) Tj ET", "", {U"A", U"bc"}},
-      {"right-to-left then digits", "BT /F1 12 Tf 72 700 Td (\\001\\002) Tj (12) Tj ET", "1 /afii57664 /afii57665",
+      {"right-to-left then digits",
+       "BT /F1 12 Tf 72 700 Td (\\001\\002) Tj (12) Tj ET",
+       "1 /afii57664 /afii57665",
        {U"\u05d0\u05d1", U"12"}},
-      {"ActualText of fewer values", "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XY) >> BDC (abc) Tj EMC ET",
-       "", {U"abc"}},
-      {"ActualText of as many values", "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XYZ) >> BDC (abc) Tj EMC ET",
-       "", {U"XYZ"}},
-      {"off the page", "BT /F1 12 Tf -500 700 Td (gone) Tj ET BT /F1 12 Tf 72 700 Td (kept) Tj ET", "", {U"kept"}},
+      {"ActualText of fewer values",
+       "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XY) >> BDC (abc) Tj EMC ET",
+       "",
+       {U"abc"}},
+      {"ActualText of as many values",
+       "BT /F1 12 Tf 72 700 Td /Span << /ActualText (XYZ) >> BDC (abc) Tj EMC ET",
+       "",
+       {U"XYZ"}},
+      {"off the page",
+       "BT /F1 12 Tf -500 700 Td (gone) Tj ET BT /F1 12 Tf 72 700 Td (kept) Tj ET",
+       "",
+       {U"kept"}},
   };
   for (const auto& c : cases) {
     Page page = extract(c.content, c.differences);

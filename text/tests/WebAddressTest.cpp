@@ -50,10 +50,15 @@ TEST_F(WebAddressTest, AddressesOfWords) {
       {"user ending in a dot", "pupil.@school.example", {}},
       {"user starting with a dot", ".pupil@school.example", {}},
       {"capital scheme", "HTTP://SCHOOL.EXAMPLE", {}},
-      {"two markers, two hits", "http://www.school.example", {"http://www.school.example", "http://www.school.example"}},
-      {"mailto marker and its @", "mailto:me@school.example", {"mailto:me@school.example", "mailto:me@school.example"}},
+      {"two markers, two hits",
+       "http://www.school.example",
+       {"http://www.school.example", "http://www.school.example"}},
+      {"mailto marker and its @",
+       "mailto:me@school.example",
+       {"mailto:me@school.example", "mailto:me@school.example"}},
       // The address runs from the marker to the end of the domain.
-      {"other characters before the user", "mailto:a+b@school.example",
+      {"other characters before the user",
+       "mailto:a+b@school.example",
        {"mailto:a+b@school.example", "mailto:a+b@school.example"}},
       {"ftp", "ftp://files.example/a.pdf", {"ftp://files.example/a.pdf"}},
   };

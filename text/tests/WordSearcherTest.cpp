@@ -29,8 +29,10 @@ std::vector<std::string> book() {
   std::vector<std::string> pages;
   for (int p = 1; p <= 50; ++p) {
     std::string text = "Page " + std::to_string(p) + " of the book";
-    if (p == 23) text += " target target target target target";
-    else if (p == 5 || p == 17 || p == 50) text += " with a target";
+    if (p == 23)
+      text += " target target target target target";
+    else if (p == 5 || p == 17 || p == 50)
+      text += " with a target";
     pages.push_back(show("F1", 12, 72, 700, text) + show("F1", 12, 72, 686, "and a second line"));
   }
   return pages;
