@@ -93,7 +93,8 @@ TEST_F(ToolControlBar, ControlsOnTheBarTakeTheBarsTipForTheirCommand) {
   ASSERT_TRUE(edit.SubclassWindow(MakeChild(bar, L"EDIT", WS_BORDER, kEditId, CRect(4, 4, 104, 28))));
   ASSERT_TRUE(combo.SubclassWindow(
       MakeChild(bar, L"COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, kComboId, CRect(110, 4, 210, 200))));
-  ASSERT_TRUE(button.SubclassWindow(MakeChild(bar, L"BUTTON", BS_PUSHBUTTON, kButtonId, CRect(220, 4, 300, 30))));
+  ASSERT_TRUE(
+      button.SubclassWindow(MakeChild(bar, L"BUTTON", BS_PUSHBUTTON, kButtonId, CRect(220, 4, 300, 30))));
   ASSERT_TRUE(noTip.SubclassWindow(MakeChild(bar, L"EDIT", WS_BORDER, kNoTipId, CRect(310, 4, 360, 28))));
   ASSERT_TRUE(unknown.SubclassWindow(MakeChild(bar, L"EDIT", WS_BORDER, kUnknownId, CRect(370, 4, 420, 28))));
   // Off the bar the same command gives no tip: the class library's hit test applies.
