@@ -179,13 +179,15 @@ BOOL CSolButton::TrackButtonMenu(BOOL bSelectFirstItem) {
   const bool bTakeCommand = (m_nOptions & kTakeMenuCommand) != 0;
   dwFlags |= (bTakeCommand ? 0x2A0 : 0x20) | (bSelectFirstItem ? 0x40 : 0);
   int nChosen = 0;
-  if (!pPopup->TrackPopupMenu(dwFlags, rc.CenterPoint().x, rc.CenterPoint().y, &rc, reinterpret_cast<LPARAM>(hWnd),
-                              &CSolButton::PaintCombinedButtonArea, bTakeCommand ? &nChosen : nullptr)) {
+  if (!pPopup->TrackPopupMenu(dwFlags, rc.CenterPoint().x, rc.CenterPoint().y, &rc,
+                              reinterpret_cast<LPARAM>(hWnd), &CSolButton::PaintCombinedButtonArea,
+                              bTakeCommand ? &nChosen : nullptr)) {
     delete pPopup;
     return TRUE;
   }
   // The modal loop ran inside the call: the button may be gone by now.
-  if (!bTakeCommand || nChosen == 0 || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this) return TRUE;
+  if (!bTakeCommand || nChosen == 0 || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this)
+    return TRUE;
   ::SetWindowLongPtrW(hWnd, GWLP_ID, LONG_PTR(nChosen));
   if ((m_nOptions2 & 0x01) && profile) {
     if (CSolCmdItem* pCmd = g_CmdManager->GetCommand(profile, UINT(nChosen))) {
