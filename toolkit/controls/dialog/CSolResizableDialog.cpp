@@ -31,8 +31,8 @@ public:
     // The menu belongs to the window: borrowed for the fill, never destroyed here.
     CMenu menu;
     menu.Attach(hSysMenu);
-    const BOOL bFilled =
-        pPopup->CreatePopupMenu(pOwner->m_hWnd) && pPopup->UpdateFromMenu(pOwner->m_hWnd, &menu, FALSE, TRUE, FALSE);
+    const BOOL bFilled = pPopup->CreatePopupMenu(pOwner->m_hWnd) &&
+                         pPopup->UpdateFromMenu(pOwner->m_hWnd, &menu, FALSE, TRUE, FALSE);
     menu.Detach();
     const CRect rcExclude(x, y, x, y);
     if (!bFilled || !pPopup->TrackPopupMenu(nFlags, x, y, &rcExclude)) {
