@@ -149,7 +149,8 @@ BOOL CSolEditBase::TrackToolkitContextMenu(CPoint ptScreen) {
 }
 
 LRESULT CSolEditBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CONTEXTMENU && TrackToolkitContextMenu(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam)))))
+  if (message == WM_CONTEXTMENU &&
+      TrackToolkitContextMenu(CPoint(short(LOWORD(lParam)), short(HIWORD(lParam)))))
     return 0;
   return CEdit::WindowProc(message, wParam, lParam);
 }
@@ -278,14 +279,16 @@ LRESULT CSolComboEditCtrlHook::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     auto* pCombo = dynamic_cast<CSolComboBox*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
     if (pCombo == nullptr) return 0;
     if (m_nEditFlags & 0x01) {
-      m_nEditFlags = BYTE((m_nEditFlags & ~0x01) | ((pCombo->GetComboFlags() & CSolComboBox::kEditMenu) ? 1 : 0));
+      m_nEditFlags =
+          BYTE((m_nEditFlags & ~0x01) | ((pCombo->GetComboFlags() & CSolComboBox::kEditMenu) ? 1 : 0));
       const HWND hCombo = pCombo->m_hWnd;
       SetFocus();
       const CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
       if (!TrackToolkitContextMenu(pt)) CEdit::WindowProc(message, wParam, lParam);
       if (::IsWindow(hCombo))
-        ::RedrawWindow(hCombo, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
+        ::RedrawWindow(
+            hCombo, nullptr, nullptr,
+            RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
       return 0;
     }
     return CEdit::WindowProc(message, wParam, lParam);
