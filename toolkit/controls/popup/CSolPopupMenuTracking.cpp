@@ -23,7 +23,8 @@ void RepaintUnder(HWND hOwner, CRect rcScreen) {
   if (!hOwner || !::IsWindow(hOwner) || rcScreen.IsRectEmpty()) return;
   const HWND hTop = ::GetAncestor(hOwner, GA_ROOT);
   ::MapWindowPoints(nullptr, hTop, reinterpret_cast<POINT*>(&rcScreen), 2);
-  ::RedrawWindow(hTop, &rcScreen, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  ::RedrawWindow(hTop, &rcScreen, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
 }
 
 }  // namespace

@@ -396,8 +396,8 @@ protected:
   CRect m_rcContent;
   std::vector<MENUITEMDATA> m_items;
   int m_nContentWidth = 0, m_nContentHeight = 0;
-  int m_nInWindowProc = 0;        // nesting of this popup's own window procedure
-  BOOL m_bDeletePending = FALSE;  // the reset asked for deletion inside the window procedure
+  int m_nInWindowProc = 0;              // nesting of this popup's own window procedure
+  BOOL m_bDeletePending = FALSE;        // the reset asked for deletion inside the window procedure
   std::vector<bool> m_expandWasHidden;  // by item, at the last expansion
 
   class CPaintQuery : public CObject, public CSolPopupMenuPaintQuery {
