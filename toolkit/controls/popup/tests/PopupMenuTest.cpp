@@ -338,12 +338,14 @@ TEST(PopupMenu, TheExpandEffectStacksTheItemsAndGrowsTheHiddenOnes) {
   // below the items right under Save. After three ticks it shows its top 60 %.
   const int below = content.bottom - rcSave.bottom;
   ASSERT_GT(below, 0);
-  for (const auto& [canvas, shown] : {std::pair{&frame0, 0}, std::pair{&frame60, rcRare.Height() * 60 / 100}}) {
+  for (const auto& [canvas, shown] :
+       {std::pair{&frame0, 0}, std::pair{&frame60, rcRare.Height() * 60 / 100}}) {
     SCOPED_TRACE(shown);
     for (int y = content.top; y < rcRare.top; ++y) ASSERT_EQ(canvas->Row(y), final.Row(y)) << y;
     for (int k = 0; k < shown; ++k) ASSERT_EQ(canvas->Row(rcRare.top + k), final.Row(rcRare.top + k)) << k;
     const int saveAt = rcRare.top + shown;
-    for (int k = 0; k < rcSave.Height(); ++k) ASSERT_EQ(canvas->Row(saveAt + k), final.Row(rcSave.top + k)) << k;
+    for (int k = 0; k < rcSave.Height(); ++k)
+      ASSERT_EQ(canvas->Row(saveAt + k), final.Row(rcSave.top + k)) << k;
     for (int k = 0; k < below; ++k)
       ASSERT_EQ(canvas->Row(saveAt + rcSave.Height() + k), final.Row(rcSave.bottom + k)) << k;
   }

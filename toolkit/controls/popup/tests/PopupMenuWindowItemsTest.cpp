@@ -257,7 +257,8 @@ TEST(PopupMenuMdiList, ListsTheChildrenAndMoreWindowsFromTheTenth) {
     ASSERT_NE(pCmd, nullptr);
     EXPECT_EQ(std::wstring(pCmd->m_strStatusText), L"Document \"Beta.pdf\"");
   }
-  for (int i = 3; i <= 10; ++i) ASSERT_NE(NewDocChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()), nullptr);
+  for (int i = 3; i <= 10; ++i)
+    ASSERT_NE(NewDocChild(pFrame, (L"Doc " + std::to_wstring(i)).c_str()), nullptr);
   PumpWindowItems();
   {
     CSolPopupMenuWnd popup;
@@ -303,7 +304,8 @@ struct MoreWindowsChooser {
     const int count = int(::SendMessageW(hList, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       wchar_t text[256] = {};
-      if (::SendMessageW(hList, LB_GETTEXTLEN, i, 0) < 256) ::SendMessageW(hList, LB_GETTEXT, i, LPARAM(text));
+      if (::SendMessageW(hList, LB_GETTEXTLEN, i, 0) < 256)
+        ::SendMessageW(hList, LB_GETTEXT, i, LPARAM(text));
       s_listed.push_back(text);
     }
     const LRESULT at = ::SendMessageW(hList, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s_choose.c_str()));
@@ -315,7 +317,8 @@ struct MoreWindowsChooser {
 
 TEST(PopupMenuMdiList, ChoosingAWindowActivatesItAndMoreWindowsOffersEveryOne) {
   auto* pFrame = new CMDIFrameWnd;
-  ASSERT_TRUE(pFrame->Create(nullptr, L"MDI choice", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+  ASSERT_TRUE(
+      pFrame->Create(nullptr, L"MDI choice", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
   ASSERT_TRUE(g_CmdManager->SetupProfile(L"popup-mdi-choice", pFrame->m_hWnd));
   std::vector<CMDIChildWnd*> children;
   for (int i = 1; i <= 11; ++i) {
