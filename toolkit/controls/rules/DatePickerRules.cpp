@@ -20,7 +20,9 @@ constexpr int64_t kAutomationEpoch = 25569;
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-bool contains(const IntRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool contains(const IntRect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -134,9 +136,8 @@ DatePickerMetrics computeDatePickerMetrics(const DatePickerMeasures& in) {
   m.captionHeight = std::max({nameHeight, m.arrowHeight + 2, 18});
   m.dayNamesHeight = std::max(letterHeight + 2, 16);
   m.bandHeight = std::max(m.buttonHeight + 10, 30);
-  m.monthWidth = std::max(std::max({7 * m.cellWidth, 7 * letterWidth, nameWidth + 4 + 2 * m.arrowWidth}) +
-                              2 * m.indent,
-                          143);
+  m.monthWidth = std::max(
+      std::max({7 * m.cellWidth, 7 * letterWidth, nameWidth + 4 + 2 * m.arrowWidth}) + 2 * m.indent, 143);
   m.monthHeight = std::max(m.dayNamesHeight + 6 * m.cellHeight + m.captionHeight, 125);
   return m;
 }
@@ -169,8 +170,8 @@ MonthRects monthRects(const DatePickerMetrics& m, const IntRect& month) {
   return r;
 }
 
-DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, int clientWidth, int clientHeight,
-                                  Dimension minimum, Dimension maximum) {
+DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, int clientWidth,
+                                  int clientHeight, Dimension minimum, Dimension maximum) {
   DatePickerLayout out;
   const int border = datePickerBorder(style);
   const int band = hasButtons(style) ? m.bandHeight : 0;
@@ -194,11 +195,13 @@ DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, in
     const int shift = (clientHeight - content.height() - band) / 2;
     if (shift >= 1) content.top += shift, content.bottom += shift;
   }
-  out.monthsArea = {content.left + border, content.top + border, content.right - border, content.bottom - border};
+  out.monthsArea = {content.left + border, content.top + border, content.right - border,
+                    content.bottom - border};
   content.bottom += band;
   out.content = content;
   if (band > 0) {
-    const IntRect bandRect{content.left, out.monthsArea.bottom + border, content.right, content.bottom - border};
+    const IntRect bandRect{content.left, out.monthsArea.bottom + border, content.right,
+                           content.bottom - border};
     const int top = bandRect.top + (bandRect.height() - m.buttonHeight) / 2;
     auto at = [&](int left) { return IntRect{left, top, left + m.buttonWidth, top + m.buttonHeight}; };
     const bool today = style & kDpTodayButton, none = style & kDpNoneButton;
@@ -215,14 +218,15 @@ DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, in
   out.months.reserve(size_t(std::max(0, count)));
   for (int i = 0; i < count; ++i) {
     const int row = i / out.current.columns, column = i % out.current.columns;
-    const int left = out.monthsArea.left + column * m.monthWidth, top = out.monthsArea.top + row * m.monthHeight;
+    const int left = out.monthsArea.left + column * m.monthWidth,
+              top = out.monthsArea.top + row * m.monthHeight;
     out.months.push_back({left, top, left + m.monthWidth, top + m.monthHeight});
   }
   return out;
 }
 
-DatePickerHitResult hitTestDatePicker(const DatePickerMetrics& m, const DatePickerLayout& layout, int clientWidth,
-                                      int clientHeight, int x, int y) {
+DatePickerHitResult hitTestDatePicker(const DatePickerMetrics& m, const DatePickerLayout& layout,
+                                      int clientWidth, int clientHeight, int x, int y) {
   DatePickerHitResult hit;
   if (!contains({0, 0, clientWidth, clientHeight}, x, y)) return hit;
   if (contains(layout.none, x, y)) return {kHitNone, -1, -1};
@@ -272,10 +276,18 @@ DateKeyResult applyDateKey(const DateKeyInput& in) {
         out.previousControl = in.shift;
       }
       return out;
-    case DateKey::Left: step = -1; break;
-    case DateKey::Right: step = 1; break;
-    case DateKey::Up: step = -7; break;
-    case DateKey::Down: step = 7; break;
+    case DateKey::Left:
+      step = -1;
+      break;
+    case DateKey::Right:
+      step = 1;
+      break;
+    case DateKey::Up:
+      step = -7;
+      break;
+    case DateKey::Down:
+      step = 7;
+      break;
     case DateKey::Return:
       out.storeExternalPair = in.hasExternalPair;
       out.postCancelToParent = true;
@@ -284,7 +296,8 @@ DateKeyResult applyDateKey(const DateKeyInput& in) {
       if (!in.inPopup) return out;
       out.postCancelToParent = true;
       break;
-    case DateKey::Other: return out;
+    case DateKey::Other:
+      return out;
   }
   if (step != 0) {
     // With nothing selected the keys start from today, inside a popup or not.
@@ -317,11 +330,16 @@ int monthListItemFromPoint(const MonthListSize& size, int x, int y) {
 
 int monthListScrollInterval(int distance) {
   switch (std::max(0, distance) / 10) {
-    case 0: return 500;
-    case 1: return 300;
-    case 2: return 200;
-    case 3: return 100;
-    default: return 50;
+    case 0:
+      return 500;
+    case 1:
+      return 300;
+    case 2:
+      return 200;
+    case 3:
+      return 100;
+    default:
+      return 50;
   }
 }
 

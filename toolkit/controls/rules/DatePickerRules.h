@@ -91,11 +91,11 @@ MonthGrid buildMonthGrid(int year, int month, int localeFirstDay, uint32_t style
 
 // Sizes measured in the picker's fonts (each the largest of its set).
 struct DatePickerMeasures {
-  int letterWidth = 0, letterHeight = 0;      // day letters
-  int numberWidth = 0, numberHeight = 0;      // "01".."31"
+  int letterWidth = 0, letterHeight = 0;          // day letters
+  int numberWidth = 0, numberHeight = 0;          // "01".."31"
   int buttonTextWidth = 0, buttonTextHeight = 0;  // the Today and None texts
   int arrowGlyphWidth = 0, arrowGlyphHeight = 0;  // the two arrow glyphs
-  int nameWidth = 0, nameHeight = 0;          // "<month name> 0000"
+  int nameWidth = 0, nameHeight = 0;              // "<month name> 0000"
 };
 struct DatePickerMetrics {
   int monthWidth = 143, monthHeight = 125;
@@ -129,8 +129,8 @@ struct DatePickerLayout {
   IntRect content, monthsArea, today, none;
   std::vector<IntRect> months;  // row-major
 };
-DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, int clientWidth, int clientHeight,
-                                  Dimension minimum, Dimension maximum);
+DatePickerLayout layoutDatePicker(const DatePickerMetrics& m, uint32_t style, int clientWidth,
+                                  int clientHeight, Dimension minimum, Dimension maximum);
 
 // Hit codes of HitTest.
 enum DatePickerHit : int {
@@ -149,8 +149,8 @@ struct DatePickerHitResult {
   int monthIndex = -1;  // for codes 4..8
   int cell = -1;        // for code 8: the cell under the point, -1 between cells
 };
-DatePickerHitResult hitTestDatePicker(const DatePickerMetrics& m, const DatePickerLayout& layout, int clientWidth,
-                                      int clientHeight, int x, int y);
+DatePickerHitResult hitTestDatePicker(const DatePickerMetrics& m, const DatePickerLayout& layout,
+                                      int clientWidth, int clientHeight, int x, int y);
 
 // The keyboard's selection rule.
 enum class DateKey { Left, Right, Up, Down, Return, Escape, Tab, Other };
@@ -165,11 +165,11 @@ struct DateKeyInput {
 struct DateKeyResult {
   bool selectionStep = false;  // SetSelection, current date and EnsureVisible, then notify
   OptDay begin, end;
-  bool notifyFinal = false;          // with the close flag always set when notifying
-  bool postCancelToParent = false;   // Enter, and Escape in a popup
-  bool storeExternalPair = false;    // Enter with a pair: it receives the selection
-  bool nextDialogControl = false;    // Tab with WS_TABSTOP
-  bool previousControl = false;      // ... backwards (Shift)
+  bool notifyFinal = false;         // with the close flag always set when notifying
+  bool postCancelToParent = false;  // Enter, and Escape in a popup
+  bool storeExternalPair = false;   // Enter with a pair: it receives the selection
+  bool nextDialogControl = false;   // Tab with WS_TABSTOP
+  bool previousControl = false;     // ... backwards (Shift)
 };
 DateKeyResult applyDateKey(const DateKeyInput& in);
 
