@@ -16,17 +16,18 @@ namespace {
 TEST(DatePickerRules, MonthGridsMatchPythonCalendar) {
   if (!haveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TestTempDir dir;
-  const std::string script = dir.write(
-      "grids.py",
-      "import calendar, datetime\n"
-      "epoch = datetime.date(1899, 12, 30)\n"
-      "for y in range(1900, 2101):\n"
-      "  for m in range(1, 13):\n"
-      "    for fd in range(7):\n"
-      "      start = calendar.Calendar(fd).monthdatescalendar(y, m)[0][0]\n"
-      "      if start == datetime.date(y, m, 1): start -= datetime.timedelta(days=7)\n"
-      "      days = [start + datetime.timedelta(days=k) for k in range(42)]\n"
-      "      print(y, m, fd, (start - epoch).days, ' '.join('%d %d %d' % (d.year, d.month, d.day) for d in days))\n");
+  const std::string script =
+      dir.write("grids.py",
+                "import calendar, datetime\n"
+                "epoch = datetime.date(1899, 12, 30)\n"
+                "for y in range(1900, 2101):\n"
+                "  for m in range(1, 13):\n"
+                "    for fd in range(7):\n"
+                "      start = calendar.Calendar(fd).monthdatescalendar(y, m)[0][0]\n"
+                "      if start == datetime.date(y, m, 1): start -= datetime.timedelta(days=7)\n"
+                "      days = [start + datetime.timedelta(days=k) for k in range(42)]\n"
+                "      print(y, m, fd, (start - epoch).days, ' '.join('%d %d %d' % (d.year, d.month, d.day) "
+                "for d in days))\n");
   std::string out;
   ASSERT_TRUE(runCommand("python3 " + shellQuote(script), &out));
   std::istringstream in(out);
@@ -76,7 +77,8 @@ TEST(DatePickerRules, NeighbourDaysOnlyAtTheEndsOfTheDimension) {
   EXPECT_GT(count(first, false), 0);  // February's days before March
   EXPECT_GT(count(second, true), 0);  // May's days after April
   EXPECT_EQ(count(second, false), 0);
-  const MonthGrid everywhere = buildMonthGrid(2026, 3, 6, kDpDefaultStyle & ~kDpNeighbourDaysAtEnds, false, false);
+  const MonthGrid everywhere =
+      buildMonthGrid(2026, 3, 6, kDpDefaultStyle & ~kDpNeighbourDaysAtEnds, false, false);
   EXPECT_GT(count(everywhere, true), 0);
   EXPECT_GT(count(everywhere, false), 0);
   // Days before year 100 never fill a cell.
@@ -102,9 +104,9 @@ TEST(DatePickerRules, DatesStayInTheValidYears) {
   } cases[] = {
       {{2026, 12}, 1, 0, {2027, 1}},
       {{2026, 1}, -1, 0, {2025, 12}},
-      {{100, 1}, -1, 0, {100, 1}},        // scrolling stops at the first month
-      {{9999, 12}, 1, 0, {9999, 12}},     // and at the last
-      {{9999, 10}, 0, 5, {9999, 7}},      // six months shown end in December 9999
+      {{100, 1}, -1, 0, {100, 1}},     // scrolling stops at the first month
+      {{9999, 12}, 1, 0, {9999, 12}},  // and at the last
+      {{9999, 10}, 0, 5, {9999, 7}},   // six months shown end in December 9999
       {{2026, 5}, INT64_C(1) << 40, 0, {9999, 12}},
   };
   for (const Case& c : cases) EXPECT_EQ(shiftMonths(c.from, c.months, c.extra), c.want);
@@ -135,8 +137,8 @@ TEST(DatePickerRules, MetricsFromMeasuredTexts) {
   EXPECT_EQ(typical.captionHeight, 18);
   EXPECT_EQ(typical.buttonHeight, 19);
   EXPECT_EQ(typical.bandHeight, 30);
-  EXPECT_EQ(typical.monthWidth, 148);                 // the name: 90 + 4 + 2 × 16 + 22
-  EXPECT_EQ(typical.monthHeight, 17 + 6 * 15 + 18);   // 125
+  EXPECT_EQ(typical.monthWidth, 148);                // the name: 90 + 4 + 2 × 16 + 22
+  EXPECT_EQ(typical.monthHeight, 17 + 6 * 15 + 18);  // 125
   // A long month name widens the month: 150 + 4 + 32 + 22.
   m.nameWidth = 150;
   EXPECT_EQ(computeDatePickerMetrics(m).monthWidth, 208);
@@ -166,7 +168,8 @@ TEST(DatePickerRules, LayoutOfMonthsAndButtons) {
   EXPECT_EQ(one.today.left, (151 - 47) / 2);
   // Fitting takes as many months as fit, within the limits; centring shifts the content.
   const uint32_t fit = kDpDefaultStyle | kDpFitDimension | kDpCentreHorizontally | kDpCentreVertically;
-  const DatePickerLayout fitted = layoutDatePicker(m, fit, 2 * 143 + 8 + 50, 3 * 125 + 8 + 30 + 9, {1, 1}, {4, 2});
+  const DatePickerLayout fitted =
+      layoutDatePicker(m, fit, 2 * 143 + 8 + 50, 3 * 125 + 8 + 30 + 9, {1, 1}, {4, 2});
   EXPECT_EQ(fitted.current, (Dimension{2, 2}));
   EXPECT_EQ(fitted.content.left, 25);
   EXPECT_EQ(fitted.content.top, (3 * 125 + 8 + 30 + 9 - (2 * 125 + 8) - 30) / 2);
@@ -214,41 +217,107 @@ TEST(DatePickerRules, KeysMoveAndExtendTheSelection) {
     OptDay begin, end;
     bool final, cancel, pair;
   } cases[] = {
-      {"right moves both", {DateKey::Right, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today},
-       true, d10 + 1, d10 + 1, true, false, false},
+      {"right moves both",
+       {DateKey::Right, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today},
+       true,
+       d10 + 1,
+       d10 + 1,
+       true,
+       false,
+       false},
       {"shift without range style moves both",
-       {DateKey::Down, true, false, false, kDpDefaultStyle, false, false, false, d10, d10, today}, true, d10 + 7,
-       d10 + 7, true, false, false},
+       {DateKey::Down, true, false, false, kDpDefaultStyle, false, false, false, d10, d10, today},
+       true,
+       d10 + 7,
+       d10 + 7,
+       true,
+       false,
+       false},
       {"shift with range extends",
-       {DateKey::Up, true, false, false, kDpDefaultStyle | kDpRangeSelection, false, false, false, d10, d10, today},
-       true, d10, d10 - 7, true, false, false},
+       {DateKey::Up, true, false, false, kDpDefaultStyle | kDpRangeSelection, false, false, false, d10, d10,
+        today},
+       true,
+       d10,
+       d10 - 7,
+       true,
+       false,
+       false},
       {"ctrl stops extending",
-       {DateKey::Left, true, true, false, kDpDefaultStyle | kDpRangeSelection, false, false, false, d10, d10, today},
-       true, d10 - 1, d10 - 1, true, false, false},
+       {DateKey::Left, true, true, false, kDpDefaultStyle | kDpRangeSelection, false, false, false, d10, d10,
+        today},
+       true,
+       d10 - 1,
+       d10 - 1,
+       true,
+       false,
+       false},
       {"nothing selected starts from today",
-       {DateKey::Right, false, false, false, kDpDefaultStyle, false, false, false, std::nullopt, std::nullopt, today},
-       true, today + 1, today + 1, true, false, false},
-      {"popup arrow is not final", {DateKey::Left, false, false, false, kDpDefaultStyle, true, false, false,
-                                    std::nullopt, std::nullopt, today},
-       true, today - 1, today - 1, false, false, false},
+       {DateKey::Right, false, false, false, kDpDefaultStyle, false, false, false, std::nullopt, std::nullopt,
+        today},
+       true,
+       today + 1,
+       today + 1,
+       true,
+       false,
+       false},
+      {"popup arrow is not final",
+       {DateKey::Left, false, false, false, kDpDefaultStyle, true, false, false, std::nullopt, std::nullopt,
+        today},
+       true,
+       today - 1,
+       today - 1,
+       false,
+       false,
+       false},
       {"popup enter without a pair is final",
-       {DateKey::Return, false, false, false, kDpDefaultStyle, true, false, false, d10, d10, today}, true, d10, d10,
-       true, true, false},
+       {DateKey::Return, false, false, false, kDpDefaultStyle, true, false, false, d10, d10, today},
+       true,
+       d10,
+       d10,
+       true,
+       true,
+       false},
       {"popup enter with a pair is not final",
-       {DateKey::Return, false, false, false, kDpDefaultStyle, true, true, false, d10, d10, today}, true, d10, d10,
-       false, true, true},
+       {DateKey::Return, false, false, false, kDpDefaultStyle, true, true, false, d10, d10, today},
+       true,
+       d10,
+       d10,
+       false,
+       true,
+       true},
       {"escape outside a popup does nothing",
-       {DateKey::Escape, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today}, false,
-       std::nullopt, std::nullopt, false, false, false},
+       {DateKey::Escape, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today},
+       false,
+       std::nullopt,
+       std::nullopt,
+       false,
+       false,
+       false},
       {"escape in a popup closes",
-       {DateKey::Escape, false, false, false, kDpDefaultStyle, true, false, false, d10, d10, today}, true, d10, d10,
-       false, true, false},
-      {"the last day stops", {DateKey::Down, false, false, false, kDpDefaultStyle, false, false, false,
-                              lastValidDay(), lastValidDay(), today},
-       true, lastValidDay(), lastValidDay(), true, false, false},
+       {DateKey::Escape, false, false, false, kDpDefaultStyle, true, false, false, d10, d10, today},
+       true,
+       d10,
+       d10,
+       false,
+       true,
+       false},
+      {"the last day stops",
+       {DateKey::Down, false, false, false, kDpDefaultStyle, false, false, false, lastValidDay(),
+        lastValidDay(), today},
+       true,
+       lastValidDay(),
+       lastValidDay(),
+       true,
+       false,
+       false},
       {"other keys do nothing",
-       {DateKey::Other, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today}, false,
-       std::nullopt, std::nullopt, false, false, false},
+       {DateKey::Other, false, false, false, kDpDefaultStyle, false, false, false, d10, d10, today},
+       false,
+       std::nullopt,
+       std::nullopt,
+       false,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     const DateKeyResult r = applyDateKey(c.in);
@@ -276,8 +345,8 @@ TEST(DatePickerRules, MonthListSizesIntervalsAndChoice) {
   EXPECT_EQ(monthListItemFromPoint(s, 5, 15 * 6 + 14), 6);
   EXPECT_EQ(monthListItemFromPoint(s, 5, 15 * 7), -1);
   EXPECT_EQ(monthListItemFromPoint(s, 104, 5), -1);
-  const int steps[][2] = {{0, 500}, {9, 500}, {10, 300}, {19, 300}, {20, 200}, {30, 100}, {35, 100}, {39, 100},
-                          {40, 50}, {400, 50}};
+  const int steps[][2] = {{0, 500},  {9, 500},  {10, 300}, {19, 300}, {20, 200},
+                          {30, 100}, {35, 100}, {39, 100}, {40, 50},  {400, 50}};
   for (const auto& st : steps) EXPECT_EQ(monthListScrollInterval(st[0]), st[1]) << st[0];
   // Row 1, column 2 of three columns: the first month lies five months earlier.
   EXPECT_EQ(firstMonthForChoice({2026, 3}, 1 * 3 + 2, 6), (YearMonth{2025, 10}));
