@@ -353,7 +353,8 @@ LRESULT CSolTMWI<CSolTabWnd>::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_NCCALCSIZE: {
       if (!IsWindowVisible()) break;
-      RECT* pRect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      RECT* pRect =
+          wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
       DeflateExcept(*pRect, OppositeSide(GetOrientation()), kBorder);
       if (pRect->right < pRect->left) pRect->right = pRect->left;
       if (pRect->bottom < pRect->top) pRect->bottom = pRect->top;

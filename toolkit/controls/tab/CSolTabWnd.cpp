@@ -197,7 +197,8 @@ void CSolTabWnd::PreSubclassWindow() {
 void CSolTabWnd::InitTabWnd() {
   EnableToolTips(TRUE);
   // Tips show over an inactive window too: the strip never keeps the focus.
-  if (!m_tooltip.GetSafeHwnd() && !m_tooltip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) AfxThrowMemoryException();
+  if (!m_tooltip.GetSafeHwnd() && !m_tooltip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX))
+    AfxThrowMemoryException();
   m_bLayoutDirty = TRUE;
 }
 
@@ -720,8 +721,9 @@ BOOL CSolTabWnd::TrackTabListMenu() {
   static const DWORD kAlign[] = {4, 6, 1, 3};
   const DWORD dwFlags = kAlign[GetOrientation() & 3] | 0xFA0;
   int nChosen = 0;
-  if (!pPopup->TrackPopupMenu(dwFlags, rcScreen.left, rcScreen.bottom, &rcScreen, reinterpret_cast<LPARAM>(hWnd),
-                              &CSolTabWnd::PaintCombinedListButton, &nChosen)) {
+  if (!pPopup->TrackPopupMenu(dwFlags, rcScreen.left, rcScreen.bottom, &rcScreen,
+                              reinterpret_cast<LPARAM>(hWnd), &CSolTabWnd::PaintCombinedListButton,
+                              &nChosen)) {
     delete pPopup;
     return FALSE;
   }
@@ -736,8 +738,8 @@ BOOL CSolTabWnd::TrackTabListMenu() {
   return TRUE;
 }
 
-void CSolTabWnd::PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup, const CRect& rcExclude,
-                                         int) {
+void CSolTabWnd::PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup,
+                                         const CRect& rcExclude, int) {
   // The cookie is the strip's window: the object is asked for again, it may be gone.
   const HWND hStrip = reinterpret_cast<HWND>(lCookie);
   if (rcExclude.IsRectEmpty() || !hStrip || !::IsWindow(hStrip)) return;
@@ -749,8 +751,8 @@ void CSolTabWnd::PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseW
   ::ClientToScreen(hStrip, &ptStrip);
   ::ClientToScreen(popup.GetSafeHwnd(), &ptPopup);
   const CPoint ptOld = dc.OffsetViewportOrg(ptStrip.x - ptPopup.x, ptStrip.y - ptPopup.y);
-  pStrip->PaintButton(dc, rcButton, kTabHitList, pStrip->IsTopLeftLayout(), pStrip->IsHorizontalLayout(), TRUE,
-                      FALSE, FALSE, (pStrip->GetTabStyle() & kTabGroupMode) != 0);
+  pStrip->PaintButton(dc, rcButton, kTabHitList, pStrip->IsTopLeftLayout(), pStrip->IsHorizontalLayout(),
+                      TRUE, FALSE, FALSE, (pStrip->GetTabStyle() & kTabGroupMode) != 0);
   dc.SetViewportOrg(ptOld);
 }
 

@@ -181,8 +181,8 @@ protected:
   // Tool 1 of the tooltip over rcTool with the text; an empty text removes the tool.
   void SetStripTool(LPCWSTR lpszText, const CRect& rcTool);
   void RemoveStripTool();
-  static void PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup, const CRect& rcExclude,
-                                      int nCombinedSide);
+  static void PaintCombinedListButton(LPARAM lCookie, CDC& dc, CSolPopupBaseWnd& popup,
+                                      const CRect& rcExclude, int nCombinedSide);
 
   std::vector<TAB_ITEM_INFO*> m_items;
   DWORD m_dwTabStyle = 0;
