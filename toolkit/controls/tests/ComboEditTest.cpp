@@ -159,7 +159,8 @@ TEST(EditMenu, ShiftF10OpensTheToolkitMenuAtTheCentreWithTheEditsStates) {
     EXPECT_TRUE(step.Ran());
     EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
     EXPECT_EQ(shape, "C-CCCC-C");
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"&Undo", L"Cu&t", L"&Copy", L"&Paste", L"Cl&ear", L"Select &All"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::wstring>{L"&Undo", L"Cu&t", L"&Copy", L"&Paste", L"Cl&ear", L"Select &All"}));
     EXPECT_EQ(states, c.enabled);
     CRect rcEdit;
     edit.GetWindowRect(&rcEdit);

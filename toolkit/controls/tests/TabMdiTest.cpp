@@ -117,7 +117,8 @@ CRect Border(HWND hWnd) {
 
 TEST(TabMdi, TheClientHasNoBorderTowardTheStripAndGetsItBackWhenPreviewHidesIt) {
   auto* pFrame = new CMDIFrameWnd;
-  ASSERT_TRUE(pFrame->Create(nullptr, L"MDI borders", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+  ASSERT_TRUE(
+      pFrame->Create(nullptr, L"MDI borders", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
   PreviewTabs tabs;
   ASSERT_TRUE(tabs.Create(pFrame, CRect(0, 0, 600, 30), AFX_IDW_PANE_FIRST + 1, WS_CHILD, kTabTop));
   ASSERT_TRUE(NewChild(pFrame, L"One"));
