@@ -47,9 +47,9 @@ bool PlaceIcon(CSolCmdIcon* pIcon, bool bHorizontal, LPCWSTR lpszText, const CRe
   rcText = rect;
   if (!pIcon || pIcon->IsEmpty()) return false;
   const CSize size = pIcon->GetSize();
-  const auto p = kv::toolkit::PlaceIconBesideText({rect.left, rect.top, rect.right, rect.bottom}, size.cx,
-                                                  size.cy, bHorizontal, lpszText && *lpszText, nAlign,
-                                                  bRightToLeft);
+  const auto p =
+      kv::toolkit::PlaceIconBesideText({rect.left, rect.top, rect.right, rect.bottom}, size.cx, size.cy,
+                                       bHorizontal, lpszText && *lpszText, nAlign, bRightToLeft);
   pt = CPoint(p.x, p.y);
   rcText = ToRect(p.text);
   return true;
@@ -328,9 +328,9 @@ void CSolPaintManager::PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR 
   pIcon->Paint(dc.GetSafeHdc(), pt, bEnabled ? 0 : 1);
 }
 
-void CSolPaintManagerXP::PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon,
-                                               const CRect& rect, CRect& rcText, LPARAM, bool bEnabled,
-                                               bool bPushed, UINT nAlign, bool bRightToLeft) {
+void CSolPaintManagerXP::PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText,
+                                               CSolCmdIcon* pIcon, const CRect& rect, CRect& rcText, LPARAM,
+                                               bool bEnabled, bool bPushed, UINT nAlign, bool bRightToLeft) {
   CPoint pt;
   if (!PlaceIcon(pIcon, bHorizontal, lpszText, rect, nAlign, bRightToLeft, pt, rcText)) return;
   if (bPushed) {

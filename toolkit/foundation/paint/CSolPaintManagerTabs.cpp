@@ -143,9 +143,9 @@ void CSolPaintManagerXP::PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bT
 
 void CSolPaintManager::DrawTabItem(CDC& dc, const CRect&, bool bTopLeft, bool bHorizontal, bool bSelected,
                                    bool bCentredText, bool bButtonStyle, bool bCentreLoneIcon,
-                                   bool bReversedVertical,
-                                   const CRect& rcItem, int nItemWidth, int nItemHeight, CFont* pFont,
-                                   LPCWSTR lpszText, CSolCmdIcon* pIcon, const TabItemColors& c) {
+                                   bool bReversedVertical, const CRect& rcItem, int nItemWidth,
+                                   int nItemHeight, CFont* pFont, LPCWSTR lpszText, CSolCmdIcon* pIcon,
+                                   const TabItemColors& c) {
   if (rcItem.IsRectEmpty()) return;
   CRect s = rcItem;
   if (bButtonStyle) {

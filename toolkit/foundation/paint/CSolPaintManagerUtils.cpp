@@ -271,9 +271,9 @@ bool FindFamily(LOGFONTW& lf) {
   wchar_t face[LF_FACESIZE] = {};
   ::lstrcpynW(face, lf.lfFaceName, LF_FACESIZE);
   HDC hDC = ::GetDC(nullptr);
-  const int nResult = ::EnumFontFamiliesW(
-      hDC, face, reinterpret_cast<FONTENUMPROCW>(&CSolPaintManager::FontFamilyEnumProc),
-      reinterpret_cast<LPARAM>(&lf));
+  const int nResult =
+      ::EnumFontFamiliesW(hDC, face, reinterpret_cast<FONTENUMPROCW>(&CSolPaintManager::FontFamilyEnumProc),
+                          reinterpret_cast<LPARAM>(&lf));
   ::ReleaseDC(nullptr, hDC);
   return nResult == 0;
 }

@@ -25,9 +25,9 @@ public:
   void PaintPushButton(CDC& dc, PaintPushButtonData& data) override;
   void PaintMenuItem(CDC& dc, PaintMenuItemData& data) override;
   void PaintDockingCaptionButton(CDC& dc, PaintNcAreaButtonData& data) override;
-  void PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon, const CRect& rect,
-                             CRect& rcText, LPARAM lValue, bool bEnabled, bool bPushed, UINT nAlign,
-                             bool bRightToLeft) override;
+  void PaintMenuItemIconArea(CDC& dc, bool bHorizontal, LPCWSTR lpszText, CSolCmdIcon* pIcon,
+                             const CRect& rect, CRect& rcText, LPARAM lValue, bool bEnabled, bool bPushed,
+                             UINT nAlign, bool bRightToLeft) override;
   void PaintGripper(CDC& dc, PaintCaptionData& data) override;
   void PaintDropDownField(CDC& dc, PaintDropDownFieldData& data) override;
   void PaintTabItem(CDC& dc, const CRect& rcItemsArea, bool bTopLeft, bool bHorizontal, bool bSelected,
