@@ -30,7 +30,8 @@ BOOL SolGetSystemDialogFont(CString& strFace, int& nPointSize, BOOL bAlternate) 
       WORD nSize = 0;
       if (buffer.Load(hComCtl, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(bAlternate ? 1020 : 1006), wLang) &&
           buffer.GetData() &&
-          dlgTemp.SetTemplate(reinterpret_cast<const DLGTEMPLATE*>(buffer.GetData()), UINT(buffer.GetSize())) &&
+          dlgTemp.SetTemplate(reinterpret_cast<const DLGTEMPLATE*>(buffer.GetData()),
+                              UINT(buffer.GetSize())) &&
           dlgTemp.GetFont(face, nSize)) {
         g_strSystemDialogFace = face;
         g_nSystemDialogSize = nSize;
@@ -142,7 +143,8 @@ BOOL CSolResDlg::CreateIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentW
       if (CSolPaintManager* pm = g_PaintManager.Get())
         if (pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
           ::GetObjectW(pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle(), sizeof lf, &lf);
-      if (lf.lfFaceName[0] && fontCopy.SetTemplate(lpTemplate, CDialogTemplate::GetTemplateSize(lpTemplate)) &&
+      if (lf.lfFaceName[0] &&
+          fontCopy.SetTemplate(lpTemplate, CDialogTemplate::GetTemplateSize(lpTemplate)) &&
           fontCopy.SetFont(lf.lfFaceName, bFont ? nSize : WORD(8)))
         lpTemplate = static_cast<LPCDLGTEMPLATEW>(::GlobalLock(fontCopy.m_hTemplate));
     }
