@@ -120,7 +120,8 @@ TEST(Geometry, IconBesideText) {
     EXPECT_EQ(p.text, c.text_rect) << c.what;
   }
   // Centring a small icon in an extreme rectangle does not overflow.
-  const IconPlacement far = PlaceIconBesideText({-2000000000, 0, 2000000000, 10}, 16, 16, true, false, 0, false);
+  const IconPlacement far =
+      PlaceIconBesideText({-2000000000, 0, 2000000000, 10}, 16, 16, true, false, 0, false);
   EXPECT_EQ(far.x, -8);
 }
 
@@ -129,7 +130,7 @@ TEST(Geometry, MenuIconBox) {
     bool icon;
     int w, h, box_w, box_h;
   } cases[] = {
-      {false, 0, 0, 16, 16}, {true, 16, 12, 16, 16}, {true, 18, 10, 18, 18},
+      {false, 0, 0, 16, 16},  {true, 16, 12, 16, 16}, {true, 18, 10, 18, 18},
       {true, 20, 12, 20, 12}, {true, 12, 16, 12, 16}, {true, 32, 32, 32, 32},
   };
   for (const auto& c : cases) {
