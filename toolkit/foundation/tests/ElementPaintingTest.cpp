@@ -844,7 +844,8 @@ TEST_F(ElementPainting, DisabledIconsInBothLooks) {
     EXPECT_EQ(CountColor(dib, kIcon, CRect(0, 0, 40, 30)), 0) << flat;
     if (flat) {
       // The flat look's shadow: every pixel the plain tint of the icon's colour, drawn at (1, 1).
-      const COLORREF shadow = kv::toolkit::ShadowPixel(kIcon, xp.GetIconShadowColor(), xp.GetIconShadowFactor());
+      const COLORREF shadow =
+          kv::toolkit::ShadowPixel(kIcon, xp.GetIconShadowColor(), xp.GetIconShadowFactor());
       EXPECT_EQ(CountColor(dib, shadow, CRect(1, 1, 17, 13)), 16 * 12 - 1);
       EXPECT_EQ(icon->GetShadowColor(), xp.GetIconShadowColor());
     } else {
@@ -1046,7 +1047,8 @@ TEST_F(ElementPainting, DockingCaptionButtons) {
     const CRect rects[2] = {CRect(2, 2, 13, 13), CRect(3, 3, 13, 13)};
     for (int i = 0; i < 2; ++i) {
       TestDib dib(20, 20);
-      CSolPaintManager::PaintNcAreaButtonData data(nullptr, rects[i], 1, true, false, true, true, false, false);
+      CSolPaintManager::PaintNcAreaButtonData data(nullptr, rects[i], 1, true, false, true, true, false,
+                                                   false);
       pm->PaintDockingCaptionButton(dib.dc, data);
       glyphs[i] = PixelsOf(dib, black);
       if (!flat) {
@@ -1130,4 +1132,3 @@ TEST_F(ElementPainting, DatePickerClientAreaWithAWindowsOwnBackground) {
 }
 
 }  // namespace
-

@@ -181,17 +181,16 @@ inline void PaintSample(CSolPaintManager& pm, CDC& dc, int row, const CRect& cel
       break;
     }
     case kMenuIconItem: {
-      CSolPaintManager::PaintMenuItemData data(&popup, cell, cell, 22, L"&Save", L"Ctrl+S", &SampleIcon(), false,
-                                               s.hot || s.pushed, s.focused, false, false, s.enabled, false,
-                                               false, false, 0);
+      CSolPaintManager::PaintMenuItemData data(&popup, cell, cell, 22, L"&Save", L"Ctrl+S", &SampleIcon(),
+                                               false, s.hot || s.pushed, s.focused, false, false, s.enabled,
+                                               false, false, false, 0);
       pm.PaintMenuItem(dc, data);
       break;
     }
     case kIconButton: {
-      CSolPaintManager::PaintPushButtonData data(nullptr, true, CRect(cell.left, cell.top, cell.left + 60,
-                                                                      cell.bottom),
-                                                 L"Go", &SampleIcon(), false, s.hot, s.pushed, false, s.enabled,
-                                                 true, s.focused, false, 5, nullptr, false, 0, false);
+      CSolPaintManager::PaintPushButtonData data(
+          nullptr, true, CRect(cell.left, cell.top, cell.left + 60, cell.bottom), L"Go", &SampleIcon(), false,
+          s.hot, s.pushed, false, s.enabled, true, s.focused, false, 5, nullptr, false, 0, false);
       if (s.rtl) data.m_nFlags3 |= 2;
       pm.PaintPushButton(dc, data);
       const CRect tab(cell.left + 64, cell.top, cell.right, cell.bottom);

@@ -222,7 +222,8 @@ const COLORREF kKey = RGB(255, 0, 255), kUtilityRed = RGB(255, 0, 0), kGrey = RG
 // A 4 x 2 bitmap outside any DC: key, red, grey, red / red, key, red, grey.
 HBITMAP MakeSmallBitmap() {
   TestDib dib(4, 2);
-  const COLORREF picture[2][4] = {{kKey, kUtilityRed, kGrey, kUtilityRed}, {kUtilityRed, kKey, kUtilityRed, kGrey}};
+  const COLORREF picture[2][4] = {{kKey, kUtilityRed, kGrey, kUtilityRed},
+                                  {kUtilityRed, kKey, kUtilityRed, kGrey}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) ::SetPixelV(dib.hdc, x, y, picture[y][x]);
   ::SelectObject(dib.hdc, dib.old);
