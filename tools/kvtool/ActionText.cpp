@@ -62,8 +62,8 @@ std::string describeDest(PdfDocument* doc, const LinkDest* dest) {
       out += number(dest->getLeft(), dest->getChangeLeft());
       break;
     case destFitR:
-      out += number(dest->getLeft(), true) + number(dest->getBottom(), true) + number(dest->getRight(), true) +
-             number(dest->getTop(), true);
+      out += number(dest->getLeft(), true) + number(dest->getBottom(), true) +
+             number(dest->getRight(), true) + number(dest->getTop(), true);
       break;
     default:
       break;
@@ -76,7 +76,8 @@ std::string describeAction(PdfDocument* doc, LinkAction* action) {
   switch (action->getKind()) {
     case actionGoTo: {
       LinkGoTo* a = (LinkGoTo*)action;
-      return "goto " + (a->getDest() ? describeDest(doc, a->getDest()) : describeNamed(doc, a->getNamedDest()));
+      return "goto " +
+             (a->getDest() ? describeDest(doc, a->getDest()) : describeNamed(doc, a->getNamedDest()));
     }
     case actionGoToR: {
       LinkGoToR* a = (LinkGoToR*)action;

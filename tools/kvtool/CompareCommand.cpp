@@ -20,8 +20,10 @@ int runCompare(int argc, char** argv) {
   }
   int threshold = 48, block = 8;
   for (int i = 2; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--threshold")) threshold = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--block")) block = atoi(argv[i + 1]);
+    if (!strcmp(argv[i], "--threshold"))
+      threshold = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--block"))
+      block = atoi(argv[i + 1]);
   }
   if (block < 1 || block > 1024 || threshold < 0 || threshold > 255) {
     fprintf(stderr, "kvtool: a block of 1 to 1024 pixels, a threshold of 0 to 255\n");
@@ -51,8 +53,7 @@ int runCompare(int argc, char** argv) {
     const unsigned char* pa = a.data() + (size_t)y * wa * 3;
     const unsigned char* pb = b.data() + (size_t)y * wb * 3;
     for (int x = 0; x < w; ++x) {
-      int d0 = pa[3 * x] - pb[3 * x], d1 = pa[3 * x + 1] - pb[3 * x + 1],
-          d2 = pa[3 * x + 2] - pb[3 * x + 2];
+      int d0 = pa[3 * x] - pb[3 * x], d1 = pa[3 * x + 1] - pb[3 * x + 1], d2 = pa[3 * x + 2] - pb[3 * x + 2];
       if (abs(d0) > threshold || abs(d1) > threshold || abs(d2) > threshold) ++over;
       size_t k = (size_t)(y / block) * bw + x / block;
       blockDiff[3 * k] += d0;
@@ -68,7 +69,6 @@ int runCompare(int argc, char** argv) {
   }
   double pixels = (double)w * h;
   double mean = blockCount.empty() ? 0 : sum / (3.0 * blockCount.size());
-  printf("share %.6f mean %.3f size %dx%d %dx%d\n", pixels > 0 ? over / pixels : 0, mean, wa, ha,
-         wb, hb);
+  printf("share %.6f mean %.3f size %dx%d %dx%d\n", pixels > 0 ? over / pixels : 0, mean, wa, ha, wb, hb);
   return 0;
 }

@@ -2,13 +2,12 @@
 
 #include "engine/content/interpreter/GfxInterpreter.h"
 
-void ContentKinds::fillTilingPattern(GfxGraphicsState*, GfxInterpreter* interpreter,
-                                     PdfObject* patternStream, int, GfxResources* resources,
-                                     const double* matrix, const double* bbox, int, int, int, int,
-                                     double, double) {
+void ContentKinds::fillTilingPattern(GfxGraphicsState*, GfxInterpreter* interpreter, PdfObject* patternStream,
+                                     int, GfxResources* resources, const double* matrix, const double* bbox,
+                                     int, int, int, int, double, double) {
   ++patterns;
-  interpreter->drawFormContent(patternStream, resources, matrix, bbox, false, false, nullptr,
-                               false, false, false, nullptr, nullptr);
+  interpreter->drawFormContent(patternStream, resources, matrix, bbox, false, false, nullptr, false, false,
+                               false, nullptr, nullptr);
 }
 
 void ContentKinds::drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
@@ -17,8 +16,8 @@ void ContentKinds::drawImage(GfxGraphicsState* state, PdfObject* stream, int wid
   OutputDev::drawImage(state, stream, width, height, colorMap, maskColors, inlineImg);
 }
 
-void ContentKinds::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                   int height, bool invert, bool inlineImg) {
+void ContentKinds::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                   bool invert, bool inlineImg) {
   ++images;
   OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
 }

@@ -7,8 +7,8 @@
 
 class ContentKinds : public RecordingOutputDev {
 public:
-  long long paths = 0, glyphs = 0, type3 = 0, images = 0, shadings = 0, patterns = 0,
-            groups = 0, softMasks = 0;
+  long long paths = 0, glyphs = 0, type3 = 0, images = 0, shadings = 0, patterns = 0, groups = 0,
+            softMasks = 0;
 
   ContentKinds() { setTextLimit(0); }
 
@@ -23,39 +23,36 @@ public:
   void fillPath(GfxGraphicsState*) override { ++paths; }
   void fillPathEvenOdd(GfxGraphicsState*) override { ++paths; }
   // One cell is enough to learn what the cells draw.
-  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter,
-                         PdfObject* patternStream, int paintType, GfxResources* resources,
-                         const double* matrix, const double* bbox, int x0, int y0, int x1, int y1,
-                         double xStep, double yStep) override;
+  void fillTilingPattern(GfxGraphicsState* state, GfxInterpreter* interpreter, PdfObject* patternStream,
+                         int paintType, GfxResources* resources, const double* matrix, const double* bbox,
+                         int x0, int y0, int x1, int y1, double xStep, double yStep) override;
   bool fillFunctionShading(GfxGraphicsState*, GfxShading*) override { return shaded(); }
   bool fillAxialShading(GfxGraphicsState*, GfxShading*) override { return shaded(); }
   bool fillRadialShading(GfxGraphicsState*, GfxShading*) override { return shaded(); }
   bool fillGouraudShading(GfxGraphicsState*, GfxShading*) override { return shaded(); }
   bool fillPatchMeshShading(GfxGraphicsState*, GfxShading*) override { return shaded(); }
-  void drawGlyph(GfxGraphicsState*, double, double, double, double, double, double, unsigned int,
-                 int, const unsigned int*, int) override {
+  void drawGlyph(GfxGraphicsState*, double, double, double, double, double, double, unsigned int, int,
+                 const unsigned int*, int) override {
     ++glyphs;
   }
-  bool beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned int,
-                       const unsigned int*, int) override {
+  bool beginType3Glyph(GfxGraphicsState*, double, double, double, double, unsigned int, const unsigned int*,
+                       int) override {
     ++type3;
     return false;
   }
   void drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) override;
-  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                       bool invert, bool inlineImg) override;
-  void drawImageWithStencilMask(GfxGraphicsState*, PdfObject*, int, int, GfxImageColorTable*,
-                                PdfObject*, int, int, bool) override {
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                       bool inlineImg) override;
+  void drawImageWithStencilMask(GfxGraphicsState*, PdfObject*, int, int, GfxImageColorTable*, PdfObject*, int,
+                                int, bool) override {
     ++images;
   }
-  void drawImageWithSoftMask(GfxGraphicsState*, PdfObject*, int, int, GfxImageColorTable*,
-                             PdfObject*, int, int, GfxImageColorTable*, GfxColorValue*) override {
+  void drawImageWithSoftMask(GfxGraphicsState*, PdfObject*, int, int, GfxImageColorTable*, PdfObject*, int,
+                             int, GfxImageColorTable*, GfxColorValue*) override {
     ++images;
   }
-  void beginGroup(GfxGraphicsState*, const double*, GfxColorSpace*, bool, bool, bool) override {
-    ++groups;
-  }
+  void beginGroup(GfxGraphicsState*, const double*, GfxColorSpace*, bool, bool, bool) override { ++groups; }
   void setSoftMask(GfxGraphicsState*, const double*, bool, Function*, GfxColorValue*) override {
     ++softMasks;
   }

@@ -22,8 +22,10 @@ int runImage(int argc, char** argv) {
   int pageNum = 1;
   const char* out = nullptr;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (!strcmp(argv[i], "--page")) pageNum = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--out")) out = argv[++i];
+    if (!strcmp(argv[i], "--page"))
+      pageNum = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--out"))
+      out = argv[++i];
   }
   std::unique_ptr<PdfDocument> doc = openDocumentOrSay(argv[0]);
   if (!doc) return 1;
@@ -42,12 +44,12 @@ int runImage(int argc, char** argv) {
   const double* box = page ? page->getMediaBox() : nullptr;
   int pw = box ? (int)std::lround(box[2] - box[0]) : 0;
   int ph = box ? (int)std::lround(box[3] - box[1]) : 0;
-  printf("page %d images %d marks %d size %dx%d colorspace %d comps %d bits %d masked %d "
-         "rows %d ctm [%g %g %g %g %g %g] fills-page %d\n",
-         pageNum, device.getImageCount(), device.getOtherMarks(), im.width, im.height,
-         im.colorSpaceKind, im.componentCount, im.bits, im.masked ? 1 : 0, im.rowsRead,
-         im.ctm[0], im.ctm[1], im.ctm[2], im.ctm[3], im.ctm[4], im.ctm[5],
-         device.coversPageOneToOne(pw, ph) ? 1 : 0);
+  printf(
+      "page %d images %d marks %d size %dx%d colorspace %d comps %d bits %d masked %d "
+      "rows %d ctm [%g %g %g %g %g %g] fills-page %d\n",
+      pageNum, device.getImageCount(), device.getOtherMarks(), im.width, im.height, im.colorSpaceKind,
+      im.componentCount, im.bits, im.masked ? 1 : 0, im.rowsRead, im.ctm[0], im.ctm[1], im.ctm[2], im.ctm[3],
+      im.ctm[4], im.ctm[5], device.coversPageOneToOne(pw, ph) ? 1 : 0);
   if (out) {
     if (im.rgb.empty() || !writeRgbPam(out, im.width, im.height, im.rgb)) {
       fprintf(stderr, "kvtool: cannot write %s\n", out);

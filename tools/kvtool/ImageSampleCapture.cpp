@@ -17,8 +17,7 @@ unsigned char colorToByte(GfxColorComponent v) {
 
 }  // namespace
 
-bool ImageSampleCapture::coversPageOneToOne(int pageWidth, int pageHeight,
-                                            double tolerance) const {
+bool ImageSampleCapture::coversPageOneToOne(int pageWidth, int pageHeight, double tolerance) const {
   if (imageCount < 1 || image.width != pageWidth || image.height != pageHeight) return false;
   // In top-down device space the image's first row lies at the top of the page.
   const double want[6] = {(double)pageWidth, 0, 0, -(double)pageHeight, 0, (double)pageHeight};
@@ -84,28 +83,25 @@ void ImageSampleCapture::capture(GfxGraphicsState* state, PdfObject* stream, int
   fetched.release();
 }
 
-void ImageSampleCapture::drawImage(GfxGraphicsState* state, PdfObject* stream, int width,
-                                   int height, GfxImageColorTable* colorMap, int* maskColors,
-                                   bool inlineImg) {
+void ImageSampleCapture::drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                   GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) {
   capture(state, stream, width, height, colorMap, maskColors != nullptr, inlineImg);
 }
 
-void ImageSampleCapture::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
-                                         int height, bool invert, bool inlineImg) {
+void ImageSampleCapture::drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
+                                         bool invert, bool inlineImg) {
   ++otherMarks;
   OutputDev::drawStencilMask(state, stream, width, height, invert, inlineImg);
 }
 
-void ImageSampleCapture::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream,
-                                                  int width, int height,
-                                                  GfxImageColorTable* colorMap, PdfObject*, int,
+void ImageSampleCapture::drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width,
+                                                  int height, GfxImageColorTable* colorMap, PdfObject*, int,
                                                   int, bool) {
   capture(state, stream, width, height, colorMap, true, false);
 }
 
-void ImageSampleCapture::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream,
-                                               int width, int height,
-                                               GfxImageColorTable* colorMap, PdfObject*, int, int,
+void ImageSampleCapture::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width,
+                                               int height, GfxImageColorTable* colorMap, PdfObject*, int, int,
                                                GfxImageColorTable*, GfxColorValue*) {
   capture(state, stream, width, height, colorMap, true, false);
 }

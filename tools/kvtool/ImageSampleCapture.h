@@ -20,9 +20,9 @@ public:
     int componentCount = 0;
     int bits = 0;
     bool inlineImg = false;
-    bool masked = false;  // a soft mask, stencil mask or colour-key mask came with it
-    int rowsRead = 0;  // rows of samples the stream delivered
-    bool complete = false;  // every row of samples was there
+    bool masked = false;             // a soft mask, stencil mask or colour-key mask came with it
+    int rowsRead = 0;                // rows of samples the stream delivered
+    bool complete = false;           // every row of samples was there
     std::vector<unsigned char> rgb;  // width * height * 3, top row first
   };
 
@@ -46,22 +46,21 @@ public:
   void strokePath(GfxGraphicsState*) override { ++otherMarks; }
   void fillPath(GfxGraphicsState*) override { ++otherMarks; }
   void fillPathEvenOdd(GfxGraphicsState*) override { ++otherMarks; }
-  void drawGlyph(GfxGraphicsState*, double, double, double, double, double, double, unsigned int,
-                 int, const unsigned int*, int) override {
+  void drawGlyph(GfxGraphicsState*, double, double, double, double, double, double, unsigned int, int,
+                 const unsigned int*, int) override {
     ++otherMarks;
   }
   void drawTextString(GfxGraphicsState*, ByteString*) override { ++otherMarks; }
   void drawImage(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                  GfxImageColorTable* colorMap, int* maskColors, bool inlineImg) override;
-  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
-                       bool invert, bool inlineImg) override;
+  void drawStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height, bool invert,
+                       bool inlineImg) override;
   void drawImageWithStencilMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                                 GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
                                 int maskHeight, bool maskInvert) override;
   void drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* stream, int width, int height,
                              GfxImageColorTable* colorMap, PdfObject* maskStream, int maskWidth,
-                             int maskHeight, GfxImageColorTable* maskColorMap,
-                             GfxColorValue* matte) override;
+                             int maskHeight, GfxImageColorTable* maskColorMap, GfxColorValue* matte) override;
 
 private:
   CrossRefTable* xref;

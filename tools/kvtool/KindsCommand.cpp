@@ -62,10 +62,11 @@ int runKinds(int argc, char** argv) {
                           : k.shadedOnly()                                             ? "shaded"
                           : (k.paths || k.glyphs || k.type3 || k.images || k.shadings) ? "other"
                                                                                        : "blank";
-    printf("page %d: paths %lld glyphs %lld type3 %lld images %lld shadings %lld patterns %lld "
-           "groups %lld softmasks %lld annots %d %s\n",
-           p, k.paths, k.glyphs, k.type3, k.images, k.shadings, k.patterns, k.groups, k.softMasks,
-           annots, verdict);
+    printf(
+        "page %d: paths %lld glyphs %lld type3 %lld images %lld shadings %lld patterns %lld "
+        "groups %lld softmasks %lld annots %d %s\n",
+        p, k.paths, k.glyphs, k.type3, k.images, k.shadings, k.patterns, k.groups, k.softMasks, annots,
+        verdict);
   }
   return 0;
 }

@@ -50,8 +50,8 @@ int runLinks(int argc, char** argv) {
     for (int i = 0; i < links->getCount(); ++i) {
       PdfLink* link = links->getLink(i);
       printf("link %d %d %s [%g %g %g %g] quads %d %s\n", link->getRefNum(), link->getRefGen(),
-             subtypeOf(doc.get(), link->getRefNum(), link->getRefGen()).c_str(), link->getX1(),
-             link->getY1(), link->getX2(), link->getY2(), link->getQuadCount(),
+             subtypeOf(doc.get(), link->getRefNum(), link->getRefGen()).c_str(), link->getX1(), link->getY1(),
+             link->getX2(), link->getY2(), link->getQuadCount(),
              describeAction(doc.get(), link->getAction()).c_str());
     }
     delete links;

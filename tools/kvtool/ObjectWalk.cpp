@@ -4,7 +4,8 @@
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
 
-long long readWholeStream(Stream* stream, long long limit, const std::function<void(const char*, int)>& sink) {
+long long readWholeStream(Stream* stream, long long limit,
+                          const std::function<void(const char*, int)>& sink) {
   char buf[16384];
   long long total = 0;
   stream->reset();

@@ -7,9 +7,9 @@ class Stream;
 
 // Fetches every object that the table lists and reads every stream to its end.
 struct ObjectWalkStats {
-  int objects = 0;          // entries in use (uncompressed or compressed)
-  int nullObjects = 0;      // of those, the ones whose fetch answered null
-  int streams = 0;          // stream objects
+  int objects = 0;            // entries in use (uncompressed or compressed)
+  int nullObjects = 0;        // of those, the ones whose fetch answered null
+  int streams = 0;            // stream objects
   long long streamBytes = 0;  // decoded bytes read from them
 };
 

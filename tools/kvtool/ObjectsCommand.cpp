@@ -66,7 +66,8 @@ int runObjects(int argc, char** argv) {
   }
   CrossRefTable* xref = doc->getXRef();
   if (!xref || !xref->ok) {
-    fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n", path);
+    fprintf(stderr, "kvtool objects: '%s' is not a readable PDF file (no usable cross-reference table)\n",
+            path);
     errorCallback = nullptr;
     return 1;
   }

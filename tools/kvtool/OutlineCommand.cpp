@@ -1,8 +1,8 @@
 // kvtool outline FILE: the outline, one item per line: a mark ('-' open with children, '+'
 // closed with children, '|' none), a tab per level (the top level has one), the title in
-// quotes (UTF-8; quotes, backslashes, tabs and line ends escaped), a tab and the action ("goto page N /Fit ...",
-// "goto name X = page ...", "uri ...", ..., or "none").
-// Items below a depth of 1000 are not printed; the walk opens every item.
+// quotes (UTF-8; quotes, backslashes, tabs and line ends escaped), a tab and the action ("goto page N /Fit
+// ...", "goto name X = page ...", "uri ...", ..., or "none"). Items below a depth of 1000 are not printed;
+// the walk opens every item.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,10 +31,14 @@ static std::string utf8Of(const ByteString* text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (((unsigned)wide[++i] & 0xFFFF) - 0xDC00);
     else if (c >= 0xD800 && c <= 0xDFFF)
       c = 0xFFFD;
-    if (c == '"' || c == '\\') out += std::string("\\") + (char)c;
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
+    if (c == '"' || c == '\\')
+      out += std::string("\\") + (char)c;
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
     else
       appendUtf8(out, c);
   }

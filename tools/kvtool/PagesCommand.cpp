@@ -24,8 +24,8 @@ int runPages(int argc, char** argv) {
     }
     const double* m = page->getMediaBox();
     const double* c = page->getCropBox();
-    printf("page %d media [%g %g %g %g] crop [%g %g %g %g] rotate %d\n", i, m[0], m[1], m[2], m[3],
-           c[0], c[1], c[2], c[3], page->getRotate());
+    printf("page %d media [%g %g %g %g] crop [%g %g %g %g] rotate %d\n", i, m[0], m[1], m[2], m[3], c[0],
+           c[1], c[2], c[3], page->getRotate());
   }
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 // Writes rgb (width * height * 3 bytes) as a PAM of depth 3; false when it cannot.
-bool writeRgbPam(const std::string& path, int width, int height,
-                 const std::vector<unsigned char>& rgb);
+bool writeRgbPam(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb);
 // Reads an 8-bit PAM of depth 3 or 4 (alpha dropped) into RGB; false when it cannot.
 bool readRgbPam(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);

@@ -49,8 +49,12 @@ bool writePng(const std::string& path, const RasterBitmap* b) {
     const unsigned char* src = b->row(y);
     for (int x = 0; x < b->width; ++x) {
       switch (b->mode) {
-        case mono1: row[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0; break;
-        case mono8: row[x] = src[x]; break;
+        case mono1:
+          row[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+          break;
+        case mono8:
+          row[x] = src[x];
+          break;
         case rgb8:
           row[3 * x] = src[3 * x];
           row[3 * x + 1] = src[3 * x + 1];

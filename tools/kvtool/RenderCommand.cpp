@@ -107,8 +107,7 @@ void renderPages(RenderJob* job) {
     double lateCpu = deadline.passed ? osThreadCpuMs() - deadline.stopCpu : 0;
     double pageCpu = osThreadCpuMs() - startCpu;
     bool written = true;
-    if (!job->outDir.empty())
-      written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
+    if (!job->outDir.empty()) written = writePng(job->outDir + "/page-" + std::to_string(p) + ".png", page);
     if (!written) ++job->failures;
     {
       std::lock_guard<std::mutex> guard(job->printLock);
@@ -316,8 +315,7 @@ int runRender(int argc, char** argv) {
     for (int i = 0; i < threads; ++i) workers.emplace_back(renderPages, &job);
     for (std::thread& t : workers) t.join();
   }
-  double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   printf("total: %d pages, %.2f ms\n", last >= first ? last - first + 1 : 0, ms);
   if (job.failures) return 1;
   return job.timedOut ? 3 : 0;

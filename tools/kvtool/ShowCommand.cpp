@@ -18,11 +18,16 @@ int runShow(int argc, char** argv) {
   bool data = false;
   const char* password = nullptr;
   for (int i = 0; i < argc; ++i) {
-    if (strcmp(argv[i], "--data") == 0) data = true;
-    else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) password = argv[++i];
-    else if (!path) path = argv[i];
-    else if (numbers++ == 0) num = atoi(argv[i]);
-    else gen = atoi(argv[i]);
+    if (strcmp(argv[i], "--data") == 0)
+      data = true;
+    else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc)
+      password = argv[++i];
+    else if (!path)
+      path = argv[i];
+    else if (numbers++ == 0)
+      num = atoi(argv[i]);
+    else
+      gen = atoi(argv[i]);
   }
   if (!path || num < 0) {
     fprintf(stderr, "usage: kvtool show FILE NUM [GEN] [--data] [--password PW]\n");

@@ -112,9 +112,11 @@ void printBlock(const PageTextBlock* b, PtrList* words, const std::vector<int>& 
     }
   }
   printf("%*s%s %.1f %.1f %.1f %.1f size=%.1f%s%s group=%d item=%d%s%s\n", depth * 2, "",
-         b->children ? (b->itemCount > 0 ? "group" : "container") : "leaf", b->xMin, b->yMin, b->xMax, b->yMax,
-         b->fontSize, b->vertical ? " vertical" : "", b->direction == 2 ? " rtl" : "", b->groupId, b->itemNumber,
-         b->children ? "" : (" lines " + std::to_string(b->firstLine) + "-" + std::to_string(b->lastLine)).c_str(),
+         b->children ? (b->itemCount > 0 ? "group" : "container") : "leaf", b->xMin, b->yMin, b->xMax,
+         b->yMax, b->fontSize, b->vertical ? " vertical" : "", b->direction == 2 ? " rtl" : "", b->groupId,
+         b->itemNumber,
+         b->children ? ""
+                     : (" lines " + std::to_string(b->firstLine) + "-" + std::to_string(b->lastLine)).c_str(),
          first.empty() ? "" : ("  " + first).c_str());
   for (int i = 0; i < b->childCount(); ++i) printBlock(b->child(i), words, lines, depth + 1);
 }

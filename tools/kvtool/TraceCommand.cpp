@@ -35,13 +35,20 @@ int runTrace(int argc, char** argv) {
   bool replay = false, printing = false;
   int annotMode = -1;
   for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--replay")) replay = true;
-    else if (!strcmp(argv[i], "--print")) printing = true;
-    else if (i + 1 >= argc) break;
-    else if (!strcmp(argv[i], "--page")) first = last = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--abort-after")) abortAfter = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--dpi")) dpi = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--record-dpi")) recordDpi = atof(argv[++i]);
+    if (!strcmp(argv[i], "--replay"))
+      replay = true;
+    else if (!strcmp(argv[i], "--print"))
+      printing = true;
+    else if (i + 1 >= argc)
+      break;
+    else if (!strcmp(argv[i], "--page"))
+      first = last = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--abort-after"))
+      abortAfter = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--dpi"))
+      dpi = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--record-dpi"))
+      recordDpi = atof(argv[++i]);
     else if (!strcmp(argv[i], "--annots")) {
       const char* mode = argv[++i];
       char* end = nullptr;

@@ -87,7 +87,8 @@ void usage(FILE* out) {
 
 int main(int argc, char** argv) {
   keepStdoutBytes();
-  if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0)) {
+  if (argc >= 2 &&
+      (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0)) {
     usage(stdout);
     return 0;
   }
