@@ -448,14 +448,17 @@ TEST(PageComposer, ExportHoldsEachObjectThePagesReachOnce) {
   f.object(3, "<< /Font << /F1 8 0 R /F2 9 0 R >> /XObject << /Fm 12 0 R >> >>");
   f.object(5, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 13 0 R /Annots [16 0 R] >>");
   f.object(6, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 14 0 R >>");
-  f.object(7, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 8 0 R /F2 10 0 R >> >> "
-              "/Contents 15 0 R >>");
+  f.object(7,
+           "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 8 0 R /F2 10 0 R >> >> "
+           "/Contents 15 0 R >>");
   f.object(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int n : {9, 10})
-    f.object(n, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 32 "
-                "/Widths 17 0 R /FontDescriptor 11 0 R >>");
-  f.object(11, "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 0 1000 1000] "
-               "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    f.object(n,
+             "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 32 "
+             "/Widths 17 0 R /FontDescriptor 11 0 R >>");
+  f.object(11,
+           "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 0 1000 1000] "
+           "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
   f.stream(12, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 10 10 re f");
   for (int i = 1; i <= 3; ++i)
     f.stream(12 + i, "", "BT /F1 24 Tf 20 40 Td (Page " + std::to_string(i) + ") Tj ET /Fm Do");
@@ -466,8 +469,7 @@ TEST(PageComposer, ExportHoldsEachObjectThePagesReachOnce) {
     std::vector<int> ranges;
     int objects;  // what the pages reach, then the new catalog, page tree and information
   } cases[] = {
-      {{1, 0}, 14 + 3},
-      {{1, 2}, 11 + 3},  // page 3, its font 10 and content 15 stay behind
+      {{1, 0}, 14 + 3}, {{1, 2}, 11 + 3},  // page 3, its font 10 and content 15 stay behind
   };
   for (const Case& c : cases) {
     EditSession s(path);
@@ -761,13 +763,12 @@ TEST(PageComposer, AnnotationsCopiedOntoAnOpenPageJoinItsList) {
   // The target's page 1 has a square (object 8) whose list the viewer already holds; the
   // source's page 1 has two annotations, copied onto it.
   std::string target = writeFixture(
-      "open-target.pdf", numberedPdf(2, {{1, "/Annots [8 0 R]"}},
-                                     {"<< /Type /Annot /Subtype /Square /Rect [5 5 15 15] >>"}));
-  std::string source = writeFixture(
-      "open-source.pdf",
-      numberedPdf(1, {{1, "/Annots [6 0 R 7 0 R]"}},
-                  {"<< /Type /Annot /Subtype /Square /Rect [20 20 30 30] >>",
-                   "<< /Type /Annot /Subtype /Circle /Rect [40 40 50 50] >>"}));
+      "open-target.pdf",
+      numberedPdf(2, {{1, "/Annots [8 0 R]"}}, {"<< /Type /Annot /Subtype /Square /Rect [5 5 15 15] >>"}));
+  std::string source = writeFixture("open-source.pdf",
+                                    numberedPdf(1, {{1, "/Annots [6 0 R 7 0 R]"}},
+                                                {"<< /Type /Annot /Subtype /Square /Rect [20 20 30 30] >>",
+                                                 "<< /Type /Annot /Subtype /Circle /Rect [40 40 50 50] >>"}));
   for (bool listBuilt : {true, false}) {
     SCOPED_TRACE(listBuilt ? "list built before" : "list built after");
     EditSession s(target);
