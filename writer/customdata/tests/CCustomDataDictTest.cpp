@@ -67,7 +67,9 @@ TEST(CCustomDataDict, IgnoresDirectoriesOutOfPlaceAndEntriesOutsideTheFile) {
        BookFile({}, {"%%" + std::string(97, 'A') + "%%Cut:10,3", "%%" + std::string(92, 'B') + ":10,3",
                      "%%" + std::string(93, 'C') + ":10,3"}),
        {std::string(92, 'B')}},
-      {"no startxref after the directory", BookFile({{"Talk", "x"}}).substr(0, BookFile({{"Talk", "x"}}).rfind("startxref")), {}},
+      {"no startxref after the directory",
+       BookFile({{"Talk", "x"}}).substr(0, BookFile({{"Talk", "x"}}).rfind("startxref")),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +126,8 @@ TEST(CCustomDataDict, OnlyTheTailOfALongFileIsSearched) {
 
 TEST(CCustomDataDict, AWidePathWithKoreanLettersLoads) {
   TestTempDir dir;
-  const std::string path = dir.write("\xEC\xB1\x85 \xED\x95\x9C\xEA\xB8\x80.pdf", BookFile({{"Talk", "<Talks/>"}}));
+  const std::string path =
+      dir.write("\xEC\xB1\x85 \xED\x95\x9C\xEA\xB8\x80.pdf", BookFile({{"Talk", "<Talks/>"}}));
   const std::string folder = dir.path();
   const std::wstring wideFolder(folder.begin(), folder.end());
   const std::wstring full = wideFolder + L"/\ucc45 \ud55c\uae00.pdf";
@@ -141,7 +144,8 @@ TEST(CCustomDataDict, BlocksAddedToCorpusFilesLoadCorpus) {
   if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
   const std::vector<CorpusEntry> entries = readCorpusManifest();
   if (entries.empty()) GTEST_SKIP() << "no corpus";
-  const std::string script = std::string(kaviroTestSourceDir()) + "/writer/customdata/tests/append_data_directory.py";
+  const std::string script =
+      std::string(kaviroTestSourceDir()) + "/writer/customdata/tests/append_data_directory.py";
   TestTempDir dir;
   int checked = 0, passed = 0;
   // Every fifteenth file, so that small and large ones, updated and linearized ones, come in.
@@ -154,8 +158,8 @@ TEST(CCustomDataDict, BlocksAddedToCorpusFilesLoadCorpus) {
     const std::string target = dir.path("with-data.pdf");
     std::string listed;
     ASSERT_TRUE(runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(source) + " " +
-                               shellQuote(target) + " Talk=700 ColoredBookmark=" + std::to_string(1000 + k * 10) +
-                               " Empty=0",
+                               shellQuote(target) +
+                               " Talk=700 ColoredBookmark=" + std::to_string(1000 + k * 10) + " Empty=0",
                            &listed));
     CCustomDataDict dict;
     ASSERT_EQ(dict.LoadFromFile(target.c_str()), 1);
