@@ -189,7 +189,7 @@ public:
   int renderMode = 0;
   double lineWidth = 0;
   XPDUpdater* updater;
-  int faceOpens = 0;  // FreeType opens so far (each file, face index and purpose once)
+  int faceOpens = 0;     // FreeType opens so far (each file, face index and purpose once)
   int layoutPasses = 0;  // layouts of the text in the last drawText (fitting passes included)
 
 private:
