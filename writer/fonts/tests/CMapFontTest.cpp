@@ -20,7 +20,6 @@
 
 namespace {
 
-
 std::string ghostscriptCMaps() {
   if (!std::filesystem::exists("/usr/share/ghostscript")) return "";
   for (const auto& d : std::filesystem::directory_iterator("/usr/share/ghostscript"))

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 std::string script(const char* name) {
   return std::string(kaviroTestSourceDir()) + "/writer/fonts/tests/" + name;
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 bool haveFonts() {
   return std::filesystem::exists(dejaVuSans) && std::filesystem::exists("/usr/bin/python3");
 }

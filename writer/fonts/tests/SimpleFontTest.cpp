@@ -19,7 +19,6 @@
 
 namespace {
 
-
 std::string pageWith(const std::string& catalogEntries, const std::vector<std::string>& extra = {}) {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");

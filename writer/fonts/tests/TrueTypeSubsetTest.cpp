@@ -18,7 +18,6 @@
 
 namespace {
 
-
 std::string be16(unsigned v) { return std::string{(char)(v >> 8), (char)v}; }
 std::string be32(unsigned v) { return be16(v >> 16) + be16(v & 0xffff); }
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 struct FieldCase {
   const char* name;
   const char* annot;  // entries after /Type /Annot
@@ -35,16 +34,19 @@ const FieldCase cases[] = {
     {"text", "/Subtype /Widget /FT /Tx /T (a) /Rect [20 240 200 270] /V (Hello) /DA (/Helv 12 Tf 0 g)", true,
      "Hello"},
     {"korean text",
-     "/Subtype /Widget /FT /Tx /T (b) /Rect [20 200 200 230] /V <FEFFD55CAD6DC5B4> /DA (/Helv 12 Tf 0 g)", true,
-     "한국어"},
-    {"auto size", "/Subtype /Widget /FT /Tx /T (c) /Rect [20 160 120 190] /V (Fitted text) /DA (/Helv 0 Tf 0 g)",
-     true, "Fittedtext"},
+     "/Subtype /Widget /FT /Tx /T (b) /Rect [20 200 200 230] /V <FEFFD55CAD6DC5B4> /DA (/Helv 12 Tf 0 g)",
+     true, "한국어"},
+    {"auto size",
+     "/Subtype /Widget /FT /Tx /T (c) /Rect [20 160 120 190] /V (Fitted text) /DA (/Helv 0 Tf 0 g)", true,
+     "Fittedtext"},
     {"multi-line",
-     "/Subtype /Widget /FT /Tx /Ff 4096 /T (d) /Rect [20 60 140 150] /V (First line and a second line\\rThird) "
+     "/Subtype /Widget /FT /Tx /Ff 4096 /T (d) /Rect [20 60 140 150] /V (First line and a second "
+     "line\\rThird) "
      "/DA (/Helv 10 Tf 0 g)",
      true, "Firstlineandasecondline"},
-    {"comb", "/Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 6 /T (e) /Rect [160 100 280 130] /V (123) /Q 2 "
-             "/DA (/Helv 12 Tf 0 g)",
+    {"comb",
+     "/Subtype /Widget /FT /Tx /Ff 16777216 /MaxLen 6 /T (e) /Rect [160 100 280 130] /V (123) /Q 2 "
+     "/DA (/Helv 12 Tf 0 g)",
      true, "123"},
     {"list box",
      "/Subtype /Widget /FT /Ch /T (f) /Rect [160 140 280 190] /Opt [(Apple) (Pear)] /V (Pear) "
@@ -147,8 +149,8 @@ TEST(TypesetAppearance, FieldsAndFreeTextSaveDrawInsideAndExtract) {
     std::string report;
     EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &report), 0) << report;
     std::string ppm = dir.path("page.ppm");
-    ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(ppm) + " " + shellQuote(out) + " 1 2>&1",
-                               &report),
+    ASSERT_EQ(runCommandStatus(
+                  "mutool draw -q -r 72 -o " + shellQuote(ppm) + " " + shellQuote(out) + " 1 2>&1", &report),
               0)
         << report;
     EXPECT_EQ(warnings(report), "") << report;
@@ -183,8 +185,8 @@ TEST(TypesetAppearance, LayoutCasesAsAppearancesDrawInBothPeers) {
     f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>");
     char annot[160];
-    snprintf(annot, sizeof annot, "<< /Type /Annot /Subtype /Square /F 4 /Rect [%g %g %g %g] >>", c.box.x0 + dx,
-             c.box.y0 + dy, c.box.x1 + dx, c.box.y1 + dy);
+    snprintf(annot, sizeof annot, "<< /Type /Annot /Subtype /Square /F 4 /Rect [%g %g %g %g] >>",
+             c.box.x0 + dx, c.box.y0 + dy, c.box.x1 + dx, c.box.y1 + dy);
     f.object(4, annot);
     std::string path = dir.write("case.pdf", f.finishClassic("/Root 1 0 R"));
     std::string out = dir.path("case-saved.pdf");
@@ -234,8 +236,8 @@ TEST(TypesetAppearance, LayoutCasesAsAppearancesDrawInBothPeers) {
     std::string report;
     EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &report), 0) << report;
     std::string ppm = dir.path("case.ppm");
-    ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(ppm) + " " + shellQuote(out) + " 1 2>&1",
-                               &report),
+    ASSERT_EQ(runCommandStatus(
+                  "mutool draw -q -r 72 -o " + shellQuote(ppm) + " " + shellQuote(out) + " 1 2>&1", &report),
               0);
     EXPECT_EQ(warnings(report), "") << report;
     EXPECT_EQ(runCommandStatus("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r72 -o /dev/null " +

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 std::string ghostscriptCMapDir() {
   std::error_code ec;
   for (const auto& d : std::filesystem::directory_iterator("/usr/share/ghostscript", ec))
@@ -110,8 +109,8 @@ TEST(TypesetFonts, ZeroWidthMarkSplitsItsRunIntoSingleStrings) {
   // The advance of "A" at 12 points in whole tenths.
   double a = (double)(f.e->charWidth('A') * 120 / 1000) / 10;
   char moves[160];
-  snprintf(moves, sizeof moves, "<%s>Tj\n%.2f 0.00 Td <%s>Tj\n0.00 0.00 Td <%s>Tj\n", hex(f.e, u"A").c_str(), a,
-           hex(f.e, u"\u0301").c_str(), hex(f.e, u"B").c_str());
+  snprintf(moves, sizeof moves, "<%s>Tj\n%.2f 0.00 Td <%s>Tj\n0.00 0.00 Td <%s>Tj\n", hex(f.e, u"A").c_str(),
+           a, hex(f.e, u"\u0301").c_str(), hex(f.e, u"B").c_str());
   EXPECT_NE(d.ops.find(moves), std::string::npos) << d.ops;
 }
 
@@ -120,8 +119,8 @@ TEST(TypesetFonts, LatinHangulAndKanjiOverTheDefaultFontsTakeOneCMapFont) {
   if (cmaps.empty() || !std::filesystem::exists(nanumGothic))
     GTEST_SKIP() << "Ghostscript's CMaps or Nanum Gothic is missing";
   fonttest::ConfiguredSettings settings(std::string("fontFile __DEFAULT_EMBEDDING_TT__ ") + nanumGothic +
-                                        "\ncMapDir Adobe-Korea1 " + cmaps + "\ncMapDir Adobe-Japan1 " + cmaps +
-                                        "\n");
+                                        "\ncMapDir Adobe-Korea1 " + cmaps + "\ncMapDir Adobe-Japan1 " +
+                                        cmaps + "\n");
   PdfFixture fixture;
   fixture.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   fixture.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
