@@ -26,4 +26,3 @@ inline int underFileSizeLimit(const std::function<int()>& body) {
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
