@@ -40,7 +40,8 @@ bool SameObject(const PdfObject& a, const PdfObject& b) {
 bool Search(CrossRefTable* xref, int* counter, int i, PdfObject* value, PdfObject* node, int depth,
             std::set<long long>& visited) {
   PdfRef ref;
-  if (node->getSourceRef(&ref) && !visited.insert(static_cast<long long>(ref.num) << 32 | static_cast<unsigned>(ref.gen)).second)
+  if (node->getSourceRef(&ref) &&
+      !visited.insert(static_cast<long long>(ref.num) << 32 | static_cast<unsigned>(ref.gen)).second)
     return false;
   PdfObject dict;
   node->fetch(xref, &dict);
@@ -261,7 +262,8 @@ CEncoder* EmbeddedFileWriter::writeEmbeddedFile(int size, const char* creationDa
   dict.getDict()->set("Subtype", value.makeName("EmbeddedFile"));
   params.makeDict(xref);
   params.getDict()->set("Size", value.makeInt(size));
-  if (creationDate && *creationDate) params.getDict()->set("CreationDate", value.makeString(new ByteString(creationDate)));
+  if (creationDate && *creationDate)
+    params.getDict()->set("CreationDate", value.makeString(new ByteString(creationDate)));
   if (modDate && *modDate) params.getDict()->set("ModDate", value.makeString(new ByteString(modDate)));
   dict.getDict()->set("Params", &params);
   CachedBlockStream* stream = updater->createTempStream(&dict, 1);
@@ -280,7 +282,8 @@ XPDObj* addFileSpec(XTavroWriter* writer, const char* fileName, const wchar_t* u
   spec.getDict()->set("EF", &ef);
   if (fileName) spec.getDict()->set("F", value.makeString(new ByteString(fileName)));
   if (unicodeName) spec.getDict()->set("UF", value.makeString(makePdfTextString(unicodeName, "UCS-2")));
-  if (description && *description) spec.getDict()->set("Desc", value.makeString(makePdfTextString(description, nullptr)));
+  if (description && *description)
+    spec.getDict()->set("Desc", value.makeString(makePdfTextString(description, nullptr)));
   XPDObj* object = writer->newObject();
   object->setValue(&spec);
   return object;

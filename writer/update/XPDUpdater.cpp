@@ -59,7 +59,8 @@ struct StreamSink {
 };
 
 bool heldSinkFlush(StreamSink* sink) {
-  if (sink->used > 0 && !sink->failed) sink->failed = sink->stream->write(sink->bytes, sink->used) != sink->used;
+  if (sink->used > 0 && !sink->failed)
+    sink->failed = sink->stream->write(sink->bytes, sink->used) != sink->used;
   sink->used = 0;
   return !sink->failed;
 }

@@ -477,8 +477,8 @@ void XPDUpdater::shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObjec
   }
 }
 
-int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict,
-                                        PdfObject* destResources, bool apply) {
+int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources,
+                                        bool apply) {
   if (!srcPageDict->isDict() || !destResources->isDict()) return 0;
   int added = 0;
   PdfObject current;
