@@ -199,7 +199,8 @@ TEST(AddDataStore, TheSameContentTwiceGivesNewBytesThatBothReadBack) {
 }
 
 TEST(AddDataStore, PeersSeeTheFilterAndTheCipher) {
-  if (!haveTool("qpdf") || !haveTool("zlib-flate") || !haveTool("openssl")) GTEST_SKIP() << "peer tools missing";
+  if (!haveTool("qpdf") || !haveTool("zlib-flate") || !haveTool("openssl"))
+    GTEST_SKIP() << "peer tools missing";
   TestTempDir dir;
   for (size_t size : {size_t(5), size_t(32), size_t(50000)}) {
     SCOPED_TRACE(size);
@@ -229,17 +230,17 @@ TEST(AddDataStore, PeersSeeTheFilterAndTheCipher) {
     const std::string keyHex(hex);
     free(hex);
     const std::string raw = dir.path("raw.bin");
-    ASSERT_TRUE(runCommand("qpdf --show-object=" + std::to_string(num) + " --raw-stream-data " + shellQuote(path) +
-                           " > " + shellQuote(raw)));
+    ASSERT_TRUE(runCommand("qpdf --show-object=" + std::to_string(num) + " --raw-stream-data " +
+                           shellQuote(path) + " > " + shellQuote(raw)));
     std::string blocks;
     ASSERT_TRUE(runCommand("zlib-flate -uncompress < " + shellQuote(raw), &blocks));
     EXPECT_EQ(blocks.size() % 16, 0u);
     // Content of whole blocks gets a whole block of padding.
     EXPECT_EQ(blocks.size(), (content.size() / 16 + 1) * 16);
     std::string plain;
-    ASSERT_TRUE(runCommand("zlib-flate -uncompress < " + shellQuote(raw) + " | openssl enc -d -aes-128-ecb -K " +
-                               keyHex,
-                           &plain));
+    ASSERT_TRUE(runCommand(
+        "zlib-flate -uncompress < " + shellQuote(raw) + " | openssl enc -d -aes-128-ecb -K " + keyHex,
+        &plain));
     EXPECT_EQ(plain, content);
   }
 }
@@ -269,7 +270,8 @@ TEST(AddDataStore, TheDictionaryFormWithAnIdentifierReads) {
   for (const std::string& content : {std::string("hello"), std::string(32, 'x')}) {
     SCOPED_TRACE(content);
     const std::string path = dir.path("dict.pdf");
-    const std::string object = "<< /DATA (" + EncipheredBase64(content, did) + ") /DID (" + did + ") /Filter /BRNX_DATA >>";
+    const std::string object =
+        "<< /DATA (" + EncipheredBase64(content, did) + ") /DID (" + did + ") /Filter /BRNX_DATA >>";
     writeWholeFile(path, pageWithContent("", {object}, "/Contents 4 0 R", "/AddData 5 0 R"));
     EditSession s(path);
     EXPECT_EQ(Read(s), content);

@@ -49,18 +49,17 @@ TEST(EmbeddedFileList, ReadsAHandWrittenTree) {
   TestTempDir dir;
   const std::string path = dir.path("tree.pdf");
   writeWholeFile(
-      path,
-      pageWithContent(
-          "",
-          {"<< /Type /EmbeddedFile /Params << /Size 5 /CreationDate (D:2020) /ModDate (D:2021) >> /Length 5 >>\n"
-           "stream\nhello\nendstream",
-           "<< /Type /Filespec /F (a.txt) /Desc (first) /EF << /F 5 0 R >> >>",
-           "<< /Length 3 /Params << /Size 0 >> >>\nstream\nabc\nendstream",
-           "<< /F (b.txt) /EF << /F 7 0 R >> >>",
-           "<< /Kids [10 0 R 11 0 R 9 0 R 10 0 R] >>",
-           "<< /Names [(a) 6 0 R (b) 8 0 R] >>",
-           "<< /Names [(c) << /F (direct) /EF << /F 5 0 R >> >> /notakey 6 0 R (d) 6 0 R (odd)] >>"},
-          "/Contents 4 0 R", "/Names << /EmbeddedFiles 9 0 R >>"));
+      path, pageWithContent(
+                "",
+                {"<< /Type /EmbeddedFile /Params << /Size 5 /CreationDate (D:2020) /ModDate (D:2021) >> "
+                 "/Length 5 >>\n"
+                 "stream\nhello\nendstream",
+                 "<< /Type /Filespec /F (a.txt) /Desc (first) /EF << /F 5 0 R >> >>",
+                 "<< /Length 3 /Params << /Size 0 >> >>\nstream\nabc\nendstream",
+                 "<< /F (b.txt) /EF << /F 7 0 R >> >>", "<< /Kids [10 0 R 11 0 R 9 0 R 10 0 R] >>",
+                 "<< /Names [(a) 6 0 R (b) 8 0 R] >>",
+                 "<< /Names [(c) << /F (direct) /EF << /F 5 0 R >> >> /notakey 6 0 R (d) 6 0 R (odd)] >>"},
+                "/Contents 4 0 R", "/Names << /EmbeddedFiles 9 0 R >>"));
   EditSession s(path);
   ASSERT_EQ(s.opened, 0);
   EmbeddedFileList list = ListOf(s);
@@ -113,7 +112,8 @@ TEST(EmbeddedFileList, ListsWhatThePeerAttached) {
   EditSession s(path);
   EmbeddedFileList list = ListOf(s);
   ASSERT_EQ(list.getCount(), 2);
-  EXPECT_EQ(Describe(list, 0), "one.txt | The first | D:20200102030405Z | D:20210102030405Z | 11 | first file\n");
+  EXPECT_EQ(Describe(list, 0),
+            "one.txt | The first | D:20200102030405Z | D:20210102030405Z | 11 | first file\n");
   EXPECT_EQ(Text(list.getName(1)), "two.bin");
   EXPECT_EQ(list.getSize(1), 30000);
   PdfObject stream;

@@ -263,8 +263,8 @@ TEST(UpdateHistory, ASaveKeepsTheAccessOfTheFileItReplaces) {
   std::string path = dir.write("book.pdf", historyOnePage());
   std::string other = dir.write("other.pdf", historyOnePage());
   namespace fs = std::filesystem;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
+  fs::permissions(
+      path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EditSession s(path);
   ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
