@@ -10,7 +10,7 @@
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
-#include "layers/ViewLayers.h"
+#include "layers/stack/ViewLayers.h"
 #include "media/CStickerAnimationManager.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/gdi/CDC.h"

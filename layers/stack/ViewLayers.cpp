@@ -1,4 +1,4 @@
-#include "layers/ViewLayers.h"
+#include "layers/stack/ViewLayers.h"
 
 std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*,
                                           bool annotations, bool bookmarks) {
