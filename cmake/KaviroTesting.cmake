@@ -11,6 +11,17 @@ if(WIN32)
   set(KAVIRO_GTEST gtest gmock)
   set(KAVIRO_GTEST_MAIN gtest_main)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "" FORCE)
+  # ctest's resources for the windows tests (the test preset names this file): Wine sessions side
+  # by side, one for each processor, each with its own prefix, Wine server and X server
+  # (tools/wine-slot). A test holds one for its whole run.
+  cmake_host_system_information(RESULT _sessions QUERY NUMBER_OF_LOGICAL_CORES)
+  set(_slots "")
+  foreach(_slot RANGE 1 ${_sessions})
+    list(APPEND _slots "{\"id\": \"${_slot}\", \"slots\": 1}")
+  endforeach()
+  list(JOIN _slots ", " _slots)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-sessions.json @ONLY CONTENT
+       "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [@_slots@]}]}\n")
 else()
   find_package(GTest REQUIRED)
   set(KAVIRO_GTEST GTest::gtest GTest::gmock)
@@ -66,6 +77,7 @@ function(kaviro_add_test name)
     # three times slower.
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   endif()
+  kaviro_wine_sessions_at_end()
   if(WIN32 AND T_HTTP_SERVER)
     add_test(NAME ${name} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/support/http/test_server.py run --
              ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:${name}>)
@@ -106,6 +118,25 @@ else()
 endif()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
+  endif()
+endfunction()
+
+# Every test of the calling folder (windows build) holds one Wine session while it runs: its
+# programs see no window, pointer, focus, clipboard, registry key or printer of another test.
+# Called at the end of the folder (kaviro_add_test schedules it), so that it reaches the
+# folder's plain add_test checks too.
+function(kaviro_wine_sessions)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  if(_tests)
+    set_tests_properties(${_tests} PROPERTIES RESOURCE_GROUPS wine:1)
+  endif()
+endfunction()
+
+function(kaviro_wine_sessions_at_end)
+  get_property(_scheduled DIRECTORY PROPERTY KAVIRO_WINE_SESSIONS)
+  if(WIN32 AND NOT _scheduled)
+    set_property(DIRECTORY PROPERTY KAVIRO_WINE_SESSIONS TRUE)
+    cmake_language(DEFER CALL kaviro_wine_sessions)
   endif()
 endfunction()
 
