@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/mfc/window/CWnd.h"
+
 bool CSolMemoryDC::s_bFailDibSectionForTesting = false;
 
 CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
@@ -153,4 +155,21 @@ void CSolMemoryDC::CopyBackMirrored() {
            m_hDC, buffer[0].x, buffer[0].y, SRCCOPY);
   ::RestoreDC(m_hDC, nBuffer);
   ::RestoreDC(m_pTarget->m_hDC, nTarget);
+}
+
+void SolPaintBuffered(CWnd* pWnd, const std::function<void(CDC& dc, const CRect& rcClient)>& paint) {
+  PAINTSTRUCT ps;
+  HDC hPaint = ::BeginPaint(pWnd->GetSafeHwnd(), &ps);
+  CRect client;
+  pWnd->GetClientRect(&client);
+  if (!client.IsRectEmpty()) {
+    CDC target;
+    target.Attach(hPaint);
+    {
+      CSolMemoryDC dc(&target, &client, CSolMemoryDC::MDCF_BUFFER);
+      paint(dc, client);
+    }
+    target.Detach();
+  }
+  ::EndPaint(pWnd->GetSafeHwnd(), &ps);
 }

@@ -3,9 +3,13 @@
 // is flushed or destroyed. A printing target is drawn on directly.
 #pragma once
 
+#include <functional>
+
 #include "platform/mfc/base/CRect.h"
 #include "platform/mfc/gdi/CBitmap.h"
 #include "platform/mfc/gdi/CDC.h"
+
+class CWnd;
 
 class CSolMemoryDC : public CDC {
 public:
@@ -46,3 +50,8 @@ private:
   bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
   void* m_pBits;
 };
+
+// A WM_PAINT handler around its drawing: begins the paint of pWnd and, unless the client area
+// is empty, hands paint a double buffer of the client area (not filled: paint draws all of it)
+// and the client rectangle; the picture goes to the window in one block and the paint ends.
+void SolPaintBuffered(CWnd* pWnd, const std::function<void(CDC& dc, const CRect& rcClient)>& paint);
