@@ -4,7 +4,10 @@
 
 #include "platform/mfc/window/CWnd.h"
 
-bool CSolMemoryDC::s_bFailDibSectionForTesting = false;
+CSolMemoryDC::PFNCREATEDIBSECTION& CSolMemoryDC::DibSectionFunction() {
+  static PFNCREATEDIBSECTION pfn = ::CreateDIBSection;
+  return pfn;
+}
 
 CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
     : m_hBufferDC(nullptr),
@@ -59,9 +62,7 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
       void* pBits = nullptr;
-      HBITMAP hDib = s_bFailDibSectionForTesting ? nullptr
-                                                 : ::CreateDIBSection(pTarget->GetSafeHdc(), &info,
-                                                                      DIB_RGB_COLORS, &pBits, nullptr, 0);
+      HBITMAP hDib = DibSectionFunction()(pTarget->GetSafeHdc(), &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
       if (hDib && pBits) {
         m_bitmap.Attach(hDib);
         m_pBits = pBits;

@@ -36,8 +36,10 @@ public:
   void* GetBits() const { return m_pBits; }
   const CRect& GetRect() const { return m_rect; }
 
-  // Tests make the DIB section fail to run the fallback.
-  static bool s_bFailDibSectionForTesting;
+  // What makes the DIB sections of MDCF_DIB32 buffers: the system's CreateDIBSection, which
+  // tests replace to see the fallback when it fails.
+  typedef HBITMAP (*PFNCREATEDIBSECTION)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
+  static PFNCREATEDIBSECTION& DibSectionFunction();
 
 private:
   void CopyBackMirrored();

@@ -106,7 +106,10 @@ TEST(MemoryDC, ASecondFlushCopiesNothing) {
 TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
   TestDib target(40, 30);
   CRect area(0, 0, 40, 30);
-  CSolMemoryDC::s_bFailDibSectionForTesting = true;
+  CSolMemoryDC::PFNCREATEDIBSECTION saved = CSolMemoryDC::DibSectionFunction();
+  CSolMemoryDC::DibSectionFunction() = [](HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD) -> HBITMAP {
+    return nullptr;
+  };
   {
     CSolMemoryDC dc(&target.dc, &area, 0x0B);
     EXPECT_FALSE(dc.IsBuffered());
@@ -114,7 +117,7 @@ TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
     dc.FillSolidRect(2, 2, 4, 4, kRed);
     EXPECT_EQ(target.At(3, 3), kRed);
   }
-  CSolMemoryDC::s_bFailDibSectionForTesting = false;
+  CSolMemoryDC::DibSectionFunction() = saved;
   EXPECT_EQ(target.At(3, 3), kRed);
   EXPECT_EQ(target.At(10, 10), kMemoryWhite);
 }
