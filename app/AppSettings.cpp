@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/EngineSetup.h"
+#include "platform/os/OsVersion.h"
 #include "services/settings/CRegistryKey.h"
 
 namespace {
@@ -83,12 +84,7 @@ void WriteColorSetting(LPCWSTR prefix, COLORREF color) {
 }
 
 void LoadAppSettings() {
-  gOsVersion = OSVERSIONINFOW{};
-  gOsVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ::GetVersionExW(&gOsVersion);
-#pragma GCC diagnostic pop
+  osVersionRecord(&gOsVersion);
   gBackgroundColor = ReadBackgroundColor(gBackgroundColor);
 
   static const struct {

@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/AssociationRules.h"
 #include "app/EngineSetup.h"
+#include "platform/os/OsVersion.h"
 #include "resources/resource.h"
 
 const wchar_t gTavroProgId[] = L"TavroPro.Document";
@@ -70,12 +71,7 @@ void writeText(HKEY root, LPCWSTR path, LPCWSTR name, LPCWSTR value) {
 }
 
 bool vistaOrLater() {
-  gOsVersion = OSVERSIONINFOW{};
-  gOsVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ::GetVersionExW(&gOsVersion);
-#pragma GCC diagnostic pop
+  osVersionRecord(&gOsVersion);
   return gOsVersion.dwMajorVersion >= 6;
 }
 

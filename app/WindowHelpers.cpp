@@ -9,6 +9,7 @@
 #include "book/CPDFBook.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CWnd.h"
+#include "platform/os/OsVersion.h"
 #include "resources/resource.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -41,7 +42,7 @@ std::vector<CString> toCStrings(const std::vector<std::wstring>& items) {
 }
 
 int ieFunction(const char* name, HANDLE state, LPCWSTR path) {
-  if (LOBYTE(LOWORD(::GetVersion())) < 6) return -1;
+  if (osVersion().major < 6) return -1;
   HMODULE library = ::LoadLibraryW(L"ieframe.dll");
   if (!library) return -1;
   FARPROC function = ::GetProcAddress(library, name);
@@ -143,7 +144,7 @@ BOOL LoadWindowPlacement(WINDOWPLACEMENT* placement) {
 BOOL IsIEProtectedMode() {
   if (gProtectedMode == 0 || gProtectedMode == 1) return gProtectedMode;
   gProtectedMode = 0;
-  if (LOBYTE(LOWORD(::GetVersion())) >= 6) {
+  if (osVersion().major >= 6) {
     if (HMODULE library = ::LoadLibraryW(L"ieframe.dll")) {
       auto isProtected = reinterpret_cast<HRESULT(WINAPI*)(BOOL*)>(
           reinterpret_cast<void (*)()>(::GetProcAddress(library, "IEIsProtectedModeProcess")));
@@ -160,7 +161,7 @@ void ResetIEProtectedMode() { gProtectedMode = -1; }
 HANDLE IEShowSaveDialog(HWND owner, LPCWSTR initialName, LPCWSTR, LPCWSTR defaultExtension, LPCWSTR filter,
                         DWORD filterIndex, LPWSTR output) {
   if (output) output[0] = L'\0';
-  if (LOBYTE(LOWORD(::GetVersion())) < 6) return nullptr;
+  if (osVersion().major < 6) return nullptr;
   HMODULE library = ::LoadLibraryW(L"ieframe.dll");
   if (!library) return nullptr;
   using ShowSave = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, DWORD, LPWSTR*, HANDLE*);

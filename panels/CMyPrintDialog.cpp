@@ -18,6 +18,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "platform/os/OsVersion.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ CMyPrintDialog::CMyPrintDialog(DWORD flags, CWnd* parent) : CPrintDialog(FALSE, 
   printAsImage = options.imageApply != 0;
   imageResolution = options.imageDpi;
   printMarkup = true;
-  const DWORD version = ::GetVersion();
-  const int major = LOBYTE(LOWORD(version)), minor = HIBYTE(LOWORD(version));
+  const OsVersion os = osVersion();
+  const int major = (int)os.major, minor = (int)os.minor;
   SetOwnDialog((major >= 6 && minor >= 1) || options.protectedMode);
 }
 

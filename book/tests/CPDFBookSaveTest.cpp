@@ -17,7 +17,7 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "platform/mfc/base/StringConversion.h"
-#include "platform/os/File.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TestTempDir.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/objects/XPDObj.h"
@@ -175,9 +175,9 @@ TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone)
       EditPage1(book.get());
     }
     std::unique_ptr<RasterBitmap> before = RenderPage1(book.get());
-    osFailNthWrite(1);
+    failNthWrite(1);
     EXPECT_EQ(book->Save(target), 0);
-    osFailNthWrite(0);
+    failNthWrite(0);
     EXPECT_NE(lastFileError, 0);
     EXPECT_EQ(ReadSaved(target), "the user's previous file");
     EXPECT_EQ(ReadSaved(path), original);

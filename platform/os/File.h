@@ -52,15 +52,19 @@ bool osDirAdvance(OsDirEnum* dir);                   // false when no name is le
 void osDirClose(OsDirEnum* dir);
 
 // Writes count bytes to an open file and answers how many were written (fwrite). Every write
-// of the writers goes through here, so that tests can make one fail.
+// of the writers goes through here, and through the write check below.
 size_t osWriteFile(FILE* file, const void* bytes, size_t count);
 // Copies count bytes of from, starting at offset, to the end of to: inside the system where it
 // can (no bytes pass through the program), else by reads and writes. It counts as one write for
-// the test hook below. False, with error set, when fewer bytes were copied. from's position is
+// the write check. False, with error set, when fewer bytes were copied. from's position is
 // left anywhere; to is positioned at its end afterwards.
 bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, int* error);
-// The test hook's count: consumes one write; true for the write that is to fail.
-bool osWriteHookFires();
-// Test hook: the n-th call of osWriteFile from now on (1 = the next) writes nothing; 0 turns
-// the hook off. Process-wide; for tests only.
-void osFailNthWrite(int n);
+
+// A check asked before each osWriteFile and osCopyFileBytes: when it answers false, that write
+// fails and writes nothing. The program installs none; tests install one to make a chosen
+// write fail. Process-wide.
+using OsWriteCheck = bool (*)();
+// Installs check (null: none) and answers the one it replaces.
+OsWriteCheck osSetWriteCheck(OsWriteCheck check);
+// Whether a write may go ahead: the installed check's answer, true without one.
+bool osWriteAllowed();

@@ -3,21 +3,17 @@
 #include "platform/os/File.h"
 
 namespace {
-std::atomic<int> writesUntilFailure{0};
+std::atomic<OsWriteCheck> writeCheck{nullptr};
 }
 
-bool osWriteHookFires() {
-  int left = writesUntilFailure.load(std::memory_order_relaxed);
-  if (left > 0) {
-    writesUntilFailure.store(left - 1, std::memory_order_relaxed);
-    if (left == 1) return true;
-  }
-  return false;
+OsWriteCheck osSetWriteCheck(OsWriteCheck check) { return writeCheck.exchange(check); }
+
+bool osWriteAllowed() {
+  OsWriteCheck check = writeCheck.load(std::memory_order_relaxed);
+  return !check || check();
 }
 
 size_t osWriteFile(FILE* file, const void* bytes, size_t count) {
-  if (osWriteHookFires()) return 0;
+  if (!osWriteAllowed()) return 0;
   return fwrite(bytes, 1, count, file);
 }
-
-void osFailNthWrite(int n) { writesUntilFailure.store(n > 0 ? n : 0, std::memory_order_relaxed); }

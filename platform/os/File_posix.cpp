@@ -175,7 +175,7 @@ bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, in
     *error = EINVAL;
     return false;
   }
-  if (osWriteHookFires() || fflush(to) != 0) {
+  if (!osWriteAllowed() || fflush(to) != 0) {
     *error = errno ? errno : EIO;
     return false;
   }

@@ -254,7 +254,7 @@ bool osCopyFileBytes(FILE* from, long long offset, FILE* to, long long count, in
     *error = ERROR_INVALID_PARAMETER;
     return false;
   }
-  if (osWriteHookFires() || _fseeki64(from, offset, SEEK_SET) != 0) {
+  if (!osWriteAllowed() || _fseeki64(from, offset, SEEK_SET) != 0) {
     *error = ERROR_WRITE_FAULT;
     return false;
   }

@@ -1,5 +1,6 @@
 #include "services/settings/ViewerPreferences.h"
 
+#include "platform/os/OsVersion.h"
 #include "services/settings/CIniFile.h"
 #include "services/settings/CRegistryKey.h"
 
@@ -89,12 +90,7 @@ private:
 
 void LoadViewerPreferences()
 {
-    g_osVersionInfo = OSVERSIONINFOW{};
-    g_osVersionInfo.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    ::GetVersionExW(&g_osVersionInfo);
-#pragma GCC diagnostic pop
+    osVersionRecord(&g_osVersionInfo);
     CRegistryKey key(HKEY_CURRENT_USER, g_strViewerSettingsKey, 3);
     RegistrySource source(key);
     Environment env;

@@ -187,14 +187,14 @@ private:
   // The catalog's entry as it stands (references not resolved); false when the catalog is not
   // a dictionary.
   bool catalogEntry(const char* key, PdfObject* raw);
-  // The copy's pieces (XPDUpdaterPages.cpp).
-  void copyValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyKeys* keys, int depth);
+  // The copy's pieces (XPDUpdaterPages.cpp): one walker for deep and shallow copies, told by
+  // its CopyWalk what to do with references, streams and keys.
+  struct CopyWalk;
+  void copyWalk(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyWalk& walk, int depth);
   void copyReference(CrossRefTable* src, const PdfObject* obj, PdfObject* out);
-  void copyStreamBytes(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyKeys* keys,
+  void copyStreamBytes(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyWalk& walk,
                        int depth);
-  void drainCopies(CrossRefTable* src, const CopyKeys* keys);
-  void shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const char* const* skip,
-                    int depth);
+  void drainCopies(CrossRefTable* src, const CopyWalk& walk);
   PageCopyMarks* marksFor(CrossRefTable* src);
   // Adds to destResources what the page's ancestors' Resources hold beside it; without apply
   // nothing is changed or copied. 1 when something was (or would be) added.

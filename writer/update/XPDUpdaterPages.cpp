@@ -283,22 +283,39 @@ void XPDUpdater::excludePageAnnots(CrossRefTable* src, PdfCatalog* catalog) {
   }
 }
 
+// What one walk of a copy does with what it meets. A deep walk follows references (the objects
+// they name are copied once each, after the walk) and copies stream bytes; a shallow one keeps
+// references as they are and leaves streams out (null). Both leave the skipped keys out of
+// every dictionary and copy values nested deeper than maxCopyDepth as null; a deep walk copies
+// the values of its shallow keys with a shallow walk.
+struct XPDUpdater::CopyWalk {
+  bool deep;
+  const char* const* skip;
+  const char* const* shallow;
+
+  static CopyWalk deepCopy(const CopyKeys* keys) {
+    return {true, keys ? keys->skip : nullptr, keys ? keys->shallow : nullptr};
+  }
+  static CopyWalk shallowCopy(const char* const* skip) { return {false, skip, nullptr}; }
+};
+
 PdfObject* XPDUpdater::copyObject(CrossRefTable* src, const PdfObject* obj, PdfObject* out,
                                   const CopyKeys* keys) {
   out->makeNull();
   if (!writer || !document || !src || !obj) return out;
   PageCopyMarks* marks = marksFor(src);
+  const CopyWalk walk = CopyWalk::deepCopy(keys);
   ++marks->active;
   out->release();
-  copyValue(src, obj, out, keys, 0);
+  copyWalk(src, obj, out, walk, 0);
   --marks->active;
   // References met on the way are copied here, one after another, so that long chains of
   // objects never deepen the stack.
-  if (marks->active == 0) drainCopies(src, keys);
+  if (marks->active == 0) drainCopies(src, walk);
   return out;
 }
 
-void XPDUpdater::drainCopies(CrossRefTable* src, const CopyKeys* keys) {
+void XPDUpdater::drainCopies(CrossRefTable* src, const CopyWalk& walk) {
   PageCopyMarks* marks = copyMarks;
   ++marks->active;
   while (!marks->pending.empty()) {
@@ -306,17 +323,17 @@ void XPDUpdater::drainCopies(CrossRefTable* src, const CopyKeys* keys) {
     marks->pending.pop_front();
     PdfObject value, copy;
     next.first.fetch(src, &value);
-    copyValue(src, &value, &copy, keys, 0);
+    copyWalk(src, &value, &copy, walk, 0);
     value.release();
     next.second->setValue(&copy);
   }
   --marks->active;
 }
 
-void XPDUpdater::copyValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyKeys* keys,
-                           int depth) {
+void XPDUpdater::copyWalk(CrossRefTable* src, const PdfObject* obj, PdfObject* out, const CopyWalk& walk,
+                          int depth) {
   if (depth > maxCopyDepth) {
-    reportError(errSyntaxError, -1, "Objects nest too deeply to be copied");
+    if (walk.deep) reportError(errSyntaxError, -1, "Objects nest too deeply to be copied");
     out->makeNull();
     return;
   }
@@ -327,29 +344,30 @@ void XPDUpdater::copyValue(CrossRefTable* src, const PdfObject* obj, PdfObject* 
     for (int i = 0; i < a->getLength(); ++i) {
       PdfObject item, copy;
       a->getRaw(i, &item);
-      copyValue(src, &item, &copy, keys, depth + 1);
+      copyWalk(src, &item, &copy, walk, depth + 1);
       item.release();
       out->getArray()->add(&copy);
     }
   } else if (obj->isDict()) {
     out->makeDict(xref);
+    const CopyWalk shallowWalk = CopyWalk::shallowCopy(walk.skip);
     PdfDict* d = obj->getDict();
     for (int i = 0; i < d->getLength(); ++i) {
       const char* key = d->getKey(i);
-      if (keys && listHas(keys->skip, key)) continue;
+      if (listHas(walk.skip, key)) continue;
       PdfObject item, copy;
       d->getValueRaw(i, &item);
-      if (keys && listHas(keys->shallow, key)) {
-        shallowValue(src, &item, &copy, keys->skip, depth + 1);
-      } else {
-        copyValue(src, &item, &copy, keys, depth + 1);
-      }
+      copyWalk(src, &item, &copy, listHas(walk.shallow, key) ? shallowWalk : walk, depth + 1);
       item.release();
       out->getDict()->set(key, &copy);
     }
   } else if (obj->isStream()) {
-    copyStreamBytes(src, obj, out, keys, depth);
-  } else if (isIndirect(obj)) {
+    if (walk.deep) {
+      copyStreamBytes(src, obj, out, walk, depth);
+    } else {
+      out->makeNull();
+    }
+  } else if (walk.deep && isIndirect(obj)) {
     copyReference(src, obj, out);
   } else {
     obj->copyTo(out);
@@ -388,7 +406,7 @@ void XPDUpdater::copyReference(CrossRefTable* src, const PdfObject* obj, PdfObje
 }
 
 void XPDUpdater::copyStreamBytes(CrossRefTable* src, const PdfObject* obj, PdfObject* out,
-                                 const CopyKeys* keys, int depth) {
+                                 const CopyWalk& walk, int depth) {
   out->makeNull();
   Stream* s = obj->getStream();
   PdfDict* sd = s ? s->getDictionary() : nullptr;
@@ -400,15 +418,13 @@ void XPDUpdater::copyStreamBytes(CrossRefTable* src, const PdfObject* obj, PdfOb
     if (strcmp(key, "Length") == 0) continue;  // the copy's own length is set when it is made
     PdfObject item, copy;
     sd->getValueRaw(i, &item);
-    if (keys && listHas(keys->skip, key)) {
+    if (listHas(walk.skip, key)) {
       item.release();
       continue;
     }
-    if (src == nullptr) {
-      shallowValue(nullptr, &item, &copy, nullptr, depth + 1);
-    } else {
-      copyValue(src, &item, &copy, keys, depth + 1);
-    }
+    // Without a source (a stream duplicated inside its own document) the dictionary's
+    // references stay as they are.
+    copyWalk(src, &item, &copy, src ? walk : CopyWalk::shallowCopy(nullptr), depth + 1);
     item.release();
     dict.getDict()->set(key, &copy);
   }
@@ -442,39 +458,8 @@ PdfObject* XPDUpdater::copyObjectShallow(CrossRefTable* src, const PdfObject* ob
   out->makeNull();
   if (!document || !obj) return out;
   out->release();
-  shallowValue(src, obj, out, skip, 0);
+  copyWalk(src, obj, out, CopyWalk::shallowCopy(skip), 0);
   return out;
-}
-
-void XPDUpdater::shallowValue(CrossRefTable* src, const PdfObject* obj, PdfObject* out,
-                              const char* const* skip, int depth) {
-  CrossRefTable* xref = document->getXRef();
-  if (depth > maxCopyDepth || obj->isStream()) {
-    out->makeNull();
-  } else if (obj->isArray()) {
-    out->makeArray(xref);
-    PdfArray* a = obj->getArray();
-    for (int i = 0; i < a->getLength(); ++i) {
-      PdfObject item, copy;
-      a->getRaw(i, &item);
-      shallowValue(src, &item, &copy, skip, depth + 1);
-      item.release();
-      out->getArray()->add(&copy);
-    }
-  } else if (obj->isDict()) {
-    out->makeDict(xref);
-    PdfDict* d = obj->getDict();
-    for (int i = 0; i < d->getLength(); ++i) {
-      if (listHas(skip, d->getKey(i))) continue;
-      PdfObject item, copy;
-      d->getValueRaw(i, &item);
-      shallowValue(src, &item, &copy, skip, depth + 1);
-      item.release();
-      out->getDict()->set(d->getKey(i), &copy);
-    }
-  } else {
-    obj->copyTo(out);
-  }
 }
 
 int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDict, PdfObject* destResources,
@@ -1070,7 +1055,7 @@ PdfObject* XPDUpdater::duplicateStream(const PdfObject* stream, PdfObject* out) 
   out->makeNull();
   if (!writer || !document || !stream || !stream->isStream()) return out;
   PdfObject copy;
-  copyStreamBytes(nullptr, stream, &copy, nullptr, 0);
+  copyStreamBytes(nullptr, stream, &copy, CopyWalk::deepCopy(nullptr), 0);
   if (copy.isStream()) {
     XPDObj* o = writer->newObject();
     o->setValue(&copy);

@@ -33,6 +33,33 @@ Type3GlyphCache::~Type3GlyphCache() {
   free(tags);
 }
 
+void Type3GlyphCache::deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin,
+                                double* yMin, double* xMax, double* yMax) {
+  const double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};
+  for (int i = 0; i < 4; ++i) {
+    double x = c[0] * xs[i] + c[2] * ys[i] + c[4];
+    double y = c[1] * xs[i] + c[3] * ys[i] + c[5];
+    if (i == 0 || x < *xMin) *xMin = x;
+    if (i == 0 || x > *xMax) *xMax = x;
+    if (i == 0 || y < *yMin) *yMin = y;
+    if (i == 0 || y > *yMax) *yMax = y;
+  }
+}
+
+bool Type3GlyphCache::fontDeviceBox(const double* c, const double* b, double* xMin, double* yMin,
+                                    double* xMax, double* yMax) {
+  bool valid = !(b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0);
+  if (valid) {
+    deviceBox(c, b[0], b[1], b[2], b[3], xMin, yMin, xMax, yMax);
+  } else {
+    *xMin = c[4] - 5;
+    *xMax = c[4] + 25;
+    *yMin = c[5] - 30;
+    *yMax = c[5] + 15;
+  }
+  return valid;
+}
+
 bool Type3GlyphCache::matches(PdfRef ref, const double* m) const {
   return ref.num == fontRef.num && ref.gen == fontRef.gen && m[0] == matrix[0] && m[1] == matrix[1] &&
          m[2] == matrix[2] && m[3] == matrix[3];

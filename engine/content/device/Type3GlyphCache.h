@@ -46,6 +46,15 @@ public:
   // Bytes of one glyph bitmap of w x h pixels: coverage bytes, or rows of bits.
   static long long glyphBytes(int w, int h, bool antialiased);
 
+  // The device extent of the glyph-space box (x0, y0)-(x1, y1) under the matrix c.
+  static void deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin,
+                        double* yMin, double* xMax, double* yMax);
+  // The device extent of a font's bounding box under c; true when the box is real. A font box
+  // of four zeros says nothing of where the glyphs reach: it gets a stand-in box around the
+  // glyph origin (c[4], c[5]), which must not cull glyphs.
+  static bool fontDeviceBox(const double* c, const double* fontBBox, double* xMin, double* yMin, double* xMax,
+                            double* yMax);
+
   // An open glyph procedure uses the cache. The owner's list may drop the cache meanwhile
   // (unlist); it is deleted by whichever of unlist and the last release comes last.
   void retain() { ++openGlyphs; }

@@ -8,6 +8,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/StringHashMap.h"
+#include "platform/os/OsVersion.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -22,15 +23,7 @@ bool endsWithFontExtension(const char* data, size_t n) {
   return _stricmp(ext, ".otf") == 0 || _stricmp(ext, ".ttf") == 0 || _stricmp(ext, ".ttc") == 0;
 }
 
-bool isWin9x() {
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return false;
-#pragma GCC diagnostic pop
-  return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
-}
+bool isWin9x() { return osVersion().platformId == VER_PLATFORM_WIN32_WINDOWS; }
 
 ByteString* ansiToUtf8(const char* text, int length) {
   int wide = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);

@@ -38,15 +38,8 @@ struct ImageRowData {
   DirectConversion direct;
 };
 
-struct MaskedImageRowData {
-  ImageSampleReader* reader;
-  GfxImageColorTable* colorTable;
+// An image's rows with an alpha row each from a mask of the image's size (maskColors unused).
+struct MaskedImageRowData : ImageRowData {
   RasterBitmap* mask;  // the image's size; mono1 (bits set where shown) or mono8 alpha
   int maskBits;        // 1 or 8
-  unsigned char* lookup;
-  RasterPixelMode colorMode;
-  int width;
-  int height;
-  int y;
-  DirectConversion direct;
 };

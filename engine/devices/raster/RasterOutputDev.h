@@ -180,8 +180,8 @@ public:
                              int maskHeight, GfxImageColorTable* maskColorMap, GfxColorValue* matte) override;
 
   // The row sources the image operations hand to the rasterizer, one call per row, and the
-  // conversions they use (RasterOutputDevImageRows.cpp). data is a StencilRowData,
-  // ImageRowData or MaskedImageRowData.
+  // conversions they use (RasterOutputDevImageRows.cpp). data is a StencilRowData or an
+  // ImageRowData (for maskedImageRow that of a MaskedImageRowData).
   static bool stencilRow(void* data, unsigned char* line);
   static bool imageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);
   static bool keyedImageRow(void* data, unsigned char* colorLine, unsigned char* alphaLine);

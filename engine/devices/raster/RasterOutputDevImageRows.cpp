@@ -174,7 +174,7 @@ bool RasterOutputDev::keyedImageRow(void* p, unsigned char* colorLine, unsigned 
 }
 
 bool RasterOutputDev::maskedImageRow(void* p, unsigned char* colorLine, unsigned char* alphaLine) {
-  MaskedImageRowData* d = (MaskedImageRowData*)p;
+  MaskedImageRowData* d = static_cast<MaskedImageRowData*>((ImageRowData*)p);
   if (d->y >= d->height) return false;
   unsigned char* s = d->reader->nextLine();
   if (!s) return false;

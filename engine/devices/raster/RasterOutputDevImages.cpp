@@ -47,6 +47,7 @@ public:
   // image comes as the content's own stream, read where it stands.
   bool open(CrossRefTable* xref, PdfObject* image, int width, int comps, int bits) {
     close();
+    opened = {xref, image, width, comps, bits};
     if (image->isStream()) {
       str = image->getStream();
     } else {
@@ -71,6 +72,9 @@ public:
     local.release();
   }
 
+  // Opens the last image again, from its first row.
+  bool reopen() { return open(opened.xref, opened.image, opened.width, opened.comps, opened.bits); }
+
   // Reads the rows from y up to h so that an inline image's data is wholly consumed.
   void readRest(int y, int h) {
     if (!reader) return;
@@ -82,7 +86,34 @@ public:
 private:
   Stream* str = nullptr;
   PdfObject local;
+  struct {
+    CrossRefTable* xref;
+    PdfObject* image;
+    int width, comps, bits;
+  } opened = {};
 };
+
+// Draws an image's rows (source over data, whose reader is samples'): through the reduced-copy
+// road when reduced, entry keeping the copy when there is one, else or where that road does
+// not serve through the plain road. rereadable: the rows can be read again (an inline image's
+// rows are the content's own and are read once).
+void drawImageRows(Rasterizer* r, RasterImageRowSource source, ImageRowData* data, ImageSamples* samples,
+                   bool rereadable, RasterPixelMode srcMode, bool srcAlpha, const double* mat,
+                   RasterImageCacheEntry* entry, bool reduced, bool interpolate) {
+  int w = data->width, h = data->height;
+  int rc = reduced ? drawImageCached(r, source, data, srcMode, srcAlpha, w, h, mat, entry, interpolate) : -1;
+  if (rc != 0 && data->y > 0) {
+    // A road that took rows before it gave up leaves the plain road a fresh start; rows that
+    // cannot be read again are not drawn twice.
+    if (rereadable && samples->reopen()) {
+      data->reader = samples->reader;
+      data->y = 0;
+    } else {
+      rc = 0;
+    }
+  }
+  if (rc != 0) r->drawImage(source, data, srcMode, srcAlpha, w, h, mat);
+}
 
 // The document object an image stands for: its reference, or for an object the writers hold
 // the object it was loaded from; 0 when neither.
@@ -264,19 +295,8 @@ void RasterOutputDev::drawImage(GfxGraphicsState* state, PdfObject* stream, int 
     // The reduced-copy road whether or not an entry keeps the copy, so that a page comes out
     // the same drawn with the document's image cache or without one; the plain road takes
     // the targets that road does not serve.
-    int r =
-        drawImageCached(rasterizer, source, &data, srcMode, srcAlpha, w, h, mat, entry, imageInterpolates);
-    if (r != 0 && data.y > 0) {
-      // A road that took rows before it gave up leaves the plain road a fresh start; an inline
-      // image's rows are the content's own and cannot be read again.
-      if (!inlineImg && samples.open(xref, stream, w, comps, bits)) {
-        data.reader = samples.reader;
-        data.y = 0;
-      } else {
-        r = 0;
-      }
-    }
-    if (r != 0) rasterizer->drawImage(source, &data, srcMode, srcAlpha, w, h, mat);
+    drawImageRows(rasterizer, source, &data, &samples, !inlineImg, srcMode, srcAlpha, mat, entry, true,
+                  imageInterpolates);
   }
   if (inlineImg) samples.readRest(data.y, h);
   free(lookup);
@@ -350,26 +370,12 @@ void RasterOutputDev::drawImageWithStencilMask(GfxGraphicsState* state, PdfObjec
   ImageSamples samples;
   unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
   if (samples.open(xref, stream, w, comps, bits)) {
-    MaskedImageRowData data = {samples.reader,
-                               colorTable,
+    MaskedImageRowData data = {{samples.reader, colorTable, lookup, nullptr, colorMode, w, h, 0,
+                                lookup ? directNone : directConversionFor(colorTable, colorMode)},
                                maskBitmap,
-                               1,
-                               lookup,
-                               colorMode,
-                               w,
-                               h,
-                               0,
-                               lookup ? directNone : directConversionFor(colorTable, colorMode)};
-    int r = reducedRoads ? drawImageCached(rasterizer, &maskedImageRow, &data, srcMode, true, w, h, mat,
-                                           entry, imageInterpolates)
-                         : -1;
-    if (r != 0) {
-      if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
-        data.reader = samples.reader;
-        data.y = 0;
-      }
-      rasterizer->drawImage(&maskedImageRow, &data, srcMode, true, w, h, mat);
-    }
+                               1};
+    drawImageRows(rasterizer, &maskedImageRow, &data, &samples, true, srcMode, true, mat, entry, reducedRoads,
+                  imageInterpolates);
   }
   delete maskBitmap;
   free(lookup);
@@ -411,17 +417,12 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
     ImageSamples samples;
     unsigned char* lookup = makeSampleLookup(colorTable, colorMode);
     if (samples.open(xref, stream, w, comps, bits)) {
-      MaskedImageRowData data = {samples.reader,
-                                 colorTable,
+      MaskedImageRowData data = {{samples.reader, colorTable, lookup, nullptr, colorMode, w, h, 0,
+                                  lookup ? directNone : directConversionFor(colorTable, colorMode)},
                                  maskBitmap,
-                                 8,
-                                 lookup,
-                                 colorMode,
-                                 w,
-                                 h,
-                                 0,
-                                 lookup ? directNone : directConversionFor(colorTable, colorMode)};
-      rasterizer->drawImage(&maskedImageRow, &data, srcMode, true, w, h, mat);
+                                 8};
+      drawImageRows(rasterizer, &maskedImageRow, &data, &samples, true, srcMode, true, mat, nullptr, false,
+                    imageInterpolates);
     }
     delete maskBitmap;
     free(lookup);
@@ -463,16 +464,8 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
       if (maskSamples.open(xref, maskStream, mw, maskComps, maskBits)) {
         ImageRowData mdata = {maskSamples.reader, maskColorTable, maskLookup, nullptr, mono8, mw, mh, 0,
                               directNone};
-        int r = reducedRoads
-                    ? drawImageCached(&maskRasterizer, &imageRow, &mdata, mono8, false, mw, mh, mat, mentry)
-                    : -1;
-        if (r != 0) {
-          if (mdata.y > 0 && maskSamples.open(xref, maskStream, mw, maskComps, maskBits)) {
-            mdata.reader = maskSamples.reader;
-            mdata.y = 0;
-          }
-          maskRasterizer.drawImage(&imageRow, &mdata, mono8, false, mw, mh, mat);
-        }
+        drawImageRows(&maskRasterizer, &imageRow, &mdata, &maskSamples, true, mono8, false, mat, mentry,
+                      reducedRoads, false);
       }
       free(maskLookup);
     }
@@ -504,16 +497,8 @@ void RasterOutputDev::drawImageWithSoftMask(GfxGraphicsState* state, PdfObject* 
                            h,
                            0,
                            lookup ? directNone : directConversionFor(colorTable, colorMode)};
-      int r = reducedRoads ? drawImageCached(rasterizer, &imageRow, &data, srcMode, false, w, h, mat, entry,
-                                             imageInterpolates)
-                           : -1;
-      if (r != 0) {
-        if (data.y > 0 && samples.open(xref, stream, w, comps, bits)) {
-          data.reader = samples.reader;
-          data.y = 0;
-        }
-        rasterizer->drawImage(&imageRow, &data, srcMode, false, w, h, mat);
-      }
+      drawImageRows(rasterizer, &imageRow, &data, &samples, true, srcMode, false, mat, entry, reducedRoads,
+                    imageInterpolates);
     }
     free(lookup);
   }

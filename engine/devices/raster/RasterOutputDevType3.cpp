@@ -51,20 +51,6 @@ void glyphBoxOf(double xMin, double yMin, double xMax, double yMax, double xt, d
   *h = clampToInt((long long)ceilToInt(yMax) - floorToInt(yMin) + 4);
 }
 
-// The device extent of a glyph-space box under the state's matrix.
-void deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin, double* yMin,
-               double* xMax, double* yMax) {
-  const double xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};
-  for (int i = 0; i < 4; ++i) {
-    double x = c[0] * xs[i] + c[2] * ys[i] + c[4];
-    double y = c[1] * xs[i] + c[3] * ys[i] + c[5];
-    if (i == 0 || x < *xMin) *xMin = x;
-    if (i == 0 || x > *xMax) *xMax = x;
-    if (i == 0 || y < *yMin) *yMin = y;
-    if (i == 0 || y > *yMax) *yMax = y;
-  }
-}
-
 }  // namespace
 
 bool RasterOutputDev::drawingType3Coverage() const {
@@ -130,17 +116,8 @@ bool RasterOutputDev::beginType3Glyph(GfxGraphicsState* state, double, double, d
     }
     Type3GlyphCache::moveToFront(type3Caches, found);
   } else if (found < 0) {
-    const double* b = font->fontBBox;
     double xMin, yMin, xMax, yMax;
-    bool valid = !(b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0);
-    if (valid) {
-      deviceBox(c, b[0], b[1], b[2], b[3], &xMin, &yMin, &xMax, &yMax);
-    } else {
-      xMin = xt - 5;
-      xMax = xt + 25;
-      yMin = yt - 30;
-      yMax = yt + 15;
-    }
+    bool valid = Type3GlyphCache::fontDeviceBox(c, font->fontBBox, &xMin, &yMin, &xMax, &yMax);
     int x, y, w, h;
     glyphBoxOf(xMin, yMin, xMax, yMax, xt, yt, &x, &y, &w, &h);
     if (valid && !rasterizer->isPixelBoxVisible(x, y, w, h)) return true;
@@ -174,7 +151,7 @@ void RasterOutputDev::setType3GlyphBox(GfxGraphicsState* state, double, double, 
   const double* c = state->ctm;
   double xt = c[4], yt = c[5];
   double xMin, yMin, xMax, yMax;
-  deviceBox(c, llx, lly, urx, ury, &xMin, &yMin, &xMax, &yMax);
+  Type3GlyphCache::deviceBox(c, llx, lly, urx, ury, &xMin, &yMin, &xMax, &yMax);
   int x, y, w, h;
   glyphBoxOf(xMin, yMin, xMax, yMax, xt, yt, &x, &y, &w, &h);
   bool aa = colorMode != mono1;

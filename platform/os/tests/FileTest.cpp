@@ -8,6 +8,7 @@
 
 #include "platform/os/FileName.h"
 #include "platform/os/LocalTime.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TestTempDir.h"
 
 TEST(OsFileTest, FoldersStatusTimesAndReplacement) {
@@ -40,6 +41,35 @@ TEST(OsFileTest, FoldersStatusTimesAndReplacement) {
   EXPECT_FALSE(osFileStatus(a.c_str(), nullptr, nullptr));
   EXPECT_FALSE(osReplaceFile(a.c_str(), b.c_str()));  // the source is gone: b stays
   EXPECT_TRUE(osFileStatus(b.c_str(), &size, nullptr));
+}
+
+TEST(OsFileTest, AWriteCheckFailsTheWritesItRefuses) {
+  TestTempDir folder;
+  std::string source = folder.write("source.bin", "abcdef");
+  std::string target = folder.path("target.bin");
+  int error = 0;
+  FILE* from = osOpenFile(source.c_str(), "rb", &error);
+  FILE* to = osOpenFile(target.c_str(), "wb", &error);
+  ASSERT_TRUE(from && to);
+  // Without a check every write goes ahead.
+  EXPECT_EQ(osSetWriteCheck(nullptr), nullptr);
+  EXPECT_EQ(osWriteFile(to, "12", 2), 2u);
+  static bool (*const refuse)() = [] { return false; };
+  EXPECT_EQ(osSetWriteCheck(refuse), nullptr);
+  EXPECT_EQ(osWriteFile(to, "34", 2), 0u);
+  EXPECT_FALSE(osCopyFileBytes(from, 0, to, 6, &error));
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(osSetWriteCheck(nullptr), refuse);
+  // The count of the test support: the second write from now fails, the others go ahead.
+  failNthWrite(2);
+  EXPECT_EQ(osWriteFile(to, "56", 2), 2u);
+  EXPECT_FALSE(osCopyFileBytes(from, 0, to, 6, &error));
+  EXPECT_TRUE(osCopyFileBytes(from, 2, to, 4, &error));
+  failNthWrite(0);
+  EXPECT_EQ(osSetWriteCheck(nullptr), nullptr);
+  fclose(from);
+  fclose(to);
+  EXPECT_EQ(readWholeFile(target), "1256cdef");
 }
 
 TEST(OsLocalTimeTest, LocalTimeRoundTrips) {

@@ -137,38 +137,27 @@ void CSolDatePickerHeaderPopupWnd::TrackPointer() {
 }
 
 void CSolDatePickerHeaderPopupWnd::Paint() {
-  PAINTSTRUCT ps;
-  HDC hPaint = ::BeginPaint(GetSafeHwnd(), &ps);
-  CRect client;
-  GetClientRect(&client);
-  if (!client.IsRectEmpty()) {
-    CDC target;
-    target.Attach(hPaint);
-    {
-      CSolMemoryDC dc(&target, &client, CSolMemoryDC::MDCF_BUFFER);
-      CSolPaintManager* pm = g_PaintManager.Get();
-      dc.FillSolidRect(&client, pm->GetColor(5, this));
-      ::SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
-      CFont* pOld = dc.SelectObject(m_pPicker->QueryMonthNameFont());
-      YearMonth ym = FirstItem();
-      for (int i = 0; i < m_nItemCount; ++i) {
-        wchar_t year[16];
-        std::swprintf(year, 16, L" %d", ym.year);
-        const CString text = m_pPicker->QueryMonthName(ym.month) + year;
-        CRect item(0, i * m_size.itemHeight, m_size.itemWidth, (i + 1) * m_size.itemHeight);
-        const bool selected = ym.month == m_nSelectedMonth && ym.year == m_nSelectedYear;
-        if (selected) dc.FillSolidRect(&item, RGB(0, 0, 0));
-        ::SetTextColor(dc.GetSafeHdc(), selected ? RGB(255, 255, 255) : pm->GetColor(18, this));
-        item.OffsetRect(0, -1);
-        ::DrawTextW(dc.GetSafeHdc(), text.GetString(), text.GetLength(), &item,
-                    DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-        ym = shiftMonths(ym, 1);
-      }
-      dc.SelectObject(pOld);
+  SolPaintBuffered(this, [this](CDC& dc, const CRect& client) {
+    CSolPaintManager* pm = g_PaintManager.Get();
+    dc.FillSolidRect(&client, pm->GetColor(5, this));
+    ::SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+    CFont* pOld = dc.SelectObject(m_pPicker->QueryMonthNameFont());
+    YearMonth ym = FirstItem();
+    for (int i = 0; i < m_nItemCount; ++i) {
+      wchar_t year[16];
+      std::swprintf(year, 16, L" %d", ym.year);
+      const CString text = m_pPicker->QueryMonthName(ym.month) + year;
+      CRect item(0, i * m_size.itemHeight, m_size.itemWidth, (i + 1) * m_size.itemHeight);
+      const bool selected = ym.month == m_nSelectedMonth && ym.year == m_nSelectedYear;
+      if (selected) dc.FillSolidRect(&item, RGB(0, 0, 0));
+      ::SetTextColor(dc.GetSafeHdc(), selected ? RGB(255, 255, 255) : pm->GetColor(18, this));
+      item.OffsetRect(0, -1);
+      ::DrawTextW(dc.GetSafeHdc(), text.GetString(), text.GetLength(), &item,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      ym = shiftMonths(ym, 1);
     }
-    target.Detach();
-  }
-  ::EndPaint(GetSafeHwnd(), &ps);
+    dc.SelectObject(pOld);
+  });
 }
 
 void CSolDatePickerHeaderPopupWnd::PaintFrame() {

@@ -204,21 +204,10 @@ LRESULT CSolPopupUndoRedoListBox::OnScroll(UINT message, WPARAM wParam, LPARAM l
 }
 
 void CSolPopupUndoRedoListBox::Paint() {
-  PAINTSTRUCT ps;
-  HDC hPaint = ::BeginPaint(GetSafeHwnd(), &ps);
-  CRect client;
-  GetClientRect(&client);
-  if (!client.IsRectEmpty()) {
-    CDC target;
-    target.Attach(hPaint);
-    {
-      CSolMemoryDC dc(&target, &client, CSolMemoryDC::MDCF_BUFFER);
-      dc.FillSolidRect(&client, g_PaintManager->GetColor(5, this));
-      CSolPopupInplaceListBox::WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    }
-    target.Detach();
-  }
-  ::EndPaint(GetSafeHwnd(), &ps);
+  SolPaintBuffered(this, [this](CDC& dc, const CRect& client) {
+    dc.FillSolidRect(&client, g_PaintManager->GetColor(5, this));
+    CSolPopupInplaceListBox::WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  });
 }
 
 LRESULT CSolPopupUndoRedoListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -177,6 +177,39 @@ BOOL CSolPopupBaseWnd::IsNoTrackingMode() const { return FALSE; }
 void CSolPopupBaseWnd::AdjustAnimationKind(int&) {}
 BOOL CSolPopupBaseWnd::IsShadowEnabled() const { return CSolPopupMenuWnd::g_bShowShadows; }
 void CSolPopupBaseWnd::PaintContent(CDC&, BOOL) {}
+
+CSolPopupBaseWnd::CContentBuffer::CContentBuffer(HWND hWnd, CDC& target, BOOL bDoubleBuffer)
+    : m_hdcTarget(target.GetSafeHdc()), m_hdc(m_hdcTarget) {
+  ::GetClientRect(hWnd, &m_rcClient);
+  if (bDoubleBuffer) {
+    m_hdc = ::CreateCompatibleDC(m_hdcTarget);
+    m_hbm = ::CreateCompatibleBitmap(m_hdcTarget, std::max(1, m_rcClient.Width()),
+                                     std::max(1, m_rcClient.Height()));
+    if (m_hdc && m_hbm) {
+      m_oldBmp = ::SelectObject(m_hdc, m_hbm);
+      ::BitBlt(m_hdc, 0, 0, m_rcClient.Width(), m_rcClient.Height(), m_hdcTarget, 0, 0, SRCCOPY);
+      m_bBuffered = TRUE;
+    } else {
+      if (m_hdc) ::DeleteDC(m_hdc);
+      if (m_hbm) ::DeleteObject(m_hbm);
+      m_hdc = m_hdcTarget;
+      m_hbm = nullptr;
+    }
+  }
+  m_dc.Attach(m_hdc);
+}
+
+void CSolPopupBaseWnd::CContentBuffer::Finish() {
+  if (m_bFinished) return;
+  m_bFinished = TRUE;
+  m_dc.Detach();
+  if (m_bBuffered) {
+    ::BitBlt(m_hdcTarget, 0, 0, m_rcClient.Width(), m_rcClient.Height(), m_hdc, 0, 0, SRCCOPY);
+    ::SelectObject(m_hdc, m_oldBmp);
+    ::DeleteObject(m_hbm);
+    ::DeleteDC(m_hdc);
+  }
+}
 BOOL CSolPopupBaseWnd::IsHelpMode() const { return FALSE; }
 
 int CSolPopupBaseWnd::GetShadowSize() const {

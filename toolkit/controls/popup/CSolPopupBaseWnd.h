@@ -109,6 +109,30 @@ public:
   CSolPopupShadow m_shadow, m_shadowExclude;
 
 protected:
+  // The double buffer of a PaintContent: a memory DC over a bitmap of the client area's size
+  // that starts with what the target shows and goes back to it in one block (Finish, or the
+  // end of the object). Without double buffering, or when no buffer can be made, the content
+  // is drawn straight onto the target.
+  class CContentBuffer {
+  public:
+    CContentBuffer(HWND hWnd, CDC& target, BOOL bDoubleBuffer);
+    ~CContentBuffer() { Finish(); }
+    CContentBuffer(const CContentBuffer&) = delete;
+    CContentBuffer& operator=(const CContentBuffer&) = delete;
+
+    CDC& GetDC() { return m_dc; }
+    HDC GetSafeHdc() const { return m_hdc; }
+    void Finish();
+
+  private:
+    CDC m_dc;
+    HDC m_hdcTarget, m_hdc;
+    HBITMAP m_hbm = nullptr;
+    HGDIOBJ m_oldBmp = nullptr;
+    CRect m_rcClient;
+    BOOL m_bBuffered = FALSE, m_bFinished = FALSE;
+  };
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The tick of timer 666; derived classes learn the end through OnAnimationDone.
   void OnAnimationTick();

@@ -214,36 +214,12 @@ BOOL CSolPopupColorMenuWnd::OnKeyDown(UINT nChar, UINT, UINT, BOOL& bPass) {
 void CSolPopupColorMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
   CSolPaintManager* pm = g_PaintManager.Get();
   if (!pm || !IsWindowAlive()) return;
-  CRect rcClient;
-  ::GetClientRect(m_hWnd, &rcClient);
-  HDC hdcTarget = dcTarget.GetSafeHdc(), hdc = hdcTarget;
-  HBITMAP hbm = nullptr;
-  HGDIOBJ oldBmp = nullptr;
-  if (bDoubleBuffer) {
-    hdc = ::CreateCompatibleDC(hdcTarget);
-    hbm = ::CreateCompatibleBitmap(hdcTarget, std::max(1, rcClient.Width()), std::max(1, rcClient.Height()));
-    if (hdc && hbm) {
-      oldBmp = ::SelectObject(hdc, hbm);
-      ::BitBlt(hdc, 0, 0, rcClient.Width(), rcClient.Height(), hdcTarget, 0, 0, SRCCOPY);
-    } else {
-      if (hdc) ::DeleteDC(hdc);
-      if (hbm) ::DeleteObject(hbm);
-      hdc = hdcTarget;
-      hbm = nullptr;
-      bDoubleBuffer = FALSE;
-    }
-  }
-  CDC dc;
-  dc.Attach(hdc);
+  CContentBuffer buffer(m_hWnd, dcTarget, bDoubleBuffer);
+  CDC& dc = buffer.GetDC();
+  HDC hdc = buffer.GetSafeHdc();
   CObject* pObj = GetPaintObject();
-  HBRUSH hbrBk = ::CreateSolidBrush(pm->GetMenuBkColor(pObj));
-  ::FillRect(hdc, &m_rcContent, hbrBk);
-  ::DeleteObject(hbrBk);
-  pm->PaintMenuBorder(dc, m_rcContent, pObj, 0);
   const MenuMetrics m = Metrics();
-  const int saved = ::SaveDC(hdc);
-  ::IntersectClipRect(hdc, m_rcContent.left, m_rcContent.top + m.border, m_rcContent.right,
-                      m_rcContent.bottom - m.border);
+  const int saved = PaintMenuFace(dc, pm, pObj, m);
   HFONT hFont = HFONT(pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle());
   auto button = [&](const CRect& rc, const CString& text, bool hot) {
     CSolPaintManager::PaintPushButtonData data(pObj, true, rc, text, nullptr, true, hot, false, false, true,
@@ -282,12 +258,6 @@ void CSolPopupColorMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
     ::DeleteObject(hbrFrame);
   }
   ::RestoreDC(hdc, saved);
-  dc.Detach();
-  if (bDoubleBuffer) {
-    ::BitBlt(hdcTarget, 0, 0, rcClient.Width(), rcClient.Height(), hdc, 0, 0, SRCCOPY);
-    ::SelectObject(hdc, oldBmp);
-    ::DeleteObject(hbm);
-    ::DeleteDC(hdc);
-  }
+  buffer.Finish();
   if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget);
 }

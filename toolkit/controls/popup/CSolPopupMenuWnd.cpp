@@ -1095,11 +1095,21 @@ void CSolPopupMenuWnd::DRAWITEMDATA::PaintDefault(BOOL bNoIcon, BOOL bNoText, BO
   }
 }
 
+int CSolPopupMenuWnd::PaintMenuFace(CDC& dc, CSolPaintManager* pm, CObject* pObj, const MenuMetrics& m) {
+  HDC hdc = dc.GetSafeHdc();
+  HBRUSH hbr = ::CreateSolidBrush(pm->GetMenuBkColor(pObj));
+  ::FillRect(hdc, &m_rcContent, hbr);
+  ::DeleteObject(hbr);
+  pm->PaintMenuBorder(dc, m_rcContent, pObj, 0);
+  const int saved = ::SaveDC(hdc);
+  ::IntersectClipRect(hdc, m_rcContent.left, m_rcContent.top + m.border, m_rcContent.right,
+                      m_rcContent.bottom - m.border);
+  return saved;
+}
+
 void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
   CSolPaintManager* pm = PaintManager();
   if (!pm || !IsWindowAlive()) return;
-  CRect rcClient;
-  ::GetClientRect(m_hWnd, &rcClient);
   HDC hdcTarget = dcTarget.GetSafeHdc();
   // A shown edit paints itself: the content never draws over it.
   const int savedTarget = ::SaveDC(hdcTarget);
@@ -1110,36 +1120,12 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rcEdit), 2);
     ::ExcludeClipRect(hdcTarget, rcEdit.left, rcEdit.top, rcEdit.right, rcEdit.bottom);
   }
-  HDC hdc = hdcTarget;
-  HBITMAP hbm = nullptr;
-  HGDIOBJ oldBmp = nullptr;
-  if (bDoubleBuffer) {
-    hdc = ::CreateCompatibleDC(hdcTarget);
-    hbm = ::CreateCompatibleBitmap(hdcTarget, std::max(1, rcClient.Width()), std::max(1, rcClient.Height()));
-    if (!hdc || !hbm) {
-      if (hdc) ::DeleteDC(hdc);
-      if (hbm) ::DeleteObject(hbm);
-      hdc = hdcTarget;
-      hbm = nullptr;
-      bDoubleBuffer = FALSE;
-    } else {
-      oldBmp = ::SelectObject(hdc, hbm);
-      ::BitBlt(hdc, 0, 0, rcClient.Width(), rcClient.Height(), hdcTarget, 0, 0, SRCCOPY);
-    }
-  }
-  CDC dc;
-  dc.Attach(hdc);
+  CContentBuffer buffer(m_hWnd, dcTarget, bDoubleBuffer);
+  CDC& dc = buffer.GetDC();
+  HDC hdc = buffer.GetSafeHdc();
   CObject* pObj = GetPaintObject();
-  {
-    HBRUSH hbr = ::CreateSolidBrush(pm->GetMenuBkColor(pObj));
-    ::FillRect(hdc, &m_rcContent, hbr);
-    ::DeleteObject(hbr);
-  }
-  pm->PaintMenuBorder(dc, m_rcContent, pObj, 0);
   const MenuMetrics m = Metrics();
-  const int saved = ::SaveDC(hdc);
-  ::IntersectClipRect(hdc, m_rcContent.left, m_rcContent.top + m.border, m_rcContent.right,
-                      m_rcContent.bottom - m.border);
+  const int saved = PaintMenuFace(dc, pm, pObj, m);
   if (m_nMenuState & kHasHidden)
     ::ExcludeClipRect(hdc, m_rcExpand.left, m_rcExpand.top, m_rcExpand.right, m_rcExpand.bottom);
   if (m_nMenuState & kScrolling) {
@@ -1221,13 +1207,7 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
     pm->PaintMenuCombinedArea(dc, rcEx, m_rcContent, m_nCombinedSide, pObj, 0);
     if (m_pfnCombinedAreaPainter) m_pfnCombinedAreaPainter(m_lCookie, dc, *this, rcEx, m_nCombinedSide);
   }
-  dc.Detach();
-  if (bDoubleBuffer) {
-    ::BitBlt(hdcTarget, 0, 0, rcClient.Width(), rcClient.Height(), hdc, 0, 0, SRCCOPY);
-    ::SelectObject(hdc, oldBmp);
-    ::DeleteObject(hbm);
-    ::DeleteDC(hdc);
-  }
+  buffer.Finish();
   ::RestoreDC(hdcTarget, savedTarget);
   if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget);
 }

@@ -26,6 +26,7 @@
 class CEdit;
 class CMenu;
 class CSolCmdItem;
+class CSolPaintManager;
 class CSolPopupMenuWnd;
 
 // What the menus need of the bars (tool bars and the menu bar track menus of their own). The
@@ -379,6 +380,9 @@ protected:
   std::vector<kv::toolkit::MenuLayoutItem> LayoutItems() const;
   kv::toolkit::MenuLayoutState LayoutState() const;
   kv::toolkit::MenuMetrics Metrics() const;
+  // The prologue of a menu's content paint: the background and border of the content, then
+  // the DC saved and clipped to the items' area inside the border; answers the saved state.
+  int PaintMenuFace(CDC& dc, CSolPaintManager* pm, CObject* pObj, const kv::toolkit::MenuMetrics& m);
 
   CSolPopupMenuTipWnd m_tip;
   int m_nCurIndex = -1, m_nPendingIndex = -1, m_nHoverIndex = -1;

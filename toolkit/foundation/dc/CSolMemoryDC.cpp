@@ -2,7 +2,12 @@
 
 #include <utility>
 
-bool CSolMemoryDC::s_bFailDibSectionForTesting = false;
+#include "platform/mfc/window/CWnd.h"
+
+CSolMemoryDC::PFNCREATEDIBSECTION& CSolMemoryDC::DibSectionFunction() {
+  static PFNCREATEDIBSECTION pfn = ::CreateDIBSection;
+  return pfn;
+}
 
 CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
     : m_hBufferDC(nullptr),
@@ -57,9 +62,7 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
       void* pBits = nullptr;
-      HBITMAP hDib = s_bFailDibSectionForTesting ? nullptr
-                                                 : ::CreateDIBSection(pTarget->GetSafeHdc(), &info,
-                                                                      DIB_RGB_COLORS, &pBits, nullptr, 0);
+      HBITMAP hDib = DibSectionFunction()(pTarget->GetSafeHdc(), &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
       if (hDib && pBits) {
         m_bitmap.Attach(hDib);
         m_pBits = pBits;
@@ -153,4 +156,21 @@ void CSolMemoryDC::CopyBackMirrored() {
            m_hDC, buffer[0].x, buffer[0].y, SRCCOPY);
   ::RestoreDC(m_hDC, nBuffer);
   ::RestoreDC(m_pTarget->m_hDC, nTarget);
+}
+
+void SolPaintBuffered(CWnd* pWnd, const std::function<void(CDC& dc, const CRect& rcClient)>& paint) {
+  PAINTSTRUCT ps;
+  HDC hPaint = ::BeginPaint(pWnd->GetSafeHwnd(), &ps);
+  CRect client;
+  pWnd->GetClientRect(&client);
+  if (!client.IsRectEmpty()) {
+    CDC target;
+    target.Attach(hPaint);
+    {
+      CSolMemoryDC dc(&target, &client, CSolMemoryDC::MDCF_BUFFER);
+      paint(dc, client);
+    }
+    target.Detach();
+  }
+  ::EndPaint(pWnd->GetSafeHwnd(), &ps);
 }

@@ -3,9 +3,13 @@
 // is flushed or destroyed. A printing target is drawn on directly.
 #pragma once
 
+#include <functional>
+
 #include "platform/mfc/base/CRect.h"
 #include "platform/mfc/gdi/CBitmap.h"
 #include "platform/mfc/gdi/CDC.h"
+
+class CWnd;
 
 class CSolMemoryDC : public CDC {
 public:
@@ -32,8 +36,10 @@ public:
   void* GetBits() const { return m_pBits; }
   const CRect& GetRect() const { return m_rect; }
 
-  // Tests make the DIB section fail to run the fallback.
-  static bool s_bFailDibSectionForTesting;
+  // What makes the DIB sections of MDCF_DIB32 buffers: the system's CreateDIBSection, which
+  // tests replace to see the fallback when it fails.
+  typedef HBITMAP (*PFNCREATEDIBSECTION)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
+  static PFNCREATEDIBSECTION& DibSectionFunction();
 
 private:
   void CopyBackMirrored();
@@ -46,3 +52,8 @@ private:
   bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
   void* m_pBits;
 };
+
+// A WM_PAINT handler around its drawing: begins the paint of pWnd and, unless the client area
+// is empty, hands paint a double buffer of the client area (not filled: paint draws all of it)
+// and the client rectangle; the picture goes to the window in one block and the paint ends.
+void SolPaintBuffered(CWnd* pWnd, const std::function<void(CDC& dc, const CRect& rcClient)>& paint);

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWnd.h"
+#include "platform/os/OsVersion.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/rules/ToolkitSystemFacts.h"
 
@@ -11,20 +12,6 @@ CSolToolkitClasses& CSolToolkitClasses::Get() {
 }
 
 CSolPaintManagerHolder g_PaintManager;
-
-namespace {
-
-// GetVersionExW is deprecated in the headers but is what reports the version the system
-// (or Wine's configuration) claims.
-BOOL ReadVersion(OSVERSIONINFOW& info) {
-  info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  return ::GetVersionExW(&info);
-#pragma GCC diagnostic pop
-}
-
-}  // namespace
 
 CSolPaintManagerHolder::CSolPaintManagerHolder()
     : m_hMsimg32(nullptr),
@@ -38,7 +25,7 @@ CSolPaintManagerHolder::CSolPaintManagerHolder()
       m_nOsFlags2(0),
       m_taskBandColors{},
       m_nXpColorScheme(0) {
-  if (ReadVersion(m_osVersion)) {
+  if (osVersionRecord(&m_osVersion)) {
     const kv::toolkit::OsFacts facts = kv::toolkit::DecodeOsVersion(
         m_osVersion.dwPlatformId, m_osVersion.dwMajorVersion, m_osVersion.dwMinorVersion);
     m_nOsFlags1 = facts.flags1;

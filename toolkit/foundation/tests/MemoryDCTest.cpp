@@ -1,6 +1,7 @@
 // The double-buffer DC over memory targets and a printer DC.
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "ToolkitTestSupport.h"
+#include "platform/mfc/window/CWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,10 @@ TEST(MemoryDC, ASecondFlushCopiesNothing) {
 TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
   TestDib target(40, 30);
   CRect area(0, 0, 40, 30);
-  CSolMemoryDC::s_bFailDibSectionForTesting = true;
+  CSolMemoryDC::PFNCREATEDIBSECTION saved = CSolMemoryDC::DibSectionFunction();
+  CSolMemoryDC::DibSectionFunction() = [](HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD) -> HBITMAP {
+    return nullptr;
+  };
   {
     CSolMemoryDC dc(&target.dc, &area, 0x0B);
     EXPECT_FALSE(dc.IsBuffered());
@@ -113,7 +117,7 @@ TEST(MemoryDC, WithoutItsDibSectionItDrawsStraightToTheTarget) {
     dc.FillSolidRect(2, 2, 4, 4, kRed);
     EXPECT_EQ(target.At(3, 3), kRed);
   }
-  CSolMemoryDC::s_bFailDibSectionForTesting = false;
+  CSolMemoryDC::DibSectionFunction() = saved;
   EXPECT_EQ(target.At(3, 3), kRed);
   EXPECT_EQ(target.At(10, 10), kMemoryWhite);
 }
@@ -133,6 +137,46 @@ TEST(MemoryDC, APrinterIsDrawnOnDirectly) {
   EXPECT_TRUE(dc.IsPrinting());
   dc.Flush();
   EXPECT_NE(dc.m_hDC, printer.m_hDC);  // the borrowed handle is given back
+}
+
+// A window whose WM_PAINT draws through the buffered-paint helper.
+class BufferedPaintWnd : public CWnd {
+public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+    SolPaintBuffered(this, [this](CDC& dc, const CRect& client) {
+      ++paints;
+      seen = client;
+      buffered = static_cast<CSolMemoryDC&>(dc).IsBuffered();
+      dc.FillSolidRect(&client, kRed);
+    });
+    return 0;
+  }
+  int paints = 0;
+  CRect seen;
+  bool buffered = false;
+};
+
+TEST(MemoryDC, BufferedPaintDrawsTheClientAreaAndEndsThePaint) {
+  BufferedPaintWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+  wnd.Invalidate(FALSE);
+  wnd.UpdateWindow();
+  EXPECT_EQ(wnd.paints, 1);
+  EXPECT_EQ(wnd.seen, CRect(0, 0, 60, 40));
+  EXPECT_TRUE(wnd.buffered);
+  HDC hdc = ::GetDC(wnd.GetSafeHwnd());
+  EXPECT_EQ(::GetPixel(hdc, 0, 0), kRed);  // the buffer reached the window
+  EXPECT_EQ(::GetPixel(hdc, 59, 39), kRed);
+  ::ReleaseDC(wnd.GetSafeHwnd(), hdc);
+  CRect pending;
+  EXPECT_FALSE(wnd.GetUpdateRect(&pending));  // the paint was ended: nothing left to paint
+  // An empty client area draws nothing, and the paint still ends.
+  wnd.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wnd.SendMessage(WM_PAINT, 0, 0);
+  EXPECT_EQ(wnd.paints, 1);
+  EXPECT_FALSE(wnd.GetUpdateRect(&pending));
+  wnd.DestroyWindow();
 }
 
 TEST(MemoryDC, NullTargetStaysIdle) {

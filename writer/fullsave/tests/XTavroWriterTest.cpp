@@ -15,8 +15,8 @@
 #include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/render/PageRender.h"
-#include "platform/os/File.h"
 #include "tests/support/ErrorCapture.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/OutputDevRecorder.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
@@ -188,9 +188,9 @@ TEST(XTavroWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   for (int n : {1, 2, 5, 12}) {
     XTavroWriter w;
     ASSERT_EQ(w.open(openPath(sourcePath)), 0);
-    osFailNthWrite(n);
+    failNthWrite(n);
     EXPECT_EQ(w.writeToFile(target.c_str()), 10) << n;
-    osFailNthWrite(0);
+    failNthWrite(0);
     EXPECT_EQ(readWholeFile(target), "old bytes") << n;
     EXPECT_EQ(folderNames(dir.path()), before) << n;
   }

@@ -15,7 +15,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/document/render/PageRender.h"
 #include "engine/core/objects/PdfDict.h"
-#include "platform/os/File.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/OutputDevRecorder.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
@@ -244,9 +244,9 @@ TEST(UpdateHistory, AFailedWriteLeavesTheBookAndNoTemporaryFile) {
       EditSession s(path);
       ASSERT_NE(s.append(1, "1 0 0 rg 5 5 50 50 re f"), nullptr);
       lastFileError = 0;
-      osFailNthWrite(n);
+      failNthWrite(n);
       EXPECT_EQ(s.updater->saveUpdateInfo(dir.path(target).c_str(), 1), 0);
-      osFailNthWrite(0);
+      failNthWrite(0);
       EXPECT_NE(lastFileError, 0);
       EXPECT_EQ(readWholeFile(path), source);
       EXPECT_EQ(folderNames(dir.path()), names);

@@ -87,3 +87,38 @@ TEST(Type3GlyphCache, ACacheWithOpenGlyphsOutlivesItsList) {
   EXPECT_EQ(Type3GlyphCache::glyphBytes(9, 3, false), 6);
   EXPECT_EQ(Type3GlyphCache::glyphBytes(320, 320, true), 102400);
 }
+
+TEST(Type3GlyphCache, DeviceBoxesOfGlyphAndFontBoxes) {
+  // The extent of the four corners, whichever corner the matrix turns where.
+  struct {
+    double m[6];
+    double x0, y0, x1, y1;
+    double xMin, yMin, xMax, yMax;
+  } cases[] = {
+      {{2, 0, 0, -2, 100, 200}, 0, -1, 10, 5, 100, 190, 120, 202},  // scaled, y down
+      {{0, 1, -1, 0, 50, 50}, 0, 0, 4, 2, 48, 50, 50, 54},          // quarter turn
+      {{-1, 0, 0, 1, 0, 0}, 10, 0, 2, 3, -10, 0, -2, 3},            // mirrored, corners given backwards
+      {{1, 0.5, 0, 1, 0, 0}, 0, 0, 2, 2, 0, 0, 2, 3},               // skewed
+  };
+  for (const auto& c : cases) {
+    double xMin, yMin, xMax, yMax;
+    Type3GlyphCache::deviceBox(c.m, c.x0, c.y0, c.x1, c.y1, &xMin, &yMin, &xMax, &yMax);
+    EXPECT_EQ(xMin, c.xMin);
+    EXPECT_EQ(yMin, c.yMin);
+    EXPECT_EQ(xMax, c.xMax);
+    EXPECT_EQ(yMax, c.yMax);
+    const double fontBox[4] = {c.x0, c.y0, c.x1, c.y1};
+    double f[4];
+    EXPECT_TRUE(Type3GlyphCache::fontDeviceBox(c.m, fontBox, &f[0], &f[1], &f[2], &f[3]));
+    EXPECT_EQ(f[0], xMin);
+    EXPECT_EQ(f[3], yMax);
+  }
+  // A font box of zeros: the stand-in box around the glyph origin, whatever the matrix.
+  const double none[4] = {0, 0, 0, 0}, m[6] = {5, 0, 0, -5, 300, 400};
+  double f[4];
+  EXPECT_FALSE(Type3GlyphCache::fontDeviceBox(m, none, &f[0], &f[1], &f[2], &f[3]));
+  EXPECT_EQ(f[0], 295);
+  EXPECT_EQ(f[1], 370);
+  EXPECT_EQ(f[2], 325);
+  EXPECT_EQ(f[3], 415);
+}

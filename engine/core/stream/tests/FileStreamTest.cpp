@@ -14,7 +14,7 @@
 #include "engine/core/base/EngineFiles.h"
 #include "engine/core/stream/FileStream.h"
 #include "engine/core/stream/SharedFile.h"
-#include "platform/os/File.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/StreamTestUtil.h"
 
 namespace {
@@ -180,9 +180,9 @@ TEST(FileStream, AFailedSaveToFileLeavesThePreviousFileAsItWas) {
   ByteString out(target.c_str());
   EXPECT_FALSE(s->saveToFile(&out, 400000, nullptr));
   EXPECT_EQ(readWholeFile(target), "the user's previous document");
-  osFailNthWrite(2);
+  failNthWrite(2);
   EXPECT_FALSE(s->saveToFile(&out, 0, nullptr));
-  osFailNthWrite(0);
+  failNthWrite(0);
   EXPECT_NE(lastFileError, 0);
   EXPECT_EQ(readWholeFile(target), "the user's previous document");
   int files = 0;

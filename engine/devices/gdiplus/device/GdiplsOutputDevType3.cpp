@@ -20,19 +20,6 @@ namespace {
 // Glyph boxes up to this many pixels are kept in the cache.
 const long long maxCachedGlyphPixels = 102400;
 
-void deviceBox(const double* c, double x0, double y0, double x1, double y1, double* xMin, double* yMin,
-               double* xMax, double* yMax) {
-  double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-  for (int i = 0; i < 4; ++i) {
-    double tx = c[0] * xs[i] + c[2] * ys[i] + c[4];
-    double ty = c[1] * xs[i] + c[3] * ys[i] + c[5];
-    if (i == 0 || tx < *xMin) *xMin = tx;
-    if (i == 0 || tx > *xMax) *xMax = tx;
-    if (i == 0 || ty < *yMin) *yMin = ty;
-    if (i == 0 || ty > *yMax) *yMax = ty;
-  }
-}
-
 int truncToInt(double v) { return (int)std::trunc(std::fmax(-1e9, std::fmin(1e9, v))); }
 
 }  // namespace
@@ -45,17 +32,8 @@ bool GdiplsOutputDev::beginType3Glyph(GfxGraphicsState* state, double x, double 
   if (!gfxFont || !renderer) return false;
   const double* c = state->ctm;
   double xt = c[4], yt = c[5];
-  const double* b = gfxFont->fontBBox;
-  bool valid = !(b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0);
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  if (valid) {
-    deviceBox(c, b[0], b[1], b[2], b[3], &xMin, &yMin, &xMax, &yMax);
-  } else {
-    xMin = xt - 5;
-    xMax = xt + 25;
-    yMin = yt - 30;
-    yMax = yt + 15;
-  }
+  bool valid = Type3GlyphCache::fontDeviceBox(c, gfxFont->fontBBox, &xMin, &yMin, &xMax, &yMax);
   // Only a real font box may cull: the stand-in box says nothing of where glyphs reach.
   if (valid && !renderer->isVisible(truncToInt(xMin), truncToInt(yMin), truncToInt(xMax) - truncToInt(xMin),
                                     truncToInt(yMax) - truncToInt(yMin)))
@@ -98,7 +76,7 @@ void GdiplsOutputDev::setType3GlyphBox(GfxGraphicsState* state, double wx, doubl
   const double* c = state->ctm;
   double xt = c[4], yt = c[5];
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  deviceBox(c, llx, lly, urx, ury, &xMin, &yMin, &xMax, &yMax);
+  Type3GlyphCache::deviceBox(c, llx, lly, urx, ury, &xMin, &yMin, &xMax, &yMax);
   long long w = (long long)ceilToInt(xMax) - floorToInt(xMin) + 3;
   long long h = (long long)ceilToInt(yMax) - floorToInt(yMin) + 3;
   Type3GlyphTag* tag = nullptr;

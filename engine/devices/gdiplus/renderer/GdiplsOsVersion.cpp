@@ -1,14 +1,11 @@
 #include <windows.h>
 
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
+#include "platform/os/OsVersion.h"
 
 void recordOsVersion() {
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return;
-#pragma GCC diagnostic pop
-  osMajorVersion = (int)info.dwMajorVersion;
-  osMinorVersion = (int)info.dwMinorVersion;
+  const OsVersion v = osVersion();
+  if (!v.known) return;
+  osMajorVersion = (int)v.major;
+  osMinorVersion = (int)v.minor;
 }

@@ -210,7 +210,8 @@ TEST(RasterOutputDevImages, StencilKeyedAndMaskedRows) {
     bits.row(1)[0] = 0x81;  // pixels 0 and 7 of row 1
     bits.row(1)[1] = 0x40;  // pixel 9
     Samples s(std::string(20, '\x7f'), 10, 1, 8);
-    MaskedImageRowData d = {s.reader.get(), t.get(), &bits, 1, nullptr, mono8, 10, 2, 0, directNone};
+    MaskedImageRowData d = {
+        {s.reader.get(), t.get(), nullptr, nullptr, mono8, 10, 2, 0, directNone}, &bits, 1};
     unsigned char colour[10], alpha[10];
     ASSERT_TRUE(RasterOutputDev::maskedImageRow(&d, colour, alpha));
     EXPECT_EQ(alpha[0], 0);
@@ -219,7 +220,8 @@ TEST(RasterOutputDevImages, StencilKeyedAndMaskedRows) {
     RasterBitmap bytesMask(3, 1, 1, mono8, false, true);
     memcpy(bytesMask.data, "\x00\x80\xff", 3);
     Samples s8(std::string(3, '\x7f'), 3, 1, 8);
-    MaskedImageRowData d8 = {s8.reader.get(), t.get(), &bytesMask, 8, nullptr, mono8, 3, 1, 0, directNone};
+    MaskedImageRowData d8 = {
+        {s8.reader.get(), t.get(), nullptr, nullptr, mono8, 3, 1, 0, directNone}, &bytesMask, 8};
     ASSERT_TRUE(RasterOutputDev::maskedImageRow(&d8, colour, alpha));
     EXPECT_EQ(std::vector<int>(alpha, alpha + 3), (std::vector<int>{0, 128, 255}));
   }
