@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/DocumentNameRules.h"
-#include "app/EngineSetup.h"
-#include "app/StartupTrace.h"
+#include "shell/EngineSetup.h"
+#include "shell/StartupTrace.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"

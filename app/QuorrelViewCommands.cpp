@@ -4,13 +4,13 @@
 // tools, the slide show, the selection commands and saving a copy.
 #include <windows.h>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/ViewCommandRules.h"
 #include "app/ViewLayoutRules.h"
-#include "app/WindowHelperRules.h"
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelperRules.h"
+#include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelView.h"
-#include "app/StartupTrace.h"
+#include "shell/StartupTrace.h"
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppFolders.h"
-#include "app/AppGlobals.h"
+#include "shell/AppFolders.h"
+#include "shell/AppGlobals.h"
 
 TEST(AppFolders, ContentFolderOnAHardDiskIsTheProgramsEvenWithAPerUserCopy) {
   wchar_t appData[MAX_PATH] = {};

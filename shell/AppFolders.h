@@ -19,3 +19,8 @@ CString GetContentFolder();
 CString GetResourcesFolder();
 // The same for a given program path and course title (GetContentFolder's work).
 CString ContentFolderFor(LPCWSTR programPath, LPCWSTR courseTitle);
+// The running program's course title, which names a CD-ROM program's per-user copy of its
+// content: the program's application object installs its source when it is made; without one
+// the title is empty.
+using CourseTitleSource = CString (*)();
+void SetCourseTitleSource(CourseTitleSource source);

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
-#include "app/tests/AppTestSupport.h"
+#include "shell/AppGlobals.h"
+#include "shell/AppSettings.h"
+#include "tests/support/AppTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/EngineSetup.h"
+#include "shell/EngineSetup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/EngineSetupRules.h"
+#include "shell/EngineSetupRules.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"

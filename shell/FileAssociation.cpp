@@ -1,4 +1,4 @@
-#include "app/FileAssociation.h"
+#include "shell/FileAssociation.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "app/AppGlobals.h"
-#include "app/AssociationRules.h"
-#include "app/EngineSetup.h"
+#include "shell/AppGlobals.h"
+#include "shell/AssociationRules.h"
+#include "shell/EngineSetup.h"
 #include "resources/resource.h"
 
 const wchar_t gTavroProgId[] = L"TavroPro.Document";

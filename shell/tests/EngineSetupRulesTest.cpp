@@ -1,4 +1,4 @@
-#include "app/EngineSetupRules.h"
+#include "shell/EngineSetupRules.h"
 
 #include <gtest/gtest.h>
 

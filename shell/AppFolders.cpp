@@ -1,15 +1,15 @@
-#include "app/AppFolders.h"
+#include "shell/AppFolders.h"
 
 #include <shlobj.h>
 
-#include "app/AppGlobals.h"
-#include "app/QuorrelApp.h"
-#include "platform/mfc/base/AfxApp.h"
+#include "shell/AppGlobals.h"
 #include "services/zip/ZipArchive.h"
 
 const wchar_t kAppProfileName[] = L"TavroPlayer3.0.Dorvan";
 
 namespace {
+
+CourseTitleSource gCourseTitleSource = nullptr;
 
 CString appDataFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -72,8 +72,10 @@ CString ContentFolderFor(LPCWSTR programPath, LPCWSTR courseTitle) {
 CString GetContentFolder() {
   wchar_t path[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  auto* app = dynamic_cast<CQuorrelApp*>(AfxGetApp());
-  return ContentFolderFor(path, app ? app->m_strCourseTitle.GetString() : L"");
+  const CString title = gCourseTitleSource ? gCourseTitleSource() : CString();
+  return ContentFolderFor(path, title);
 }
+
+void SetCourseTitleSource(CourseTitleSource source) { gCourseTitleSource = source; }
 
 CString GetResourcesFolder() { return GetContentFolder() + L"resources\\"; }

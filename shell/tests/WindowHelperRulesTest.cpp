@@ -1,4 +1,4 @@
-#include "app/WindowHelperRules.h"
+#include "shell/WindowHelperRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/AssociationRules.h"
+#include "shell/AssociationRules.h"
 
 namespace kv::app {
 

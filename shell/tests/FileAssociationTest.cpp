@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/AssociationRules.h"
-#include "app/FileAssociation.h"
-#include "app/tests/AppTestSupport.h"
+#include "shell/AssociationRules.h"
+#include "shell/FileAssociation.h"
+#include "tests/support/AppTestSupport.h"
 
 namespace {
 

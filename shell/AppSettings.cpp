@@ -1,7 +1,7 @@
-#include "app/AppSettings.h"
+#include "shell/AppSettings.h"
 
-#include "app/AppGlobals.h"
-#include "app/EngineSetup.h"
+#include "shell/AppGlobals.h"
+#include "shell/EngineSetup.h"
 #include "services/settings/CRegistryKey.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppFolders.h"
-#include "app/EngineSetup.h"
-#include "app/EngineSetupRules.h"
-#include "app/tests/AppTestSupport.h"
+#include "shell/AppFolders.h"
+#include "shell/EngineSetup.h"
+#include "shell/EngineSetupRules.h"
+#include "tests/support/AppTestSupport.h"
 #include "engine/content/cmap/PdfCMap.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ByteString.h"

@@ -1,4 +1,4 @@
-#include "app/tests/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 
 #include "tests/support/StartProcess.h"
 
@@ -13,7 +13,16 @@ std::wstring programFolder() {
   return dir.substr(0, dir.find_last_of(L"\\/") + 1);
 }
 
-std::wstring kaviroPath() { return programFolder() + L"Kaviro.exe"; }
+std::wstring kaviroPath() {
+#ifdef KAVIRO_EXE_PATH
+  std::wstring path(L"" KAVIRO_EXE_PATH);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+#else
+  return programFolder() + L"Kaviro.exe";
+#endif
+}
 
 int run(const std::wstring& commandLine, std::string* output, DWORD timeoutMs) {
   SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};

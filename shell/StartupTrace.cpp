@@ -1,4 +1,4 @@
-#include "app/StartupTrace.h"
+#include "shell/StartupTrace.h"
 
 #include <windows.h>
 

@@ -9,8 +9,10 @@
 
 namespace apptest {
 
-// The folder of the test program (Kaviro.exe and its resource library lie beside it).
+// The folder of the test program.
 std::wstring programFolder();
+// The build's Kaviro.exe (its resource library lies beside it), spelt as the program sees its
+// own path, wherever the test program lies.
 std::wstring kaviroPath();
 
 // Runs a command line, waits up to timeoutMs and answers its exit code (-1 when it did not

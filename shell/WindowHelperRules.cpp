@@ -1,4 +1,4 @@
-#include "app/WindowHelperRules.h"
+#include "shell/WindowHelperRules.h"
 
 #include "services/files/FileRules.h"
 

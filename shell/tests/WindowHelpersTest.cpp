@@ -1,14 +1,12 @@
-// The window helpers under Wine: installed faces and the interface font, and the browser
-// started with an address as exactly one argument.
+// The window helpers under Wine: installed faces, the browser started with an address as exactly
+// one argument, and spellings of one file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "app/QuorrelApp.h"
-#include "app/WindowHelpers.h"
-#include "app/tests/AppTestSupport.h"
+#include "shell/WindowHelpers.h"
 
 TEST(WindowHelpers, FindsWineTahomaAndNotSegoeUi) {
   LOGFONTW found = {};
@@ -16,14 +14,6 @@ TEST(WindowHelpers, FindsWineTahomaAndNotSegoeUi) {
   EXPECT_STREQ(found.lfFaceName, L"Tahoma");
   EXPECT_FALSE(FindFontFamily(L"Segoe UI", nullptr));
   EXPECT_FALSE(FindFontFamily(L"", nullptr));
-  // So the interface font is the stock GUI font's at height -12 and weight 400.
-  LOGFONTW stock = {};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
-  const LOGFONTW font = InterfaceLogFont();
-  EXPECT_STREQ(font.lfFaceName, stock.lfFaceName);
-  EXPECT_EQ(font.lfHeight, -12);
-  EXPECT_EQ(font.lfWeight, 400);
-  EXPECT_EQ(font.lfItalic, 0);
 }
 
 namespace {

@@ -1,11 +1,11 @@
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelpers.h"
 
 #include <objbase.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/WindowHelperRules.h"
+#include "shell/WindowHelperRules.h"
 #include "book/CPDFBook.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CWnd.h"
