@@ -42,7 +42,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "reader/ReaderBookServices.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/CIniFile.h"

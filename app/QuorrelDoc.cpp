@@ -14,7 +14,7 @@
 #include "platform/mfc/window/CWaitCursor.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/DeferredProgressWindow.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/CPropertyMap.h"

@@ -20,7 +20,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "reader/CFullScreenFrame.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
 #include "text/CTextSelection.h"

@@ -31,7 +31,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CPrintInfo.h"
 #include "platform/mfc/window/CWinApp.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
 

@@ -3,7 +3,7 @@
 #include <gdiplus.h>
 
 #include "reader/ProgressWindow.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
 
 namespace {

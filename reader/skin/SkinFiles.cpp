@@ -1,8 +1,9 @@
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 
 #include <shlobj.h>
 
 #include "services/settings/CIniFile.h"
+#include "shell/AppFolders.h"
 
 CString gSkinFolder;
 CString gSkinFile = L"TavroReader.skn";
@@ -12,7 +13,8 @@ CString InitUserSkinFolder(LPCWSTR) {
   if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path)))
     return CString();
   CString folder(path);
-  folder += L"\\TavroPlayer3.0.Dorvan";
+  folder += L"\\";
+  folder += kAppProfileName;
   ::CreateDirectoryW(folder, nullptr);
   folder += L"\\Skin";
   ::CreateDirectoryW(folder, nullptr);
