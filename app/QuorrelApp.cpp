@@ -33,7 +33,7 @@
 #include "shell/StartupTrace.h"
 #include "shell/WindowHelpers.h"
 #include "engine/rasterizer/RasterImageLimits.h"
-#include "forms/FileExists.h"
+#include "platform/os/FileExists.h"
 #include "media/MediaProbe.h"
 #include "panels/AboutDlg.h"
 #include "platform/mfc/base/AfxApp.h"

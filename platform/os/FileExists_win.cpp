@@ -1,4 +1,4 @@
-#include "forms/FileExists.h"
+#include "platform/os/FileExists.h"
 
 BOOL FileExists(LPCWSTR path) {
   if (!path || !*path) return FALSE;
