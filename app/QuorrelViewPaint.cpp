@@ -12,8 +12,8 @@
 #include "book/engine/CMyPDF.h"
 #include "layers/CLayerBase.h"
 #include "media/CStickerAnimationManager.h"
-#include "reader/CMyMemDC.h"
 #include "text/CViewHistoryManager.h"
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
 
 BOOL CQuorrelView::OnEraseBkgnd(CDC* pDC) {
   if (!IsBookOpen()) {
@@ -80,8 +80,9 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   if (pDC->GetClipBox(&update) == ERROR || !update.IntersectRect(&update, &client)) update = client;
   const bool whole = update == client;
   {
-    CMyMemDC memory(pDC, &update);
-    if (memory.IsValid()) {
+    // Without a bitmap nothing is drawn, rather than the pages and layers on the screen in turn.
+    CSolMemoryDC memory(pDC, &update, CSolMemoryDC::MDCF_BUFFER);
+    if (memory.IsBuffered()) {
       int saved = 0;
       if (!IsContinuous() && (scroll.x != 0 || scroll.y != 0)) {
         saved = memory.SaveDC();
