@@ -41,7 +41,7 @@
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
-#include "reader/ReaderBookServices.h"
+#include "app/ReaderBookServices.h"
 #include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"

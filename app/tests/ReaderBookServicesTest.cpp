@@ -20,7 +20,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/DeferredProgressWindow.h"
 #include "reader/ProgressWindow.h"
-#include "reader/ReaderBookServices.h"
+#include "app/ReaderBookServices.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/TestTempDir.h"
 

@@ -1,4 +1,4 @@
-#include "reader/ReaderBookServices.h"
+#include "app/ReaderBookServices.h"
 
 #include <gdiplus.h>
 
