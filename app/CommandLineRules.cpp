@@ -1,6 +1,6 @@
 #include "app/CommandLineRules.h"
 
-#include "app/WindowHelperRules.h"
+#include "shell/WindowHelperRules.h"
 #include "services/settings/SettingsRules.h"
 
 namespace kv::app {

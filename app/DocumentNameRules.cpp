@@ -1,7 +1,7 @@
 #include "app/DocumentNameRules.h"
 
-#include "app/EngineSetupRules.h"
-#include "app/WindowHelperRules.h"
+#include "shell/EngineSetupRules.h"
+#include "shell/WindowHelperRules.h"
 
 namespace kv::app {
 

@@ -6,12 +6,12 @@
 #include "toolkit/foundation/command/CSolCmdManager.h"
 // clang-format on
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
-#include "app/StartupTrace.h"
-#include "app/WindowHelpers.h"
+#include "shell/StartupTrace.h"
+#include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"

@@ -19,21 +19,21 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFolders.h"
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "shell/AppFolders.h"
+#include "shell/AppGlobals.h"
+#include "shell/AppSettings.h"
 #include "app/CommandLineRules.h"
-#include "app/EngineSetup.h"
-#include "app/EngineSetupRules.h"
+#include "shell/EngineSetup.h"
+#include "shell/EngineSetupRules.h"
 #include "book/CUserPasswdDlg.h"
-#include "app/FileAssociation.h"
+#include "shell/FileAssociation.h"
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
-#include "app/StartupTrace.h"
-#include "app/WindowHelpers.h"
+#include "shell/StartupTrace.h"
+#include "shell/WindowHelpers.h"
 #include "engine/rasterizer/RasterImageLimits.h"
-#include "forms/FileExists.h"
+#include "platform/os/FileExists.h"
 #include "media/MediaProbe.h"
 #include "panels/AboutDlg.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -41,8 +41,8 @@
 #include "platform/mfc/window/CCommandLineInfo.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
-#include "reader/ReaderBookServices.h"
-#include "reader/SkinFiles.h"
+#include "app/ReaderBookServices.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/CIniFile.h"
@@ -114,6 +114,12 @@ void copyValues(const kv::app::CommandLineValues& v) {
   for (int i = 0; i < kv::app::kPanelCount; ++i) gPanelRequest[i] = v.panelRequest[i];
 }
 
+// The content folder's course title: the running application object's.
+CString courseTitleOfApp() {
+  auto* app = dynamic_cast<CQuorrelApp*>(AfxGetApp());
+  return app ? app->m_strCourseTitle : CString();
+}
+
 typedef BOOL(WINAPI* SetPreferredLanguagesFn)(DWORD, PCZZWSTR, PULONG);
 typedef BOOL(WINAPI* GetPreferredLanguagesFn)(DWORD, PULONG, PZZWSTR, PULONG);
 
@@ -161,7 +167,9 @@ ON_COMMAND(ID_FILE_OPEN_DOCUMENT, OnFileOpen)
 END_MESSAGE_MAP()
 
 CQuorrelApp::CQuorrelApp()
-    : CWinApp(nullptr), m_uiLanguageId(0), m_hSingleInstanceMutex(nullptr), m_hRichEditLibrary(nullptr) {}
+    : CWinApp(nullptr), m_uiLanguageId(0), m_hSingleInstanceMutex(nullptr), m_hRichEditLibrary(nullptr) {
+  SetCourseTitleSource(courseTitleOfApp);
+}
 
 CQuorrelApp::~CQuorrelApp() = default;
 

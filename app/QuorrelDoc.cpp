@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/DocumentNameRules.h"
-#include "app/EngineSetup.h"
-#include "app/StartupTrace.h"
+#include "shell/EngineSetup.h"
+#include "shell/StartupTrace.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -14,7 +14,7 @@
 #include "platform/mfc/window/CWaitCursor.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/DeferredProgressWindow.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
 #include "services/settings/CPropertyMap.h"

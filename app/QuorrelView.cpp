@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelDoc.h"
-#include "app/StartupTrace.h"
+#include "shell/StartupTrace.h"
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"

@@ -4,13 +4,13 @@
 // tools, the slide show, the selection commands and saving a copy.
 #include <windows.h>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/ViewCommandRules.h"
 #include "app/ViewLayoutRules.h"
-#include "app/WindowHelperRules.h"
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelperRules.h"
+#include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -20,7 +20,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "reader/CFullScreenFrame.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
 #include "text/CTextSelection.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelView.h"
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/layout/PageTurnLoop.h"

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "shell/AppGlobals.h"
 #include "app/QuorrelView.h"
-#include "app/StartupTrace.h"
+#include "shell/StartupTrace.h"
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
 #include "layers/CLayerBase.h"
 #include "media/CStickerAnimationManager.h"
-#include "reader/CMyMemDC.h"
 #include "text/CViewHistoryManager.h"
+#include "toolkit/foundation/dc/CSolMemoryDC.h"
 
 BOOL CQuorrelView::OnEraseBkgnd(CDC* pDC) {
   if (!IsBookOpen()) {
@@ -80,8 +80,9 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   if (pDC->GetClipBox(&update) == ERROR || !update.IntersectRect(&update, &client)) update = client;
   const bool whole = update == client;
   {
-    CMyMemDC memory(pDC, &update);
-    if (memory.IsValid()) {
+    // Without a bitmap nothing is drawn, rather than the pages and layers on the screen in turn.
+    CSolMemoryDC memory(pDC, &update, CSolMemoryDC::MDCF_BUFFER);
+    if (memory.IsBuffered()) {
       int saved = 0;
       if (!IsContinuous() && (scroll.x != 0 || scroll.y != 0)) {
         saved = memory.SaveDC();

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/AppSettings.h"
+#include "shell/AppGlobals.h"
+#include "shell/AppSettings.h"
 #include "app/PrintRules.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
-#include "app/WindowHelperRules.h"
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelperRules.h"
+#include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -31,7 +31,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CPrintInfo.h"
 #include "platform/mfc/window/CWinApp.h"
-#include "reader/SkinFiles.h"
+#include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
 

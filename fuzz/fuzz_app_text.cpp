@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AssociationRules.h"
+#include "shell/AssociationRules.h"
 #include "app/CommandLineRules.h"
 #include "app/DocumentNameRules.h"
-#include "app/EngineSetupRules.h"
-#include "app/WindowHelperRules.h"
+#include "shell/EngineSetupRules.h"
+#include "shell/WindowHelperRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::app::byteStringToUtf16(data, size);

@@ -20,16 +20,16 @@
 #include <tuple>
 #include <vector>
 
-#include "app/AppFolders.h"
-#include "app/AppGlobals.h"
-#include "app/EngineSetup.h"
+#include "shell/AppFolders.h"
+#include "shell/AppGlobals.h"
+#include "shell/EngineSetup.h"
 #include "app/MainFrame.h"
 #include "app/QuorrelApp.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/QuorrelViewPrint.h"
-#include "app/WindowHelperRules.h"
-#include "app/WindowHelpers.h"
+#include "shell/WindowHelperRules.h"
+#include "shell/WindowHelpers.h"
 #include "book/BookLauncher.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"

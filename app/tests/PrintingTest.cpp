@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/tests/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 #include "app/tests/PrintedSheets.h"
 #include "tests/support/PdfFixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFixture.h"
 

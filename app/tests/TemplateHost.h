@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "app/EngineSetup.h"
+#include "shell/EngineSetup.h"
 #include "app/MainFrame.h"
 #include "app/QuorrelApp.h"
 #include "app/QuorrelDoc.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {

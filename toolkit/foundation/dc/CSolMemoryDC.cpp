@@ -16,7 +16,9 @@ CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
       m_rect(0, 0, 0, 0),
       m_bBuffered(false),
       m_bRightToLeft(false),
-      m_pBits(nullptr) {
+      m_pBits(nullptr),
+      m_ptWindowOrg{0, 0},
+      m_ptViewportOrg{0, 0} {
   if (pTarget) Init(pTarget, pRect, nFlags);
 }
 
@@ -93,6 +95,8 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
           if (edge.x != 0) SetWindowOrg(m_rect.left + edge.x, m_rect.top);
         }
       }
+      ::GetWindowOrgEx(m_hDC, &m_ptWindowOrg);
+      ::GetViewportOrgEx(m_hDC, &m_ptViewportOrg);
     } else {
       // Without a bitmap there is nothing to draw into and copy back: the picture goes
       // straight to the target instead, as for a printer.
@@ -118,11 +122,19 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
 void CSolMemoryDC::Flush(bool bCopyBack) {
   if (!m_pTarget) return;
   if (m_bBuffered) {
-    if (bCopyBack && m_bRightToLeft)
-      CopyBackMirrored();
-    else if (bCopyBack)
-      m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left,
-                        m_rect.top, SRCCOPY);
+    if (bCopyBack) {
+      // A painter that moved an origin and left it so must not shift the picture: the copy
+      // takes the buffer's pixels where Init laid the area out.
+      const int nSaved = ::SaveDC(m_hDC);
+      ::SetWindowOrgEx(m_hDC, m_ptWindowOrg.x, m_ptWindowOrg.y, nullptr);
+      ::SetViewportOrgEx(m_hDC, m_ptViewportOrg.x, m_ptViewportOrg.y, nullptr);
+      if (m_bRightToLeft)
+        CopyBackMirrored();
+      else
+        m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left,
+                          m_rect.top, SRCCOPY);
+      ::RestoreDC(m_hDC, nSaved);
+    }
     ::SelectObject(m_hDC, m_hOldObject);
   }
   // Forget borrowed handles so that destruction deletes only our own DC.

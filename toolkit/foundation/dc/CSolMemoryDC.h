@@ -1,6 +1,7 @@
 // The toolkit's double buffer: a paint handler draws into this DC in the target's own
 // logical coordinates and the picture is copied to the target in one block when the object
-// is flushed or destroyed. A printing target is drawn on directly.
+// is flushed or destroyed, whatever window or viewport origin the drawing left in it. A
+// printing target is drawn on directly.
 #pragma once
 
 #include <functional>
@@ -51,6 +52,8 @@ private:
   bool m_bBuffered;
   bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
   void* m_pBits;
+  POINT m_ptWindowOrg;  // the buffer's origins as Init left them, which the copy back uses
+  POINT m_ptViewportOrg;
 };
 
 // A WM_PAINT handler around its drawing: begins the paint of pWnd and, unless the client area

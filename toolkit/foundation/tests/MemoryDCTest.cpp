@@ -31,14 +31,19 @@ TEST(MemoryDC, BufferedDrawingLandsWhereItWasDrawn) {
   EXPECT_EQ(target.At(70, 59), kMemoryWhite);
 }
 
+// The picture lands where it was drawn on a target with a moved origin or a mirrored layout,
+// also when the drawing left the buffer's own origins moved.
 TEST(MemoryDC, MappedTargetAndRightToLeftLayoutCopyBackInPlace) {
   struct Case {
     const char* what;
     DWORD layout;
     CPoint origin;
-  } cases[] = {{"right-to-left", LAYOUT_RTL, CPoint(0, 0)},
-               {"moved origin", 0, CPoint(-15, -5)},
-               {"both", LAYOUT_RTL, CPoint(-15, -5)}};
+    bool drawingMovesOrigins;
+  } cases[] = {{"right-to-left", LAYOUT_RTL, CPoint(0, 0), false},
+               {"moved origin", 0, CPoint(-15, -5), false},
+               {"both", LAYOUT_RTL, CPoint(-15, -5), false},
+               {"origins left moved by the drawing", 0, CPoint(0, 0), true},
+               {"all of them", LAYOUT_RTL, CPoint(-15, -5), true}};
   for (const Case& c : cases) {
     TestDib direct(100, 80), buffered(100, 80);
     for (TestDib* t : {&direct, &buffered}) {
@@ -52,6 +57,10 @@ TEST(MemoryDC, MappedTargetAndRightToLeftLayoutCopyBackInPlace) {
     {
       CSolMemoryDC dc(&buffered.dc, &area, 0x03);
       dc.FillSolidRect(25, 15, 12, 6, kRed);
+      if (c.drawingMovesOrigins) {
+        dc.SetWindowOrg(3, 7);
+        dc.SetViewportOrg(9, 4);
+      }
     }
     int differences = 0;
     for (int y = 0; y < 80; ++y)
@@ -67,6 +76,23 @@ TEST(MemoryDC, MappedTargetAndRightToLeftLayoutCopyBackInPlace) {
         printf("%2d %s\n   %s\n", y, a.c_str(), b.c_str());
       }
     }
+  }
+}
+
+// A paint of nothing (a window squeezed to no width or height) leaves the target as it was,
+// whatever is drawn.
+TEST(MemoryDC, AnEmptyAreaDrawsNothingOnTheTarget) {
+  for (const CRect& area : {CRect(30, 20, 30, 60), CRect(30, 20, 70, 20), CRect(0, 0, 0, 0)}) {
+    TestDib target(100, 80);
+    target.dc.SetBkColor(kBlue);
+    {
+      CSolMemoryDC dc(&target.dc, &area, 0x03);
+      dc.FillSolidRect(0, 0, 100, 80, kRed);
+    }
+    int changed = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) changed += target.At(x, y) != kMemoryWhite;
+    EXPECT_EQ(changed, 0) << area.left << "," << area.top << "," << area.right << "," << area.bottom;
   }
 }
 

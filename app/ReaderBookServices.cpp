@@ -1,0 +1,69 @@
+#include "app/ReaderBookServices.h"
+
+#include <gdiplus.h>
+
+#include "reader/ProgressWindow.h"
+#include "reader/skin/SkinFiles.h"
+#include "services/settings/CIniFile.h"
+
+namespace {
+
+class ReaderUiServices : public BookUiServices {
+public:
+  // Every window the book opens watches for work it may stop (a long copy, a download).
+  CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND parent) override {
+    return ::OpenProgressWindow(parent ? CWnd::FromHandle(parent) : nullptr, text, true);
+  }
+  void SetProgressMessage(CProgressDlg* window, LPCWSTR text) override { ::SetProgressMessage(window, text); }
+  void SetProgressPosition(CProgressDlg* window, long long done, long long total) override {
+    ::SetProgressPosition(window, done, total);
+  }
+  void AnchorProgressWindow(CProgressDlg* window, HWND anchor, int horizontal, int vertical) override {
+    ::AnchorProgressWindow(window, anchor, horizontal, vertical);
+  }
+  bool IsProgressCancelled(CProgressDlg* window) override { return ::IsProgressCancelled(window); }
+  void ShowProgressWindow(CProgressDlg* window) override {
+    if (window && window->m_hWnd) window->ShowWindow(SW_SHOWNOACTIVATE);
+  }
+  void HideProgressWindow(CProgressDlg* window) override {
+    if (window && window->m_hWnd) window->ShowWindow(SW_HIDE);
+  }
+  void ShowCloseButton(CProgressDlg* window, LPCWSTR caption) override {
+    if (!window) return;
+    // The download behind the book goes on: its Close only puts the window away.
+    window->finished = true;
+    window->ShowCloseButton(caption);
+  }
+  void CloseProgressWindow(CProgressDlg* window) override { ::CloseProgressWindow(window); }
+  int RunProgressDialog(LPCWSTR text, ProgressWorker worker, void* job, HWND parent) override {
+    return RunProgressWindow(text, worker, job, parent);
+  }
+  CIniFile* OpenSkinIniFile(LPCWSTR fileName) override {
+    return ::OpenSkinIniFile(fileName ? fileName : static_cast<LPCWSTR>(gSkinFile));
+  }
+  Gdiplus::Image* LoadSkinBitmap(LPCWSTR fileName) override {
+    if (!fileName || !*fileName || gSkinFolder.IsEmpty()) return nullptr;
+    CString path = gSkinFolder + L"\\" + fileName;
+    path.Replace(L'/', L'\\');
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromFile(path);
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) {
+      delete bitmap;
+      return nullptr;
+    }
+    return bitmap;
+  }
+};
+
+}  // namespace
+
+BookUiServices* ReaderBookManagerFactory::GetUiServices() {
+  static ReaderUiServices services;
+  return &services;
+}
+
+ReaderBookManagerFactory* GetReaderBookManagerFactory() {
+  static ReaderBookManagerFactory factory;
+  return &factory;
+}
