@@ -337,7 +337,7 @@ void CQuorrelView::ChangeViewMode(int mode) {
 void CQuorrelView::Rotate(int degrees) {
   if (!IsBookOpen() || !book->pdf) return;
   BeginLayoutChange();
-  book->SetRotation(book->pdf->defaultRotation + degrees);
+  book->SetRotation(book->GetViewRotation() + degrees);
   if (!IsContinuous()) {
     RelayoutKeepPage(-1);
   } else {

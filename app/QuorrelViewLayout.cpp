@@ -226,7 +226,7 @@ CPageViewInfo* CQuorrelView::MakeViewInfo(int clientWidth, int clientHeight, int
     info->pointPage = book->currentPage;
   }
   info->zoom = GetZoomPercent();
-  info->rotation = book->pdf ? book->pdf->defaultRotation : 0;
+  info->rotation = book->GetViewRotation();
   info->fitMode = fitMode;
   info->page = book->currentPage;
   info->viewMode = book->viewMode;
@@ -235,9 +235,8 @@ CPageViewInfo* CQuorrelView::MakeViewInfo(int clientWidth, int clientHeight, int
 
 void CQuorrelView::RecordHistory(int clientWidth, int clientHeight, int scrollX, int scrollY) {
   if (!history || history->navigating || !IsBookOpen()) return;
-  const kv::app::ViewPlace now = {
-      book->viewMode,   book->currentPage, fitMode, book->pdf ? book->pdf->defaultRotation : 0,
-      GetZoomPercent(), scrollX,           scrollY};
+  const kv::app::ViewPlace now = {book->viewMode,   book->currentPage, fitMode, book->GetViewRotation(),
+                                  GetZoomPercent(), scrollX,           scrollY};
   kv::app::ViewPlace last;
   const bool hasLast = history->current >= 0 && history->current < history->entries.GetSize();
   if (hasLast) {
@@ -255,7 +254,7 @@ void CQuorrelView::RestoreView(const CPageViewInfo* info, bool fromHistory) {
   BeginLayoutChange();
   if (info->viewMode >= 0 && info->viewMode != book->viewMode) book->SetViewMode(info->viewMode);
   if (info->page >= 0 && info->page != book->currentPage) book->GoToPage(info->page, 0);
-  if (info->rotation >= 0 && book->pdf && info->rotation != book->pdf->defaultRotation)
+  if (info->rotation >= 0 && book->pdf && info->rotation != book->GetViewRotation())
     book->SetRotation(info->rotation);
   int first = book->currentPage;
   int last = book->currentPage;

@@ -46,7 +46,7 @@ std::vector<int> CQuorrelView::ArrivedPagesOfOtherSize() {
     if (relaidPages.count(page) || !book->IsPageLoaded(page)) continue;
     int width = 0;
     int height = 0;
-    book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, page, book->pdf->defaultRotation);
+    book->GetPagePixelSize(page, 0, &width, &height);
     const RECT laid = book->GetPageLayoutRect(page);
     if (width != laid.right - laid.left || height != laid.bottom - laid.top) pages.push_back(page);
   }

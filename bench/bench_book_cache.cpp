@@ -89,11 +89,12 @@ int pages(const std::string& path, int count) {
   count = std::min(count, pdf.GetPageCount());
   double start = now();
   for (int page = 1; page <= count; ++page) {
-    CMyPDF::PageRenderParams params;
+    BookPageRender params;
     params.page = page;
+    params.dpi = 144;
     params.rotation = 0;
     params.annotMode = 0;
-    RasterBitmap* bitmap = pdf.RenderRasterPage(params, 144);
+    RasterBitmap* bitmap = pdf.RenderRasterPage(params);
     if (!bitmap) continue;
     memory.Add(L"page-" + std::to_wstring(page), new BitmapImage(bitmap), false);
     if (memory.GetByteTotal() > memory.byteBudget && memory.GetCount() > 1) ++over;
@@ -122,7 +123,8 @@ void missAndHit(const std::string& path) {
   std::wstring wide(path.begin(), path.end());
   CMyPDF pdf;
   if (!pdf.Open(wide.c_str(), nullptr, nullptr, 0)) return;
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
+  params.dpi = 96;
   params.rotation = 0;
   params.annotMode = -1;
   auto timeOf = [](auto run) {
@@ -137,13 +139,13 @@ void missAndHit(const std::string& path) {
   };
   int revision = 0;
   double miss = timeOf([&] {
-    pdf.layerRevision = ++revision;
-    delete pdf.RenderRasterPage(params, 96);
+    params.view.layerRevision = ++revision;
+    delete pdf.RenderRasterPage(params);
   });
-  pdf.layerRevision = 0;
-  double hit = timeOf([&] { delete pdf.RenderRasterPage(params, 96); });
+  params.view.layerRevision = 0;
+  double hit = timeOf([&] { delete pdf.RenderRasterPage(params); });
   params.printMode = -1;
-  double bypass = timeOf([&] { delete pdf.RenderRasterPage(params, 96); });
+  double bypass = timeOf([&] { delete pdf.RenderRasterPage(params); });
   printf("page 1 at 96 dpi: miss %.2f ms, hit %.2f ms, no disk cache %.2f ms\n", miss, hit, bypass);
 }
 

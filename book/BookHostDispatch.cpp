@@ -22,7 +22,7 @@ int ZoomPercent(CPDFBook* book) {
   if (!book || !book->pdf) return 0;
   const double device = g_viewerPreferences.DeviceResolution;
   if (!(device > 0)) return 0;
-  const double percent = book->pdf->dpi * 100.0 / device + 0.5;
+  const double percent = book->GetViewDpi() * 100.0 / device + 0.5;
   if (!(percent > 0) || percent > 1e9) return 0;
   return static_cast<int>(percent);
 }

@@ -5,6 +5,7 @@
 
 #include "book/render/PaintGeometry.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int DrawBookImage(GpGraphics* graphics, const PageImage* image, int degrees, int
                   int height) {
   const BookPageImage* img = static_cast<const BookPageImage*>(image);
   if (!graphics || !img) return Gdiplus::InvalidParameter;
-  int turn = ((degrees % 360) + 360) % 360;
+  int turn = WrapDegrees(degrees);
   bool quarter = turn == 90 || turn == 270;
   // At its own size an image is copied pixel for pixel: interpolation would blend its edge
   // pixels with the nothing beyond them, and the seams of tiles would show.
@@ -105,7 +106,7 @@ int DrawBookImagePart(GpGraphics* graphics, const PageImage* image, int degrees,
   int left = std::max(partLeft, x), top = std::max(partTop, y);
   int right = std::min(partRight, x + width), bottom = std::min(partBottom, y + height);
   if (right <= left || bottom <= top) return Gdiplus::Ok;
-  const int turn = ((degrees % 360) + 360) % 360;
+  const int turn = WrapDegrees(degrees);
   const bool quarter = turn == 90 || turn == 270;
   // The source rectangle that the scaling brings onto the part.
   const ImagePart source = ShownPartOfImage(turn, img->GetWidth(), img->GetHeight(), width, height,

@@ -8,8 +8,19 @@
 
 class CPDFBook;
 
+// The pages the view shows (with the screen read ahead) and where their images lie in the host's
+// client area: what the render workers keep of the view between two paints.
+struct BookShownPages {
+  int first = 0, last = -1;
+  // One for each page first..last: the client rectangle its images cover.
+  std::vector<RenderRect> rects;
+  int rotation = 0;      // the view rotation, 0 to 359 degrees
+  bool turning = false;  // a page-turn tool draws the pages itself
+};
+
 // The book as its render workers see it: its document, its view, and its renders into the
-// caches. Owns the request list and the memory of renders that yielded nothing.
+// caches, read through the book's methods. Owns the request list and the memory of renders that
+// yielded nothing.
 class BookRenderHost : public RenderHost {
 public:
   explicit BookRenderHost(CPDFBook* book);
@@ -24,13 +35,9 @@ public:
   void GetPagePixelSize(int page, int zoom, int* width, int* height) override;
   int GetMaxPageImageSizeMB() override;
   bool SliceMeetsView(int page, const RenderRect& slice) override;
-  bool RenderPage(int page, int zoom, RenderRequest* request) override;
-  bool RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) override;
+  bool Render(const PageImageRequest& image) override;
   bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices, std::vector<char>* stored,
-                    RenderRequest* request) override;
-  bool RenderThumbnail(int page, int size, RenderRequest* request) override;
-  bool RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2, const RenderRect* rect,
-                        RenderRequest* request) override;
+                    RenderCancel* cancel) override;
   void LoadPageAnnots(int page) override;
   bool HasView() override;
   // Repaints where the page's slice shows by the record of NoteVisiblePages.
@@ -60,13 +67,9 @@ private:
   void NoteVisiblePagesLocked();
 
   std::mutex visibleLock;
-  int visibleFirst = 0, visibleLast = -1;
-  // The client rectangles that the images of pages visibleFirst..visibleLast cover and the view
-  // rotation, for the repaints of the workers.
-  std::vector<RenderRect> shownRects;
-  int shownRotation = 0;
-  // A page-turn tool draws the pages itself: its view is repainted whole.
-  bool shownTurning = false;
+  // For the repaints of the workers (a page-turn tool's view is repainted whole) and the cancel
+  // rules (pages first..last count as visible).
+  BookShownPages shown;
 };
 
 // The resolution of a zoom percentage (0 or less: the book's current one).

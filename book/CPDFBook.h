@@ -31,10 +31,13 @@ class OCDisplayNode;
 class OptionalContentGroup;
 class BookRenderHost;
 struct BookPaint;
+struct BookShownPages;
 struct PageTurnBitmaps;
 struct TileGrid;
 class PageImage;
-class RenderRequest;
+class RenderCancel;
+struct BookViewState;
+struct PageImageRequest;
 class CFormXMLDoc;
 class CMyPDF;
 class CPageImageCache;
@@ -61,7 +64,6 @@ class StringHashMap;
 class WebRequest;
 class XPDUpdater;
 class XTavroIncrementalWriter;
-typedef int (*RenderAbortFn)(RenderRequest* request);
 namespace Gdiplus {
 class GpGraphics;
 class Bitmap;
@@ -200,6 +202,11 @@ public:
   // The optional-content states seen while the document is open, numbered as revisions.
   kv::book::LayerRevisions layerStates;
   int layerRevision = 0;
+  // The view's resolution (its zoom on this screen) and rotation in degrees (0, 90, 180 or 270),
+  // set by SetZoom and SetRotation. Every render of the document is handed them with
+  // layerRevision (ViewState); the engine document keeps none of them.
+  float viewDpi = 72.0f;
+  int viewRotation = 0;
   double* articleBead = nullptr;  // four doubles, owned
   int articleBeadIndex = 0;
   int articleBeadNext = -1;
@@ -305,6 +312,13 @@ public:
   void SetPageTurnMode(int turnMode);
   // The zoom of the current resolution, in whole percent.
   int CurrentZoom();
+  float GetViewDpi() const { return viewDpi; }
+  int GetViewRotation() const { return viewRotation; }
+  // What a render of the document is handed of the view.
+  BookViewState ViewState() const;
+  // Width and height in pixels of page at dpi (0 or less: the view's), turned by the view
+  // rotation; 0 for a page outside the document.
+  void GetPagePixelSize(int page, float dpi, int* width, int* height);
 
   // Page turning (CPDFBookPageTurn.cpp), on the user-interface thread: the animated turn of
   // the previous and next commands, the animation of the book's tool run to its end, and the
@@ -418,6 +432,25 @@ public:
   // Stops the workers and frees the pipeline (the destructor).
   void ReleaseRenderPipeline();
 
+  // What the render pipeline reads of the book. A usable document with pages is open.
+  bool HasPages();
+  int GetPageCount() const { return pageCount; }
+  // 0 local or complete, 1 downloading, 2 download finished.
+  int GetStreamState() const { return streamState; }
+  // The view's host window, or null.
+  HWND GetViewWindow() const;
+  // The host's client area at the view's scroll position, in document pixels; false without a
+  // host window.
+  bool GetViewArea(RECT* area);
+  RECT GetReadAheadRect() const { return readAheadRect; }
+  // The pages the view shows now and where their images lie (CPDFBookShown.cpp), on the painting
+  // thread, which owns the layout and the scroll position.
+  BookShownPages ShownPages();
+  // Posts a notification to the view's host; nothing without a view.
+  void PostToView(int code, unsigned int value);
+  // The annotation manager's own annotations of page, loaded.
+  void LoadViewerAnnots(int page);
+
   // Page images in the caches (CPDFBookRender.cpp). "Locked": the call returns with the lock of
   // the cache that holds the image, released by ReleasePageImage or ReleaseOverlayImage once
   // the image is drawn. A zoom of 0 or less means the current resolution.
@@ -425,19 +458,16 @@ public:
   PageImage* FindPageImageNearestZoom(int page);
   PageImage* FindPageSliceImage(int page, int left, int top, int right, int bottom);
   void ReleasePageImage(PageImage* image);
-  PageImage* RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                             int keepLocked);
-  PageImage* RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                             int keepLocked, const RECT* slice);
+  // The image the request asks for (a page, a slice, an annotation layer or a thumbnail): found in
+  // its cache or rendered on this thread now, polling the request's cancel object; null when none
+  // could be made, or the render was cancelled.
+  PageImage* RenderPageImage(const PageImageRequest& image);
   // Slices of page cut from one render of the rectangle that bounds those not cached yet, each
   // stored under its own slice key; stored[i] tells whether slices[i] is in the cache now. False
   // when they are not rendered together (the GDI+ road, fewer than two slices, no usable page,
-  // an abort): each then renders alone.
-  bool RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                        const std::vector<RECT>& slices, std::vector<char>* stored);
-  PageImage* RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
-                              RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
-                              const RECT* rect);
+  // a cancel): each then renders alone.
+  bool RenderPageSlices(int page, int zoom, const std::vector<RECT>& slices, std::vector<char>* stored,
+                        RenderCancel* cancel);
   PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
   void ReleaseOverlayImage(PageImage* image);
   int PurgeAnnotLayerImages(int page, int annotNum);
@@ -446,9 +476,6 @@ public:
   // Drops the images of page (0 or less: all) that an edit of the area (PDF user space) made
   // stale; the number of whole-page images removed.
   int InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1);
-  // Never locked; with useCache the cache keeps it, else the caller deletes it.
-  PageImage* RenderThumbnail(int page, int width, int height, int useCache, int forPrint, int withAnnots,
-                             RenderAbortFn abortCheck, RenderRequest* abortData);
   RECT GetThumbnailRect(const RECT& cell, int page);
   bool DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page);
   // Empties the three caches and the failure memory (a document opened, closed or changed its
@@ -456,16 +483,15 @@ public:
   void ClearPageImages();
 
   // Render requests (CPDFBookRequests.cpp); each queueing call returns at once.
-  int RequestPageRender(int first, int last, int invalidate, int queued, int zoom);
-  int RequestSliceRender(int page, int invalidate, const RECT& slice);
+  // The image (a page or a range of pages, a slice, an annotation layer, thumbnails of a range)
+  // queued for a render worker: 1 when a request stands for it.
+  int RequestPageImage(const PageImageRequest& image);
   // Slices of one page queued together, so that they can render as one; how many were queued.
-  int RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices);
+  int RequestSliceRenders(int page, bool repaint, const std::vector<RECT>& slices);
   // Slices of one page that a paint waits for, without a repaint (those not in the cache by now):
   // in a band of whole rows or columns for each processor, each band rendered once, so that the
   // bands render side by side and no processor interprets the page twice.
   int RequestWaitedSlices(int page, const std::vector<RECT>& slices);
-  int RequestThumbnailRender(int first, int last, int size);
-  int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect);
   int RequestLoadAllAnnots(int lastPage);
   int CancelRenderRequests(int highest);
   int CancelPageRenderRequests(int page);

@@ -10,10 +10,12 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/render/PaintGeometry.h"
 #include "book/render/RememberedTiles.h"
 #include "book/render/RenderKeys.h"
 #include "engine/core/base/PtrList.h"
+#include "engine/document/geometry/LineGeometry.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
@@ -100,7 +102,7 @@ void CPDFBook::Draw(HDC dc, const RECT* update) {
   gdip::GdipSetPageUnit(paint.graphics, Gdiplus::UnitPixel);
   gdip::GdipSetPixelOffsetMode(paint.graphics, Gdiplus::PixelOffsetModeHalf);
   paint.zoom = CurrentZoom();
-  paint.rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  paint.rotation = WrapDegrees(viewRotation);
   paint.continuous = viewMode >= kViewModeOneColumn;
   paint.requestOnly = deferRendering && (backgroundRendering || paint.continuous);
   RECT clip;
@@ -123,7 +125,7 @@ void CPDFBook::Draw(HDC dc, const RECT* update) {
 void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT& update) {
   // Images of another zoom or revision may render now.
   BookRenderHost* pipeline = RenderPipeline();
-  pipeline->failures.Sync(ZoomNumber(pdf->dpi), layerRevision);
+  pipeline->failures.Sync(ZoomNumber(viewDpi), layerRevision);
   pipeline->NoteVisiblePages();
   pendingRenderCount = pendingRenderCount > 0 ? 1 : 0;
   int scrollX = view ? view->GetScrollX() : 0, scrollY = view ? view->GetScrollY() : 0;
@@ -194,7 +196,12 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
     int first = 1, last = 0;
     GetVisiblePageRange(&first, &last);
     for (int page = first; page <= last; ++page)
-      if (IsPageVisible(page)) RequestPageRender(page, page, 0, 1, 0);
+      if (IsPageVisible(page)) {
+        PageImageRequest guarded = PageImageRequest::Page(page);
+        guarded.sizeGuarded = true;
+        guarded.repaint = false;
+        RequestPageImage(guarded);
+      }
   }
   if (pendingRenderCount <= 1) pendingRenderCount = 0;
 }
@@ -206,16 +213,17 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   Gdiplus::ARGB frame = brushColor(frameBrush, 0xFFFFFFFF);
   bool quarter = paint.rotation == 90 || paint.rotation == 270;
   if (renderable) {
-    std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr);
+    std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr);
     bool failed = pipeline->failures.Has(key);
     PageImage* image = FindPageImage(page);
-    if (!image && !paint.requestOnly && !failed) image = RenderPageImage(page, 0, nullptr, nullptr, 1);
+    if (!image && !paint.requestOnly && !failed)
+      image = RenderPageImage(PageImageRequest::Page(page).Locked());
     if (!image) {
       failed = failed || pipeline->failures.Has(key);
       // Asked for before the substitute is scaled, so that the render runs meanwhile. A page
       // that yielded nothing at this zoom and revision stays in the frame colour and costs no
       // further renders until one of them changes.
-      if (!failed && RequestPageRender(page, page, 1, 1, -1)) ++pendingRenderCount;
+      if (!failed && RequestPageImage(PageImageRequest::Page(page))) ++pendingRenderCount;
       // In the rectangle that the page's own image will cover.
       const RECT imageRect = PageImageRect(page, rect);
       PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
@@ -242,7 +250,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   const TileGrid grid = PageTileGrid(page, rect, paint.rotation, &imageRect);
   const int iw = imageRect.right - imageRect.left, ih = imageRect.bottom - imageRect.top;
   RenderRect pageRect = ToRenderRect(imageRect);
-  int zoomNumber = ZoomNumber(pdf->dpi);
+  int zoomNumber = ZoomNumber(viewDpi);
   // The page colour under the tiles: a tile still missing shows the page and not whatever lay
   // there, also where a substitute covers only the missing ones.
   fill(g, frame, imageRect);
@@ -292,7 +300,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       bool failed = pipeline->failures.Has(key);
       PageImage* image = FindPageSliceImage(page, tile.left, tile.top, tile.right, tile.bottom);
       if (!image && !deferRendering && !failed)
-        image = RenderPageSlice(page, 0, nullptr, nullptr, 1, &tileRect);
+        image = RenderPageImage(PageImageRequest::Slice(page, tile).Locked());
       if (image) {
         drawTile(image, view);
         continue;
@@ -307,7 +315,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       if (!paint.requestOnly && !failed && !pipeline->failures.Has(key)) askedFor.push_back(tileRect);
     }
   RequestWaitedSlices(page, waitedFor);
-  if (!askedFor.empty()) pendingRenderCount += RequestSliceRenders(page, 1, askedFor);
+  if (!askedFor.empty()) pendingRenderCount += RequestSliceRenders(page, true, askedFor);
   if (!remembered.empty()) {
     // The window waits for its tiles a bounded time only; what is still missing then comes
     // with a repaint as in the other modes.
@@ -322,10 +330,9 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
         [&](const RememberedTile& t) { return visibleInClip(g, ToRECT(t.view)); });
     for (const RememberedTile& t : missing) {
       fill(g, frame, ToRECT(t.view));
-      RECT tileRect = ToRECT(t.tile);
       if (!pipeline->failures.Has(
               PageSliceKey(page, layerRevision, zoomNumber, 0, t.tile, writer != nullptr)) &&
-          RequestSliceRender(page, 1, tileRect))
+          RequestPageImage(PageImageRequest::Slice(page, t.tile)))
         ++pendingRenderCount;
     }
   }

@@ -35,8 +35,8 @@ BookLayoutInput CPDFBook::LayoutInput() {
   in.hasArticleBead = articleBead != nullptr;
   if (articleBead)
     for (int i = 0; i < 4; ++i) in.articleBead[i] = articleBead[i];
-  in.resolution = pdf ? pdf->dpi : 72.0f;
-  in.viewRotation = pdf ? pdf->defaultRotation : 0;
+  in.resolution = viewDpi;
+  in.viewRotation = viewRotation;
   if (view) {
     RECT client = {0, 0, 0, 0};
     if (view->host && ::GetClientRect(view->host, &client)) {
@@ -87,7 +87,7 @@ RECT CPDFBook::PlacedPageImageRect(int page, const RECT& pageRect, int width, in
 RECT CPDFBook::PageImageRect(int page, const RECT& pageRect) {
   // The renderer's own size of the page, so that the tiles' grid is the whole image's.
   int w = 0, h = 0;
-  if (pdf) pdf->GetPagePixelSize(pdf->dpi, &w, &h, page, pdf->defaultRotation);
+  GetPagePixelSize(page, 0, &w, &h);
   if (w <= 0 || h <= 0) return pageRect;
   return PlacedPageImageRect(page, pageRect, w, h);
 }

@@ -9,6 +9,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/layout/PageTurnLoop.h"
 #include "book/pageturn/CPageTurnTool.h"
+#include "book/render/PageImageRequest.h"
 #include "engine/document/links/PdfLink.h"
 #include "services/settings/ViewerPreferences.h"
 
@@ -214,11 +215,16 @@ int CPDFBook::TurnPageByCommand(bool forward) {
   if (!forward) {
     int from = viewMode == 2 ? first - 2 : first - 1, to = first - 1;
     if (from < 1) from = 1;
-    if (inBook(to)) RequestPageRender(from, to, 1, 1, 0);
+    if (inBook(to)) {
+      PageImageRequest pages = PageImageRequest::Page(from);
+      pages.lastPage = to;
+      pages.sizeGuarded = true;
+      RequestPageImage(pages);
+    }
   } else {
     int last = viewMode == 2 ? first + 3 : first + 1, least = viewMode == 2 ? first + 2 : first + 1;
     for (int page = last; page >= least; --page)
-      if (inBook(page)) RenderPageImage(page, 0, nullptr, nullptr, 0);
+      if (inBook(page)) RenderPageImage(PageImageRequest::Page(page));
   }
 
   bool r2lHorizontal = readingOrderR2L == 1 && !verticalTurn;
@@ -246,7 +252,7 @@ int CPDFBook::TurnPageByCommand(bool forward) {
   if (viewMode == 1 && !forward) kind = CPageTurnTool::kindRigid;
   pageTurnTool = new CPageTurnTool(area, direction | CPageTurnTool::stateDragging, start.x, start.y, toolMode,
                                    kind, verticalTurn != 0);
-  pageTurnTool->rotation = pdf ? pdf->defaultRotation : 0;
+  pageTurnTool->rotation = viewRotation;
   pageTurnTool->DragTo(start.x, start.y);
   pageTurnTool->StartFinish(CPageTurnTool::stateComplete);
   RunPageTurnAnimation(pageTurnTool);

@@ -14,6 +14,7 @@
 #include "book/pageturn/PageTurnBook.h"
 #include "book/pageturn/TurnRaster.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
+#include "engine/document/geometry/LineGeometry.h"
 #include "services/files/FileRules.h"
 #include "services/files/FileUtils.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The rendering scale of a page's images: pixels per unit of its boxes.
 float renderingScale(CPDFBook* book, int page) {
-  return book->pdf ? (float)(book->pdf->dpi / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page)) : 1.0f;
+  return book->pdf ? (float)(book->viewDpi / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page)) : 1.0f;
 }
 
 // Bits 0x2 (hidden), 0x20 (no view) and 0x10000 (hidden by the viewer) keep an annotation out.
@@ -307,7 +308,7 @@ void DrawSpreadAnnotations(CPDFBook* book, Gdiplus::Graphics* graphics) {
   if (!book || !graphics || !book->pdf) return;
   int first = 0, last = -1;
   book->GetSpreadPages(&first, &last);
-  int rotation = book->pdf->defaultRotation % 360;
+  int rotation = WrapDegrees(book->GetViewRotation());
   for (int page = first; page <= last; ++page) {
     RECT r = book->GetPageLayoutRect(page);
     Gdiplus::Matrix saved;

@@ -13,6 +13,7 @@
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/geometry/LineGeometry.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "services/settings/ViewerPreferences.h"
@@ -90,20 +91,30 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
   if (!dc || !dc->m_hDC || page < 1 || page > pdf->GetPageCount()) return 0;
   PdfDocument* doc = pdf->GetDocument();
   double pageWidth = GetPageBoxWidth(doc, page), pageHeight = GetPageBoxHeight(doc, page);
-  if (((doc->getCatalog()->getPageRotate(page) % 180) + 180) % 180 != 0) std::swap(pageWidth, pageHeight);
+  if (WrapDegrees(doc->getCatalog()->getPageRotate(page)) % 180 != 0) std::swap(pageWidth, pageHeight);
   const PrinterGeometry printer = ReadPrinter(dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC);
   const PrintPlacement at =
       PlacePrintedPage(printer, pageWidth, pageHeight, fit != 0, centre != 0, autoRotate != 0);
   if (at.resolution <= 0) return 0;
   const int annotMode = (flags & kWithAnnots) ? 1 : -1;
+  // The page at dpi (or a slice of it), turned as placed on the paper.
+  auto printed = [&](float dpi, const SliceRect* slice) {
+    BookPageRender r;
+    r.page = page;
+    r.dpi = dpi;
+    r.rotation = at.rotation;
+    r.view = ViewState();
+    r.slice = slice;
+    r.annotMode = annotMode;
+    return r;
+  };
 
   // Render workers take no renderLock and read the anti-aliasing switch while they draw: they
   // are stopped first, so that no screen image is made, and cached, without anti-aliasing.
   CancelRenderRequests(2);
   WaitRenderIdle();
   CSingleLock render(&renderLock, TRUE);
-  if (mode == kBookModeText || mode == kClearModeText || streamState == 1)
-    if (annotManager) annotManager->LoadPageAnnots(annotEditor, page);
+  if (mode == kBookModeText || mode == kClearModeText || streamState == 1) LoadViewerAnnots(page);
   AntialiasOff antialias;
 
   HDC out = dc->m_hDC;
@@ -117,8 +128,7 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
       gdip::GdipTranslateWorldTransform(g, (float)at.x, (float)at.y, Gdiplus::MatrixOrderPrepend);
     std::vector<SliceRect> found;
     found.reserve(8);
-    pdf->RenderForPrint(at.resolution, g, page, at.rotation, nullptr, passThrough ? 2 : 3, annotMode, nullptr,
-                        &found);
+    pdf->RenderForPrint(printed(at.resolution, nullptr), g, passThrough ? 2 : 3, nullptr, &found);
     std::vector<PrintRect> areas;
     areas.reserve(found.size());
     for (const SliceRect& r : found) areas.push_back({r.left, r.top, r.right, r.bottom});
@@ -132,8 +142,7 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
         const SliceRect slice = {s.left, s.top, s.right, s.bottom};
         ++printPatchRenders;
         printPatchDpi = std::max(printPatchDpi, at.resolution / tryDivisor);
-        pdf->RenderForPrint(at.resolution / tryDivisor, nullptr, page, at.rotation, &slice, 1, annotMode,
-                            &bitmap);
+        pdf->RenderForPrint(printed(at.resolution / tryDivisor, &slice), nullptr, 1, &bitmap);
         return bitmap != nullptr;
       });
       if (!d || !bitmap) continue;
@@ -162,14 +171,11 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
   GpBitmap* image = nullptr;
   if (imageDpi > 0) {
     if (g_viewerPreferences.UseGdiplsDev) {
-      pdf->RenderForPrint(imageDpi, nullptr, page, at.rotation, nullptr, 1, annotMode, &image);
+      pdf->RenderForPrint(printed(imageDpi, nullptr), nullptr, 1, &image);
     } else {
-      CMyPDF::PageRenderParams p;
-      p.page = page;
-      p.rotation = at.rotation;
+      BookPageRender p = printed(imageDpi, nullptr);
       p.printMode = 1;
-      p.annotMode = annotMode;
-      image = pdf->RenderPage(p, imageDpi);
+      image = pdf->RenderPage(p);
     }
   }
   if (image) {

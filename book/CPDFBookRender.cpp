@@ -14,13 +14,16 @@
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/render/RenderGeometry.h"
 #include "book/render/RenderKeys.h"
 #include "engine/content/graphics/OptionalContent.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/geometry/LineGeometry.h"
 #include "services/settings/ViewerPreferences.h"
 #include "text/CTextService.h"
 
@@ -44,14 +47,12 @@ private:
 
 bool useGdiplus() { return g_viewerPreferences.UseGdiplsDev != 0; }
 
-bool aborted(RenderAbortFn fn, RenderRequest* data) { return fn && fn(data) != 0; }
-
-SliceRect toSlice(const RECT& r) { return SliceRect{(int)r.left, (int)r.top, (int)r.right, (int)r.bottom}; }
+SliceRect toSlice(const RenderRect& r) { return SliceRect{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
 float BookResolution(CPDFBook* book, int zoom) {
-  if (zoom <= 0) return book->pdf->dpi;
+  if (zoom <= 0) return book->GetViewDpi();
   float device = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;
   return ZoomResolution(std::min(zoom, 6400), (int)device);
 }
@@ -71,10 +72,6 @@ bool loadsAnnotsOnRender(CPDFBook* book) {
   return book->mode == kClearModeText || book->mode == kBookModeText || book->streamState == 1;
 }
 
-void loadPageAnnots(CPDFBook* book, int page) {
-  if (book->annotManager) book->annotManager->LoadPageAnnots(book->annotEditor, page);
-}
-
 // A page object of a streamed document that is still missing: fetched now (its group of bytes by
 // one ranged read), as the annotation load would have fetched it. Without that, a page that no
 // annotation manager loads, or one still missing when the download ended, would stay blank.
@@ -83,13 +80,25 @@ void loadMissingPage(CPDFBook* book, int page) {
   if (doc && !book->IsPageLoaded(page)) doc->preloadPage(page);
 }
 
-// The engine's render of a page or slice for the screen, outside the print state.
-GpBitmap* renderForView(CPDFBook* book, const CMyPDF::PageRenderParams& p, float dpi) {
-  std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
-  return book->pdf->RenderPage(p, dpi);
+// A render of page at dpi for the engine document, in the book's view, unturned (the view turns
+// the images as it draws them).
+BookPageRender renderOf(CPDFBook* book, int page, float dpi, RenderCancel* cancel) {
+  BookPageRender r;
+  r.page = page;
+  r.dpi = dpi;
+  r.rotation = 0;
+  r.view = book->ViewState();
+  r.cancel = cancel;
+  return r;
 }
 
-PageImage* lookup(CPageImageCache* cache, const std::wstring& key, int keepLocked) {
+// The engine's render of a page or slice for the screen, outside the print state.
+GpBitmap* renderForView(CPDFBook* book, const BookPageRender& render) {
+  std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
+  return book->pdf->RenderPage(render);
+}
+
+PageImage* lookup(CPageImageCache* cache, const std::wstring& key, bool keepLocked) {
   PageImage* image = cache->Lookup(key);
   if (image && !keepLocked) cache->Unlock();
   return image;
@@ -97,50 +106,153 @@ PageImage* lookup(CPageImageCache* cache, const std::wstring& key, int keepLocke
 
 // A whole page or a slice found under key, or rendered for the screen and stored there. A render
 // that yields nothing is remembered; an aborted one is no failure and leaves the cache alone.
-PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, int page, float dpi,
-                               const SliceRect* slice, RenderAbortFn abortCheck, RenderRequest* abortData,
-                               int keepLocked) {
-  if (PageImage* image = lookup(book->pageImageCache, key, keepLocked)) return image;
-  if (loadsAnnotsOnRender(book)) loadPageAnnots(book, page);
-  loadMissingPage(book, page);
-  CMyPDF::PageRenderParams p;
-  p.useGdiplus = useGdiplus() ? 1 : 0;
-  p.page = page;
-  p.rotation = 0;
-  p.printMode = 0;
-  p.slice = slice;
-  p.annotMode = book->writer ? 1 : 0;
-  p.abortCheck = abortCheck;
-  p.abortData = abortData;
-  BookPageImage* image = BookPageImage::Wrap(renderForView(book, p, dpi));
-  if (aborted(abortCheck, abortData)) {
-    delete image;
+PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, const PageImageRequest& image,
+                               float dpi, const SliceRect* slice) {
+  if (PageImage* found = lookup(book->pageImageCache, key, image.keepLocked)) return found;
+  if (loadsAnnotsOnRender(book)) book->LoadViewerAnnots(image.page);
+  loadMissingPage(book, image.page);
+  BookPageRender render = renderOf(book, image.page, dpi, image.cancel);
+  render.useGdiplus = useGdiplus();
+  render.printMode = 0;
+  render.slice = slice;
+  render.annotMode = book->writer ? 1 : 0;
+  BookPageImage* made = BookPageImage::Wrap(renderForView(book, render));
+  if (renderAborted(image.cancel)) {
+    delete made;
     return nullptr;
   }
-  if (!image) {
+  if (!made) {
     // A page whose object has not arrived yet has not failed: it is asked for again once it
     // is there.
-    if (book->IsPageLoaded(page)) book->RenderPipeline()->failures.Note(key);
+    if (book->IsPageLoaded(image.page)) book->RenderPipeline()->failures.Note(key);
     return nullptr;
   }
-  return book->pageImageCache->Add(key, image, keepLocked != 0);
+  return book->pageImageCache->Add(key, made, image.keepLocked);
+}
+
+PageImage* renderWholePage(CPDFBook* book, const PageImageRequest& image) {
+  if (image.zoom <= 0 && !book->renderable) return nullptr;
+  if (!book->pageImageCache || !renderablePage(book, image.page)) return nullptr;
+  RenderLockHold hold(&book->renderLock, useGdiplus());
+  if (renderAborted(image.cancel)) return nullptr;
+  float dpi = BookResolution(book, image.zoom);
+  bool withWriter = book->writer != nullptr;
+  std::wstring key = PageImageKey(image.page, book->layerRevision, ZoomNumber(dpi), withWriter);
+  // The guard measures the page being rendered: a large page must not pass on the size of
+  // another one.
+  int w = 0, h = 0;
+  book->pdf->GetPagePixelSize(dpi, &w, &h, image.page, 0);
+  if (!PageImageFits(w, h, g_viewerPreferences.MaxPageImageSizeMB)) {
+    book->RenderPipeline()->failures.Note(key);
+    return nullptr;
+  }
+  return renderIntoPageCache(book, key, image, dpi, nullptr);
+}
+
+PageImage* renderSlice(CPDFBook* book, const PageImageRequest& image) {
+  if (!book->pageImageCache || !renderablePage(book, image.page)) return nullptr;
+  if (image.slice.IsEmpty()) return nullptr;
+  RenderLockHold hold(&book->renderLock, useGdiplus());
+  if (renderAborted(image.cancel)) return nullptr;
+  float dpi = BookResolution(book, image.zoom);
+  bool withWriter = book->writer != nullptr;
+  std::wstring key =
+      PageSliceKey(image.page, book->layerRevision, ZoomNumber(dpi), 0, image.slice, withWriter);
+  SliceRect sr = toSlice(image.slice);
+  return renderIntoPageCache(book, key, image, dpi, &sr);
+}
+
+PageImage* renderAnnotLayer(CPDFBook* book, const PageImageRequest& image) {
+  if (!book->overlayCache || !renderablePage(book, image.page)) return nullptr;
+  RenderLockHold hold(&book->renderLock, useGdiplus());
+  if (renderAborted(image.cancel)) return nullptr;
+  float dpi = BookResolution(book, image.zoom);
+  const bool part = !image.slice.IsEmpty();
+  std::wstring key = AnnotLayerKey(image.page, image.annotNum, ZoomNumber(dpi), image.ignoreNoZoom,
+                                   image.background, part ? &image.slice : nullptr);
+  if (PageImage* found = lookup(book->overlayCache, key, image.keepLocked)) return found;
+  SliceRect sr = toSlice(image.slice);
+  BookPageRender render = renderOf(book, image.page, dpi, image.cancel);
+  render.slice = part ? &sr : nullptr;
+  GpBitmap* bitmap;
+  {
+    std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
+    bitmap = book->pdf->RenderAnnotLayer(render, image.annotNum, image.ignoreNoZoom, image.background);
+  }
+  BookPageImage* made = BookPageImage::Wrap(bitmap);
+  if (!made) return nullptr;
+  if (renderAborted(image.cancel)) {
+    delete made;
+    return nullptr;
+  }
+  return book->overlayCache->Add(key, made, image.keepLocked);
+}
+
+// Never locked; with useCache the cache keeps it, else the caller deletes it.
+PageImage* renderThumbnail(CPDFBook* book, const PageImageRequest& image) {
+  const int page = image.page;
+  if (!book->thumbnailCache || !renderablePage(book, page)) return nullptr;
+  RenderLockHold hold(&book->renderLock, useGdiplus() || image.forPrint);
+  std::wstring key = ThumbnailKey(page);
+  if (image.useCache)
+    if (PageImage* found = lookup(book->thumbnailCache, key, false)) return found;
+  int annotMode = image.withAnnots ? 1 : 0;
+  if (loadsAnnotsOnRender(book)) {
+    book->LoadViewerAnnots(page);
+    annotMode = 2;
+  }
+  int w72 = 0, h72 = 0;
+  book->GetPagePixelSize(page, 72.0f, &w72, &h72);
+  int zoom = ThumbnailZoom(w72, h72, image.width, image.height, book->pdf->CanCopy());
+  BookPageRender render = renderOf(book, page, zoom * 72.0f / 100.0f, image.cancel);
+  render.useGdiplus = useGdiplus();
+  render.printMode = image.forPrint ? -1 : 0;
+  render.slice = nullptr;
+  render.annotMode = annotMode;
+  GpBitmap* bitmap;
+  OptionalContent* oc = image.forPrint ? book->pdf->GetDocument()->getOptContent() : nullptr;
+  if (oc) {
+    // Alone while the document shows its print state: view renders wait outside.
+    std::unique_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
+    oc->applyUsageEvent("Print");
+    bitmap = book->pdf->RenderPage(render);
+    oc->applyUsageEvent("View");
+  } else if (image.forPrint) {
+    bitmap = book->pdf->RenderPage(render);
+  } else {
+    bitmap = renderForView(book, render);
+  }
+  BookPageImage* made = BookPageImage::Wrap(bitmap);
+  if (!made) return nullptr;
+  if (renderAborted(image.cancel)) {
+    delete made;
+    return nullptr;
+  }
+  if (!image.useCache) return made;
+  return book->thumbnailCache->Add(key, made, false);
 }
 
 }  // namespace
 
+bool CPDFBook::HasPages() { return pdf && pdf->GetDocument() && pageCount > 0; }
+
+void CPDFBook::LoadViewerAnnots(int page) {
+  if (annotManager) annotManager->LoadPageAnnots(annotEditor, page);
+}
+
 PageImage* CPDFBook::FindPageImage(int page) {
   if (!pageImageCache || !pdf) return nullptr;
-  return pageImageCache->Lookup(PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr));
+  return pageImageCache->Lookup(PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr));
 }
 
 PageImage* CPDFBook::FindPageImageNearestZoom(int page) {
   if (!pageImageCache || !pdf) return nullptr;
-  return pageImageCache->LookupNearestZoom(PageZoomPrefix(page, layerRevision), ZoomNumber(pdf->dpi));
+  return pageImageCache->LookupNearestZoom(PageZoomPrefix(page, layerRevision), ZoomNumber(viewDpi));
 }
 
 PageImage* CPDFBook::FindPageSliceImage(int page, int left, int top, int right, int bottom) {
   if (!pageImageCache || !pdf) return nullptr;
-  return pageImageCache->Lookup(PageSliceKey(page, layerRevision, ZoomNumber(pdf->dpi), 0,
+  return pageImageCache->Lookup(PageSliceKey(page, layerRevision, ZoomNumber(viewDpi), 0,
                                              RenderRect{left, top, right, bottom}, writer != nullptr));
 }
 
@@ -152,45 +264,25 @@ void CPDFBook::ReleaseOverlayImage(PageImage* image) {
   if (overlayCache && image) overlayCache->Unlock();
 }
 
-PageImage* CPDFBook::RenderPageImage(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                                     int keepLocked) {
-  if (zoom <= 0 && !renderable) return nullptr;
-  if (!pageImageCache || !renderablePage(this, page)) return nullptr;
-  RenderLockHold hold(&renderLock, useGdiplus());
-  if (aborted(abortCheck, abortData)) return nullptr;
-  float dpi = BookResolution(this, zoom);
-  bool withWriter = writer != nullptr;
-  std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(dpi), withWriter);
-  // The guard measures the page being rendered: a large page must not pass on the size of
-  // another one.
-  int w = 0, h = 0;
-  pdf->GetPagePixelSize(dpi, &w, &h, page, 0);
-  if (!PageImageFits(w, h, g_viewerPreferences.MaxPageImageSizeMB)) {
-    RenderPipeline()->failures.Note(key);
-    return nullptr;
+PageImage* CPDFBook::RenderPageImage(const PageImageRequest& image) {
+  switch (image.kind) {
+    case PageImageKind::kPage:
+      return renderWholePage(this, image);
+    case PageImageKind::kSlice:
+      return renderSlice(this, image);
+    case PageImageKind::kAnnotLayer:
+      return renderAnnotLayer(this, image);
+    case PageImageKind::kThumbnail:
+      return renderThumbnail(this, image);
   }
-  return renderIntoPageCache(this, key, page, dpi, nullptr, abortCheck, abortData, keepLocked);
+  return nullptr;
 }
 
-PageImage* CPDFBook::RenderPageSlice(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                                     int keepLocked, const RECT* slice) {
-  if (!slice || !pageImageCache || !renderablePage(this, page)) return nullptr;
-  RenderRect s = ToRenderRect(*slice);
-  if (s.IsEmpty()) return nullptr;
-  RenderLockHold hold(&renderLock, useGdiplus());
-  if (aborted(abortCheck, abortData)) return nullptr;
-  float dpi = BookResolution(this, zoom);
-  bool withWriter = writer != nullptr;
-  std::wstring key = PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter);
-  SliceRect sr = toSlice(*slice);
-  return renderIntoPageCache(this, key, page, dpi, &sr, abortCheck, abortData, keepLocked);
-}
-
-bool CPDFBook::RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, RenderRequest* abortData,
-                                const std::vector<RECT>& slices, std::vector<char>* stored) {
+bool CPDFBook::RenderPageSlices(int page, int zoom, const std::vector<RECT>& slices,
+                                std::vector<char>* stored, RenderCancel* cancel) {
   // The GDI+ road draws through one device at a time: its slices gain nothing from a union.
   if (useGdiplus() || slices.size() < 2 || !pageImageCache || !renderablePage(this, page)) return false;
-  if (aborted(abortCheck, abortData)) return false;
+  if (renderAborted(cancel)) return false;
   float dpi = BookResolution(this, zoom);
   bool withWriter = writer != nullptr;
   stored->assign(slices.size(), 0);
@@ -201,11 +293,11 @@ bool CPDFBook::RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, Re
     RenderRect s = ToRenderRect(slices[i]);
     if (s.IsEmpty()) return false;
     keys.push_back(PageSliceKey(page, layerRevision, ZoomNumber(dpi), 0, s, withWriter));
-    if (lookup(pageImageCache, keys.back(), 0)) {
+    if (lookup(pageImageCache, keys.back(), false)) {
       (*stored)[i] = 1;
       continue;
     }
-    SliceRect sr = toSlice(slices[i]);
+    SliceRect sr = toSlice(s);
     if (missing.empty()) box = sr;
     box = SliceRect{std::min(box.left, sr.left), std::min(box.top, sr.top), std::max(box.right, sr.right),
                     std::max(box.bottom, sr.bottom)};
@@ -215,57 +307,27 @@ bool CPDFBook::RenderPageSlices(int page, int zoom, RenderAbortFn abortCheck, Re
   if (!PageImageFits((long long)box.right - box.left, (long long)box.bottom - box.top,
                      g_viewerPreferences.MaxPageImageSizeMB))
     return false;
-  if (loadsAnnotsOnRender(this)) loadPageAnnots(this, page);
+  if (loadsAnnotsOnRender(this)) LoadViewerAnnots(page);
   loadMissingPage(this, page);
-  CMyPDF::PageRenderParams p;
-  p.page = page;
-  p.rotation = 0;
-  p.printMode = 0;
-  p.slice = &box;
-  p.annotMode = writer ? 1 : 0;
-  p.abortCheck = abortCheck;
-  p.abortData = abortData;
+  BookPageRender render = renderOf(this, page, dpi, cancel);
+  render.printMode = 0;
+  render.slice = &box;
+  render.annotMode = writer ? 1 : 0;
   std::vector<SliceRect> parts;
-  for (size_t i : missing) parts.push_back(toSlice(slices[i]));
+  for (size_t i : missing) parts.push_back(toSlice(ToRenderRect(slices[i])));
   std::vector<GpBitmap*> bitmaps;
   {
     std::shared_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
-    bitmaps = pdf->RenderPageParts(p, dpi, parts);
+    bitmaps = pdf->RenderPageParts(render, parts);
   }
   std::vector<std::unique_ptr<BookPageImage>> images;
   for (GpBitmap* b : bitmaps) images.emplace_back(BookPageImage::Wrap(b));
   // Nothing made (a page that yields nothing, or is not there yet): each slice finds out alone,
   // as it always did, whether it failed.
-  if (aborted(abortCheck, abortData) || images.size() != missing.size()) return false;
+  if (renderAborted(cancel) || images.size() != missing.size()) return false;
   for (size_t j = 0; j < missing.size(); ++j)
     if (pageImageCache->Add(keys[missing[j]], images[j].release(), false)) (*stored)[missing[j]] = 1;
   return true;
-}
-
-PageImage* CPDFBook::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
-                                      RenderAbortFn abortCheck, RenderRequest* abortData, int keepLocked,
-                                      const RECT* rect) {
-  if (!overlayCache || !renderablePage(this, page)) return nullptr;
-  RenderLockHold hold(&renderLock, useGdiplus());
-  if (aborted(abortCheck, abortData)) return nullptr;
-  float dpi = BookResolution(this, zoom);
-  RenderRect r = rect ? ToRenderRect(*rect) : RenderRect();
-  std::wstring key = AnnotLayerKey(page, annotNum, ZoomNumber(dpi), option1, option2, rect ? &r : nullptr);
-  if (PageImage* image = lookup(overlayCache, key, keepLocked)) return image;
-  SliceRect sr = rect ? toSlice(*rect) : SliceRect{0, 0, 0, 0};
-  GpBitmap* bitmap;
-  {
-    std::shared_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
-    bitmap = pdf->RenderAnnotLayer(dpi, page, annotNum, option1 != 0, option2 != 0, abortCheck, abortData,
-                                   rect ? &sr : nullptr);
-  }
-  BookPageImage* image = BookPageImage::Wrap(bitmap);
-  if (!image) return nullptr;
-  if (aborted(abortCheck, abortData)) {
-    delete image;
-    return nullptr;
-  }
-  return overlayCache->Add(key, image, keepLocked != 0);
 }
 
 PageImage* CPDFBook::FindAnnotLayerImage(int page, int annotNum, int zoom) {
@@ -334,59 +396,11 @@ int CPDFBook::InvalidatePageArea(int page, int keepDiskAndText, double x0, doubl
   return removed;
 }
 
-PageImage* CPDFBook::RenderThumbnail(int page, int width, int height, int useCache, int forPrint,
-                                     int withAnnots, RenderAbortFn abortCheck, RenderRequest* abortData) {
-  if (!thumbnailCache || !renderablePage(this, page)) return nullptr;
-  RenderLockHold hold(&renderLock, useGdiplus() || forPrint);
-  std::wstring key = ThumbnailKey(page);
-  if (useCache)
-    if (PageImage* image = lookup(thumbnailCache, key, 0)) return image;
-  int annotMode = withAnnots ? 1 : 0;
-  if (loadsAnnotsOnRender(this)) {
-    loadPageAnnots(this, page);
-    annotMode = 2;
-  }
-  int w72 = 0, h72 = 0;
-  pdf->GetPagePixelSize(72.0f, &w72, &h72, page, pdf->defaultRotation);
-  int zoom = ThumbnailZoom(w72, h72, width, height, pdf->CanCopy());
-  float dpi = zoom * 72.0f / 100.0f;
-  CMyPDF::PageRenderParams p;
-  p.useGdiplus = useGdiplus() ? 1 : 0;
-  p.page = page;
-  p.rotation = 0;
-  p.printMode = forPrint ? -1 : 0;
-  p.slice = nullptr;
-  p.annotMode = annotMode;
-  p.abortCheck = abortCheck;
-  p.abortData = abortData;
-  GpBitmap* bitmap;
-  OptionalContent* oc = forPrint ? pdf->GetDocument()->getOptContent() : nullptr;
-  if (oc) {
-    // Alone while the document shows its print state: view renders wait outside.
-    std::unique_lock<std::shared_mutex> gate(RenderPipeline()->visibilityGate);
-    oc->applyUsageEvent("Print");
-    bitmap = pdf->RenderPage(p, dpi);
-    oc->applyUsageEvent("View");
-  } else if (forPrint) {
-    bitmap = pdf->RenderPage(p, dpi);
-  } else {
-    bitmap = renderForView(this, p, dpi);
-  }
-  BookPageImage* image = BookPageImage::Wrap(bitmap);
-  if (!image) return nullptr;
-  if (aborted(abortCheck, abortData)) {
-    delete image;
-    return nullptr;
-  }
-  if (!useCache) return image;
-  return thumbnailCache->Add(key, image, false);
-}
-
 RECT CPDFBook::GetThumbnailRect(const RECT& cell, int page) {
   RECT out = {0, 0, 0, 0};
   if (!pdf || page < 1 || page > pageCount) return out;
   int w72 = 0, h72 = 0;
-  pdf->GetPagePixelSize(72.0f, &w72, &h72, page, pdf->defaultRotation);
+  GetPagePixelSize(page, 72.0f, &w72, &h72);
   RenderRect r = ThumbnailRect(ToRenderRect(cell), w72, h72);
   out = {r.left, r.top, r.right, r.bottom};
   return out;
@@ -397,7 +411,7 @@ bool CPDFBook::DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, in
   if (!thumbnailCache) return false;
   PageImage* image = thumbnailCache->Lookup(ThumbnailKey(page));
   if (!image) return false;
-  int rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  int rotation = WrapDegrees(viewRotation);
   int w = image->GetWidth(), h = image->GetHeight();
   if (rotation == 90 || rotation == 270) std::swap(w, h);
   int cw = cell.right - cell.left, ch = cell.bottom - cell.top;

@@ -58,13 +58,13 @@ BookRenderHost::~BookRenderHost() {
   queue.WaitRenderIdle();
 }
 
-bool BookRenderHost::IsUsable() { return book->pdf && book->pdf->GetDocument() && book->pageCount > 0; }
+bool BookRenderHost::IsUsable() { return book->HasPages(); }
 
-int BookRenderHost::GetPageCount() { return book->pageCount; }
+int BookRenderHost::GetPageCount() { return book->GetPageCount(); }
 
 bool BookRenderHost::IsPageVisible(int page) {
   std::lock_guard<std::mutex> g(visibleLock);
-  return page >= visibleFirst && page <= visibleLast;
+  return page >= shown.first && page <= shown.last;
 }
 
 void BookRenderHost::NoteVisiblePages() {
@@ -72,36 +72,7 @@ void BookRenderHost::NoteVisiblePages() {
   NoteVisiblePagesLocked();
 }
 
-void BookRenderHost::NoteVisiblePagesLocked() {
-  int first = 0, last = -1;
-  if (book->IsOpen() && book->pageCount > 0) {
-    book->GetVisiblePageRange(&first, &last);
-    // The screen read ahead is wanted as much as the one shown.
-    int aheadFirst = 1, aheadLast = 0;
-    book->GetPageRangeMeeting(book->readAheadRect, &aheadFirst, &aheadLast);
-    if (aheadFirst <= aheadLast) {
-      first = std::min(first, aheadFirst);
-      last = std::max(last, aheadLast);
-    }
-  }
-  visibleFirst = first;
-  visibleLast = last;
-  shownRects.clear();
-  shownTurning = book->pageTurnTool != nullptr;
-  if (last < first) return;
-  // Document pixels less the scroll position are client pixels in every mode: the continuous
-  // ones subtract it while drawing, the others draw with the host's origin moved by it.
-  const int scrollX = book->view ? book->view->GetScrollX() : 0;
-  const int scrollY = book->view ? book->view->GetScrollY() : 0;
-  shownRects.reserve((size_t)(last - first + 1));
-  for (int page = first; page <= last; ++page) {
-    // Where the page's images lie, which a repaint for one of its slices must cover.
-    RECT r = book->PageImageRect(page, book->GetPageLayoutRect(page));
-    shownRects.push_back(RenderRect{(int)r.left - scrollX, (int)r.top - scrollY, (int)r.right - scrollX,
-                                    (int)r.bottom - scrollY});
-  }
-  shownRotation = book->pdf ? ((book->pdf->defaultRotation % 360) + 360) % 360 : 0;
-}
+void BookRenderHost::NoteVisiblePagesLocked() { shown = book->ShownPages(); }
 
 void BookRenderHost::BeginViewMove() { visibleLock.lock(); }
 
@@ -110,89 +81,64 @@ void BookRenderHost::EndViewMove() {
   visibleLock.unlock();
 }
 
-int BookRenderHost::GetStreamState() { return book->streamState; }
+int BookRenderHost::GetStreamState() { return book->GetStreamState(); }
 
 bool BookRenderHost::IsPageLoaded(int page) {
-  PdfDocument* doc = book->pdf ? book->pdf->GetDocument() : nullptr;
-  return doc && doc->getCatalog() && page >= 1 && page <= book->pageCount &&
-         doc->getCatalog()->isPageLoaded(page);
+  return page >= 1 && page <= book->GetPageCount() && book->IsPageLoaded(page);
 }
 
 int BookRenderHost::GetCurrentZoom() { return book->CurrentZoom(); }
 
 void BookRenderHost::GetPagePixelSize(int page, int zoom, int* width, int* height) {
-  book->pdf->GetPagePixelSize(BookResolution(book, zoom), width, height, page, book->pdf->defaultRotation);
+  book->GetPagePixelSize(page, BookResolution(book, zoom), width, height);
 }
 
 int BookRenderHost::GetMaxPageImageSizeMB() { return g_viewerPreferences.MaxPageImageSizeMB; }
 
 // Asked by the cancel rules of a slice request, which the painting thread makes.
 bool BookRenderHost::SliceMeetsView(int page, const RenderRect& slice) {
-  if (!book->view || !book->view->host) return false;
   RECT client;
-  if (!GetClientRect(book->view->host, &client)) return false;
-  OffsetRect(&client, book->view->GetScrollX(), book->view->GetScrollY());
+  if (!book->GetViewArea(&client)) return false;
   InflateRect(&client, 10, 10);
   RECT pageRect = book->PageImageRect(page, book->GetPageLayoutRect(page));
-  RenderRect placed = TileToView(slice, book->pdf->defaultRotation, ToRenderRect(pageRect));
+  RenderRect placed = TileToView(slice, book->GetViewRotation(), ToRenderRect(pageRect));
   RECT r = ToRECT(placed), meet;
-  return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &book->readAheadRect) != 0;
+  const RECT ahead = book->GetReadAheadRect();
+  return IntersectRect(&meet, &r, &client) != 0 || IntersectRect(&meet, &r, &ahead) != 0;
 }
 
-bool BookRenderHost::RenderPage(int page, int zoom, RenderRequest* request) {
-  return book->RenderPageImage(page, zoom, RenderAbortCheck, request, 0) != nullptr;
-}
-
-bool BookRenderHost::RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) {
-  RECT r = ToRECT(slice);
-  return book->RenderPageSlice(page, zoom, RenderAbortCheck, request, 0, &r) != nullptr;
-}
+bool BookRenderHost::Render(const PageImageRequest& image) { return book->RenderPageImage(image) != nullptr; }
 
 bool BookRenderHost::RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices,
-                                  std::vector<char>* stored, RenderRequest* request) {
+                                  std::vector<char>* stored, RenderCancel* cancel) {
   std::vector<RECT> rects;
   rects.reserve(slices.size());
   for (const RenderRect& s : slices) rects.push_back(ToRECT(s));
-  return book->RenderPageSlices(page, zoom, RenderAbortCheck, request, rects, stored);
+  return book->RenderPageSlices(page, zoom, rects, stored, cancel);
 }
 
-bool BookRenderHost::RenderThumbnail(int page, int size, RenderRequest* request) {
-  return book->RenderThumbnail(page, size, 0, 1, 0, 0, RenderAbortCheck, request) != nullptr;
-}
+void BookRenderHost::LoadPageAnnots(int page) { book->LoadViewerAnnots(page); }
 
-bool BookRenderHost::RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
-                                      const RenderRect* rect, RenderRequest* request) {
-  RECT r = rect ? ToRECT(*rect) : RECT{0, 0, 0, 0};
-  return book->RenderAnnotLayer(page, annotNum, zoom, option1, option2, RenderAbortCheck, request, 0,
-                                rect ? &r : nullptr) != nullptr;
-}
-
-void BookRenderHost::LoadPageAnnots(int page) {
-  if (book->annotManager) book->annotManager->LoadPageAnnots(book->annotEditor, page);
-}
-
-bool BookRenderHost::HasView() { return book->view && book->view->host; }
+bool BookRenderHost::HasView() { return book->GetViewWindow() != nullptr; }
 
 void BookRenderHost::InvalidateView(int page, const RenderRect* slice) {
   // Under the record's lock: the painting thread cannot move the window's pixels between the
   // reading of the record and the repaint.
   std::lock_guard<std::mutex> g(visibleLock);
-  HWND host = book->view ? book->view->host : nullptr;
+  HWND host = book->GetViewWindow();
   if (!host) return;
   // A page no longer shown needs no repaint; a page turning is drawn by its tool, whole.
-  if (page < visibleFirst || page > visibleLast || (size_t)(page - visibleFirst) >= shownRects.size()) return;
-  if (shownTurning) {
+  if (page < shown.first || page > shown.last || (size_t)(page - shown.first) >= shown.rects.size()) return;
+  if (shown.turning) {
     InvalidateRect(host, nullptr, FALSE);
     return;
   }
-  const RenderRect& shown = shownRects[(size_t)(page - visibleFirst)];
-  RECT r = ToRECT(slice && !slice->IsEmpty() ? TileToView(*slice, shownRotation, shown) : shown);
+  const RenderRect& where = shown.rects[(size_t)(page - shown.first)];
+  RECT r = ToRECT(slice && !slice->IsEmpty() ? TileToView(*slice, shown.rotation, where) : where);
   InvalidateRect(host, &r, FALSE);
 }
 
-void BookRenderHost::PostNotify(int code, unsigned int value) {
-  if (book->view) book->view->Post((WPARAM)code, (LPARAM)value);
-}
+void BookRenderHost::PostNotify(int code, unsigned int value) { book->PostToView(code, value); }
 
 BookRenderHost* CPDFBook::RenderPipeline() {
   if (!renderHost) renderHost = new BookRenderHost(this);
@@ -204,24 +150,37 @@ void CPDFBook::ReleaseRenderPipeline() {
   renderHost = nullptr;
 }
 
-int CPDFBook::RequestPageRender(int first, int last, int invalidate, int queued, int zoom) {
-  RenderPipeline()->NoteVisiblePages();
-  return RenderPipeline()->queue.RequestPageRender(first, last, invalidate, queued, zoom);
+int CPDFBook::RequestPageImage(const PageImageRequest& image) {
+  BookRenderHost* pipeline = RenderPipeline();
+  pipeline->NoteVisiblePages();
+  RenderQueue& queue = pipeline->queue;
+  const int last = image.lastPage > 0 ? image.lastPage : image.page;
+  switch (image.kind) {
+    case PageImageKind::kPage:
+      // The queue's zoom 0 is the size guard's, below 0 the view's.
+      return queue.RequestPageRender(image.page, last, image.repaint ? 1 : 0, 1,
+                                     image.sizeGuarded ? 0
+                                     : image.zoom > 0  ? image.zoom
+                                                       : -1);
+    case PageImageKind::kSlice:
+      return queue.RequestSliceRender(image.page, image.repaint ? 1 : 0, image.slice);
+    case PageImageKind::kAnnotLayer:
+      return queue.RequestAnnotLayerRender(image.page, image.annotNum, image.zoom,
+                                           image.slice.IsEmpty() ? nullptr : &image.slice, image.ignoreNoZoom,
+                                           image.background);
+    case PageImageKind::kThumbnail:
+      return queue.RequestThumbnailRender(image.page, last, image.width);
+  }
+  return 0;
 }
 
-int CPDFBook::RequestSliceRender(int page, int invalidate, const RECT& slice) {
-  RenderPipeline()->NoteVisiblePages();
-  return RenderPipeline()->queue.RequestSliceRender(
-      page, invalidate, RenderRect{(int)slice.left, (int)slice.top, (int)slice.right, (int)slice.bottom});
-}
-
-int CPDFBook::RequestSliceRenders(int page, int invalidate, const std::vector<RECT>& slices) {
+int CPDFBook::RequestSliceRenders(int page, bool repaint, const std::vector<RECT>& slices) {
   if (slices.empty()) return 0;
   RenderPipeline()->NoteVisiblePages();
   std::vector<RenderRect> rects;
   rects.reserve(slices.size());
   for (const RECT& s : slices) rects.push_back(ToRenderRect(s));
-  return RenderPipeline()->queue.RequestSliceRenders(page, invalidate, rects);
+  return RenderPipeline()->queue.RequestSliceRenders(page, repaint ? 1 : 0, rects);
 }
 
 int CPDFBook::RequestWaitedSlices(int page, const std::vector<RECT>& slices) {
@@ -241,18 +200,6 @@ int CPDFBook::RequestWaitedSlices(int page, const std::vector<RECT>& slices) {
   // The processors this process may run on (the system answers for its affinity).
   const int processors = std::max(1, (int)std::thread::hardware_concurrency());
   return RenderPipeline()->queue.RequestSliceRenders(page, 0, rects, processors);
-}
-
-int CPDFBook::RequestThumbnailRender(int first, int last, int size) {
-  RenderPipeline()->NoteVisiblePages();
-  return RenderPipeline()->queue.RequestThumbnailRender(first, last, size);
-}
-
-int CPDFBook::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RECT* rect) {
-  RenderRect r =
-      rect ? RenderRect{(int)rect->left, (int)rect->top, (int)rect->right, (int)rect->bottom} : RenderRect();
-  RenderPipeline()->NoteVisiblePages();
-  return RenderPipeline()->queue.RequestAnnotLayerRender(page, annotNum, zoom, rect ? &r : nullptr);
 }
 
 int CPDFBook::RequestLoadAllAnnots(int lastPage) {

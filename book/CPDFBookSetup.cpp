@@ -114,9 +114,9 @@ void CPDFBook::OnDocumentOpened() {
       OsLockGuard guard(pdf->GetDocLock());
       PdfDocument* doc = GetPDFDoc();
       const int rotation =
-          (doc && doc->getCatalog() ? doc->getCatalog()->getPageRotate(1) : 0) + pdf->defaultRotation;
+          (doc && doc->getCatalog() ? doc->getCatalog()->getPageRotate(1) : 0) + viewRotation;
       viewMode = kv::book::AutoPageFaceViewMode(pageCount, GetPageBoxWidth(doc, 1), GetPageBoxHeight(doc, 1),
-                                                rotation, pdf->dpi);
+                                                rotation, viewDpi);
     }
   }
 
@@ -306,7 +306,6 @@ int CPDFBook::AddDataStream(const char* data, int length) {
 
 int CPDFBook::UpdateLayerRevision() {
   layerRevision = 0;
-  if (pdf) pdf->layerRevision = 0;
   PdfDocument* doc = GetPDFDoc();
   OptionalContent* content = doc ? doc->getOptContent() : nullptr;
   if (!content || content->getNumGroups() <= 0) return 0;
@@ -316,7 +315,6 @@ int CPDFBook::UpdateLayerRevision() {
     groupsOn[static_cast<size_t>(i)] = group && group->state != 0;
   }
   layerRevision = layerStates.Revision(groupsOn);
-  pdf->layerRevision = layerRevision;
   return layerRevision;
 }
 

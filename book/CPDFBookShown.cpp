@@ -10,7 +10,9 @@
 #include "book/cache/PageImage.h"
 #include "book/engine/CMyPDF.h"
 #include "book/render/PaintGeometry.h"
+#include "book/render/PageImageRequest.h"
 #include "book/render/RenderKeys.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 namespace {
 
@@ -23,13 +25,13 @@ bool meets(const RECT& a, const RECT& b) {
 
 int CPDFBook::RequestMissingPageImage(int page) {
   if (RenderPipeline()->failures.Has(
-          PageImageKey(page, layerRevision, ZoomNumber(pdf->dpi), writer != nullptr)))
+          PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr)))
     return 0;
   if (PageImage* image = FindPageImage(page)) {
     ReleasePageImage(image);
     return 0;
   }
-  return RequestPageRender(page, page, 1, 1, -1) ? 1 : 0;
+  return RequestPageImage(PageImageRequest::Page(page)) ? 1 : 0;
 }
 
 int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
@@ -40,7 +42,7 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
   const TileGrid grid = PageTileGrid(page, viewRect, rotation, &imageRect);
   const RenderRect pageRect = ToRenderRect(imageRect);
   BookRenderHost* pipeline = RenderPipeline();
-  const int zoomNumber = ZoomNumber(pdf->dpi);
+  const int zoomNumber = ZoomNumber(viewDpi);
   std::vector<RECT> wanted;
   for (int i = 0; i < grid.rows; ++i)
     for (int j = 0; j < grid.columns; ++j) {
@@ -58,7 +60,51 @@ int CPDFBook::RequestMissingTiles(int page, const RECT& viewRect, int rotation,
     }
   if (waited) return RequestWaitedSlices(page, wanted);
   // Together, so that one render can make them all.
-  return wanted.empty() ? 0 : RequestSliceRenders(page, 1, wanted);
+  return wanted.empty() ? 0 : RequestSliceRenders(page, true, wanted);
+}
+
+HWND CPDFBook::GetViewWindow() const { return view ? view->host : nullptr; }
+
+bool CPDFBook::GetViewArea(RECT* area) {
+  if (!view || !view->host || !GetClientRect(view->host, area)) return false;
+  OffsetRect(area, view->GetScrollX(), view->GetScrollY());
+  return true;
+}
+
+void CPDFBook::PostToView(int code, unsigned int value) {
+  if (view) view->Post((WPARAM)code, (LPARAM)value);
+}
+
+BookShownPages CPDFBook::ShownPages() {
+  BookShownPages shown;
+  int first = 0, last = -1;
+  if (IsOpen() && pageCount > 0) {
+    GetVisiblePageRange(&first, &last);
+    // The screen read ahead is wanted as much as the one shown.
+    int aheadFirst = 1, aheadLast = 0;
+    GetPageRangeMeeting(readAheadRect, &aheadFirst, &aheadLast);
+    if (aheadFirst <= aheadLast) {
+      first = std::min(first, aheadFirst);
+      last = std::max(last, aheadLast);
+    }
+  }
+  shown.first = first;
+  shown.last = last;
+  shown.turning = pageTurnTool != nullptr;
+  if (last < first) return shown;
+  // Document pixels less the scroll position are client pixels in every mode: the continuous
+  // ones subtract it while drawing, the others draw with the host's origin moved by it.
+  const int scrollX = view ? view->GetScrollX() : 0;
+  const int scrollY = view ? view->GetScrollY() : 0;
+  shown.rects.reserve((size_t)(last - first + 1));
+  for (int page = first; page <= last; ++page) {
+    // Where the page's images lie, which a repaint for one of its slices must cover.
+    RECT r = PageImageRect(page, GetPageLayoutRect(page));
+    shown.rects.push_back(RenderRect{(int)r.left - scrollX, (int)r.top - scrollY, (int)r.right - scrollX,
+                                     (int)r.bottom - scrollY});
+  }
+  shown.rotation = pdf ? WrapDegrees(viewRotation) : 0;
+  return shown;
 }
 
 void CPDFBook::GetPageRangeMeeting(const RECT& area, int* first, int* last) {
@@ -93,7 +139,7 @@ int CPDFBook::RequestShownPageRenders() {
   if (!deferRendering || !(backgroundRendering || continuous)) return 0;
   RECT client;
   if (!GetClientRect(view->host, &client) || IsRectEmpty(&client)) return 0;
-  RenderPipeline()->failures.Sync(ZoomNumber(pdf->dpi), layerRevision);
+  RenderPipeline()->failures.Sync(ZoomNumber(viewDpi), layerRevision);
   const int scrollX = view->GetScrollX(), scrollY = view->GetScrollY();
   if (scrollY != shownScrollY) {
     readAheadDirection = scrollY > shownScrollY ? 1 : -1;
@@ -101,7 +147,7 @@ int CPDFBook::RequestShownPageRenders() {
     // The screen read ahead for the last position is shown now, or was left behind.
     readAheadRect = RECT{0, 0, 0, 0};
   }
-  const int rotation = ((pdf->defaultRotation % 360) + 360) % 360;
+  const int rotation = WrapDegrees(viewRotation);
   // The images of the pages meeting area (document pixels), asked for where area shows them.
   auto requestIn = [&](const RECT& area) {
     RECT seenArea = area;

@@ -18,7 +18,20 @@ float deviceResolution() {
 
 }  // namespace
 
-int CPDFBook::CurrentZoom() { return pdf ? (int)std::lround(pdf->dpi * 100.0 / deviceResolution()) : 100; }
+int CPDFBook::CurrentZoom() { return pdf ? (int)std::lround(viewDpi * 100.0 / deviceResolution()) : 100; }
+
+BookViewState CPDFBook::ViewState() const {
+  BookViewState state;
+  state.dpi = viewDpi;
+  state.rotation = viewRotation;
+  state.layerRevision = layerRevision;
+  return state;
+}
+
+void CPDFBook::GetPagePixelSize(int page, float dpi, int* width, int* height) {
+  *width = *height = 0;
+  if (pdf) pdf->GetPagePixelSize(dpi > 0 ? dpi : viewDpi, width, height, page, viewRotation);
+}
 
 bool CPDFBook::CanRenderAtZoom(int percent) {
   RenderLimits limits;
@@ -32,10 +45,10 @@ int CPDFBook::SetZoom(int percent) {
   percent = ClampZoom(percent);
   renderable = CanRenderAtZoom(percent) ? 1 : 0;
   float resolution = percent * deviceResolution() / 100.0f;
-  if (pdf && resolution != pdf->dpi) {
+  if (pdf && resolution != viewDpi) {
     // Images queued for the old resolution are of no use any more.
     CancelRenderRequests(2);
-    pdf->dpi = resolution;
+    viewDpi = resolution;
   }
   LayoutPages(view);
   return percent;
@@ -43,7 +56,7 @@ int CPDFBook::SetZoom(int percent) {
 
 int CPDFBook::SetRotation(int degrees) {
   int rotation = NormalizeRotation(degrees);
-  if (pdf && pdf->defaultRotation != rotation) pdf->defaultRotation = rotation;
+  if (pdf) viewRotation = rotation;
   return rotation;
 }
 

@@ -5,6 +5,7 @@
 
 #include "book/BookPageImage.h"
 #include "book/CPDFBook.h"
+#include "book/render/PageImageRequest.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "layers/DrawLayers.h"
 #include "platform/mfc/gdi/CDC.h"
@@ -81,8 +82,11 @@ void CPrintPreviewCtrl::Show(CPDFBook* printBook, int printPage, const kv::panel
     } else {
       const int width = client.right - 2 * kSheetMargin, height = client.bottom - 2 * kSheetMargin;
       if (width > 0 && height > 0) {
-        PageImage* rendered =
-            book->RenderThumbnail(page, width, height, 0, 1, markup ? 1 : 0, nullptr, nullptr);
+        PageImageRequest thumbnail = PageImageRequest::Thumbnail(page, width, height);
+        thumbnail.useCache = false;
+        thumbnail.forPrint = true;
+        thumbnail.withAnnots = markup != 0;
+        PageImage* rendered = book->RenderPageImage(thumbnail);
         image = cache.Add(key, rendered, false);
       }
     }

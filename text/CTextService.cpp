@@ -1,5 +1,6 @@
 #include "text/CTextService.h"
 
+#include "engine/content/device/PageRenderParams.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/document/PdfCatalog.h"
@@ -55,9 +56,12 @@ CTextPageCacheEntry* CTextService::extract(int page, int opListMode, bool remove
   CTextPageCacheEntry* entry = nullptr;
   PdfPage* pdfPage = document->getCatalog() ? document->getCatalog()->getPage(page) : nullptr;
   if (pdfPage) {
-    // This display may keep characters drawn twice across runs when asked.
+    // This drawing may keep characters drawn twice across runs when asked.
     device->setRemoveDuplicates(removeDuplicates);
-    pdfPage->displaySlice(device, 0, -1, -1, -1, -1, false, true, 0, opListMode, nullptr, nullptr, 72, 72);
+    PageRenderParams params;
+    params.annotMode = 0;
+    params.opListMode = opListMode;
+    pdfPage->render(device, params, nullptr);
     device->setRemoveDuplicates(true);
     BaseStream* stream = document->getBaseStream();
     PageText* collected = device->takeText();

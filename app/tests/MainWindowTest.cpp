@@ -537,7 +537,7 @@ TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainte
   for (UINT id : {32859u, 32796u, 32774u, 32772u, 32772u}) view->SendMessage(WM_COMMAND, id, 0);
   int width = 0, height = 0;
   auto page3AtItsSize = [&] {
-    book->pdf->GetPagePixelSize(book->pdf->dpi, &width, &height, 3, book->pdf->defaultRotation);
+    book->GetPagePixelSize(3, 0, &width, &height);
     const RECT laid = book->GetPageLayoutRect(3);
     return book->IsPageLoaded(3) && laid.right - laid.left == width && laid.bottom - laid.top == height;
   };

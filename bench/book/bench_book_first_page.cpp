@@ -22,6 +22,7 @@
 #include "book/cache/CPageImageCache.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int wmain(int argc, wchar_t** argv) {
     delete book;
     return rc;
   }
-  PageImage* image = book->RenderPageImage(1, 0, nullptr, nullptr, 0);
+  PageImage* image = book->RenderPageImage(PageImageRequest::Page(1));
   double rendered = msSince(t0);
   HDC dc = GetDC(host);
   RECT client;

@@ -46,7 +46,12 @@ size_t enclosingAreas(CPDFBook* book, HDC out, int page) {
   GpGraphics* g = nullptr;
   if (gdip::GdipCreateFromHDC(out, &g) != Gdiplus::Ok || !g) return 0;
   std::vector<SliceRect> found;
-  book->pdf->RenderForPrint(kDpi, g, page, 0, nullptr, 3, -1, nullptr, &found);
+  BookPageRender render;
+  render.page = page;
+  render.dpi = kDpi;
+  render.rotation = 0;
+  render.annotMode = -1;
+  book->pdf->RenderForPrint(render, g, 3, nullptr, &found);
   gdip::GdipDeleteGraphics(g);
   std::vector<PrintRect> areas;
   for (const SliceRect& r : found) areas.push_back({r.left, r.top, r.right, r.bottom});

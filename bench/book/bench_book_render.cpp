@@ -74,14 +74,15 @@ int main(int argc, char** argv) {
       printf("%s\tfailed\n", path.c_str());
       continue;
     }
-    CMyPDF::PageRenderParams params;
+    BookPageRender params;
     params.page = 1;
+    params.dpi = dpi;
     params.rotation = 0;
     params.annotMode = -1;
     int revision = 0;
     double ours = timeOf([&] {
-      pdf.layerRevision = ++revision;  // every render a miss, stored
-      gdip::GdipDisposeImage(pdf.RenderPage(params, dpi));
+      params.view.layerRevision = ++revision;  // every render a miss, stored
+      gdip::GdipDisposeImage(pdf.RenderPage(params));
     });
     const unsigned char paper[3] = {255, 255, 255};
     RasterOutputDev device(rgb8, paper, true, true);
@@ -92,10 +93,10 @@ int main(int argc, char** argv) {
     bare.opListMode = 1;
     double bareMs = timeOf([&] { renderPage(pdf.GetDocument(), 1, &device, bare, nullptr); });
     // Hits: the same key again.
-    pdf.layerRevision = 0;
-    gdip::GdipDisposeImage(pdf.RenderPage(params, dpi));
-    double hit = timeOf([&] { gdip::GdipDisposeImage(pdf.RenderPage(params, dpi)); });
-    double rasterHit = timeOf([&] { delete pdf.RenderRasterPage(params, dpi); });
+    params.view.layerRevision = 0;
+    gdip::GdipDisposeImage(pdf.RenderPage(params));
+    double hit = timeOf([&] { gdip::GdipDisposeImage(pdf.RenderPage(params)); });
+    double rasterHit = timeOf([&] { delete pdf.RenderRasterPage(params); });
     double box[4] = {0, 0, 0, 0};
     pdf.GetPageCropBox(1, box);
     std::string key = DiskCacheKeys::WholePage(1, dpi, 0, box, 0);

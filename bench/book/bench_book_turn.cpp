@@ -22,6 +22,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
   book->pageTurnDir = 1;
   book->pageTurnMode = 2;
   book->SetZoom(100);
-  for (int page = 1; page <= book->pageCount; ++page) book->RenderPageImage(page, 0, nullptr, nullptr, 0);
+  for (int page = 1; page <= book->pageCount; ++page) book->RenderPageImage(PageImageRequest::Page(page));
 
   std::vector<double> perStep, frames;
   for (int turn = 0; turn < 3; ++turn) {

@@ -1,31 +1,12 @@
-// How the book's engine document calls the engine's page render (private to book/engine): its
-// abort callback as the cancel object, and the render parameters of a page or slice.
+// How the book's engine document calls the engine's page render (private to book/engine): the
+// render parameters of a page or slice, and the parts cut from one render.
 #pragma once
+
+#include <vector>
 
 #include "book/engine/CMyPDF.h"
 #include "engine/content/device/PageRenderParams.h"
-#include "engine/core/base/RenderCancel.h"
-
-// Polls the request's callback; get() answers no cancel object at all without a callback, so
-// that the engine skips polling.
-class BookAbortPoll {
-public:
-  BookAbortPoll(RenderAbortFn fn, RenderRequest* request)
-      : fn(fn), request(request), cancel(fn ? &BookAbortPoll::poll : nullptr, this) {}
-  BookAbortPoll(const BookAbortPoll&) = delete;
-  BookAbortPoll& operator=(const BookAbortPoll&) = delete;
-  RenderCancel* get() { return fn ? &cancel : nullptr; }
-  bool aborted() const { return fn && fn(request) != 0; }
-
-private:
-  static int poll(void* self) {
-    BookAbortPoll* p = static_cast<BookAbortPoll*>(self);
-    return p->fn(p->request);
-  }
-  RenderAbortFn fn;
-  RenderRequest* request;
-  RenderCancel cancel;
-};
+#include "engine/rasterizer/RasterBitmap.h"
 
 // A page (or, with a slice, the part of it) at dpi, turned by rotation degrees.
 inline ::PageRenderParams bookPageParams(double dpi, int rotation, const SliceRect* slice, bool printing,
@@ -44,4 +25,32 @@ inline ::PageRenderParams bookPageParams(double dpi, int rotation, const SliceRe
   p.annotMode = annotMode;
   p.opListMode = opListMode;
   return p;
+}
+
+// Parts cut from whole, one 24-bit render without alpha that holds them all: each part's place in
+// it is the part less origin (the render's slice; null: the page). cut(whole, x, y, width, height)
+// makes one part's bitmap, or null; drop frees one. All parts or none: none when the render is
+// missing or of another form, a part is empty or lies outside it, or a cut fails.
+template <class Part, class Cut, class Drop>
+std::vector<Part*> cutRenderParts(const RasterBitmap* whole, const SliceRect* origin,
+                                  const std::vector<SliceRect>& parts, Cut cut, Drop drop) {
+  std::vector<Part*> out;
+  if (!whole || whole->mode != rgb8 || whole->alpha) return out;
+  const int originX = origin ? origin->left : 0, originY = origin ? origin->top : 0;
+  for (const SliceRect& part : parts) {
+    const int x = part.left - originX, y = part.top - originY;
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > whole->width || y + h > whole->height) return out;
+  }
+  for (const SliceRect& part : parts) {
+    Part* made =
+        cut(whole, part.left - originX, part.top - originY, part.right - part.left, part.bottom - part.top);
+    if (!made) {
+      for (Part* p : out) drop(p);
+      out.clear();
+      break;
+    }
+    out.push_back(made);
+  }
+  return out;
 }

@@ -13,19 +13,48 @@ class PdfLinkList;
 class PdfObject;
 class RasterBitmap;
 class RasterOutputDev;
-class RenderRequest;
+class RenderCancel;
 class SecurityHandler;
 namespace Gdiplus {
 class GpBitmap;
 class GpGraphics;
 }  // namespace Gdiplus
 
-// The abort callback of a render: nonzero stops it.
-typedef int (*RenderAbortFn)(RenderRequest* request);
-
 // A rectangle of a page in device pixels at the resolution of a render.
 struct SliceRect {
   int left, top, right, bottom;
+};
+
+// The state of the book's view that a render depends on. The book holds it and hands it to
+// every render; the engine document keeps none of it.
+struct BookViewState {
+  float dpi = 72.0f;      // the view's resolution
+  int rotation = 0;       // the view rotation in degrees
+  int layerRevision = 0;  // the optional-content state shown: the last field of every disk-cache key
+};
+
+// One render of a page of the book's document, or of a part of it, in the terms of the book: the
+// engine's PageRenderParams of the call are made from it (the resolution times the page's
+// /UserUnit, the rotation and slice resolved).
+struct BookPageRender {
+  int page = 1;
+  float dpi = 0;      // 0 or less: the view's
+  int rotation = -1;  // degrees; negative: the view's
+  BookViewState view;
+  // 0 on screen (disk cache used); positive printing (cache bypassed); negative on screen
+  // bypassing the cache.
+  int printMode = 0;
+  const SliceRect* slice = nullptr;  // null: the whole page
+  // Below 0 no annotations; 0 those drawn with the contents; 1 also the separate layer; 2
+  // that layer with its second option.
+  int annotMode = 0;
+  bool useGdiplus = false;  // through the GDI+ device; else a raster device made for the call
+  // Polled while the page is drawn; null: nothing polls.
+  RenderCancel* cancel = nullptr;
+
+  // The resolution and rotation with the view's filled in.
+  float Resolution() const { return dpi > 0 ? dpi : view.dpi; }
+  int Rotation() const { return rotation < 0 ? view.rotation : rotation; }
 };
 
 // The one object through which the book reaches the engine: the open document, the two page
@@ -42,22 +71,6 @@ struct SliceRect {
 // (page sizes and boxes, purging the disk cache), CMyPDFRaster.cpp (the raster renders).
 class CMyPDF {
 public:
-  // One page render.
-  struct PageRenderParams {
-    int useGdiplus = 0;  // nonzero: through the GDI+ device; else a raster device made for the call
-    int page = 1;
-    int rotation = -1;  // degrees; negative: defaultRotation
-    // 0 on screen (disk cache used); positive printing (cache bypassed); negative on screen
-    // bypassing the cache.
-    int printMode = 0;
-    const SliceRect* slice = nullptr;  // null: the whole page
-    // Below 0 no annotations; 0 those drawn with the contents; 1 also the separate layer; 2
-    // that layer with its second option.
-    int annotMode = 0;
-    RenderAbortFn abortCheck = nullptr;
-    RenderRequest* abortData = nullptr;
-  };
-
   // The texts of a failed open.
   // The pages whose recorded operators an open document keeps at most.
   static constexpr int kRecordedPages = 32;
@@ -82,48 +95,41 @@ public:
 
   // The raster road of RenderPage: a new RGB bitmap (3 bytes a pixel, top-down, rows unpadded)
   // that the caller owns, or null. Also used by the GDI+ conversion of RenderPage.
-  RasterBitmap* RenderRasterPage(const PageRenderParams& params, float dpi);
-  // Parts of the page image at dpi (each inside params.slice, or the page when it is null) cut
-  // from one render of params on the raster road: a new bitmap for each part, in order, that the
-  // caller owns; empty when the render yielded nothing, was aborted or a part lies outside it.
-  std::vector<RasterBitmap*> RenderRasterParts(const PageRenderParams& params, float dpi,
+  RasterBitmap* RenderRasterPage(const BookPageRender& render);
+  // Parts of the page image (each inside render.slice, or the page when it is null) cut from one
+  // render on the raster road: a new bitmap for each part, in order, that the caller owns; empty
+  // when the render yielded nothing, was aborted or a part lies outside it.
+  std::vector<RasterBitmap*> RenderRasterParts(const BookPageRender& render,
                                                const std::vector<SliceRect>& parts);
-  // The one render that parts are cut from, as RenderRasterParts makes it: a 24-bit bitmap
-  // without alpha that holds every part (each part's place in it is the part less the origin
-  // of params.slice), or null.
-  RasterBitmap* RenderRasterUnion(const PageRenderParams& params, float dpi,
-                                  const std::vector<SliceRect>& parts);
-  // One annotation of a page (a rectangle of it, or what lies under it) with an alpha plane.
-  RasterBitmap* RenderAnnotLayerBitmap(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
-                                       RenderAbortFn abortCheck, RenderRequest* abortData,
-                                       const SliceRect* rect);
+  // One annotation of render.page (the rectangle render.slice of it, or what lies under it) with
+  // an alpha plane, at render's resolution.
+  RasterBitmap* RenderAnnotLayerBitmap(const BookPageRender& render, int annotNum, bool ignoreNoZoom,
+                                       bool background);
   // One image XObject drawn alone at width x height (72 dpi), with an alpha plane.
   RasterBitmap* RenderImageXObjectBitmap(int objNum, int width, int height);
 
   // Windows build: the same as GDI+ bitmaps (24-bit RGB, or 32-bit ARGB with alpha; the GDI+
   // road's 8-bit grey or 32-bit ARGB); null on failure.
-  Gdiplus::GpBitmap* RenderPage(const PageRenderParams& params, float dpi);
+  Gdiplus::GpBitmap* RenderPage(const BookPageRender& render);
   // RenderRasterParts as 24-bit GDI+ bitmaps (all or none).
-  std::vector<Gdiplus::GpBitmap*> RenderPageParts(const PageRenderParams& params, float dpi,
+  std::vector<Gdiplus::GpBitmap*> RenderPageParts(const BookPageRender& render,
                                                   const std::vector<SliceRect>& parts);
-  Gdiplus::GpBitmap* RenderAnnotLayer(float dpi, int page, int annotNum, bool ignoreNoZoom, bool background,
-                                      RenderAbortFn abortCheck, RenderRequest* abortData,
-                                      const SliceRect* rect);
+  Gdiplus::GpBitmap* RenderAnnotLayer(const BookPageRender& render, int annotNum, bool ignoreNoZoom,
+                                      bool background);
   Gdiplus::GpBitmap* RenderImageXObject(int objNum, int width, int height);
-  // Renders a page for printing onto graphics through a GDI+ device made for the call (draw
-  // mode 1 for a mode offset below 1, else the offset + 1). In the collecting modes the areas
-  // left to raster rendering are appended to rasterAreas when given. With no graphics and mode
-  // offset 1 the device's page image is stored in imageOut. 1 when rendered, 0 when printing
-  // is not allowed or the page is not there.
-  int RenderForPrint(float dpi, Gdiplus::GpGraphics* graphics, int page, int rotation, const SliceRect* slice,
-                     int modeOffset, int annotMode, Gdiplus::GpBitmap** imageOut,
-                     std::vector<SliceRect>* rasterAreas = nullptr);
+  // Renders render's page (or slice) for printing onto graphics through a GDI+ device made for
+  // the call, always to its end (render.cancel is not polled), in draw mode 1 for a mode offset
+  // below 1, else the offset + 1. In the collecting modes the areas left to raster rendering are
+  // appended to rasterAreas when given. With no graphics and mode offset 1 the device's page image
+  // is stored in imageOut. 1 when rendered, 0 when printing is not allowed or the page is not there.
+  int RenderForPrint(const BookPageRender& render, Gdiplus::GpGraphics* graphics, int modeOffset,
+                     Gdiplus::GpBitmap** imageOut, std::vector<SliceRect>* rasterAreas = nullptr);
 
   // The page's links, built once; null for a bad page or one not loaded yet.
   PdfLinkList* GetPageLinks(int page);
   // The trailer's Info entry resolved into out (a null object when absent).
   void GetDocInfo(PdfObject* out);
-  // Width and height in pixels at dpi with the view rotation added to the page's own.
+  // Width and height in pixels at dpi with rotation degrees added to the page's own.
   void GetPagePixelSize(float dpi, int* width, int* height, int page, int rotation);
   // x0, y0, x1, y1 of the page's display box in points; 0 for a bad page.
   int GetPageCropBox(int page, double* box);
@@ -155,9 +161,6 @@ public:
   int diskCacheMaxEntries = 40;
   int diskCacheMemoryMB = 4;
   int diskCacheBudgetMB = -1;
-  int layerRevision = 0;
-  int defaultRotation = 0;
-  float dpi = 72.0f;
 
 private:
   bool OpenDone(const std::string& cacheFolder, int cipher);
@@ -168,10 +171,10 @@ private:
   bool PageReady(int page) const;
   bool Permitted(int bit);
   RasterOutputDev* MakePageDevice();
-  // The disk-cache key of a render with its defaults resolved.
-  std::string DiskKey(const PageRenderParams& params, double resolution, int rotation);
+  // The disk-cache key of a render.
+  std::string DiskKey(const BookPageRender& render);
   // The Windows build's GDI+ road of RenderPage.
-  Gdiplus::GpBitmap* RenderGdiplusPage(const PageRenderParams& params, float dpi);
+  Gdiplus::GpBitmap* RenderGdiplusPage(const BookPageRender& render);
 
   GdiplsOutputDev* gdiDevice = nullptr;
   RasterOutputDev* rasterDevice = nullptr;

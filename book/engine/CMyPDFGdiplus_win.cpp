@@ -101,63 +101,47 @@ void deleteGdiDevice(GdiplsOutputDev** device) {
   *device = nullptr;
 }
 
-GpBitmap* CMyPDF::RenderPage(const PageRenderParams& params, float dpiA) {
-  if (params.useGdiplus) return RenderGdiplusPage(params, dpiA);
+GpBitmap* CMyPDF::RenderPage(const BookPageRender& render) {
+  if (render.useGdiplus) return RenderGdiplusPage(render);
   // A page the disk cache holds, shown without an annotation layer, goes from the cache's blocks
   // straight into the GDI+ bitmap: one copy, no interpretation.
-  if (diskCache && params.printMode == 0 && params.annotMode <= 0 && rasterDevice && !StreamFailed() &&
-      PageReady(params.page)) {
-    double resolution = dpiA > 0 ? dpiA : dpi;
-    int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
+  if (diskCache && render.printMode == 0 && render.annotMode <= 0 && rasterDevice && !StreamFailed() &&
+      PageReady(render.page)) {
     GdiplusRows rows;
-    if (diskCache->ReadRows(DiskKey(params, resolution, rotation), &rows)) return rows.finish();
+    if (diskCache->ReadRows(DiskKey(render), &rows)) return rows.finish();
   }
-  std::unique_ptr<RasterBitmap> bitmap(RenderRasterPage(params, dpiA));
+  std::unique_ptr<RasterBitmap> bitmap(RenderRasterPage(render));
   return toGdiplus(bitmap.get(), false);
 }
 
-std::vector<GpBitmap*> CMyPDF::RenderPageParts(const PageRenderParams& params, float dpiA,
+std::vector<GpBitmap*> CMyPDF::RenderPageParts(const BookPageRender& render,
                                                const std::vector<SliceRect>& parts) {
-  std::vector<GpBitmap*> out;
   // Each part goes from the render's rows straight into its GDI+ bitmap.
-  std::unique_ptr<RasterBitmap> whole(RenderRasterUnion(params, dpiA, parts));
-  if (!whole) return out;
-  const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
-  for (const SliceRect& part : parts) {
-    GpBitmap* b = toGdiplus(whole.get(), false, part.left - originX, part.top - originY,
-                            part.right - part.left, part.bottom - part.top);
-    if (!b) {
-      for (GpBitmap* made : out) gdip::GdipDisposeImage(made);
-      out.clear();
-      break;
-    }
-    out.push_back(b);
-  }
-  return out;
+  std::unique_ptr<RasterBitmap> whole(RenderRasterPage(render));
+  return cutRenderParts<GpBitmap>(
+      whole.get(), render.slice, parts,
+      [](const RasterBitmap* from, int x, int y, int w, int h) { return toGdiplus(from, false, x, y, w, h); },
+      [](GpBitmap* made) { gdip::GdipDisposeImage(made); });
 }
 
-GpBitmap* CMyPDF::RenderGdiplusPage(const PageRenderParams& params, float dpiA) {
-  if (!doc || !gdiDevice || StreamFailed() || !PageReady(params.page)) return nullptr;
-  double resolution = dpiA > 0 ? dpiA : dpi;
-  double pageDpi = resolution * GetPageUserUnit(doc, params.page);
-  int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
-  BookAbortPoll abort(params.abortCheck, params.abortData);
+GpBitmap* CMyPDF::RenderGdiplusPage(const BookPageRender& render) {
+  if (!doc || !gdiDevice || StreamFailed() || !PageReady(render.page)) return nullptr;
+  double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
   OsLockGuard guard(&gdiDeviceLock);
-  gdiDevice->setGraphics(nullptr, params.printMode);
-  renderPage(doc, params.page, gdiDevice,
-             bookPageParams(pageDpi, rotation, params.slice, params.printMode > 0, params.annotMode, 1),
-             abort.get());
+  gdiDevice->setGraphics(nullptr, render.printMode);
+  renderPage(
+      doc, render.page, gdiDevice,
+      bookPageParams(pageDpi, render.Rotation(), render.slice, render.printMode > 0, render.annotMode, 1),
+      render.cancel);
   std::unique_ptr<GdiplsBitmap> page(gdiDevice->finishPage());
-  if (!page || abort.aborted() || StreamFailed()) return nullptr;
+  if (!page || renderAborted(render.cancel) || StreamFailed()) return nullptr;
   // 8-bit grey or 32-bit ARGB as the device made it.
   return page->getBitmap() ? page->takeBitmap() : nullptr;
 }
 
-GpBitmap* CMyPDF::RenderAnnotLayer(float dpiA, int page, int annotNum, bool ignoreNoZoom, bool background,
-                                   RenderAbortFn abortCheck, RenderRequest* abortData,
-                                   const SliceRect* rect) {
-  std::unique_ptr<RasterBitmap> bitmap(
-      RenderAnnotLayerBitmap(dpiA, page, annotNum, ignoreNoZoom, background, abortCheck, abortData, rect));
+GpBitmap* CMyPDF::RenderAnnotLayer(const BookPageRender& render, int annotNum, bool ignoreNoZoom,
+                                   bool background) {
+  std::unique_ptr<RasterBitmap> bitmap(RenderAnnotLayerBitmap(render, annotNum, ignoreNoZoom, background));
   return toGdiplus(bitmap.get(), true);
 }
 
@@ -166,18 +150,16 @@ GpBitmap* CMyPDF::RenderImageXObject(int objNum, int width, int height) {
   return toGdiplus(bitmap.get(), true);
 }
 
-int CMyPDF::RenderForPrint(float dpiA, GpGraphics* graphics, int page, int rotation, const SliceRect* slice,
-                           int modeOffset, int annotMode, GpBitmap** imageOut,
-                           std::vector<SliceRect>* rasterAreas) {
-  if (!doc || !CanPrint() || !PageReady(page) || !gdiDevice) return 0;
+int CMyPDF::RenderForPrint(const BookPageRender& render, GpGraphics* graphics, int modeOffset,
+                           GpBitmap** imageOut, std::vector<SliceRect>* rasterAreas) {
+  if (!doc || !CanPrint() || !PageReady(render.page) || !gdiDevice) return 0;
   GdiplsOutputDev device(gdiPaper);
   device.maxBitmapGlyph = g_viewerPreferences.MaxBitmapGlyph;
   device.setGraphics(graphics, modeOffset < 1 ? 1 : modeOffset + 1);
   device.startDoc(doc->getXRef(), rasterDevice->getFontManager());
-  double resolution = dpiA > 0 ? dpiA : dpi;
-  double pageDpi = resolution * GetPageUserUnit(doc, page);
-  int turn = rotation < 0 ? defaultRotation : rotation;
-  renderPage(doc, page, &device, bookPageParams(pageDpi, turn, slice, true, annotMode, -1), nullptr);
+  double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
+  renderPage(doc, render.page, &device,
+             bookPageParams(pageDpi, render.Rotation(), render.slice, true, render.annotMode, -1), nullptr);
   if (imageOut && !graphics && modeOffset == 1) {
     std::unique_ptr<GdiplsBitmap> image(device.finishPage());
     *imageOut = image && image->getBitmap() ? image->takeBitmap() : nullptr;

@@ -6,6 +6,7 @@
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 namespace {
 // The largest pixel extent a page answers: far beyond any screen or printer page, small enough
@@ -52,7 +53,7 @@ void CMyPDF::GetPagePixelSize(float dpiA, int* width, int* height, int page, int
   if (!doc || page < 1 || page > pageCount) return;
   int turn = doc->getCatalog()->getPageRotate(page) + rotation;
   double w = GetPageBoxWidth(doc, page), h = GetPageBoxHeight(doc, page);
-  if (((turn % 180) + 180) % 180 != 0) std::swap(w, h);
+  if (WrapDegrees(turn) % 180 != 0) std::swap(w, h);
   *width = pixels(w, dpiA);
   *height = pixels(h, dpiA);
 }

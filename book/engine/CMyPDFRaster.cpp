@@ -42,45 +42,47 @@ RasterOutputDev* CMyPDF::MakePageDevice() {
   return device;
 }
 
-std::string CMyPDF::DiskKey(const PageRenderParams& params, double resolution, int rotation) {
-  if (params.slice) {
-    const SliceRect& s = *params.slice;
-    return DiskCacheKeys::Slice(params.page, resolution, rotation, s.left, s.top, s.right, s.bottom,
-                                layerRevision);
+std::string CMyPDF::DiskKey(const BookPageRender& render) {
+  const double resolution = render.Resolution();
+  const int rotation = render.Rotation();
+  const int revision = render.view.layerRevision;
+  if (render.slice) {
+    const SliceRect& s = *render.slice;
+    return DiskCacheKeys::Slice(render.page, resolution, rotation, s.left, s.top, s.right, s.bottom,
+                                revision);
   }
   double box[4] = {0, 0, 0, 0};
-  GetPageCropBox(params.page, box);
-  return DiskCacheKeys::WholePage(params.page, resolution, rotation, box, layerRevision);
+  GetPageCropBox(render.page, box);
+  return DiskCacheKeys::WholePage(render.page, resolution, rotation, box, revision);
 }
 
-RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpiA) {
+RasterBitmap* CMyPDF::RenderRasterPage(const BookPageRender& render) {
   if (!doc || !rasterDevice || StreamFailed()) return nullptr;
   // Pages of a streamed document arrive progressively; a missing one is never fetched here.
-  if (!PageReady(params.page)) return nullptr;
-  double resolution = dpiA > 0 ? dpiA : dpi;
-  double pageDpi = resolution * GetPageUserUnit(doc, params.page);
-  int rotation = params.rotation < 0 ? defaultRotation : params.rotation;
-  bool printing = params.printMode > 0;
+  if (!PageReady(render.page)) return nullptr;
+  double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
+  int rotation = render.Rotation();
+  bool printing = render.printMode > 0;
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
-  BookAbortPoll abort(params.abortCheck, params.abortData);
+  RenderCancel* cancel = render.cancel;
   RasterBitmap* bitmap = nullptr;
   bool drew = false;
 
-  if (!diskCache || params.printMode != 0) {
-    renderPage(doc, params.page, device.get(),
-               bookPageParams(pageDpi, rotation, params.slice, printing, params.annotMode, 1), abort.get());
+  if (!diskCache || render.printMode != 0) {
+    renderPage(doc, render.page, device.get(),
+               bookPageParams(pageDpi, rotation, render.slice, printing, render.annotMode, 1), cancel);
     bitmap = device->detachBitmap();
     drew = true;
   } else {
-    std::string key = DiskKey(params, resolution, rotation);
+    std::string key = DiskKey(render);
     bitmap = diskCache->Lookup(key);
     if (!bitmap) {
-      renderPage(doc, params.page, device.get(), bookPageParams(pageDpi, rotation, params.slice, false, 0, 1),
-                 abort.get());
+      renderPage(doc, render.page, device.get(), bookPageParams(pageDpi, rotation, render.slice, false, 0, 1),
+                 cancel);
       bitmap = device->detachBitmap();
       // Half-drawn pages are never stored: not after a failed download, not after an abort.
       // (Asked once here, so the check below is for the annotation layer only.)
-      if (StreamFailed() || abort.aborted()) {
+      if (StreamFailed() || renderAborted(cancel)) {
         delete bitmap;
         return nullptr;
       }
@@ -88,80 +90,55 @@ RasterBitmap* CMyPDF::RenderRasterPage(const PageRenderParams& params, float dpi
         diskCache->Add(key, bitmap->data, bitmap->width, bitmap->height, bitmap->rowSize,
                        depthOf(bitmap->mode));
     }
-    if (params.annotMode > 0) {
+    if (render.annotMode > 0) {
       // The annotation layer over the cached content.
       device->clearOnBeginPage = false;
       device->setBitmap(bitmap);
-      renderPage(doc, params.page, device.get(),
-                 bookPageParams(pageDpi, rotation, params.slice, false, params.annotMode, 1, false),
-                 abort.get());
+      renderPage(doc, render.page, device.get(),
+                 bookPageParams(pageDpi, rotation, render.slice, false, render.annotMode, 1, false), cancel);
       bitmap = device->detachBitmap();
       drew = true;
     }
   }
-  if (drew && (abort.aborted() || StreamFailed())) {
+  if (drew && (renderAborted(cancel) || StreamFailed())) {
     delete bitmap;
     return nullptr;
   }
   return bitmap;
 }
 
-RasterBitmap* CMyPDF::RenderRasterUnion(const PageRenderParams& params, float dpiA,
-                                        const std::vector<SliceRect>& parts) {
-  std::unique_ptr<RasterBitmap> whole(RenderRasterPage(params, dpiA));
-  if (!whole || whole->mode != rgb8 || whole->alpha) return nullptr;
-  const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
-  for (const SliceRect& part : parts) {
-    const int x = part.left - originX, y = part.top - originY;
-    const int w = part.right - part.left, h = part.bottom - part.top;
-    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > whole->width || y + h > whole->height) return nullptr;
-  }
-  return whole.release();
-}
-
-std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const PageRenderParams& params, float dpiA,
+std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const BookPageRender& render,
                                                      const std::vector<SliceRect>& parts) {
-  std::vector<RasterBitmap*> out;
-  std::unique_ptr<RasterBitmap> whole(RenderRasterUnion(params, dpiA, parts));
-  if (!whole) return out;
-  const int originX = params.slice ? params.slice->left : 0, originY = params.slice ? params.slice->top : 0;
-  for (const SliceRect& part : parts) {
-    const int x = part.left - originX, y = part.top - originY;
-    const int w = part.right - part.left, h = part.bottom - part.top;
-    RasterBitmap* cut = new RasterBitmap(w, h, 1, rgb8, false, true);
-    for (int row = 0; row < h; ++row)
-      memcpy(cut->row(row), whole->row(y + row) + (size_t)x * 3, (size_t)w * 3);
-    out.push_back(cut);
-  }
-  return out;
+  std::unique_ptr<RasterBitmap> whole(RenderRasterPage(render));
+  return cutRenderParts<RasterBitmap>(
+      whole.get(), render.slice, parts,
+      [](const RasterBitmap* from, int x, int y, int w, int h) {
+        RasterBitmap* cut = new RasterBitmap(w, h, 1, rgb8, false, true);
+        for (int row = 0; row < h; ++row)
+          memcpy(cut->row(row), from->row(y + row) + (size_t)x * 3, (size_t)w * 3);
+        return cut;
+      },
+      [](RasterBitmap* cut) { delete cut; });
 }
 
-RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(float dpiA, int page, int annotNum, bool ignoreNoZoom,
-                                             bool background, RenderAbortFn abortCheck,
-                                             RenderRequest* abortData, const SliceRect* rect) {
-  if (!doc || !rasterDevice || StreamFailed() || !PageReady(page)) return nullptr;
-  PdfPage* p = doc->getCatalog()->getPage(page);
+RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(const BookPageRender& render, int annotNum, bool ignoreNoZoom,
+                                             bool background) {
+  if (!doc || !rasterDevice || StreamFailed() || !PageReady(render.page)) return nullptr;
+  PdfPage* p = doc->getCatalog()->getPage(render.page);
   if (!p) return nullptr;
-  double resolution = dpiA > 0 ? dpiA : dpi;
-  double pageDpi = resolution * GetPageUserUnit(doc, page);
+  double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
   std::unique_ptr<RasterOutputDev> device(MakePageDevice());
   device->transparentPage = true;
-  BookAbortPoll abort(abortCheck, abortData);
-  ::PageRenderParams params = bookPageParams(pageDpi, 0, nullptr, false, 1, 1);
+  RenderCancel* cancel = render.cancel;
+  // What lies under the annotation is drawn whole, whatever the slice.
+  ::PageRenderParams params = bookPageParams(pageDpi, 0, render.slice, false, 1, 1);
   params.ignoreNoZoom = ignoreNoZoom;
-  if (background) {
-    renderAnnotBackground(p, annotNum, device.get(), params, abort.get());
-  } else {
-    if (rect) {
-      params.sliceX = rect->left;
-      params.sliceY = rect->top;
-      params.sliceW = rect->right - rect->left;
-      params.sliceH = rect->bottom - rect->top;
-    }
-    renderAnnot(p, annotNum, device.get(), params, abort.get());
-  }
+  if (background)
+    renderAnnotBackground(p, annotNum, device.get(), params, cancel);
+  else
+    renderAnnot(p, annotNum, device.get(), params, cancel);
   RasterBitmap* bitmap = device->detachBitmap();
-  if (abort.aborted() || StreamFailed()) {
+  if (renderAborted(cancel) || StreamFailed()) {
     delete bitmap;
     return nullptr;
   }

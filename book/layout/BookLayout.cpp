@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/document/geometry/LineGeometry.h"
+
 namespace {
 
 long long clampCoordinate(long long v) {
@@ -41,8 +43,8 @@ int TruncToInt(double v) {
 }
 
 int TotalRotation(int pageRotate, int viewRotation) {
-  long long t = ((long long)pageRotate + viewRotation) % 360;
-  return (int)(t < 0 ? t + 360 : t);
+  // Each wrapped first: their sum cannot overflow.
+  return WrapDegrees(WrapDegrees(pageRotate) + WrapDegrees(viewRotation));
 }
 
 void PagePixelSize(const PageGeometry& g, float dpi, int viewRotation, int* width, int* height) {

@@ -5,16 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/document/geometry/LineGeometry.h"
+
 const int zoomPresets[19] = {10,  25,  33,  50,  66,   75,   100,  125,  150, 200,
                              300, 400, 600, 800, 1200, 1600, 2400, 3200, 6400};
 
 int ClampZoom(int percent) { return std::max(minZoom, std::min(percent, maxZoom)); }
 
-int NormalizeRotation(int degrees) {
-  int d = degrees % 360;
-  if (d < 0) d += 360;
-  return d / 90 % 4 * 90;
-}
+int NormalizeRotation(int degrees) { return WrapDegrees(degrees) / 90 * 90; }
 
 PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page) {
   int current = std::max(1, std::min(page, pageCount));

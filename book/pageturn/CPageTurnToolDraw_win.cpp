@@ -14,6 +14,7 @@
 #include "book/pageturn/CPageTurnTool.h"
 #include "book/pageturn/PageTurnBook.h"
 #include "book/pageturn/TurnRaster.h"
+#include "engine/document/geometry/LineGeometry.h"
 #include "services/files/FileRules.h"
 
 namespace {
@@ -99,7 +100,7 @@ void CPageTurnTool::Draw(PageTurnBook* book, Gdiplus::Graphics* g, int backPage,
   const bool rigid = turnKind == kindRigid;
   const bool shadows = !rigid && prefs.PageTurnDrawShadow != 0;
   const int s = prefs.PageTurnShadowSize;
-  const int degrees = ((rotation % 360) + 360) % 360;
+  const int degrees = WrapDegrees(rotation);
   Gdiplus::GraphicsState outer = g->Save();
 
   // What GDI+ drew must reach the device before pixels are written past it, and whatever drew

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/document/geometry/LineGeometry.h"
+
 namespace {
 const int kMinTileSide = 16;
 const int kHandleInset = 5;
@@ -38,7 +40,7 @@ RenderRect PlacePageImage(const RenderRect& p, int width, int height, bool align
 
 RenderRect TileToView(const RenderRect& t, int viewRotation, const RenderRect& p) {
   RenderRect v;
-  switch (((viewRotation % 360) + 360) % 360) {
+  switch (WrapDegrees(viewRotation)) {
     case 90:
       v = {p.right - t.bottom, p.top + t.left, p.right - t.top, p.top + t.right};
       break;
@@ -58,7 +60,7 @@ RenderRect TileToView(const RenderRect& t, int viewRotation, const RenderRect& p
 ImagePart ShownPartOfImage(int viewRotation, int imageWidth, int imageHeight, int shownWidth, int shownHeight,
                            const RenderRect& part) {
   if (shownWidth <= 0 || shownHeight <= 0 || imageWidth <= 0 || imageHeight <= 0) return ImagePart();
-  const int turn = ((viewRotation % 360) + 360) % 360;
+  const int turn = WrapDegrees(viewRotation);
   const bool quarter = turn == 90 || turn == 270;
   // The part in the turned image's pixels, then turned back.
   const double sx = (double)(quarter ? imageHeight : imageWidth) / shownWidth;

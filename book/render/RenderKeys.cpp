@@ -63,12 +63,12 @@ std::wstring PageSliceKey(int page, int revision, int zoomNumber, int rotation, 
                 s.right, s.bottom, withWriter ? L"-A" : L"");
 }
 
-std::wstring AnnotLayerKey(int page, int annotNum, int zoomNumber, int option1, int option2,
+std::wstring AnnotLayerKey(int page, int annotNum, int zoomNumber, bool ignoreNoZoom, bool background,
                            const RenderRect* r) {
   RenderRect none;
   if (!r) r = &none;
-  return format(L"A-%06d-%d-%d-%d-%d-%d-%d-%d-%d", page, annotNum, zoomNumber, option1, option2, r->left,
-                r->top, r->right, r->bottom);
+  return format(L"A-%06d-%d-%d-%d-%d-%d-%d-%d-%d", page, annotNum, zoomNumber, ignoreNoZoom ? 1 : 0,
+                background ? 1 : 0, r->left, r->top, r->right, r->bottom);
 }
 
 std::wstring XObjectImageKey(int objNum, int width, int height) {

@@ -27,8 +27,9 @@ std::wstring PageImageKey(int page, int revision, int zoomNumber, bool withWrite
 // One slice: "B-%06d-%d-%04d-%d-%d-%d-%d-%d" (rotation field, then left, top, right, bottom).
 std::wstring PageSliceKey(int page, int revision, int zoomNumber, int rotation, const RenderRect& slice,
                           bool withWriter);
-// One annotation's layer; an empty rectangle is written as four zeros.
-std::wstring AnnotLayerKey(int page, int annotNum, int zoomNumber, int option1, int option2,
+// One annotation's layer with its two options (a NoZoom annotation following the zoom, what lies
+// under the annotation); an empty rectangle is written as four zeros.
+std::wstring AnnotLayerKey(int page, int annotNum, int zoomNumber, bool ignoreNoZoom, bool background,
                            const RenderRect* rect);
 // One image XObject drawn alone.
 std::wstring XObjectImageKey(int objNum, int width, int height);

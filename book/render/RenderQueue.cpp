@@ -14,26 +14,24 @@ void RenderRequest::Init(RenderQueue* q, int first, int last, int invalidate, in
   lastPage = last;
   invalidateWhenDone = invalidate;
   deleteWhenDone = 1;
-  cancelled = 0;
   priority = priorityA;
   zoom = zoomA;
   sizeGuarded = 0;
   thread = nullptr;
   kind = kindA;
   rect = rectA ? *rectA : RenderRect();
-  abortPollCount = 0;
   groupMembers.clear();
 }
 
-int RenderAbortCheck(RenderRequest* request) {
-  if (!request) return 0;
-  if (request->abortPollCount.fetch_add(1, std::memory_order_relaxed) + 1 > 1000) {
-    request->abortPollCount.store(0, std::memory_order_relaxed);
+int RenderRequest::PollCancel(void* self) {
+  RenderRequest* request = static_cast<RenderRequest*>(self);
+  if (request->polls.fetch_add(1, std::memory_order_relaxed) + 1 > 1000) {
+    request->polls.store(0, std::memory_order_relaxed);
     std::this_thread::yield();
   }
-  if (!request->cancelled.load(std::memory_order_relaxed)) return 0;
+  if (!request->IsCancelled()) return 0;
   for (const RenderRequest* member : request->groupMembers)
-    if (!member->cancelled.load(std::memory_order_relaxed)) return 0;
+    if (!member->IsCancelled()) return 0;
   return 1;
 }
 
@@ -58,8 +56,6 @@ public:
   }
 };
 
-bool cancelledNow(const RenderRequest* r) { return r->cancelled.load(std::memory_order_relaxed) != 0; }
-
 }  // namespace
 
 RenderThreadStarter* DefaultRenderThreadStarter() {
@@ -79,9 +75,9 @@ template <class CancelRule, class Identical>
 bool RenderQueue::ScanLocked(CancelRule cancel, Identical identical) {
   bool found = false;
   for (RenderRequest* r : requests) {
-    if (cancelledNow(r)) continue;
+    if (r->IsCancelled()) continue;
     if (cancel(r)) {
-      r->cancelled = 1;
+      r->Cancel();
       continue;
     }
     if (identical(r)) found = true;
@@ -255,9 +251,9 @@ int RenderQueue::RequestThumbnailRender(int first, int last, int size) {
 }
 
 int RenderQueue::RequestAnnotLayerRender(int page, int annotNum, int zoom, const RenderRect* rect,
-                                         int option1, int option2) {
+                                         bool ignoreNoZoom, bool background) {
   if (!host->IsUsable()) return 0;
-  int kind = kRenderAnnotLayer + (option1 ? 1 : 0) + (option2 ? 2 : 0);
+  int kind = kRenderAnnotLayer + (ignoreNoZoom ? 1 : 0) + (background ? 2 : 0);
   std::lock_guard<std::mutex> g(requestLock);
   bool same = ScanLocked([this](RenderRequest* r) { return LowOrHidden(r); },
                          [&](RenderRequest* r) {
@@ -285,7 +281,7 @@ int RenderQueue::CancelRenderRequests(int highest) {
   int n = 0;
   for (RenderRequest* r : requests)
     if (r->priority <= highest) {
-      r->cancelled = 1;
+      r->Cancel();
       ++n;
     }
   return n;
@@ -296,7 +292,7 @@ int RenderQueue::CancelPageRenderRequests(int page) {
   int n = 0;
   for (RenderRequest* r : requests)
     if (r->priority <= 2 && (page <= 0 || r->firstPage == page)) {
-      r->cancelled = 1;
+      r->Cancel();
       ++n;
     }
   return n;
@@ -340,7 +336,7 @@ void RenderQueue::RemoveRenderRequest(RenderRequest* request) {
 }
 
 void RenderQueue::Finish(RenderRequest* r) {
-  if (cancelledNow(r)) ++cancelledEnds;
+  if (r->IsCancelled()) ++cancelledEnds;
   // The last touch of the queue: once the list is empty its owner may go.
   RemoveRenderRequest(r);
   delete r;
@@ -356,18 +352,24 @@ void walkPages(RenderRequest* r, bool stopAtUnloaded, Each each) {
   RenderHost* h = r->queue->GetHost();
   int step = r->lastPage >= r->firstPage ? 1 : -1;
   for (int page = r->firstPage;; page += step) {
-    if (page < 0 || page > h->GetPageCount() || cancelledNow(r) || !h->IsUsable()) break;
+    if (page < 0 || page > h->GetPageCount() || r->IsCancelled() || !h->IsUsable()) break;
     if (stopAtUnloaded && h->GetStreamState() == 1 && !h->IsPageLoaded(page)) break;
     each(page);
     if (page == r->lastPage) break;
   }
 }
 
+// An image a worker asks its host for, polled through the request's cancel object.
+PageImageRequest polledBy(RenderRequest* r, PageImageRequest image) {
+  image.cancel = &r->cancel;
+  return image;
+}
+
 // Only a stored image is worth a repaint: a page that yields none would otherwise be asked for
 // again by the next paint, without end. The repaint covers the slice made (null: the page).
 void repaintFor(RenderRequest* r, int page, bool stored, const RenderRect* slice = nullptr) {
   RenderHost* h = r->queue->GetHost();
-  if (stored && r->invalidateWhenDone && !cancelledNow(r) && h->HasView() && h->IsPageVisible(page))
+  if (stored && r->invalidateWhenDone && !r->IsCancelled() && h->HasView() && h->IsPageVisible(page))
     h->InvalidateView(page, slice);
 }
 
@@ -381,7 +383,7 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
     // A background job measures each page of its range: one large page later in the range must
     // not escape the image budget.
     int zoom = r->sizeGuarded ? q->GuardedZoom(page) : r->zoom;
-    bool made = zoom != 0 && h->RenderPage(page, zoom, r);
+    bool made = zoom != 0 && h->Render(polledBy(r, PageImageRequest::Page(page, zoom)));
     if (made) ++q->stored;
     repaintFor(r, page, made);
   });
@@ -390,11 +392,11 @@ int RenderQueue::RenderPagesThreadProc(void* arg) {
 }
 
 void RenderQueue::EndSlice(RenderRequest* r, bool settled, bool made) {
-  if (!settled && !made && !cancelledNow(r) && host->IsUsable()) {
+  if (!settled && !made && !r->IsCancelled() && host->IsUsable()) {
     if (host->IsPageVisible(r->firstPage))
-      made = host->RenderSlice(r->firstPage, r->zoom, r->rect, r);
+      made = host->Render(polledBy(r, PageImageRequest::Slice(r->firstPage, r->rect, r->zoom)));
     else
-      r->cancelled = 1;
+      r->Cancel();
   }
   if (made) ++stored;
   repaintFor(r, r->firstPage, made, &r->rect);
@@ -413,10 +415,11 @@ int RenderQueue::RenderSliceThreadProc(void* arg) {
   }
   std::vector<char> made;
   bool together = false;
-  if (!members.empty() && !RenderAbortCheck(r) && h->IsUsable() && h->IsPageVisible(r->firstPage)) {
+  if (!members.empty() && !r->cancel.aborted() && h->IsUsable() && h->IsPageVisible(r->firstPage)) {
     std::vector<RenderRect> slices{r->rect};
     for (RenderRequest* m : members) slices.push_back(m->rect);
-    together = h->RenderSlices(r->firstPage, r->zoom, slices, &made, r) && made.size() == slices.size();
+    together =
+        h->RenderSlices(r->firstPage, r->zoom, slices, &made, &r->cancel) && made.size() == slices.size();
   }
   // A slice that the group's render did not make would fail the same way alone; one that the
   // render did not settle (declined or cancelled) renders alone here. The last member's end is
@@ -431,7 +434,8 @@ int RenderQueue::RenderThumbnailsThreadProc(void* arg) {
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
   walkPages(r, true, [&](int page) {
-    if (h->RenderThumbnail(page, r->zoom, r) && r->invalidateWhenDone && !cancelledNow(r))
+    if (h->Render(polledBy(r, PageImageRequest::Thumbnail(page, r->zoom))) && r->invalidateWhenDone &&
+        !r->IsCancelled())
       h->PostNotify(kThumbnailReady, (unsigned int)page);
   });
   q->Finish(r);
@@ -444,10 +448,12 @@ int RenderQueue::RenderAnnotLayerThreadProc(void* arg) {
   RenderHost* h = q->host;
   bool stored = false;
   // An annotation of a page still arriving waits until the page object is there.
-  if ((h->GetStreamState() != 1 || h->IsPageLoaded(r->firstPage)) && !cancelledNow(r) && h->IsUsable()) {
+  if ((h->GetStreamState() != 1 || h->IsPageLoaded(r->firstPage)) && !r->IsCancelled() && h->IsUsable()) {
     int flags = r->kind - kRenderAnnotLayer;
-    stored = h->RenderAnnotLayer(r->firstPage, r->lastPage, r->zoom, flags & 1, (flags >> 1) & 1,
-                                 r->rect.IsEmpty() ? nullptr : &r->rect, r);
+    PageImageRequest layer = PageImageRequest::AnnotLayer(r->firstPage, r->lastPage, r->zoom, r->rect);
+    layer.ignoreNoZoom = (flags & 1) != 0;
+    layer.background = (flags & 2) != 0;
+    stored = h->Render(polledBy(r, layer));
   }
   repaintFor(r, r->firstPage, stored);
   q->Finish(r);
@@ -459,11 +465,11 @@ int RenderQueue::LoadAllAnnotsThreadProc(void* arg) {
   RenderQueue* q = r->queue;
   RenderHost* h = q->host;
   for (int page = r->firstPage; page <= r->lastPage && page <= h->GetPageCount(); ++page) {
-    if (cancelledNow(r) || !h->IsUsable()) break;
+    if (r->IsCancelled() || !h->IsUsable()) break;
     h->LoadPageAnnots(page);
     std::this_thread::yield();
   }
-  bool all = !cancelledNow(r) && h->IsUsable();
+  bool all = !r->IsCancelled() && h->IsUsable();
   h->PostNotify(kAnnotsLoaded, all ? kAllAnnotsLoaded : kNotAllAnnotsLoaded);
   q->Finish(r);
   return 0;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "book/render/PageImageRequest.h"
 #include "book/render/RenderRequest.h"
 
 // What the workers need of the book: its document, its view and its renderers. The book
@@ -29,20 +30,17 @@ public:
   virtual bool SliceMeetsView(int page, const RenderRect& slice) = 0;
 
   // The renders. Each answers whether an image is now in its cache (an aborted or failed
-  // render answers false): only then is the view repainted for it.
-  virtual bool RenderPage(int page, int zoom, RenderRequest* request) = 0;
-  virtual bool RenderSlice(int page, int zoom, const RenderRect& slice, RenderRequest* request) = 0;
+  // render answers false): only then is the view repainted for it. The image's cancel object is
+  // its request's.
+  virtual bool Render(const PageImageRequest& image) = 0;
   // Several slices of page at zoom cut from one render of the rectangle that bounds them, each
-  // stored under its own key as RenderSlice stores it; stored[i] tells whether slices[i] is now
-  // in the cache. False when the host does not render them together: each then renders alone.
+  // stored under its own key as a slice's render stores it; stored[i] tells whether slices[i] is
+  // now in the cache. False when the host does not render them together: each then renders alone.
   virtual bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices,
-                            std::vector<char>* stored, RenderRequest* request) {
-    (void)page, (void)zoom, (void)slices, (void)stored, (void)request;
+                            std::vector<char>* stored, RenderCancel* cancel) {
+    (void)page, (void)zoom, (void)slices, (void)stored, (void)cancel;
     return false;
   }
-  virtual bool RenderThumbnail(int page, int size, RenderRequest* request) = 0;
-  virtual bool RenderAnnotLayer(int page, int annotNum, int zoom, int option1, int option2,
-                                const RenderRect* rect, RenderRequest* request) = 0;
   virtual void LoadPageAnnots(int page) = 0;
 
   // The host window: repaint without erasing, or post a notification. Never synchronous. A
@@ -102,9 +100,9 @@ public:
   int RequestSliceRenders(int page, int invalidate, const std::vector<RenderRect>& slices, int workers = 1);
   // Thumbnails of first..last at size; stops every other lowest-priority job first.
   int RequestThumbnailRender(int first, int last, int size);
-  // One annotation's layer; kind 3 to 6 by the option flags.
-  int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RenderRect* rect, int option1 = 0,
-                              int option2 = 0);
+  // One annotation's layer; kind 3 to 6 by its options.
+  int RequestAnnotLayerRender(int page, int annotNum, int zoom, const RenderRect* rect,
+                              bool ignoreNoZoom = false, bool background = false);
   // Loads the viewer annotations of pages 1..lastPage.
   int RequestLoadAllAnnots(int lastPage);
 

@@ -460,7 +460,7 @@ TEST_F(BookActions, ALayerSwitchSetsTheGroupsPostsAndRepaints) {
   EXPECT_EQ(g_posted, (Codes{{51, 0}}));
   // A new revision for the new states, in the page images' keys and the disk cache's alike.
   EXPECT_NE(book->layerRevision, revision);
-  EXPECT_EQ(book->pdf->layerRevision, book->layerRevision);
+  EXPECT_EQ(book->ViewState().layerRevision, book->layerRevision);
 }
 
 TEST_F(BookActions, AResetEmptiesTheListedFieldsOrWithFlagsOneEveryOtherField) {

@@ -91,11 +91,11 @@ TEST_F(CPDFBookNavigation, RotationAndZoomAreKeptInRange) {
   } rotations[] = {{-90, 270}, {450, 90}, {100, 90}, {359, 270}};
   for (auto r : rotations) {
     EXPECT_EQ(book->SetRotation(r.degrees), r.stored);
-    EXPECT_EQ(book->pdf->defaultRotation, r.stored);
+    EXPECT_EQ(book->GetViewRotation(), r.stored);
   }
   book->SetRotation(0);
   EXPECT_EQ(book->SetZoom(5), 10);
-  EXPECT_FLOAT_EQ(book->pdf->dpi, 9.6f);
+  EXPECT_FLOAT_EQ(book->GetViewDpi(), 9.6f);
   EXPECT_EQ(book->SetZoom(10000), 6400);
   EXPECT_EQ(book->CurrentZoom(), 6400);
 }

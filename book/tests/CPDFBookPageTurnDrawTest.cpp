@@ -23,6 +23,7 @@
 #include "book/engine/tests/BookFixtures.h"
 #include "book/layout/PageTurnLoop.h"
 #include "book/pageturn/CPageTurnTool.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
 #include "services/settings/ViewerPreferences.h"
@@ -243,7 +244,7 @@ protected:
     book = CPDFBook::Create();
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
-    book->pdf->defaultRotation = rotation;
+    book->viewRotation = rotation;
     book->view->host = host;
     book->viewMode = 2;
     book->startAtLeft = 1;
@@ -255,7 +256,7 @@ protected:
     ASSERT_EQ(book->spreadFirstPage, 3);
     ASSERT_EQ(book->verticalTurn, vertical ? 1 : 0);
     for (int page = 1; page <= kPages; ++page) {
-      PageImage* image = book->RenderPageImage(page, 0, nullptr, nullptr, 1);
+      PageImage* image = book->RenderPageImage(PageImageRequest::Page(page).Locked());
       ASSERT_NE(image, nullptr);
       book->ReleasePageImage(image);
     }

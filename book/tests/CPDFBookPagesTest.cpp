@@ -15,6 +15,7 @@
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/cache/PageImage.h"
+#include "book/render/PageImageRequest.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/document/PdfCatalog.h"
@@ -451,8 +452,11 @@ TEST(BookPages, ACommandWhileRenderWorkersRunWaitsForThem) {
   std::unique_ptr<CPDFBook> book = OpenCopy("busy.pdf", PagesOf(12));
   ASSERT_TRUE(book);
   for (int round = 0; round < 5; ++round) {
-    book->RequestPageRender(1, book->pageCount, 0, 0, 200);
-    book->RequestThumbnailRender(1, book->pageCount, 96);
+    for (int page = 1; page <= book->pageCount; ++page)
+      book->RenderPageImage(PageImageRequest::Page(page, 200));
+    PageImageRequest thumbnails = PageImageRequest::Thumbnail(1, 96);
+    thumbnails.lastPage = book->pageCount;
+    book->RequestPageImage(thumbnails);
     ASSERT_EQ(book->DeletePage(1), 1);
     EXPECT_EQ(book->GetPendingRenderCount(), 0);
     EXPECT_EQ(book->pageImageCache->GetCount(), 0);

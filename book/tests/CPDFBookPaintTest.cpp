@@ -212,7 +212,7 @@ TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
   ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
   EXPECT_LE(DifferingShare(canvas, b->GetPageLayoutRect(1), ref100), kTolerance);
 
-  b->pdf->dpi = 144.0f;
+  b->viewDpi = 144.0f;
   pb.Relayout();
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -243,7 +243,7 @@ void paintTilesAt100Then150(PaintBook& pb, Canvas& canvas) {
     pb.Paint(canvas);
     b->WaitRenderIdle();
   }
-  b->pdf->dpi = 144.0f;
+  b->viewDpi = 144.0f;
   pb.Relayout();
   for (int round = 0; round < 2; ++round) {
     pb.Paint(canvas);
@@ -273,7 +273,7 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   RenderRect gone[2] = {grid.Tile(1, 3), grid.Tile(3, 0)};
   for (const RenderRect& t : gone)
     ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
-                  PageSliceKey(1, b->layerRevision, ZoomNumber(b->pdf->dpi), 0, t, false)),
+                  PageSliceKey(1, b->layerRevision, ZoomNumber(b->viewDpi), 0, t, false)),
               1);
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -313,7 +313,7 @@ TEST(CPDFBookPaint, TurnedTilesOverASubstituteShowNoBackgroundInThePage) {
   RECT r = b->GetPageLayoutRect(1);
   TileGrid grid = MakeTileGrid(r.bottom - r.top, r.right - r.left, 128, 96);
   ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
-                PageSliceKey(1, b->layerRevision, ZoomNumber(b->pdf->dpi), 0, grid.Tile(1, 1), false)),
+                PageSliceKey(1, b->layerRevision, ZoomNumber(b->viewDpi), 0, grid.Tile(1, 1), false)),
             1);
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -352,7 +352,7 @@ TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
   RECT r = b->GetPageLayoutRect(1);
   EXPECT_EQ(canvas.Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
   // Another zoom is another chance.
-  b->pdf->dpi = 120.0f;
+  b->viewDpi = 120.0f;
   pb.Relayout();
   pb.Paint(canvas);
   b->WaitRenderIdle();
@@ -467,7 +467,7 @@ TEST(CPDFBookPaint, TilesShowTheWholePageImagePixelForPixel) {
       b->viewMode = c.viewMode;
       b->currentPage = c.page;
       b->spreadFirstPage = c.viewMode == 2 ? c.page : 0;
-      b->pdf->defaultRotation = rotation;
+      b->viewRotation = rotation;
       std::string name = "mode " + std::to_string(c.viewMode) + " page " + std::to_string(c.page) + " view " +
                          std::to_string(rotation);
       for (int renderable : {1, 0}) {

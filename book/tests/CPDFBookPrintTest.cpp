@@ -15,6 +15,7 @@
 
 #include "book/engine/CMyPDF.h"
 #include "book/output/PrintPlacement.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/document/PdfCatalog.h"
@@ -241,7 +242,9 @@ TEST_F(BookPrint, RenderWorkersAreStoppedBeforeAntialiasingIsSwitchedOff) {
   ASSERT_NE(gEngineSettings, nullptr);
   gEngineSettings->setAntialias("yes");
   Open(file);
-  ASSERT_EQ(book->RequestThumbnailRender(1, book->pageCount, 400), 1);
+  PageImageRequest thumbnails = PageImageRequest::Thumbnail(1, 400);
+  thumbnails.lastPage = book->pageCount;
+  ASSERT_EQ(book->RequestPageImage(thumbnails), 1);
   ASSERT_GT(book->GetPendingRenderCount(), 0);
   std::atomic<bool> printing{true};
   std::atomic<int> offSamples{0}, busyWhileOff{0};

@@ -17,8 +17,11 @@
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "book/BookRects.h"
+#include "book/render/PageImageRequest.h"
 #include "book/render/RenderKeys.h"
 #include "book/tests/PaintTestSupport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "services/settings/ViewerPreferences.h"
 
@@ -45,14 +48,14 @@ TEST(CPDFBookRender, PageKeysAtTheCurrentResolution) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
   b->currentPage = 7;
-  PageImage* image = b->RenderPageImage(7, 0, nullptr, nullptr, 0);
+  PageImage* image = b->RenderPageImage(PageImageRequest::Page(7));
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(has(b->pageImageCache, L"000007-0-9600"));
   PageImage* found = b->FindPageImage(7);
   EXPECT_EQ(found, image);
   b->ReleasePageImage(found);
   // A zoom of 10 % is zoom number 0960.
-  ASSERT_NE(b->RenderPageImage(7, 10, nullptr, nullptr, 0), nullptr);
+  ASSERT_NE(b->RenderPageImage(PageImageRequest::Page(7, 10)), nullptr);
   EXPECT_TRUE(has(b->pageImageCache, L"000007-0-0960"));
 }
 
@@ -120,13 +123,13 @@ TEST(CPDFBookRender, RenderRules) {
   CPDFBook* b = pb.book;
   // Tiles only at this zoom: no whole page of the current zoom, and the caches untouched.
   b->renderable = 0;
-  EXPECT_EQ(b->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(b->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   EXPECT_EQ(b->pageImageCache->GetCount(), 0);
   b->renderable = 1;
   // Through the GDI+ device a page over the budget answers null and leaves renderLock free.
   g_viewerPreferences.UseGdiplsDev = 1;
   g_viewerPreferences.MaxPageImageSizeMB = 0;
-  EXPECT_EQ(b->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(b->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   bool taken = false;
   std::thread([&] {
     taken = TryEnterCriticalSection(b->renderLock) != 0;
@@ -138,8 +141,10 @@ TEST(CPDFBookRender, RenderRules) {
   // An abort answered once the render has begun leaves the cache as it was.
   static int polls;
   polls = 0;
-  RenderAbortFn abortLater = [](RenderRequest*) { return polls++ == 0 ? 0 : 1; };
-  EXPECT_EQ(b->RenderPageImage(2, 0, abortLater, nullptr, 0), nullptr);
+  RenderCancel abortLater([](void*) { return polls++ == 0 ? 0 : 1; }, nullptr);
+  PageImageRequest cancelled = PageImageRequest::Page(2);
+  cancelled.cancel = &abortLater;
+  EXPECT_EQ(b->RenderPageImage(cancelled), nullptr);
   EXPECT_GT(polls, 1);
   EXPECT_EQ(b->pageImageCache->GetCount(), 0);
 }
@@ -163,14 +168,14 @@ TEST(CPDFBookRender, SlicesRenderedTogetherAreTheSlicesRenderedAlone) {
   CPDFBook* b = pb.book;
   b->renderable = 0;
   int w = 0, h = 0;
-  b->pdf->GetPagePixelSize(b->pdf->dpi, &w, &h, 1, 0);
+  b->pdf->GetPagePixelSize(b->GetViewDpi(), &w, &h, 1, 0);
   std::vector<RECT> tiles;
   for (int top = 0; top < h; top += 96)
     for (int left = 0; left < w; left += 128)
       tiles.push_back(RECT{left, top, std::min(left + 128, w), std::min(top + 96, h)});
   ASSERT_GT(tiles.size(), 4u);
   std::vector<char> stored;
-  ASSERT_TRUE(b->RenderPageSlices(1, 0, nullptr, nullptr, tiles, &stored));
+  ASSERT_TRUE(b->RenderPageSlices(1, 0, tiles, &stored, nullptr));
   EXPECT_EQ(stored, std::vector<char>(tiles.size(), 1));
   EXPECT_EQ(b->pageImageCache->GetCount(), (int)tiles.size());
   std::vector<std::vector<unsigned char>> together;
@@ -182,7 +187,7 @@ TEST(CPDFBookRender, SlicesRenderedTogetherAreTheSlicesRenderedAlone) {
   }
   b->ClearPageImages();
   for (size_t i = 0; i < tiles.size(); ++i) {
-    PageImage* image = b->RenderPageSlice(1, 0, nullptr, nullptr, 1, &tiles[i]);
+    PageImage* image = b->RenderPageImage(PageImageRequest::Slice(1, ToRenderRect(tiles[i])).Locked());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(rowsOf(image), together[i]) << "tile " << i;
     b->ReleasePageImage(image);
@@ -209,7 +214,7 @@ TEST(CPDFBookRender, SlicesRenderTogetherOnlyOnTheRasterRoadWithinTheSizeGuard) 
     g_viewerPreferences.UseGdiplsDev = c.gdiplus;
     g_viewerPreferences.MaxPageImageSizeMB = c.maxMB;
     std::vector<char> stored;
-    EXPECT_FALSE(b->RenderPageSlices(1, 0, nullptr, nullptr, c.slices, &stored)) << c.what;
+    EXPECT_FALSE(b->RenderPageSlices(1, 0, c.slices, &stored, nullptr)) << c.what;
     EXPECT_EQ(b->pageImageCache->GetCount(), 0) << c.what;
   }
 }
@@ -218,16 +223,18 @@ TEST(CPDFBookRender, Thumbnails) {
   {
     PaintBook pb(FixturePath("nocopy.pdf"), 1, 100, 0);
     ASSERT_EQ(pb.book->pageCount, 1);
-    std::unique_ptr<PageImage> thumb(pb.book->RenderThumbnail(1, 400, 0, 0, 0, 0, nullptr, nullptr));
+    PageImageRequest handedOver = PageImageRequest::Thumbnail(1, 400);
+    handedOver.useCache = false;
+    std::unique_ptr<PageImage> thumb(pb.book->RenderPageImage(handedOver));
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->GetWidth(), 180);  // zoom 30, 21.6 dpi
   }
   PaintBook pb(FixturePath("square.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  PageImage* thumb = b->RenderThumbnail(1, 400, 0, 1, 0, 0, nullptr, nullptr);
+  PageImage* thumb = b->RenderPageImage(PageImageRequest::Thumbnail(1, 400));
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(thumb->GetWidth(), 402);  // zoom 67
-  EXPECT_EQ(b->RenderThumbnail(1, 50, 0, 1, 0, 0, nullptr, nullptr), thumb);
+  EXPECT_EQ(b->RenderPageImage(PageImageRequest::Thumbnail(1, 50)), thumb);
   PaintBook pages(FixturePath("paint.pdf"), 1, 100, 0);
   RECT cell = {10, 20, 110, 220};
   RECT r = pages.book->GetThumbnailRect(cell, 4);  // 500 x 300 points

@@ -63,10 +63,12 @@ void EditPage1(CPDFBook* book) {
 }
 
 std::unique_ptr<RasterBitmap> RenderPage1(CPDFBook* book) {
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
   params.page = 1;
+  params.dpi = 72;
+  params.view = book->ViewState();
   params.printMode = -1;
-  return std::unique_ptr<RasterBitmap>(book->pdf->RenderRasterPage(params, 72));
+  return std::unique_ptr<RasterBitmap>(book->pdf->RenderRasterPage(params));
 }
 
 // The saved files a peer check reads after this program (qpdf and mutool do not run here).

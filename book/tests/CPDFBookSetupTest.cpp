@@ -11,6 +11,7 @@
 
 #include "book/BookResource.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
@@ -372,7 +373,7 @@ TEST(BookLayers, ADocumentWithoutLayersKeepsRevisionZero) {
   EXPECT_EQ(book->UpdateLayerRevision(), 0);
   ASSERT_EQ(book->Open(WidePath(WriteFixture("no-layers.pdf", PagesPdf(1)))), 1);
   EXPECT_EQ(book->layerRevision, 0);
-  EXPECT_EQ(book->pdf->layerRevision, 0);
+  EXPECT_EQ(book->ViewState().layerRevision, 0);
   EXPECT_EQ(book->GetLayerDisplayOrder(), nullptr);
 }
 
@@ -381,14 +382,14 @@ TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(WidePath(WriteFixture("layers.pdf", LayersPdf()))), 1);
   EXPECT_EQ(book->layerRevision, 1);
-  EXPECT_EQ(book->pdf->layerRevision, 1);
+  EXPECT_EQ(book->ViewState().layerRevision, 1);
   EXPECT_NE(book->GetLayerDisplayOrder(), nullptr);
-  ASSERT_NE(book->RenderPageImage(1, 0, nullptr, nullptr, 0), nullptr);
+  ASSERT_NE(book->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   ASSERT_TRUE(PageImageCached(book.get()));
 
   book->SetLayerState(Group(book.get(), 0), false);
   EXPECT_EQ(book->layerRevision, 2);
-  EXPECT_EQ(book->pdf->layerRevision, 2);
+  EXPECT_EQ(book->ViewState().layerRevision, 2);
   EXPECT_FALSE(PageImageCached(book.get()));
   book->SetLayerState(Group(book.get(), 0), true);
   EXPECT_EQ(book->layerRevision, 1);
@@ -449,7 +450,10 @@ TEST(BookLayers, SwitchingALayerEndsTheRenderAndSearchJobsFirst) {
   const std::vector<uint16_t> word = {'w', 'o', 'r', 'k', 'e', 'r', 's', 0};
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step == 0 ? "SetLayerState" : "ResetLayerStates");
-    ASSERT_EQ(book->RequestPageRender(1, book->pageCount, 0, 1, -1), 1);
+    PageImageRequest pages = PageImageRequest::Page(1);
+    pages.lastPage = book->pageCount;
+    pages.repaint = false;
+    ASSERT_EQ(book->RequestPageImage(pages), 1);
     ASSERT_TRUE(StartWordSearch(book->GetTextFindTool(), word.data(), book->pageCount));
     ASSERT_GT(book->GetPendingRenderCount(), 0);
     if (step == 0)

@@ -14,6 +14,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/PaintTestSupport.h"
 #include "services/settings/ViewerPreferences.h"
 
@@ -61,11 +62,15 @@ void stress(bool gdiplus, bool tiles) {
   // A few rounds however slow the machine, then as many as the time allows.
   while (round < 4 || std::chrono::steady_clock::now() < end) {
     ++round;
-    for (int page = 1; page <= 8; ++page) b->RequestPageRender(page, page, 1, 1, round % 3 == 0 ? 0 : -1);
+    for (int page = 1; page <= 8; ++page) {
+      PageImageRequest image = PageImageRequest::Page(page);
+      image.sizeGuarded = round % 3 == 0;
+      b->RequestPageImage(image);
+    }
     pb.Paint(*canvas);
     b->InvalidatePageArea(1 + round % 10, round % 2, 10, 10, 100 + round % 50, 100);
     if (round % 5 == 0) {
-      b->pdf->dpi = zooms[(round / 5) % 4];
+      b->viewDpi = zooms[(round / 5) % 4];
       pb.Relayout();
     }
     if (round % 7 == 0) b->InvalidatePageArea(0, 1, 0, 0, 0, 0);

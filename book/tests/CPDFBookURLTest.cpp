@@ -223,10 +223,12 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
 
   // Page 1 comes from the first part and ranged reads alone: at most one for its group.
   const int rangedAtOpen = RangedGets(port, 0);
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
   params.page = 1;
+  params.dpi = 36;
+  params.view = book->ViewState();
   params.printMode = -1;
-  std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params, 36));
+  std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params));
   EXPECT_NE(page1, nullptr);
   EXPECT_EQ(ReadLog(port, "/book.pdf").wholeGets, 0);
   const int rangedAfterPage1 = RangedGets(port, rangedAtOpen);
@@ -244,11 +246,12 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
     EXPECT_NE(catalog->getPage(9), nullptr);
   }
   params.page = 9;
-  std::unique_ptr<RasterBitmap> page9(book->pdf->RenderRasterPage(params, 36));
+  std::unique_ptr<RasterBitmap> page9(book->pdf->RenderRasterPage(params));
   EXPECT_NE(page9, nullptr);
   // Its group was missing: one ranged GET, and rendering it again fetches nothing.
   EXPECT_EQ(RangedGets(port, rangedAfterPage1 + 1) - rangedAfterPage1, 1);
-  std::unique_ptr<RasterBitmap> again(book->pdf->RenderRasterPage(params, 48));
+  params.dpi = 48;
+  std::unique_ptr<RasterBitmap> again(book->pdf->RenderRasterPage(params));
   EXPECT_NE(again, nullptr);
   EXPECT_EQ(RangedGets(port, rangedAfterPage1 + 2) - rangedAfterPage1, 1);
   ASSERT_TRUE(PumpUntil([&] { return book->streamState == 2; }, 30000));

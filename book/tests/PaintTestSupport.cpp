@@ -141,8 +141,8 @@ PaintBook::PaintBook(const std::string& file, int viewMode, int zoomA, int rotat
   book->drawCenterShadow = 0;
   book->deferRendering = 0;
   book->backgroundColor = 0x282828;
-  book->pdf->dpi = 96.0f * zoom / 100.0f;
-  book->pdf->defaultRotation = rotation;
+  book->viewDpi = 96.0f * zoom / 100.0f;
+  book->viewRotation = rotation;
   Relayout();
 }
 

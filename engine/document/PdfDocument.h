@@ -108,14 +108,6 @@ public:
   // limit).
   static int opListCacheLimit(int numPages);
 
-  // The positional forms of renderPage (render/PageRender.h).
-  void displayPage(OutputDev* device, int pageNum, int rotate, bool printing, bool drawContents,
-                   int annotMode, int opListMode, GfxAbortCheckFunc abortCallback, void* abortData,
-                   double hDPI, double vDPI);
-  void displayPageSlice(OutputDev* device, int pageNum, int rotate, bool printing, int sliceX, int sliceY,
-                        int sliceW, int sliceH, bool drawContents, int annotMode, int opListMode,
-                        GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
-
 private:
   ByteString* fileName;
   BaseStream* stream;

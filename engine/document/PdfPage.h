@@ -63,28 +63,15 @@ public:
   // The first raw Annots item that refers to object num into out; out untouched when none.
   void findAnnotRef(PdfObject* out, int num);
 
-  // The positional forms of renderPage (render/PageRender.h): the whole page (slice -1 -1 -1 -1)
-  // or a slice of it in device pixels.
-  void display(OutputDev* device, int rotate, bool printing, bool drawContents, int annotMode, int opListMode,
-               GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
-  void displaySlice(OutputDev* device, int rotate, int sliceX, int sliceY, int sliceW, int sliceH,
-                    bool printing, bool drawContents, int annotMode, int opListMode,
-                    GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
+  // Draws the page into device as renderPage does (render/PageRender.h), for a caller that holds
+  // the page already; cancel may be null.
+  void render(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel);
   // The drawing box for a rotation and slice; *crop is cleared when the whole page is drawn.
   void makeBox(int rotate, bool upsideDown, double hDPI, double vDPI, int sliceX, int sliceY, int sliceW,
                int sliceH, double* box, bool* crop) const;
   // The same over another base box (an annotation's rectangle).
   static void makeBoxFrom(const double* base, int rotate, bool upsideDown, double hDPI, double vDPI,
                           int sliceX, int sliceY, int sliceW, int sliceH, double* box, bool* crop);
-
-  // The positional forms of renderAnnot and renderAnnotBackground.
-  void displayAnnot(OutputDev* device, int objNum, bool ignoreNoZoom, GfxAbortCheckFunc abortCallback,
-                    void* abortData, double hDPI, double vDPI);
-  void displayAnnotSlice(OutputDev* device, int objNum, int sliceX, int sliceY, int sliceW, int sliceH,
-                         bool ignoreNoZoom, GfxAbortCheckFunc abortCallback, void* abortData, double hDPI,
-                         double vDPI);
-  void displayAnnotBackground(OutputDev* device, int objNum, bool ignoreNoZoom,
-                              GfxAbortCheckFunc abortCallback, void* abortData, double hDPI, double vDPI);
 
 private:
   PdfDocument* doc;
@@ -108,7 +95,6 @@ private:
                           RenderCancel* cancel);
   friend void renderAnnotBackground(PdfPage* page, int objNum, OutputDev* device,
                                     const PageRenderParams& params, RenderCancel* cancel);
-  void render(OutputDev* device, const PageRenderParams& params, RenderCancel* cancel);
   // The set-up of a page drawing: the device's consent, the drawn box and slice, and the
   // interpreter, whose making begins the device's page and whose deletion ends it. Null: the
   // device declined.

@@ -16,6 +16,7 @@
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/cache/RasterImageCache.h"
 #include "engine/devices/raster/RasterOutputDev.h"
 #include "engine/rasterizer/RasterBitmap.h"
@@ -77,16 +78,17 @@ TEST_P(BookRenderCorpusTest, RasterRoadEqualsKvtoolRender) {
   CMyPDF pdf;
   pdf.diskCacheMaxEntries = 0;
   ASSERT_EQ(pdf.Open(wide(path).c_str(), nullptr, wide(dir.path()).c_str(), 0), 1);
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
   params.page = 1;
+  params.dpi = dpi;
   params.rotation = 0;
   params.annotMode = -1;
-  std::unique_ptr<RasterBitmap> withImageCache(pdf.RenderRasterPage(params, dpi));
+  std::unique_ptr<RasterBitmap> withImageCache(pdf.RenderRasterPage(params));
   // The same road without the document's image cache, which kvtool render does not use.
   RasterOutputDev* shared = pdf.GetRasterDevice();
   if (shared->imageCache) shared->imageCache->decRef();
   shared->imageCache = nullptr;
-  std::unique_ptr<RasterBitmap> ours(pdf.RenderRasterPage(params, dpi));
+  std::unique_ptr<RasterBitmap> ours(pdf.RenderRasterPage(params));
   pdf.Close();
   gEngineSettings = nullptr;
   errorCallback = nullptr;
@@ -122,8 +124,6 @@ std::vector<CorpusEntry> qpdfWarned() {
   return out;
 }
 
-int pastDeadline(RenderRequest* request) { return PageDeadline::poll(request); }
-
 class BookDamagedCorpusTest : public testing::TestWithParam<CorpusEntry> {};
 }  // namespace
 
@@ -140,12 +140,13 @@ TEST_P(BookDamagedCorpusTest, OpensOrFailsCleanly) {
                wide(dir.path()).c_str(), 1)) {
     for (int pass = 0; pass < 2 && pdf.GetPageCount() > 0; ++pass) {
       PageDeadline deadline(std::chrono::steady_clock::now(), 20);
-      CMyPDF::PageRenderParams params;
+      RenderCancel cancel(PageDeadline::poll, &deadline);
+      BookPageRender params;
       params.page = 1;
+      params.dpi = 72;
       params.annotMode = 1;
-      params.abortCheck = pastDeadline;
-      params.abortData = reinterpret_cast<RenderRequest*>(&deadline);
-      std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params, 72));
+      params.cancel = &cancel;
+      std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params));
       if (!deadline.hit) EXPECT_NE(page, nullptr) << entry.file;
     }
   } else {

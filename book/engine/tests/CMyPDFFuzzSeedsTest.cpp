@@ -10,13 +10,14 @@
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
 std::chrono::steady_clock::time_point deadline;
-int pastDeadline(RenderRequest*) { return std::chrono::steady_clock::now() > deadline; }
+int pastDeadline(void*) { return std::chrono::steady_clock::now() > deadline; }
 }  // namespace
 
 TEST(CMyPDFFuzzSeedsTest, DocumentSeedsRunThroughTheRasterRoad) {
@@ -44,11 +45,13 @@ TEST(CMyPDFFuzzSeedsTest, DocumentSeedsRunThroughTheRasterRoad) {
       for (int page = 1; page <= std::min(pdf.GetPageCount(), 3); ++page) {
         for (int pass = 0; pass < 2; ++pass) {
           deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-          CMyPDF::PageRenderParams params;
+          RenderCancel cancel(pastDeadline, nullptr);
+          BookPageRender params;
           params.page = page;
+          params.dpi = 72;
           params.annotMode = pass;
-          params.abortCheck = pastDeadline;
-          std::unique_ptr<RasterBitmap> bitmap(pdf.RenderRasterPage(params, 72));
+          params.cancel = &cancel;
+          std::unique_ptr<RasterBitmap> bitmap(pdf.RenderRasterPage(params));
         }
         int w = 0, h = 0;
         pdf.GetPagePixelSize(72, &w, &h, page, 0);

@@ -10,6 +10,7 @@
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/devices/gdiplus/arith/GdiplsPreferences.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "engine/rasterizer/RasterBitmap.h"
@@ -17,6 +18,16 @@
 #include "tests/support/TestTempDir.h"
 
 namespace {
+// A page at 72 dpi, unturned, without annotations: how the print tests render.
+BookPageRender printedPage(int page) {
+  BookPageRender r;
+  r.page = page;
+  r.dpi = 72;
+  r.rotation = 0;
+  r.annotMode = -1;
+  return r;
+}
+
 class GdiplusSession : public testing::Environment {
 public:
   void SetUp() override {
@@ -87,10 +98,11 @@ protected:
 
 TEST_F(CMyPDFGdiplusTest, TheRasterRoadGivesA24BitBitmapWithItsColoursInPlace) {
   open(bookPdf({quadrantPage()}));
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
+  params.dpi = 96;
   params.rotation = 0;
   params.annotMode = -1;
-  Image page(pdf.RenderPage(params, 96));
+  Image page(pdf.RenderPage(params));
   ASSERT_NE(page.bitmap, nullptr);
   EXPECT_EQ(page.format(), PixelFormat24bppRGB);
   ASSERT_EQ(page.width(), 267u);
@@ -101,11 +113,12 @@ TEST_F(CMyPDFGdiplusTest, TheRasterRoadGivesA24BitBitmapWithItsColoursInPlace) {
   EXPECT_EQ(page.rgb(66, 200), 0x0000FFu);
   EXPECT_EQ(page.rgb(200, 200), 0xFFFF00u);
   // The copy is exact: every pixel as the raster road drew it.
-  std::unique_ptr<RasterBitmap> raster(pdf.RenderRasterPage(params, 96));
+  std::unique_ptr<RasterBitmap> raster(pdf.RenderRasterPage(params));
   ASSERT_NE(raster, nullptr);
   // The second time the page comes from the disk cache straight into GDI+, the same.
-  params.abortCheck = [](RenderRequest*) { return 1; };  // a hit never draws, so never asks
-  Image again(pdf.RenderPage(params, 96));
+  RenderCancel stopAtOnce([](void*) { return 1; }, nullptr);  // a hit never draws, so never asks
+  params.cancel = &stopAtOnce;
+  Image again(pdf.RenderPage(params));
   ASSERT_NE(again.bitmap, nullptr);
   EXPECT_EQ(again.format(), PixelFormat24bppRGB);
   int differing = 0, differingAgain = 0;
@@ -122,13 +135,14 @@ TEST_F(CMyPDFGdiplusTest, TheGdiplusRoadGivesArgbPagesCloseToTheRasterRoad) {
   FixturePage page = quadrantPage();
   page.content += "0 0 0 RG 4 w 20 20 m 180 180 l S\n";
   open(bookPdf({page}));
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
+  params.dpi = 96;
   params.rotation = 0;
   params.annotMode = -1;
   params.printMode = -1;
-  std::unique_ptr<RasterBitmap> raster(pdf.RenderRasterPage(params, 96));
-  params.useGdiplus = 1;
-  Image gdi(pdf.RenderPage(params, 96));
+  std::unique_ptr<RasterBitmap> raster(pdf.RenderRasterPage(params));
+  params.useGdiplus = true;
+  Image gdi(pdf.RenderPage(params));
   ASSERT_NE(gdi.bitmap, nullptr);
   EXPECT_TRUE(gdi.format() == PixelFormat32bppARGB || gdi.format() == PixelFormat8bppIndexed) << gdi.format();
   ASSERT_EQ((int)gdi.width(), raster->width);
@@ -175,7 +189,7 @@ TEST_F(CMyPDFGdiplusTest, PrintingCollectsTheAreasLeftToRasterRendering) {
     GpGraphics* graphics = nullptr;
     ASSERT_EQ(gdip::GdipGetImageGraphicsContext(target, &graphics), Gdiplus::Ok);
     std::vector<SliceRect> areas;
-    EXPECT_EQ(pdf.RenderForPrint(72, graphics, page, 0, nullptr, 2, -1, nullptr, &areas), 1);
+    EXPECT_EQ(pdf.RenderForPrint(printedPage(page), graphics, 2, nullptr, &areas), 1);
     gdip::GdipDeleteGraphics(graphics);
     if (page == 1) {
       EXPECT_TRUE(areas.empty());
@@ -189,7 +203,7 @@ TEST_F(CMyPDFGdiplusTest, PrintingCollectsTheAreasLeftToRasterRendering) {
       EXPECT_NEAR(a.bottom, 150, 2);
     }
   }
-  EXPECT_EQ(pdf.RenderForPrint(72, nullptr, 3, 0, nullptr, 2, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(pdf.RenderForPrint(printedPage(3), nullptr, 2, nullptr, nullptr), 0);
   // A document that forbids printing is not rendered for it.
   CMyPDF locked;
   ASSERT_EQ(locked.Open(wideText(BOOK_NOPRINT_FIXTURE).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
@@ -200,7 +214,7 @@ TEST_F(CMyPDFGdiplusTest, PrintingCollectsTheAreasLeftToRasterRendering) {
   Image printer(target);
   GpGraphics* graphics = nullptr;
   ASSERT_EQ(gdip::GdipGetImageGraphicsContext(target, &graphics), Gdiplus::Ok);
-  EXPECT_EQ(locked.RenderForPrint(72, graphics, 1, 0, nullptr, 2, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(locked.RenderForPrint(printedPage(1), graphics, 2, nullptr, nullptr), 0);
   gdip::GdipDeleteGraphics(graphics);
 }
 
@@ -213,7 +227,9 @@ TEST_F(CMyPDFGdiplusTest, AnnotationLayersAndImagesAreArgb) {
                {streamObject("/Type /XObject /Subtype /Image /Width 4 /Height 3 /BitsPerComponent 8 "
                              "/ColorSpace /DeviceRGB",
                              samples)}));
-  Image layer(pdf.RenderAnnotLayer(72, 1, 5, false, false, nullptr, nullptr, nullptr));
+  BookPageRender at72;
+  at72.dpi = 72;
+  Image layer(pdf.RenderAnnotLayer(at72, 5, false, false));
   ASSERT_NE(layer.bitmap, nullptr);
   EXPECT_EQ(layer.format(), PixelFormat32bppARGB);
   Gdiplus::ARGB c = 0;

@@ -22,12 +22,13 @@ protected:
     ASSERT_EQ(pdf.Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
   }
   void renderInto(int page, const SliceRect* slice, float dpi = 72) {
-    CMyPDF::PageRenderParams params;
+    BookPageRender params;
     params.page = page;
     params.rotation = 0;
     params.slice = slice;
     params.annotMode = -1;
-    delete pdf.RenderRasterPage(params, dpi);
+    params.dpi = dpi;
+    delete pdf.RenderRasterPage(params);
   }
   std::vector<std::string> keys() {
     std::vector<std::string> out;
@@ -91,10 +92,11 @@ TEST_F(CMyPDFGeometryTest, ZeroAndHugeBoxesGiveUsableSizes) {
   EXPECT_GT(h, 0);
   EXPECT_EQ(w, h);
   // The huge page is refused by the device, not made.
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
   params.page = 3;
   params.printMode = -1;
-  std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params, 72));
+  params.dpi = 72;
+  std::unique_ptr<RasterBitmap> page(pdf.RenderRasterPage(params));
   if (page) EXPECT_LE((long long)page->width * page->height, 1LL << 28);
 }
 
@@ -147,11 +149,12 @@ TEST_F(CMyPDFGeometryTest, APageIsShownItsUserUnitTimesLarger) {
     pdf.GetPagePixelSize(72, &w, &h, page, 0);
     EXPECT_EQ(w, 200 * unit);
     EXPECT_EQ(h, 200 * unit);
-    CMyPDF::PageRenderParams params;
+    BookPageRender params;
     params.page = page;
     params.rotation = 0;
     params.annotMode = -1;
-    std::unique_ptr<RasterBitmap> bitmap(pdf.RenderRasterPage(params, 72));
+    params.dpi = 72;
+    std::unique_ptr<RasterBitmap> bitmap(pdf.RenderRasterPage(params));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width, w);
     EXPECT_EQ(bitmap->height, h);
@@ -229,11 +232,12 @@ TEST_F(CMyPDFGeometryTest, SlicesOfTheTileGridAssembleTheWholePage) {
   open(pages);
   for (float dpi : {96.0f, 133.0f}) {
     for (int p = 1; p <= 4; ++p) {
-      CMyPDF::PageRenderParams params;
+      BookPageRender params;
       params.page = p;
       params.rotation = 0;
       params.annotMode = -1;
-      std::unique_ptr<RasterBitmap> whole(pdf.RenderRasterPage(params, dpi));
+      params.dpi = dpi;
+      std::unique_ptr<RasterBitmap> whole(pdf.RenderRasterPage(params));
       ASSERT_TRUE(whole) << p;
       int w = 0, h = 0;
       pdf.GetPagePixelSize(dpi, &w, &h, p, 0);
@@ -248,7 +252,8 @@ TEST_F(CMyPDFGeometryTest, SlicesOfTheTileGridAssembleTheWholePage) {
           RenderRect t = grid.Tile(i, j);
           SliceRect s{t.left, t.top, t.right, t.bottom};
           params.slice = &s;
-          std::unique_ptr<RasterBitmap> slice(pdf.RenderRasterPage(params, dpi));
+          params.dpi = dpi;
+          std::unique_ptr<RasterBitmap> slice(pdf.RenderRasterPage(params));
           params.slice = nullptr;
           ASSERT_TRUE(slice);
           ASSERT_EQ(slice->width, t.right - t.left) << "page " << p << " tile " << i << "," << j;

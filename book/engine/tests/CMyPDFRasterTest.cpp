@@ -12,6 +12,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/base/RenderCancel.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
@@ -23,7 +24,16 @@
 namespace {
 std::atomic<int> polls{0};
 std::atomic<int> abortAfter{-1};  // answer nonzero from this poll on; -1 never
-int countingAbort(RenderRequest*) {
+// An annotation layer's render at 72 dpi: of page, a part of the layer when given.
+BookPageRender layerRender(int page, const SliceRect* part = nullptr) {
+  BookPageRender r;
+  r.page = page;
+  r.dpi = 72;
+  r.slice = part;
+  return r;
+}
+
+int countingAbort(void*) {
   int n = polls++;
   return abortAfter >= 0 && n >= abortAfter;
 }
@@ -44,14 +54,17 @@ protected:
   std::unique_ptr<RasterBitmap> render(int page, float dpi, int annotMode = -1, int printMode = 0,
                                        const SliceRect* slice = nullptr, int rotation = 0,
                                        CMyPDF* book = nullptr) {
-    CMyPDF::PageRenderParams params;
+    RenderCancel cancel(countingAbort, nullptr);
+    BookPageRender params;
     params.page = page;
+    params.dpi = dpi;
     params.rotation = rotation;
+    params.view = view;
     params.printMode = printMode;
     params.slice = slice;
     params.annotMode = annotMode;
-    params.abortCheck = countingAbort;
-    return std::unique_ptr<RasterBitmap>((book ? book : &pdf)->RenderRasterPage(params, dpi));
+    params.cancel = &cancel;
+    return std::unique_ptr<RasterBitmap>((book ? book : &pdf)->RenderRasterPage(params));
   }
   std::vector<std::string> diskKeys() {
     std::vector<std::string> keys;
@@ -61,6 +74,8 @@ protected:
 
   TestTempDir dir;
   CMyPDF pdf;
+  // The view state handed to every render of render().
+  BookViewState view;
 };
 // Reading through a long document keeps the recorded operators of a bounded number of pages,
 // however many pages were rendered.
@@ -99,7 +114,7 @@ TEST_F(CMyPDFRasterTest, DiskCacheKeysFollowTheirFormats) {
   EXPECT_EQ(diskKeys(), std::vector<std::string>{"P-24-7-9600-0-0.000-0.000-612.000-792.000-0"});
   pdf.GetDiskCache()->Clear();
   SliceRect slice{10, 20, 110, 220};
-  pdf.layerRevision = 3;
+  view.layerRevision = 3;
   ASSERT_NE(render(7, 150, -1, 0, &slice, 90), nullptr);
   EXPECT_EQ(diskKeys(), std::vector<std::string>{"B-24-7-15000-90-10-20-110-220-3"});
 }
@@ -114,7 +129,7 @@ TEST_F(CMyPDFRasterTest, ASecondRenderOfTheSameKeyReadsTheCache) {
   EXPECT_EQ(polls.load(), 0) << "the page was interpreted again";
   EXPECT_TRUE(sameBitmap(first.get(), second.get()));
   // Another layer state misses.
-  pdf.layerRevision = 1;
+  view.layerRevision = 1;
   auto third = render(1, 100);
   EXPECT_GT(polls.load(), 0);
   EXPECT_TRUE(sameBitmap(first.get(), third.get()));
@@ -149,8 +164,7 @@ TEST_F(CMyPDFRasterTest, AnnotationLayersHaveAlphaAroundTheAnnotation) {
   page.annotRect = "20 120 60 160";
   open(bookPdf({page}));
   const int annot = 5;  // page 3, contents 4, annotation 5, appearance 6
-  std::unique_ptr<RasterBitmap> layer(
-      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, nullptr));
+  std::unique_ptr<RasterBitmap> layer(pdf.RenderAnnotLayerBitmap(layerRender(1), annot, false, false));
   ASSERT_NE(layer, nullptr);
   ASSERT_NE(layer->alpha, nullptr);
   ASSERT_EQ(layer->width, 40);
@@ -160,8 +174,7 @@ TEST_F(CMyPDFRasterTest, AnnotationLayersHaveAlphaAroundTheAnnotation) {
   EXPECT_EQ(pixelAt(layer.get(), 5, 20), 0x0000FFu);
   EXPECT_EQ(alphaAt(layer.get(), 35, 20), 0);
   // Under it: the red quadrant, the annotation itself left out.
-  std::unique_ptr<RasterBitmap> under(
-      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, true, nullptr, nullptr, nullptr));
+  std::unique_ptr<RasterBitmap> under(pdf.RenderAnnotLayerBitmap(layerRender(1), annot, false, true));
   ASSERT_NE(under, nullptr);
   ASSERT_EQ(under->width, 40);
   EXPECT_EQ(pixelAt(under.get(), 5, 20), 0xFF0000u);
@@ -169,16 +182,16 @@ TEST_F(CMyPDFRasterTest, AnnotationLayersHaveAlphaAroundTheAnnotation) {
   // Parts of the layer: the painted corner and the empty one.
   SliceRect painted{0, 0, 10, 10}, empty{30, 30, 40, 40};
   std::unique_ptr<RasterBitmap> piece(
-      pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, &painted));
+      pdf.RenderAnnotLayerBitmap(layerRender(1, &painted), annot, false, false));
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->width, 10);
   EXPECT_EQ(piece->height, 10);
   EXPECT_EQ(alphaAt(piece.get(), 5, 5), 255);
   EXPECT_EQ(pixelAt(piece.get(), 5, 5), 0x0000FFu);
-  piece.reset(pdf.RenderAnnotLayerBitmap(72, 1, annot, false, false, nullptr, nullptr, &empty));
+  piece.reset(pdf.RenderAnnotLayerBitmap(layerRender(1, &empty), annot, false, false));
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(alphaAt(piece.get(), 5, 5), 0);
-  EXPECT_EQ(pdf.RenderAnnotLayerBitmap(72, 2, annot, false, false, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(pdf.RenderAnnotLayerBitmap(layerRender(2), annot, false, false), nullptr);
 }
 
 TEST_F(CMyPDFRasterTest, AnImageXObjectAtItsOwnSizeIsItsSamples) {
@@ -240,12 +253,12 @@ TEST_F(CMyPDFRasterTest, OnePixelBitmapsAreReturnedButNotStored) {
   }
 }
 
-TEST_F(CMyPDFRasterTest, NegativeRotationAndZeroDpiTakeTheBookSettings) {
+TEST_F(CMyPDFRasterTest, NegativeRotationAndZeroDpiTakeTheViewsState) {
   FixturePage page = quadrantPage();
   page.mediaBox = "0 0 200 100";
   open(bookPdf({page}));
-  pdf.defaultRotation = 90;
-  pdf.dpi = 36;
+  view.rotation = 90;
+  view.dpi = 36;
   auto defaults = render(1, 0, -1, -1, nullptr, -1);
   auto stated = render(1, 36, -1, -1, nullptr, 90);
   ASSERT_NE(defaults, nullptr);
@@ -324,13 +337,14 @@ TEST_F(CMyPDFRasterTest, PartsCutFromOneRenderAreItsPixels) {
   const SliceRect page0{0, 0, w, h};
   for (const Case& c : {Case{"the whole page", nullptr, gridOf(96, 64, page0), whole.get()},
                         Case{"a slice", &inner, gridOf(64, 64, inner), innerAlone.get()}}) {
-    CMyPDF::PageRenderParams params;
+    BookPageRender params;
     params.page = 1;
+    params.dpi = 90;
     params.rotation = 0;
     params.printMode = -1;
     params.slice = c.render;
     const int ox = c.render ? c.render->left : 0, oy = c.render ? c.render->top : 0;
-    std::vector<RasterBitmap*> cut = pdf.RenderRasterParts(params, 90, c.parts);
+    std::vector<RasterBitmap*> cut = pdf.RenderRasterParts(params, c.parts);
     ASSERT_EQ(cut.size(), c.parts.size()) << c.what;
     for (size_t i = 0; i < cut.size(); ++i) {
       std::unique_ptr<RasterBitmap> part(cut[i]);
@@ -346,12 +360,13 @@ TEST_F(CMyPDFRasterTest, PartsCutFromOneRenderAreItsPixels) {
   }
   CMyPDF other;
   open(bookPdf({quadrantPage()}), &other);
-  CMyPDF::PageRenderParams params;
+  BookPageRender params;
   params.page = 1;
+  params.dpi = 90;
   params.rotation = 0;
   params.printMode = -1;
   const std::vector<SliceRect> grid = gridOf(64, 64, page0);
-  std::vector<RasterBitmap*> cut = other.RenderRasterParts(params, 90, grid);
+  std::vector<RasterBitmap*> cut = other.RenderRasterParts(params, grid);
   ASSERT_EQ(cut.size(), grid.size());
   for (size_t i = 0; i < cut.size(); ++i) {
     std::unique_ptr<RasterBitmap> part(cut[i]);
@@ -363,20 +378,21 @@ TEST_F(CMyPDFRasterTest, PartsCutFromOneRenderAreItsPixels) {
 // A part outside what was rendered, or an abort, gives no parts at all.
 TEST_F(CMyPDFRasterTest, PartsOutsideTheRenderOrAnAbortGiveNone) {
   open(bookPdf({quadrantPage()}));
-  CMyPDF::PageRenderParams params;
+  RenderCancel cancel(countingAbort, nullptr);
+  BookPageRender params;
   params.page = 1;
+  params.dpi = 90;
   params.rotation = 0;
   params.printMode = -1;
-  params.abortCheck = countingAbort;
+  params.cancel = &cancel;
   const SliceRect slice{10, 10, 60, 60};
   params.slice = &slice;
-  EXPECT_TRUE(
-      pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}, SliceRect{50, 50, 61, 60}}).empty());
-  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{0, 10, 30, 30}}).empty());
+  EXPECT_TRUE(pdf.RenderRasterParts(params, {SliceRect{10, 10, 30, 30}, SliceRect{50, 50, 61, 60}}).empty());
+  EXPECT_TRUE(pdf.RenderRasterParts(params, {SliceRect{0, 10, 30, 30}}).empty());
   abortAfter = 0;
-  EXPECT_TRUE(pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}}).empty());
+  EXPECT_TRUE(pdf.RenderRasterParts(params, {SliceRect{10, 10, 30, 30}}).empty());
   abortAfter = -1;
-  std::vector<RasterBitmap*> fine = pdf.RenderRasterParts(params, 90, {SliceRect{10, 10, 30, 30}});
+  std::vector<RasterBitmap*> fine = pdf.RenderRasterParts(params, {SliceRect{10, 10, 30, 30}});
   ASSERT_EQ(fine.size(), 1u);
   delete fine[0];
 }

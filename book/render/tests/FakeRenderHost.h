@@ -11,10 +11,10 @@
 #include "book/render/RenderQueue.h"
 
 // A book for the request list: pages of a given pixel size, a visible set, and renders that it
-// records (and that take as long as asked, polling the abort callback like the engine).
+// records (and that take as long as asked, polling their cancel object like the engine).
 class FakeRenderHost : public RenderHost {
 public:
-  struct Render {
+  struct Made {
     int kind;  // the request kind that asked for it
     int page;
     int zoom;
@@ -36,7 +36,7 @@ public:
   bool rendersTogether = true;  // RenderSlices renders a group (else it declines)
 
   std::mutex lock;
-  std::vector<Render> renders;
+  std::vector<Made> renders;
   std::vector<std::pair<int, unsigned>> notifications;
   std::atomic<int> invalidations{0};
   // What each repaint covered: the page and its slice (empty for the whole page).
@@ -52,13 +52,13 @@ public:
     std::lock_guard<std::mutex> g(lock);
     sides[page] = side;
   }
-  std::vector<Render> Renders() {
+  std::vector<Made> Renders() {
     std::lock_guard<std::mutex> g(lock);
     return renders;
   }
   std::vector<int> RenderedPages(int kind) {
     std::vector<int> out;
-    for (const Render& r : Renders())
+    for (const Made& r : Renders())
       if (r.kind == kind) out.push_back(r.page);
     return out;
   }
@@ -81,22 +81,25 @@ public:
   int GetMaxPageImageSizeMB() override { return 5; }
   bool SliceMeetsView(int page, const RenderRect& slice) override { return slice.top < 2000; }
 
-  bool RenderPage(int page, int zoom, RenderRequest* r) override { return Do(kRenderPages, page, zoom, r); }
-  bool RenderSlice(int page, int zoom, const RenderRect&, RenderRequest* r) override {
-    return Do(kRenderSlice, page, zoom, r);
+  bool Render(const PageImageRequest& image) override {
+    switch (image.kind) {
+      case PageImageKind::kPage:
+        return Do(kRenderPages, image.page, image.zoom, image.cancel);
+      case PageImageKind::kSlice:
+        return Do(kRenderSlice, image.page, image.zoom, image.cancel);
+      case PageImageKind::kThumbnail:
+        return Do(kRenderThumbnails, image.page, image.width, image.cancel);
+      case PageImageKind::kAnnotLayer:
+        return Do(kRenderAnnotLayer, image.page, image.zoom, image.cancel);
+    }
+    return false;
   }
   bool RenderSlices(int page, int zoom, const std::vector<RenderRect>& slices, std::vector<char>* stored,
-                    RenderRequest* r) override {
+                    RenderCancel* cancel) override {
     if (!rendersTogether) return false;
-    bool made = Do(kRenderSlice, page, zoom, r, (int)slices.size());
+    bool made = Do(kRenderSlice, page, zoom, cancel, (int)slices.size());
     stored->assign(slices.size(), made ? 1 : 0);
     return true;
-  }
-  bool RenderThumbnail(int page, int size, RenderRequest* r) override {
-    return Do(kRenderThumbnails, page, size, r);
-  }
-  bool RenderAnnotLayer(int page, int, int zoom, int, int, const RenderRect*, RenderRequest* r) override {
-    return Do(kRenderAnnotLayer, page, zoom, r);
   }
   void LoadPageAnnots(int page) override {
     if (onLoadAnnots) onLoadAnnots(page);
@@ -114,22 +117,22 @@ public:
   }
 
 private:
-  bool Do(int kind, int page, int zoom, RenderRequest* r, int slices = 1) {
+  bool Do(int kind, int page, int zoom, RenderCancel* cancel, int slices = 1) {
     bool late = closed;
     if (onRender) onRender(kind, page);
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(renderMs);
     bool aborted = false;
     while (std::chrono::steady_clock::now() < end) {
-      if (RenderAbortCheck(r)) {
+      if (renderAborted(cancel)) {
         aborted = true;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (RenderAbortCheck(r)) aborted = true;
+    if (renderAborted(cancel)) aborted = true;
     bool stored = !aborted && !failingPages.count(page);
     std::lock_guard<std::mutex> g(lock);
-    if (!aborted) renders.push_back(Render{kind, page, zoom, stored, late, slices});
+    if (!aborted) renders.push_back(Made{kind, page, zoom, stored, late, slices});
     return stored;
   }
 

@@ -80,10 +80,10 @@ TEST(RenderQueue, IdenticalPendingRequestsStartOneWorker) {
   queue.RequestLoadAllAnnots(10);
   queue.RequestLoadAllAnnots(10);
   EXPECT_EQ(starter.started, 4);
-  // Another rectangle, zoom or option flag is another request.
+  // Another rectangle, zoom or layer option is another request.
   queue.RequestSliceRender(2, 1, RenderRect{256, 0, 512, 256});
   queue.RequestPageRender(3, 3, 1, 1, 50);
-  queue.RequestAnnotLayerRender(3, 12, 100, nullptr, 1, 0);
+  queue.RequestAnnotLayerRender(3, 12, 100, nullptr, true, false);
   EXPECT_EQ(starter.started, 7);
   // The requests of a band without a worker of their own are pending all the same: asked again,
   // together or alone (or twice in one ask), they start nothing.
@@ -275,14 +275,14 @@ TEST(RenderQueue, NoWorkWithoutUsableDocument) {
   EXPECT_EQ(starter.started, 0);
 }
 
-TEST(RenderQueue, AbortCheckAnswersTheCancelFlag) {
-  EXPECT_EQ(RenderAbortCheck(nullptr), 0);
+TEST(RenderQueue, TheCancelObjectAnswersTheCancelFlag) {
+  EXPECT_FALSE(renderAborted(nullptr));
   RenderRequest r;
   r.Init(nullptr, 1, 1, 0, 100, -1, kRenderPages, nullptr);
-  for (int i = 0; i < 2500; ++i) ASSERT_EQ(RenderAbortCheck(&r), 0);
-  EXPECT_LE(r.abortPollCount, 1000);
-  r.cancelled = 1;
-  EXPECT_EQ(RenderAbortCheck(&r), 1);
+  for (int i = 0; i < 2500; ++i) ASSERT_FALSE(r.cancel.aborted());
+  EXPECT_LE(r.PollsSinceYield(), 1000);
+  r.Cancel();
+  EXPECT_TRUE(r.cancel.aborted());
 }
 
 // Closing: cancel everything and wait. Twenty workers busy at once all end, and none renders
@@ -328,7 +328,7 @@ TEST(RenderQueue, SlicesAskedForTogetherRenderOnce) {
   EXPECT_EQ(queue.RequestSliceRenders(2, 1, tiles), 6);
   queue.WaitRenderIdle();
   EXPECT_EQ(starter.started, 1);
-  std::vector<FakeRenderHost::Render> renders = host.Renders();
+  std::vector<FakeRenderHost::Made> renders = host.Renders();
   ASSERT_EQ(renders.size(), 1u);
   EXPECT_EQ(renders[0].page, 2);
   EXPECT_EQ(renders[0].slices, 6);
@@ -379,7 +379,7 @@ TEST(RenderQueue, SlicesRenderAloneWhenTogetherWouldNotDo) {
     queue.RequestSliceRenders(4, 1, c.slices);
     queue.WaitRenderIdle();
     std::multiset<int> made;
-    for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+    for (const FakeRenderHost::Made& r : host.Renders()) made.insert(r.slices);
     EXPECT_EQ(made, c.renders) << c.what;
     EXPECT_EQ(queue.GetStoredCount(), c.pageFails ? 0 : (int)c.slices.size()) << c.what;
     EXPECT_EQ(host.invalidations, c.pageFails ? 0 : (int)c.slices.size()) << c.what;
@@ -402,7 +402,7 @@ TEST(RenderQueue, SlicesInBandsRenderOncePerBandOnAWorkerEach) {
     EXPECT_EQ(queue.RequestSliceRenders(2, 0, gridTiles(), c.workers), 6) << c.workers;
     queue.WaitRenderIdle();
     std::multiset<int> made;
-    for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+    for (const FakeRenderHost::Made& r : host.Renders()) made.insert(r.slices);
     EXPECT_EQ(made, c.renders) << c.workers;
     EXPECT_EQ(starter.started, (int)c.renders.size()) << c.workers;
     EXPECT_EQ(queue.GetStoredCount(), 6) << c.workers;
@@ -417,7 +417,7 @@ TEST(RenderQueue, SlicesAskedForOneByOneRenderAlone) {
   for (const RenderRect& tile : gridTiles()) queue.RequestSliceRender(2, 1, tile);
   queue.WaitRenderIdle();
   std::multiset<int> made;
-  for (const FakeRenderHost::Render& r : host.Renders()) made.insert(r.slices);
+  for (const FakeRenderHost::Made& r : host.Renders()) made.insert(r.slices);
   EXPECT_EQ(made, (std::multiset<int>{1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(queue.GetStoredCount(), 6);
 }
@@ -439,7 +439,7 @@ TEST(RenderQueue, GroupsHoldOnePageAtOneZoom) {
   queue.RequestSliceRenders(1, 1, {grid[2], grid[3]});
   queue.WaitRenderIdle();
   std::multiset<std::pair<int, int>> made;
-  for (const FakeRenderHost::Render& r : host.Renders()) made.insert({r.page, r.slices});
+  for (const FakeRenderHost::Made& r : host.Renders()) made.insert({r.page, r.slices});
   EXPECT_EQ(made, (std::multiset<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
 }
 
@@ -478,7 +478,7 @@ TEST(RenderQueue, GroupRenderStopsWhenAllItsRequestsAreCancelled) {
     queue.RequestSliceRender(3, 1, RenderRect{0, 0, 600, 400});
     queue.WaitRenderIdle();
     std::multiset<std::pair<int, int>> made;
-    for (const FakeRenderHost::Render& r : host.Renders()) made.insert({r.page, r.slices});
+    for (const FakeRenderHost::Made& r : host.Renders()) made.insert({r.page, r.slices});
     EXPECT_EQ(made, (std::multiset<std::pair<int, int>>{{2, 2}, {3, 1}}));
     std::lock_guard<std::mutex> g(host.lock);
     ASSERT_EQ(host.invalidated.size(), 2u);

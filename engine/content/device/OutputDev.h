@@ -14,10 +14,6 @@ class GfxShading;
 class PdfPage;
 class RenderCancel;
 
-// The poll function of the positional page calls (see RenderCancel); a nonzero answer stops
-// the drawing.
-typedef int (*GfxAbortCheckFunc)(void* data);
-
 // What OutputDev::isBoxVisible is asked about.
 enum OutputDevBoxKind {
   outputDevBoxFill = 0,       // pattern fill of a path or text, a shading fill, a tiling cell

@@ -160,8 +160,7 @@ int DirectionDegrees(double dx, double dy) {
   if (ay > ax && (ax == 0 || (ax <= 0.001 && ay > 10 * ax))) return dy < 0 ? 270 : 90;
   double degrees = AngleOfVector(dx, dy) * 180 / pi;
   if (!std::isfinite(degrees)) return 0;
-  int t = (int)degrees;
-  return (360 + t) % 360;
+  return WrapDegrees((int)degrees);
 }
 
 double AxisDistance(double x1, double y1, double x2, double y2) {

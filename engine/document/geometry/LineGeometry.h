@@ -51,6 +51,9 @@ void NormalizeAngle(double* angle);
 double AngleOfVector(double dx, double dy);
 double AngleBetweenPoints(double x1, double y1, double x2, double y2);
 double AngleDifference(double alpha, double beta);
+// A rotation in whole degrees brought into 0..359, whatever its sign and number of turns: the
+// one form in which page, view and annotation rotations are compared and switched on.
+inline int WrapDegrees(int degrees) { return ((degrees % 360) + 360) % 360; }
 // The direction of a vector in whole degrees 0..359, snapping nearly horizontal and nearly
 // vertical vectors to the axis.
 int DirectionDegrees(double dx, double dy);

@@ -15,6 +15,7 @@
 #include "engine/document/PdfPageAttrs.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/annots/PdfAnnotList.h"
+#include "engine/document/geometry/LineGeometry.h"
 
 void renderPage(PdfDocument* doc, int pageNum, OutputDev* device, const PageRenderParams& params,
                 RenderCancel* cancel) {
@@ -77,8 +78,7 @@ GfxInterpreter* PdfPage::startPage(OutputDev* device, const PageRenderParams& pa
   if (!device->acceptPageSlice(this, params, cancel)) return nullptr;
   GfxPageSetup setup;
   setup.pageNum = pageNum;
-  setup.rotate = (params.rotate + attrs->rotate) % 360;
-  if (setup.rotate < 0) setup.rotate += 360;
+  setup.rotate = WrapDegrees(params.rotate + attrs->rotate);
   setup.opListMode = params.opListMode;
   setup.hDPI = params.hDPI;
   setup.vDPI = params.vDPI;
@@ -121,7 +121,7 @@ GfxInterpreter* PdfPage::startAnnot(OutputDev* device, int objNum, const PageRen
   setup.hDPI = params.hDPI;
   setup.vDPI = params.vDPI;
   if (!params.ignoreNoZoom && (a->flags & annotFlagNoZoom)) setup.hDPI = setup.vDPI = 72;
-  if (!(a->flags & annotFlagNoRotate)) setup.rotate = ((attrs->rotate % 360) + 360) % 360;
+  if (!(a->flags & annotFlagNoRotate)) setup.rotate = WrapDegrees(attrs->rotate);
   double box[4];
   bool crop;
   if (params.sliceW < 0) {

@@ -22,15 +22,3 @@ void renderAnnot(PdfPage* page, int objNum, OutputDev* device, const PageRenderP
 // What lies under one annotation: the page's recorded contents and every other annotation.
 void renderAnnotBackground(PdfPage* page, int objNum, OutputDev* device, const PageRenderParams& params,
                            RenderCancel* cancel);
-
-// The poll function and data of the positional calls as a cancel object for one call: null
-// without a poll function, so that nothing polls that did not before.
-class PollCancel {
-public:
-  PollCancel(RenderCancel::PollFunc poll, void* data) : cancel(poll, data), polled(poll != nullptr) {}
-  operator RenderCancel*() { return polled ? &cancel : nullptr; }
-
-private:
-  RenderCancel cancel;
-  bool polled;
-};

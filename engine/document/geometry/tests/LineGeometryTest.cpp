@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,9 @@ TEST(LineGeometry, AnglesAndAxisSnapping) {
     int degrees;
   } directions[] = {{0, -1, 270}, {-1, 0, 180}, {1, 1, 45}, {1, 0.00001, 0}, {0.0001, 1, 90}, {-1, -1, 225}};
   for (const auto& d : directions) EXPECT_EQ(DirectionDegrees(d.dx, d.dy), d.degrees) << d.dx << "," << d.dy;
+  const int wraps[][2] = {{0, 0},    {90, 90},    {359, 359}, {360, 0},       {450, 90},     {-90, 270},
+                          {-360, 0}, {-450, 270}, {-1, 359},  {INT_MAX, 127}, {INT_MIN, 232}};
+  for (const auto& w : wraps) EXPECT_EQ(WrapDegrees(w[0]), w[1]) << w[0];
   EXPECT_DOUBLE_EQ(AxisDistance(0, 0, 100, 5), 100);
   EXPECT_DOUBLE_EQ(AxisDistance(0, 0, 3, 4), 5);
   EXPECT_DOUBLE_EQ(DistanceToLineThrough(4, 7, 0, 1, 100, 1), 6);
