@@ -234,7 +234,8 @@ int CPDFBook::SetViewMode(int newMode) {
   // The spread belongs to the mode: the single-page modes keep the current page as the first,
   // while two pages without start-at-left pair page 1 with the empty slot before it. A spread
   // left from the old mode would lay out one pair of pages and draw another.
-  if (pageCount > 0) spreadFirstPage = GoToPageMove(newMode, startAtLeft, pageCount, currentPage).spreadFirst;
+  if (pageCount > 0)
+    spreadFirstPage = GoToPageMove(newMode, startAtLeft == 1, pageCount, currentPage).spreadFirst;
   if (newMode != kViewModeNone) {
     delete[] articleBead;
     articleBead = nullptr;

@@ -321,9 +321,9 @@ public:
   int docHeight = 0;
   RECT visibleDocRect = {0, 0, 0, 0};
   int centerInWindow = 1;
-  int verticalTurn = 0;
+  bool verticalTurn = false;
   RECT articleBeadRect = {0, 0, 0, 0};
-  int currentPagePinned = 0;
+  bool currentPagePinned = false;
   int pageCursor = 0;
   // Made for the document whose label ranges it reads (pageLabelDoc), remade for another.
   std::unique_ptr<PageLabelMap> pageLabelMap;

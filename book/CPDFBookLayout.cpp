@@ -27,11 +27,11 @@ BookLayoutInput CPDFBook::LayoutInput() {
   in.viewMode = viewMode;
   in.currentPage = currentPage;
   in.spreadFirstPage = spreadFirstPage;
-  in.startAtLeft = startAtLeft;
-  in.readingOrderR2L = readingOrderR2L;
-  in.pageTurnDir = pageTurnDir;
+  in.startAtLeft = startAtLeft == 1;
+  in.readingOrderR2L = readingOrderR2L == 1;
+  in.pageTurnDir = static_cast<PageTurnDirection>(pageTurnDir);
   in.pageGap = pageGap;
-  in.centerInWindow = centerInWindow;
+  in.centerInWindow = centerInWindow != 0;
   in.hasArticleBead = articleBead != nullptr;
   if (articleBead)
     for (int i = 0; i < 4; ++i) in.articleBead[i] = articleBead[i];

@@ -14,7 +14,7 @@
 
 int CPDFBook::GoToPage(int page, int notify) {
   if (!IsOpen()) return 0;
-  PageMove move = GoToPageMove(viewMode, startAtLeft, pageCount, page);
+  PageMove move = GoToPageMove(viewMode, startAtLeft == 1, pageCount, page);
   currentPage = move.current;
   if (move.spreadFirst != spreadFirstPage) {
     spreadFirstPage = move.spreadFirst;

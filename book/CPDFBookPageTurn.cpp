@@ -94,7 +94,7 @@ double nowMs() {
 class TimedSteps : public PageTurnSteps {
 public:
   explicit TimedSteps(PageTurnSteps& s) : steps(s) {}
-  int Step() override {
+  bool Step() override {
     started = nowMs();
     return steps.Step();
   }
