@@ -387,7 +387,7 @@ void CQuorrelView::SetTool(int commandId, HCURSOR newCursor, CToolBase* newTool)
   tool = newTool;
   if (m_hWnd) ::SetCursor(cursor);
   if (tool) tool->Activate();
-  if (bookView) bookView->PostNotify12(commandId);
+  if (bookView) bookView->PostToolChanged(commandId);
 }
 
 void CQuorrelView::SelectHandTool() {

@@ -19,12 +19,6 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "text/CViewHistoryManager.h"
 
-namespace {
-
-const WPARAM kDocResetPage = 19;
-
-}  // namespace
-
 LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
   if (!m_hWnd || !::IsWindow(m_hWnd)) return 0;
   const CPoint scroll = GetDeviceScrollPosition();
@@ -119,13 +113,14 @@ LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
   if (!name) return 0;
   auto is = [name](const char* text) { return name->compare(text) == 0; };
   if (is("tavro_close_doc")) {
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(kBookNotifyMessage, kDocResetPage, -1);
+    if (CFrameWnd* frame = GetParentFrame())
+      frame->PostMessage(kBookNotifyMessage, kBookDocCommand, kDocCommandClose);
   } else if (is("tavro_reset_page")) {
-    if (!notifyGuard) OnViewNotifyStage(kDocResetPage, 0);
+    if (!notifyGuard) OnViewNotifyStage(kBookDocCommand, kDocCommandResetPage);
   } else if (is("tavro_ktap_open_all")) {
-    OnViewNotifyStage(kDocResetPage, 3);
+    OnViewNotifyStage(kBookDocCommand, kDocCommandOpenAllTaps);
   } else if (is("tavro_ktap_close_all")) {
-    OnViewNotifyStage(kDocResetPage, 4);
+    OnViewNotifyStage(kBookDocCommand, kDocCommandCloseAllTaps);
   } else if (is("tavro_check_answers")) {
     SendMessage(WM_COMMAND, 33374, 0);
   } else if (is("tavro_clear_answers")) {
@@ -160,7 +155,8 @@ void CQuorrelView::BringToFront() {
 
 LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
   if (layoutDepth > 0) return 0;  // dropped while pages move
-  const bool resetPage = code == kDocResetPage && (value == 0 || value == 1);
+  const bool resetPage =
+      code == kBookDocCommand && (value == kDocCommandResetPage || value == kDocCommandResetAllPages);
   if (resetPage) {
     if (notifyGuard) return 0;
     notifyGuard = true;
@@ -193,10 +189,10 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       break;
     case kBookGoToDest:
       return GoToDest(reinterpret_cast<LinkDest*>(value));
-    case 13:
+    case kBookBeginLayoutChange:
       BeginLayoutChange();
       break;
-    case 14: {
+    case kBookEndLayoutChange: {
       UpdateScrollSizes();
       if (const auto* point = reinterpret_cast<const PagePoint*>(value)) {
         if (book && book->IsOpen()) {
@@ -224,7 +220,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
           SetTool(0, nullptr, offered);
       }
       break;
-    case 33:
+    case kBookRestoreView:
       RestoreView(reinterpret_cast<const CPageViewInfo*>(value), false);
       break;
     case kBookDownloadState:
@@ -251,14 +247,14 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
     case kBookDestroyed:
       SetBook(nullptr);
       break;
-    case 2304:
+    case kBookSelectHandTool:
       SelectHandTool();
       break;
     case kBookShowInOtherViewer:
       if (IsBookOpen()) book->TurnToPage(static_cast<int>(value));
       BringToFront();
       return kBookShowInOtherViewer;
-    case 3074:
+    case kBookPropertyChanged:
       if (book && book->properties) {
         const auto* changed = reinterpret_cast<LPCWSTR>(value);
         CString present;

@@ -688,7 +688,7 @@ private:
   int PerformResetForm(LinkAction* action, PdfAnnot* annot);
   void MarkFormsModified();
   // After form values were imported and changed: formXml and its snapshot take the fields'
-  // values, the book counts as modified and the widgets refresh (code 227).
+  // values, the book counts as modified and the widgets refresh (kBookFormValuesImported).
   void FormValuesImported();
   // Rebuilds the annotation manager's list from the document after an annotation import.
   void ReloadImportedAnnots();

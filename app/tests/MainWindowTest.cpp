@@ -422,7 +422,7 @@ TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
   view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(view->tool, text);
   EXPECT_EQ(view->toolCommandId, 32840);
-  view->SendMessage(kBookNotifyMessage, 2304, 0);  // back to the hand tool
+  view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
   EXPECT_EQ(view->tool, nullptr);
 }
 
@@ -1206,7 +1206,7 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
                     reinterpret_cast<LPARAM>(new CountedTool(&deleted)));
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(view->tool, active);
-  view->SendMessage(kBookNotifyMessage, 2304, 0);  // code 2304 selects the hand tool
+  view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
   EXPECT_EQ(view->toolCommandId, 32842);
   EXPECT_EQ(view->tool, nullptr);
 
@@ -1263,10 +1263,10 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   // 3074 reads the layer switches again: a missing property is on.
   view->annotationLayerEnabled = 0;
   view->bookmarkLayerEnabled = 0;
-  view->SendMessage(kBookNotifyMessage, 3074, reinterpret_cast<LPARAM>(L"EnableBookmark"));
+  view->SendMessage(kBookNotifyMessage, kBookPropertyChanged, reinterpret_cast<LPARAM>(L"EnableBookmark"));
   EXPECT_EQ(view->annotationLayerEnabled, 0);
   EXPECT_EQ(view->bookmarkLayerEnabled, 1);
-  view->SendMessage(kBookNotifyMessage, 3074, 0);
+  view->SendMessage(kBookNotifyMessage, kBookPropertyChanged, 0);
   EXPECT_EQ(view->annotationLayerEnabled, 1);
 
   // Closing the document by its action.
@@ -1411,7 +1411,7 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   view->SetZoomKeepPosition(75);
   {
     FrameNotifyRecorder frameSaw(frame);
-    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 33, reinterpret_cast<LPARAM>(kept)), 1);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookRestoreView, reinterpret_cast<LPARAM>(kept)), 1);
     EXPECT_TRUE(frameSaw.forwarded(33));
   }
   EXPECT_EQ(book->currentPage, 4);

@@ -152,6 +152,6 @@ TEST(BookView, ACachedScrollPositionIsAnsweredWithoutAskingTheHost) {
   view.cachedScrollX = -1;
   EXPECT_EQ(view.GetScrollX(), windows.host->CScrollView::GetScrollPosition().x);
   EXPECT_EQ(windows.host->queries, 1);
-  view.PostNotify12(32771);
+  view.PostToolChanged(32771);
   EXPECT_EQ(view.GetLastToolCommand(), 32771);
 }
