@@ -166,8 +166,8 @@ LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
   if (resetPage) notifyGuard = false;
   if (code == kBookFrameMoved) return 1;
   if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
-    if (book && (doc->CDocument::IsModified() != 0) != (book->modified != 0))
-      doc->SetModifiedFlag(book->modified);
+    if (book && (doc->CDocument::IsModified() != 0) != (book->IsModified() != 0))
+      doc->SetModifiedFlag(book->IsModified());
   if (handled) return 1;
   const LRESULT own = OnViewReaction(code, value);
   if (code == kBookGoToDest || code == kBookShowInOtherViewer) return own;
@@ -210,7 +210,8 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       }
       break;
     case kBookScrollToRect:
-      if (value && book) ScrollPageRectIntoView(book->currentPage, reinterpret_cast<const double*>(value));
+      if (value && book)
+        ScrollPageRectIntoView(book->GetCurrentPage(), reinterpret_cast<const double*>(value));
       break;
     case kBookInstallTool:
       if (auto* offered = reinterpret_cast<CToolBase*>(value)) {
@@ -229,7 +230,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         book->OnDownloadComplete();
         if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
           if (!book->GetFilePath().IsEmpty()) doc->SetPathName(book->GetFilePath(), TRUE);
-        if (IsContinuous()) RelayoutKeepPage(book->currentPage);
+        if (IsContinuous()) RelayoutKeepPage(book->GetCurrentPage());
         SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadCompleteDelivered);
       } else if (value == kDownloadCompleteDelivered) {
       } else if (value < 0) {
@@ -255,12 +256,12 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       BringToFront();
       return kBookShowInOtherViewer;
     case kBookPropertyChanged:
-      if (book && book->properties) {
+      if (book && book->GetProperties()) {
         const auto* changed = reinterpret_cast<LPCWSTR>(value);
         CString present;
         auto reread = [&](LPCWSTR name, int* target) {
           if (changed && wcscmp(changed, name) != 0) return;
-          *target = book->properties->Lookup(name, present) ? book->properties->GetInt(name) : 1;
+          *target = book->GetProperties()->Lookup(name, present) ? book->GetProperties()->GetInt(name) : 1;
         };
         reread(L"EnableAnnotation", &annotationLayerEnabled);
         reread(L"EnableBookmark", &bookmarkLayerEnabled);

@@ -33,7 +33,7 @@
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
 const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
 CString g_bookModeText;
-int g_bookUserTagFlag = 0;
+bool g_bookUserTagFlag = false;
 
 namespace {
 
@@ -160,7 +160,7 @@ CPDFBook::~CPDFBook() {
     WriteSettingsDWord(L"LastPageTurnMode", static_cast<DWORD>(pageTurnMode));
     WriteSettingsDWord(L"LastPageTurnDir", static_cast<DWORD>(pageTurnDir));
   }
-  Close(0);
+  Close(false);
   // The host may still call the book while it handles this: everything is still alive.
   if (view && view->host && IsWindow(view->host)) view->Send(kBookDestroyed, 0);
 
@@ -281,7 +281,7 @@ void CPDFBook::StopBackgroundWork() {
   WaitWordSearcherJobs();
 }
 
-void CPDFBook::Close(int keepSettings) {
+void CPDFBook::Close(bool keepSettings) {
   StopBackgroundWork();
 
   // The update layer lets go of the writer before the writer goes.
@@ -320,7 +320,7 @@ void CPDFBook::Close(int keepSettings) {
 
   if (IsOpen() && userTags) {
     userTags->RemoveTag(-1);
-    userTags->SetModified(0);
+    userTags->SetModified(false);
   }
   if (IsOpen() && annotManager) annotManager->RemoveAll();
   if (talkClient) talkClient->Reset();

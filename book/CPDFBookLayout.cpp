@@ -105,6 +105,17 @@ int CPDFBook::GetPageCropBox(int page, double* box) {
   return pdf->GetPageCropBox(page, box);
 }
 
+bool CPDFBook::GetPageBox(int page, double* box, int* rotation) {
+  if (!pdf || !pdf->GetPageCropBox(page, box)) return false;
+  PdfDocument* doc = pdf->GetDocument();
+  *rotation = doc ? doc->getCatalog()->getPageRotate(page) : 0;
+  return true;
+}
+
+bool CPDFBook::IsOutsideArticleBead(POINT docPoint) const {
+  return viewMode == kViewModeNone && articleBead && !::PtInRect(&articleBeadRect, docPoint);
+}
+
 bool CPDFBook::IsPageLoaded(int page) {
   PdfDocument* doc = GetPDFDoc();
   return doc && doc->getCatalog() && doc->getCatalog()->isPageLoaded(page);

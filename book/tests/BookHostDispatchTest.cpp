@@ -2,6 +2,7 @@
 // frame behind it.
 #include <gtest/gtest.h>
 
+#include "book/BookInternals.h"
 #include "book/tests/BookTestSupport.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST(BookHostDispatch, DownloadCompletionRunsTheBookOnceThenDeliversTheSecondVal
   HostWindows windows;
   CTestBookHost* host = windows.host;
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   host->book = book;
   RecordingHandler layer;
   host->handlers = {&layer};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -32,8 +33,8 @@ void stress(bool gdiplus, bool tiles) {
   g_viewerPreferences.TileHeight = 120;
   PaintBook pb(FixturePath("paint.pdf"), 3, 100, 0);
   CPDFBook* b = pb.book;
-  b->deferRendering = 1;
-  b->renderable = tiles ? 0 : 1;
+  Internals(b).deferRendering = 1;
+  Internals(b).renderable = tiles ? 0 : 1;
   pb.Relayout();
   std::unique_ptr<Canvas> canvas(pb.NewCanvas());
   std::atomic<long> progress{0};
