@@ -292,7 +292,7 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
       break;
     case kBookReaderTakeOver:
       ShowMainWindow();
-      if (book && doc) doc->SetTitle(book->displayName);
+      if (book && doc) doc->SetTitle(book->GetDisplayName());
       break;
     case kBookStructureChanged:
       SetMessageText(L"");

@@ -68,14 +68,14 @@ CString GetUrlQueryDocumentName(LPCWSTR url) {
 }
 
 CQuorrelDoc::CQuorrelDoc() : book(CPDFBook::Create()) {
-  if (book->properties) {
-    book->properties->SetBool(L"ZADIRIDIZ_ORODAR", true);
-    book->properties->SetBool(L"CONTENT_READER", true);
+  if (book->GetProperties()) {
+    book->GetProperties()->SetBool(L"ZADIRIDIZ_ORODAR", true);
+    book->GetProperties()->SetBool(L"CONTENT_READER", true);
   }
-  book->backgroundRendering = 0;  // the view paints what it asked for at once
-  book->noLastSettings = 1;
-  book->pageTurnDir = 1;
-  book->pageTurnMode = 0;
+  book->SetBackgroundRendering(false);  // the view paints what it asked for at once
+  book->SetRemembersLastSettings(false);
+  book->SetPageTurnDirection(kTurnHorizontal);
+  book->SetPageTurnMode(0);
 }
 
 CQuorrelDoc::~CQuorrelDoc() {
@@ -83,10 +83,10 @@ CQuorrelDoc::~CQuorrelDoc() {
   book = nullptr;
 }
 
-BOOL CQuorrelDoc::IsModified() { return book ? book->modified != 0 : CDocument::IsModified(); }
+BOOL CQuorrelDoc::IsModified() { return book ? book->IsModified() != 0 : CDocument::IsModified(); }
 
 void CQuorrelDoc::SetModifiedFlag(BOOL bModified) {
-  if (book) book->modified = bModified ? 1 : 0;
+  if (book) book->SetModified(bModified ? 1 : 0);
   CDocument::SetModifiedFlag(bModified);
 }
 
@@ -95,12 +95,12 @@ BOOL CQuorrelDoc::SaveModified() { return TRUE; }
 BOOL CQuorrelDoc::OnSaveDocument(LPCWSTR) { return FALSE; }
 
 void CQuorrelDoc::NotifyBookView(WPARAM code) {
-  if (book && book->view) book->view->Send(code, 0);
+  if (book && book->GetBookView()) book->GetBookView()->Send(code, 0);
 }
 
 BOOL CQuorrelDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return FALSE;
-  if (book->IsOpen()) book->Close(0);
+  if (book->IsOpen()) book->Close(false);
   NotifyBookView(kBookClosing);
   SetModifiedFlag(FALSE);
   SetTitle(L"");
@@ -111,10 +111,10 @@ BOOL CQuorrelDoc::OnNewDocument() {
 // host window; an open reports its failure only through a host. The next open is hosted by the
 // document's view again, so that every failed open says why, not only the first.
 void CQuorrelDoc::HostBookInView() {
-  if (!book || !book->view || book->view->host) return;
+  if (!book || !book->GetBookView() || book->GetBookView()->host) return;
   POSITION pos = GetFirstViewPosition();
   CView* view = pos ? GetNextView(pos) : nullptr;
-  if (view && view->m_hWnd) book->view->host = view->m_hWnd;
+  if (view && view->m_hWnd) book->GetBookView()->host = view->m_hWnd;
 }
 
 BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
@@ -126,16 +126,16 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
   BOOL opened = FALSE;
   if (IsHttpURL(gPendingDocument)) {
     const CString title = TitleText(L"IDS_TITLE_DOWNLOADING", IDS_TITLE_DOWNLOADING);
-    opened = book->OpenURL(gPendingDocument, gCookie, 1, title, mainWindow ? mainWindow->m_hWnd : nullptr,
+    opened = book->OpenURL(gPendingDocument, gCookie, true, title, mainWindow ? mainWindow->m_hWnd : nullptr,
                            gFastOpenMode, gTempDocumentMode) != 0;
     gFastOpenMode = 0;
     if (opened) {
       const CString name = GetUrlQueryDocumentName(gPendingDocument);
       if (!name.IsEmpty()) gDocumentTitle = name;
-      if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
+      if (!gDocumentTitle.IsEmpty()) book->SetDocumentName(gDocumentTitle);
       SetPathName(book->GetFilePath(), FALSE);
     } else {
-      book->Close(0);
+      book->Close(false);
     }
   } else {
     const CString title = TitleText(L"IDS_TITLE_DOC_OPENING", IDS_TITLE_DOC_OPENING);
@@ -159,7 +159,7 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     }
     StartupMark("book opened");
     if (opened) {
-      if (!gDocumentTitle.IsEmpty()) book->displayName = gDocumentTitle;
+      if (!gDocumentTitle.IsEmpty()) book->SetDocumentName(gDocumentTitle);
       opened = CDocument::OnOpenDocument(path);
     }
     progress.SetPosition(90, 100);
@@ -178,7 +178,7 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
     gOpenInMemory = 0;
   }
   if (!opened) {
-    if (book->IsOpen()) book->Close(0);
+    if (book->IsOpen()) book->Close(false);
     NotifyBookView(kBookOpenFailed);
     SetTitle(L"");
   }
@@ -187,7 +187,7 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
 
 void CQuorrelDoc::SetPathName(LPCWSTR lpszPathName, BOOL bAddToMRU) {
   CString path = lpszPathName ? lpszPathName : L"";
-  if (book && !book->sourcePath.IsEmpty()) {
+  if (book && !book->GetOpenSource().IsEmpty()) {
     // A downloaded document is named by its local copy and never enters the recent files.
     path = book->GetFilePath();
     bAddToMRU = FALSE;
@@ -200,8 +200,8 @@ void CQuorrelDoc::SetPathName(LPCWSTR lpszPathName, BOOL bAddToMRU) {
 }
 
 void CQuorrelDoc::SetTitle(LPCWSTR lpszTitle) {
-  if (book && book->IsOpen() && !book->displayName.IsEmpty()) {
-    CDocument::SetTitle(book->displayName);
+  if (book && book->IsOpen() && !book->GetDisplayName().IsEmpty()) {
+    CDocument::SetTitle(book->GetDisplayName());
     return;
   }
   CDocument::SetTitle(lpszTitle);

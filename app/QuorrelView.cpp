@@ -95,12 +95,12 @@ int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
   cursor = ::LoadCursorW(nullptr, IDC_ARROW);
   auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());
   CPDFBook* docBook = doc ? doc->GetBook() : nullptr;
-  if (docBook && docBook->properties) {
+  if (docBook && docBook->GetProperties()) {
     CString value;
-    if (docBook->properties->Lookup(L"EnableAnnotation", value))
-      annotationLayerEnabled = docBook->properties->GetInt(L"EnableAnnotation");
-    if (docBook->properties->Lookup(L"EnableBookmark", value))
-      bookmarkLayerEnabled = docBook->properties->GetInt(L"EnableBookmark");
+    if (docBook->GetProperties()->Lookup(L"EnableAnnotation", value))
+      annotationLayerEnabled = docBook->GetProperties()->GetInt(L"EnableAnnotation");
+    if (docBook->GetProperties()->Lookup(L"EnableBookmark", value))
+      bookmarkLayerEnabled = docBook->GetProperties()->GetInt(L"EnableBookmark");
   }
   stickers = new CStickerAnimationManager(this, book);
   layers = CreateViewLayers(book, this, stickers, annotationLayerEnabled != 0, bookmarkLayerEnabled != 0);
@@ -135,7 +135,7 @@ void CQuorrelView::OnInitialUpdate() {
 
 bool CQuorrelView::IsBookOpen() { return book && book->IsOpen(); }
 
-bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode(book->viewMode); }
+bool CQuorrelView::IsContinuous() { return book && kv::app::isContinuousViewMode(book->GetViewMode()); }
 
 void CQuorrelView::SetBook(CPDFBook* newBook) {
   book = newBook;
@@ -169,23 +169,24 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
 
   BeginLayoutChange();
   history->Clear();
-  if (bookView && bookView->host == m_hWnd && (!book || book->view != bookView)) bookView->host = nullptr;
-  bookView = book ? book->view : nullptr;
+  if (bookView && bookView->host == m_hWnd && (!book || book->GetBookView() != bookView))
+    bookView->host = nullptr;
+  bookView = book ? book->GetBookView() : nullptr;
   if (bookView) bookView->host = m_hWnd;
   SyncScrollToBook();
   paintedOnce = false;
   relaidPages.clear();
   if (open) {
-    int startPage = gStartPage >= 1 ? gStartPage : book->currentPage;
+    int startPage = gStartPage >= 1 ? gStartPage : book->GetCurrentPage();
     gStartPage = 0;
     book->AttachView(bookView, startPage);
     kv::app::InitialFit fit;
     if (documentFit)
       fit.fitMode = *documentFit;
     else
-      fit = kv::app::chooseInitialFit(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+      fit = kv::app::chooseInitialFit(book->GetViewMode(), gInitialFitSingle, gInitialFitDouble);
     fitMode = fit.fitMode;
-    startPage = book->currentPage;
+    startPage = book->GetCurrentPage();
     if (fitMode >= kv::app::kFitPage)
       book->SetFitZoom(startPage, fitMode);
     else if (fit.zoom > 10)
@@ -206,7 +207,7 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   // A book read from a local file is registered under its path, so that a link to that file
   // from another window (or a second start) comes to this window. Downloads and stream opens
   // (they name their source) read the book's own temporary copy, which nobody links to.
-  if (open && book->sourcePath.IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
+  if (open && book->GetOpenSource().IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
   if (open) StartupMark("view set up for the book");
 }
 
@@ -242,7 +243,8 @@ void CQuorrelView::UpdateScrollSizes() {
   if (IsBookOpen()) {
     CRect client;
     GetClientRect(&client);
-    SetScrollSizes(MM_TEXT, CSize(std::max(book->docWidth, 1), std::max(book->docHeight, 1)),
+    const SIZE laidOut = book->GetLaidOutSize();
+    SetScrollSizes(MM_TEXT, CSize(std::max<LONG>(laidOut.cx, 1), std::max<LONG>(laidOut.cy, 1)),
                    CSize(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1)),
                    CSize(20, 20));
   } else {

@@ -96,13 +96,13 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.layerHasSelection = s.layerHasSelection || layer->CanDo(6);
   }
   if (book) {
-    s.viewMode = book->viewMode;
-    s.pageTurnMode = book->pageTurnMode;
-    s.pageTurnDirection = book->pageTurnDir;
-    s.startAtLeft = book->startAtLeft == 1;
-    s.readRightToLeft = book->readingOrderR2L == 1;
+    s.viewMode = book->GetViewMode();
+    s.pageTurnMode = book->GetPageTurnMode();
+    s.pageTurnDirection = book->GetPageTurnDirection();
+    s.startAtLeft = book->StartsAtLeft();
+    s.readRightToLeft = book->ReadsRightToLeft();
     if (s.bookOpen) {
-      s.copyAllowed = book->pdf->CanCopy();
+      s.copyAllowed = book->CanCopy();
       s.printAllowed = CanPrintBook();
       if (CTextSelection* selection = book->LockTextSelection()) {
         s.selectionHasText = selection->textLength > 0;
@@ -188,7 +188,7 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       Invalidate(TRUE);
       return true;
     case 32813:
-      if (book && !kv::app::isContinuousViewMode(book->viewMode)) {
+      if (book && !kv::app::isContinuousViewMode(book->GetViewMode())) {
         book->TogglePageTurnMode();
         Invalidate(TRUE);
         if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 32879, 0);
@@ -197,7 +197,7 @@ bool CQuorrelView::RunViewCommand(UINT id) {
     case 32836:
       if (!book) return true;
       book->SetPageTurnMode(0);
-      if (kv::app::isContinuousViewMode(book->viewMode))
+      if (kv::app::isContinuousViewMode(book->GetViewMode()))
         RelayoutKeepPage(-1);
       else
         Invalidate(TRUE);
@@ -207,7 +207,7 @@ bool CQuorrelView::RunViewCommand(UINT id) {
     case 32838:
     case 32839:
       if (!book) return true;
-      book->pageTurnDir = id == 32839 ? 0 : static_cast<int>(id) - 32836;
+      book->SetPageTurnDirection(id == 32839 ? kTurnByLandscape : static_cast<PageTurnDirection>(id - 32836));
       RelayoutKeepPage(-1);
       return true;
     case 32819:
@@ -264,13 +264,13 @@ bool CQuorrelView::RunViewCommand(UINT id) {
 
 void CQuorrelView::SyncModifiedFlag() {
   if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
-    if (book) doc->SetModifiedFlag(book->modified);
+    if (book) doc->SetModifiedFlag(book->IsModified());
 }
 
 PagePoint CQuorrelView::TopLeftPagePoint() {
   const CPoint scroll = GetDeviceScrollPosition();
-  PagePoint point = {book->currentPage, 0, 0};
-  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->currentPage, 0, 0};
+  PagePoint point = {book->GetCurrentPage(), 0, 0};
+  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->GetCurrentPage(), 0, 0};
   return point;
 }
 
@@ -284,7 +284,7 @@ void CQuorrelView::ToggleFit(int fit) {
   fitMode = toggle.fitMode;
   if (!toggle.refit || !IsBookOpen()) return;
   BeginLayoutChange();
-  int first = book->currentPage, last = book->currentPage;
+  int first = book->GetCurrentPage(), last = book->GetCurrentPage();
   book->GetSpreadPages(&first, &last);
   if (first < 1) first = 1;
   if (fit == kv::app::kFitPage) {
@@ -303,31 +303,28 @@ void CQuorrelView::ToggleFit(int fit) {
 void CQuorrelView::ZoomStep(bool in) {
   fitMode = kv::app::kFitNone;
   if (!IsBookOpen()) return;
-  const int page = book->currentPage;
+  const int page = book->GetCurrentPage();
   const int width = book->GetFitZoom(page, kv::app::kFitWidth);
   const int height = book->GetFitZoom(page, kv::app::kFitHeight);
-  const int zoom = book->GetZoomStep(in ? 1 : 0, GetZoomPercent(), width, height);
+  const int zoom = book->GetZoomStep(in, GetZoomPercent(), width, height);
   SetZoomKeepPosition(zoom);
   fitMode = kv::app::fitModeAfterZoomStep(zoom, width, height);
 }
 
 void CQuorrelView::ChangeViewMode(int mode) {
-  if (!IsBookOpen() || book->viewMode == mode) return;
+  if (!IsBookOpen() || book->GetViewMode() == mode) return;
   const PagePoint point = TopLeftPagePoint();
-  int first = book->currentPage, last = book->currentPage;
+  int first = book->GetCurrentPage(), last = book->GetCurrentPage();
   book->GetSpreadPages(&first, &last);
-  if (mode == kViewModeSingle && book->viewMode == kViewModeTwoPages && book->currentPage == last &&
+  if (mode == kViewModeSingle && book->GetViewMode() == kViewModeTwoPages && book->GetCurrentPage() == last &&
       last != first) {
     // The right-hand page of the spread stays current; other book modes keep the two pages.
-    if (book->mode == kBookModeText) {
-      book->viewMode = kViewModeSingle;
-      book->GoToPage(book->currentPage, 0);
-    }
+    if (book->GetModeText() == kBookModeText) book->ShowCurrentPageAlone();
   } else {
     book->SetViewMode(mode);
   }
   BeginLayoutChange();
-  fitMode = kv::app::fitModeForLayout(book->viewMode, gInitialFitSingle, gInitialFitDouble);
+  fitMode = kv::app::fitModeForLayout(book->GetViewMode(), gInitialFitSingle, gInitialFitDouble);
   book->SetFitZoom(point.page, fitMode);
   UpdateScrollSizes();
   ScrollToPagePoint(point);
@@ -342,11 +339,11 @@ void CQuorrelView::Rotate(int degrees) {
     RelayoutKeepPage(-1);
   } else {
     if (fitMode >= kv::app::kFitPage)
-      book->SetFitZoom(book->currentPage, fitMode);
+      book->SetFitZoom(book->GetCurrentPage(), fitMode);
     else
       book->LayoutPages(bookView);
     UpdateScrollSizes();
-    ScrollToPageTop(book->currentPage);
+    ScrollToPageTop(book->GetCurrentPage());
   }
   EndLayoutChange();
 }
@@ -387,7 +384,7 @@ void CQuorrelView::SetTool(int commandId, HCURSOR newCursor, CToolBase* newTool)
   tool = newTool;
   if (m_hWnd) ::SetCursor(cursor);
   if (tool) tool->Activate();
-  if (bookView) bookView->PostNotify12(commandId);
+  if (bookView) bookView->PostToolChanged(commandId);
 }
 
 void CQuorrelView::SelectHandTool() {
@@ -448,14 +445,14 @@ void CQuorrelView::SelectAll() {
   if (!IsBookOpen() || !m_hWnd) return;
   // The pages shown: all of them in the continuous modes, the page in single-page mode, the
   // spread and whatever neighbours are also in sight in two-page mode.
-  int first = book->currentPage, last = book->currentPage;
-  if (kv::app::isContinuousViewMode(book->viewMode)) {
+  int first = book->GetCurrentPage(), last = book->GetCurrentPage();
+  if (kv::app::isContinuousViewMode(book->GetViewMode())) {
     first = 1;
-    last = book->pageCount;
-  } else if (book->viewMode == kViewModeTwoPages) {
+    last = book->GetPageCount();
+  } else if (book->GetViewMode() == kViewModeTwoPages) {
     book->GetSpreadPages(&first, &last);
     while (first > 1 && book->IsPageVisible(first - 1)) --first;
-    while (last < book->pageCount && book->IsPageVisible(last + 1)) ++last;
+    while (last < book->GetPageCount() && book->IsPageVisible(last + 1)) ++last;
   }
   if (first < 1 || last < first) return;
   // One page is asked for its text directly; a range of pages gathers the text of each page
@@ -476,7 +473,7 @@ void CQuorrelView::CopySelection() {
       layer->CopySelection();
       return;
     }
-  if (IsBookOpen() && book->pdf->CanCopy()) book->CopySelectedText();
+  if (IsBookOpen() && book->CanCopy()) book->CopySelectedText();
 }
 
 void CQuorrelView::SaveCopy() {
@@ -490,7 +487,7 @@ void CQuorrelView::SaveCopy() {
       SendMessage(kBookNotifyMessage, kSaveCopyResult, 0);
       return;
     }
-    const CString source = book->sourcePath.IsEmpty() ? book->GetFilePath() : book->sourcePath;
+    const CString source = book->GetOpenSource().IsEmpty() ? book->GetFilePath() : book->GetOpenSource();
     const CString temporary = book->GetTempFilePath(source, L".pdf");
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     const int result = temporary.IsEmpty() ? 0 : book->SaveCopyAs(temporary);
@@ -506,9 +503,9 @@ void CQuorrelView::SaveCopy() {
   title.LoadString(IDS_SAVE_COPY_TITLE);
   filter.LoadString(IDS_SAVE_COPY_FILTER);
   const CString filePath = book->GetFilePath();
-  const std::wstring name =
-      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
-                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf");
+  const std::wstring name = kv::app::makeDefaultSaveName(
+      static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->GetDisplayName()),
+      static_cast<LPCWSTR>(book->GetOpenSource()), L".pdf");
   CFileDialog dialog(FALSE, L"pdf", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
   if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
   const CString path = dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
@@ -518,7 +515,7 @@ void CQuorrelView::SaveCopy() {
   }
   // Any spelling of the open file (short name, slashes, case) is the open file: writing over it
   // while the book reads it would lose the document.
-  if (!book->modified && IsSameFilePath(path, filePath)) return;
+  if (!book->IsModified() && IsSameFilePath(path, filePath)) return;
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
@@ -545,7 +542,7 @@ void CQuorrelView::OpenFullScreen() {
 bool CQuorrelView::OpenFullScreenReader(LPCWSTR skin) {
   CFullScreenFrame* frame = book ? gMakeFullScreenFrame() : nullptr;
   if (frame) {
-    book->noLastSettings = 1;
+    book->SetRemembersLastSettings(false);
     frame->topToolBarKind = 2;
     frame->bottomToolBarKind = 4;
     frame->topBarByte = 1;
@@ -589,9 +586,9 @@ void CQuorrelView::CloseFullScreenReader() {
   } else if (book && bookView) {
     BeginLayoutChange();
     bookView->host = m_hWnd;
-    int first = book->currentPage, last = book->currentPage;
+    int first = book->GetCurrentPage(), last = book->GetCurrentPage();
     book->GetSpreadPages(&first, &last);
-    if (first < 1) first = book->currentPage;
+    if (first < 1) first = book->GetCurrentPage();
     book->AttachView(bookView, first);
     if (IsBookOpen()) {
       if (fitMode >= kv::app::kFitPage)
@@ -600,7 +597,7 @@ void CQuorrelView::CloseFullScreenReader() {
         book->LayoutPages(bookView);
       UpdateScrollSizes();
       ScrollToPageTop(first);
-      bookView->NotifyPageChanged(book->currentPage);
+      bookView->NotifyPageChanged(book->GetCurrentPage());
     }
     EndLayoutChange();
   }

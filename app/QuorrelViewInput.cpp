@@ -81,11 +81,7 @@ void CQuorrelView::OnLButtonDown(UINT nFlags, CPoint point) {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetFocus();
   if (!IsBookOpen()) return;
   const CPoint scroll = GetDeviceScrollPosition();
-  if (book->viewMode == kViewModeNone && book->articleBead) {
-    const RECT& region = book->articleBeadRect;
-    const POINT doc = {point.x + scroll.x, point.y + scroll.y};
-    if (!::PtInRect(&region, doc)) return;
-  }
+  if (book->IsOutsideArticleBead(POINT{point.x + scroll.x, point.y + scroll.y})) return;
   const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
   book->SyncCurrentPageToView(one);
   if (tool && tool->OnLButtonDown(nFlags, point)) return;
@@ -123,16 +119,13 @@ void CQuorrelView::OnMouseMove(UINT nFlags, CPoint point) {
   if (IsBookOpen()) {
     const CPoint scroll = GetDeviceScrollPosition();
     const int x = point.x + scroll.x, y = point.y + scroll.y;
-    bool consumed = book->pageTurnTool && book->OnPageTurnMouseMove(bookView, x, y);
-    if (!consumed && book->viewMode == kViewModeNone && book->articleBead) {
-      const POINT doc = {x, y};
-      consumed = !::PtInRect(&book->articleBeadRect, doc);
-    }
+    bool consumed = book->IsTurningPage() && book->OnPageTurnMouseMove(bookView, x, y);
+    if (!consumed) consumed = book->IsOutsideArticleBead(POINT{x, y});
     if (!consumed && tool) consumed = tool->OnMouseMove(nFlags, point);
     for (size_t i = 0; !consumed && i < layers.size(); ++i) consumed = layers[i]->OnMouseMove(nFlags, point);
     if (!consumed) {
       if (tool)
-        book->pageCursor = 0;
+        book->ClearPageCursor();
       else
         book->OnPageTurnMouseMove(bookView, x, y);
     }
@@ -141,10 +134,9 @@ void CQuorrelView::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CQuorrelView::OnLButtonDblClk(UINT nFlags, CPoint point) {
-  if (IsBookOpen() && book->viewMode == kViewModeNone && book->articleBead) {
+  if (IsBookOpen()) {
     const CPoint scroll = GetDeviceScrollPosition();
-    const POINT doc = {point.x + scroll.x, point.y + scroll.y};
-    if (!::PtInRect(&book->articleBeadRect, doc)) return;
+    if (book->IsOutsideArticleBead(POINT{point.x + scroll.x, point.y + scroll.y})) return;
   }
   if (tool && tool->OnLButtonDblClk(nFlags, point)) return;
   for (CLayerBase* layer : layers)
@@ -182,8 +174,8 @@ BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (pWnd != this) return FALSE;
   HCURSOR shape = tool ? tool->GetCursor() : nullptr;
   // Without a tool the book's hover cursor (turn handles, links, annotations) comes first.
-  if (!tool && book && book->pageCursor) {
-    const int id = book->pageCursor;
+  if (!tool && book && book->GetPageCursor()) {
+    const int id = book->GetPageCursor();
     if (id == pageCursorAnnotation) {
       // The program's own cursor: from the interface module, else from the program itself.
       shape = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));

@@ -21,7 +21,7 @@ const UINT kPageShownCommand = 1099;
 
 }  // namespace
 
-int CQuorrelView::GetZoomPercent() { return IsBookOpen() && book->pdf ? book->CurrentZoom() : 0; }
+int CQuorrelView::GetZoomPercent() { return IsBookOpen() ? book->CurrentZoom() : 0; }
 
 void CQuorrelView::ScrollTo(int x, int y) {
   const CPoint current = GetDeviceScrollPosition();
@@ -39,8 +39,8 @@ void CQuorrelView::RelayoutKeepPage(int mode) {
     return;
   }
   const CPoint scroll = GetDeviceScrollPosition();
-  PagePoint point = {book->currentPage, 0, 0};
-  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->currentPage, 0, 0};
+  PagePoint point = {book->GetCurrentPage(), 0, 0};
+  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->GetCurrentPage(), 0, 0};
   BeginLayoutChange();
   if (fitMode >= kv::app::kFitPage)
     book->SetFitZoom(point.page, fitMode);
@@ -61,8 +61,8 @@ void CQuorrelView::SetZoomKeepPosition(int percent) {
   if (!IsBookOpen()) return;
   BeginLayoutChange();
   const CPoint scroll = GetDeviceScrollPosition();
-  PagePoint point = {book->currentPage, 0, 0};
-  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->currentPage, 0, 0};
+  PagePoint point = {book->GetCurrentPage(), 0, 0};
+  if (!book->DocToPagePoint(scroll.x, scroll.y, &point)) point = {book->GetCurrentPage(), 0, 0};
   book->SetZoom(percent);
   UpdateScrollSizes();
   const POINT p = book->PageToDocPoint(point.page, point.x, point.y);
@@ -93,9 +93,9 @@ int CQuorrelView::ScrollPageRectIntoView(int page, const double* rect) {
     return 0;
   }
   int result = 0;
-  if (!IsContinuous() && page != book->currentPage) {
+  if (!IsContinuous() && page != book->GetCurrentPage()) {
     BeginLayoutChange();
-    book->GoToPage(page, 0);
+    book->GoToPage(page, false);
     if (fitMode >= kv::app::kFitPage)
       book->SetFitZoom(page, fitMode);
     else
@@ -111,9 +111,9 @@ int CQuorrelView::ScrollPageRectIntoView(int page, const double* rect) {
   CRect client;
   GetClientRect(&client);
   const std::optional<int> x =
-      kv::app::scrollAxisToShow(shown.left, shown.right, scroll.x, client.Width(), book->docWidth);
-  const std::optional<int> y =
-      kv::app::scrollAxisToShow(shown.top, shown.bottom, scroll.y, client.Height(), book->docHeight);
+      kv::app::scrollAxisToShow(shown.left, shown.right, scroll.x, client.Width(), book->GetLaidOutSize().cx);
+  const std::optional<int> y = kv::app::scrollAxisToShow(shown.top, shown.bottom, scroll.y, client.Height(),
+                                                         book->GetLaidOutSize().cy);
   if (!x && !y) return result;
   BeginLayoutChange();
   if (x && *x >= 0) SetScrollPos(SB_HORZ, *x, FALSE);
@@ -127,17 +127,17 @@ int CQuorrelView::ScrollPageRectIntoView(int page, const double* rect) {
 int CQuorrelView::GoToDest(LinkDest* dest) {
   if (!dest || !dest->isOk() || !IsBookOpen()) return 0;
   const int page = book->GetDestPageNumber(dest);
-  if (page < 1 || page > book->pageCount) return 0;
+  if (page < 1 || page > book->GetPageCount()) return 0;
 
   BeginLayoutChange();
   bool pageChanged = false;
   PagePoint point = {page, 0, 0};
   bool toPageTop = false;
-  if (page == book->currentPage) {
+  if (page == book->GetCurrentPage()) {
     const CPoint scroll = GetDeviceScrollPosition();
     if (!book->DocToPagePoint(scroll.x, scroll.y, &point) || point.page != page) toPageTop = true;
   } else {
-    book->GoToPage(page, 1);
+    book->GoToPage(page, true);
     pageChanged = true;
     toPageTop = true;
   }
@@ -217,26 +217,31 @@ CPageViewInfo* CQuorrelView::MakeViewInfo(int clientWidth, int clientHeight, int
   info->clientHeight = clientHeight;
   info->scrollX = scrollX;
   info->scrollY = scrollY;
-  PagePoint point = {book->currentPage, 0, 0};
+  PagePoint point = {book->GetCurrentPage(), 0, 0};
   if (book->DocToPagePoint(scrollX, scrollY, &point)) {
     info->pointPage = point.page;
     info->pdfX = point.x;
     info->pdfY = point.y;
   } else {
-    info->pointPage = book->currentPage;
+    info->pointPage = book->GetCurrentPage();
   }
   info->zoom = GetZoomPercent();
   info->rotation = book->GetViewRotation();
   info->fitMode = fitMode;
-  info->page = book->currentPage;
-  info->viewMode = book->viewMode;
+  info->page = book->GetCurrentPage();
+  info->viewMode = book->GetViewMode();
   return info;
 }
 
 void CQuorrelView::RecordHistory(int clientWidth, int clientHeight, int scrollX, int scrollY) {
   if (!history || history->navigating || !IsBookOpen()) return;
-  const kv::app::ViewPlace now = {book->viewMode,   book->currentPage, fitMode, book->GetViewRotation(),
-                                  GetZoomPercent(), scrollX,           scrollY};
+  const kv::app::ViewPlace now = {book->GetViewMode(),
+                                  book->GetCurrentPage(),
+                                  fitMode,
+                                  book->GetViewRotation(),
+                                  GetZoomPercent(),
+                                  scrollX,
+                                  scrollY};
   kv::app::ViewPlace last;
   const bool hasLast = history->current >= 0 && history->current < history->entries.GetSize();
   if (hasLast) {
@@ -252,12 +257,12 @@ void CQuorrelView::RestoreView(const CPageViewInfo* info, bool fromHistory) {
   if (!info || !IsBookOpen()) return;
   if (fromHistory) history->navigating = true;
   BeginLayoutChange();
-  if (info->viewMode >= 0 && info->viewMode != book->viewMode) book->SetViewMode(info->viewMode);
-  if (info->page >= 0 && info->page != book->currentPage) book->GoToPage(info->page, 0);
+  if (info->viewMode >= 0 && info->viewMode != book->GetViewMode()) book->SetViewMode(info->viewMode);
+  if (info->page >= 0 && info->page != book->GetCurrentPage()) book->GoToPage(info->page, false);
   if (info->rotation >= 0 && book->pdf && info->rotation != book->GetViewRotation())
     book->SetRotation(info->rotation);
-  int first = book->currentPage;
-  int last = book->currentPage;
+  int first = book->GetCurrentPage();
+  int last = book->GetCurrentPage();
   book->GetSpreadPages(&first, &last);
   if (info->fitMode >= kv::app::kFitPage) {
     fitMode = info->fitMode;

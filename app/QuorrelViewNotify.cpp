@@ -19,12 +19,6 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "text/CViewHistoryManager.h"
 
-namespace {
-
-const WPARAM kDocResetPage = 19;
-
-}  // namespace
-
 LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
   if (!m_hWnd || !::IsWindow(m_hWnd)) return 0;
   const CPoint scroll = GetDeviceScrollPosition();
@@ -119,13 +113,14 @@ LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
   if (!name) return 0;
   auto is = [name](const char* text) { return name->compare(text) == 0; };
   if (is("tavro_close_doc")) {
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(kBookNotifyMessage, kDocResetPage, -1);
+    if (CFrameWnd* frame = GetParentFrame())
+      frame->PostMessage(kBookNotifyMessage, kBookDocCommand, kDocCommandClose);
   } else if (is("tavro_reset_page")) {
-    if (!notifyGuard) OnViewNotifyStage(kDocResetPage, 0);
+    if (!notifyGuard) OnViewNotifyStage(kBookDocCommand, kDocCommandResetPage);
   } else if (is("tavro_ktap_open_all")) {
-    OnViewNotifyStage(kDocResetPage, 3);
+    OnViewNotifyStage(kBookDocCommand, kDocCommandOpenAllTaps);
   } else if (is("tavro_ktap_close_all")) {
-    OnViewNotifyStage(kDocResetPage, 4);
+    OnViewNotifyStage(kBookDocCommand, kDocCommandCloseAllTaps);
   } else if (is("tavro_check_answers")) {
     SendMessage(WM_COMMAND, 33374, 0);
   } else if (is("tavro_clear_answers")) {
@@ -160,7 +155,8 @@ void CQuorrelView::BringToFront() {
 
 LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
   if (layoutDepth > 0) return 0;  // dropped while pages move
-  const bool resetPage = code == kDocResetPage && (value == 0 || value == 1);
+  const bool resetPage =
+      code == kBookDocCommand && (value == kDocCommandResetPage || value == kDocCommandResetAllPages);
   if (resetPage) {
     if (notifyGuard) return 0;
     notifyGuard = true;
@@ -170,8 +166,8 @@ LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
   if (resetPage) notifyGuard = false;
   if (code == kBookFrameMoved) return 1;
   if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
-    if (book && (doc->CDocument::IsModified() != 0) != (book->modified != 0))
-      doc->SetModifiedFlag(book->modified);
+    if (book && (doc->CDocument::IsModified() != 0) != (book->IsModified() != 0))
+      doc->SetModifiedFlag(book->IsModified());
   if (handled) return 1;
   const LRESULT own = OnViewReaction(code, value);
   if (code == kBookGoToDest || code == kBookShowInOtherViewer) return own;
@@ -193,10 +189,10 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       break;
     case kBookGoToDest:
       return GoToDest(reinterpret_cast<LinkDest*>(value));
-    case 13:
+    case kBookBeginLayoutChange:
       BeginLayoutChange();
       break;
-    case 14: {
+    case kBookEndLayoutChange: {
       UpdateScrollSizes();
       if (const auto* point = reinterpret_cast<const PagePoint*>(value)) {
         if (book && book->IsOpen()) {
@@ -214,7 +210,8 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
       }
       break;
     case kBookScrollToRect:
-      if (value && book) ScrollPageRectIntoView(book->currentPage, reinterpret_cast<const double*>(value));
+      if (value && book)
+        ScrollPageRectIntoView(book->GetCurrentPage(), reinterpret_cast<const double*>(value));
       break;
     case kBookInstallTool:
       if (auto* offered = reinterpret_cast<CToolBase*>(value)) {
@@ -224,7 +221,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
           SetTool(0, nullptr, offered);
       }
       break;
-    case 33:
+    case kBookRestoreView:
       RestoreView(reinterpret_cast<const CPageViewInfo*>(value), false);
       break;
     case kBookDownloadState:
@@ -233,7 +230,7 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         book->OnDownloadComplete();
         if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
           if (!book->GetFilePath().IsEmpty()) doc->SetPathName(book->GetFilePath(), TRUE);
-        if (IsContinuous()) RelayoutKeepPage(book->currentPage);
+        if (IsContinuous()) RelayoutKeepPage(book->GetCurrentPage());
         SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadCompleteDelivered);
       } else if (value == kDownloadCompleteDelivered) {
       } else if (value < 0) {
@@ -251,20 +248,20 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
     case kBookDestroyed:
       SetBook(nullptr);
       break;
-    case 2304:
+    case kBookSelectHandTool:
       SelectHandTool();
       break;
     case kBookShowInOtherViewer:
       if (IsBookOpen()) book->TurnToPage(static_cast<int>(value));
       BringToFront();
       return kBookShowInOtherViewer;
-    case 3074:
-      if (book && book->properties) {
+    case kBookPropertyChanged:
+      if (book && book->GetProperties()) {
         const auto* changed = reinterpret_cast<LPCWSTR>(value);
         CString present;
         auto reread = [&](LPCWSTR name, int* target) {
           if (changed && wcscmp(changed, name) != 0) return;
-          *target = book->properties->Lookup(name, present) ? book->properties->GetInt(name) : 1;
+          *target = book->GetProperties()->Lookup(name, present) ? book->GetProperties()->GetInt(name) : 1;
         };
         reread(L"EnableAnnotation", &annotationLayerEnabled);
         reread(L"EnableBookmark", &bookmarkLayerEnabled);

@@ -32,17 +32,17 @@ void CQuorrelView::PrepareVisiblePages() {
   int first = 0;
   int last = -1;
   book->GetVisiblePageRange(&first, &last);
-  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page)
+  for (int page = std::max(first, 1); page <= last && page <= book->GetPageCount(); ++page)
     stickers->PreparePage(page);
 }
 
 std::vector<int> CQuorrelView::ArrivedPagesOfOtherSize() {
   std::vector<int> pages;
-  if (!IsContinuous() || book->streamState != 1 || !book->pdf) return pages;
+  if (!IsContinuous() || book->GetStreamState() != kBookStreamDownloading || !book->pdf) return pages;
   int first = 0;
   int last = -1;
   book->GetVisiblePageRange(&first, &last);
-  for (int page = std::max(first, 1); page <= last && page <= book->pageCount; ++page) {
+  for (int page = std::max(first, 1); page <= last && page <= book->GetPageCount(); ++page) {
     if (relaidPages.count(page) || !book->IsPageLoaded(page)) continue;
     int width = 0;
     int height = 0;
@@ -90,7 +90,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
       }
       CRect visible = client;
       visible.OffsetRect(scroll.x, scroll.y);
-      book->visibleDocRect = visible;
+      book->SetVisibleDocRect(visible);
       CRect clip;
       memory.GetClipBox(&clip);
       if (!clip.IsRectEmpty()) {
@@ -105,7 +105,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
         }
         for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->Paint(&memory);
         if (tool) tool->Draw(&memory);
-        if (stickers && !book->pageTurnTool) stickers->Draw(&memory);
+        if (stickers && !book->IsTurningPage()) stickers->Draw(&memory);
       } else if (saved) {
         memory.RestoreDC(saved);
       }
@@ -115,7 +115,8 @@ void CQuorrelView::OnDraw(CDC* pDC) {
   // What the window still waits for: the paint's own requests, and for a paint of a part the
   // rest of what is shown (which also asks for the next screen once nothing shown is missing).
   const int shownPending = book->RequestShownPageRenders();
-  const int pending = whole ? book->pendingRenderCount : std::max(book->pendingRenderCount, shownPending);
+  const int pending =
+      whole ? book->GetPaintRequestCount() : std::max(book->GetPaintRequestCount(), shownPending);
   if (!paintedOnce) {
     StartupMark("first page painted");
     RecordHistory(client.Width(), client.Height(), scroll.x, scroll.y);
@@ -192,6 +193,6 @@ BOOL CQuorrelView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
       book->RequestShownPageRenders();
     }
   }
-  if (!book || !book->backgroundRendering) UpdateWindow();
+  if (!book || !book->RendersInBackground()) UpdateWindow();
   return TRUE;
 }

@@ -17,10 +17,7 @@
 #include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
-#include "book/engine/CMyPDF.h"
 #include "layers/DrawLayers.h"
-#include "engine/document/PdfCatalog.h"
-#include "engine/document/PdfDocument.h"
 #include "panels/CMyPrintDialog.h"
 #include "panels/PrintDialogRules.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -231,8 +228,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
   if (!CanPrintBook()) return;
   gPrintedBook = book;
   gPrintCancelled = 0;
-  book->errorText.Empty();
-  book->errorCode = 0;
+  book->ClearLastError();
   CPrintInfo info;
   if (direct) {
     if (CCommandLineInfo* cmd = PrintToCommandLine()) {
@@ -245,7 +241,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
     info.m_bDirect = TRUE;
   }
   if (!OnPreparePrinting(&info)) {
-    if (book && book->errorCode && !book->GetLastErrorText().IsEmpty())
+    if (book && book->GetLastErrorCode() && !book->GetLastErrorText().IsEmpty())
       AfxMessageBox(book->GetLastErrorText());
     SendMessage(kBookNotifyMessage, kPrintNotStarted, 0);
     return;
@@ -253,7 +249,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
   CMyPrintDialog* dialog = info.m_bDirect ? nullptr : dynamic_cast<CMyPrintDialog*>(info.m_pPD);
   CString output;
   if (info.m_pPD->m_pd.Flags & PD_PRINTTOFILE) {
-    if (!book->pdf->CanCopy()) return;
+    if (!book->CanCopy()) return;
     CString ext, name, filter, title;
     ext.LoadString(IDS_PRINT_FILE_EXT);
     name.LoadString(IDS_PRINT_FILE_NAME);
@@ -266,9 +262,9 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
     if (output.IsEmpty()) return;
   }
   const CString filePath = book->GetFilePath();
-  const std::wstring docName = kv::app::truncateDocName(
-      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
-                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
+  const std::wstring docName = kv::app::truncateDocName(kv::app::makeDefaultSaveName(
+      static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->GetDisplayName()),
+      static_cast<LPCWSTR>(book->GetOpenSource()), L".pdf"));
   CString device = info.m_pPD->GetDeviceName();
   CString port = info.m_pPD->GetPortName();
   if (CCommandLineInfo* cmd = info.m_bDirect ? PrintToCommandLine() : nullptr) {
@@ -391,16 +387,16 @@ BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
   if (!info->m_bDirect) {
     dialog = gMakePrintDialog(info->m_pPD->m_pd.Flags,
                               gPrintDialogParent ? CWnd::FromHandle(gPrintDialogParent) : nullptr);
-    dialog->SetBook(book, book->pageCount, book->currentPage);
+    dialog->SetBook(book, book->GetPageCount(), book->GetCurrentPage());
     delete info->m_pPD;
     info->m_pPD = dialog;
   }
   info->SetMinPage(1);
-  info->SetMaxPage(static_cast<UINT>(book->pageCount));
-  info->m_nCurPage = static_cast<UINT>(book->currentPage);
+  info->SetMaxPage(static_cast<UINT>(book->GetPageCount()));
+  info->m_nCurPage = static_cast<UINT>(book->GetCurrentPage());
   DWORD& flags = info->m_pPD->m_pd.Flags;
   flags &= ~(PD_NOCURRENTPAGE | PD_NOPAGENUMS);
-  if (book->pdf->CanCopy())
+  if (book->CanCopy())
     flags &= ~(PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE);
   else
     flags |= PD_DISABLEPRINTTOFILE | PD_HIDEPRINTTOFILE;
@@ -434,7 +430,7 @@ BOOL CQuorrelView::OnPreparePrinting(CPrintInfo* info) {
     info->m_pPD->m_pd.nToPage = static_cast<WORD>(dialog->GetPageCount());
     dialog->ApplySelectedPrinter();
   }
-  if (!book->pdf->CanCopy()) flags &= ~PD_PRINTTOFILE;
+  if (!book->CanCopy()) flags &= ~PD_PRINTTOFILE;
   return TRUE;
 }
 
@@ -464,7 +460,7 @@ void CQuorrelView::OnPrint(CDC* dc, CPrintInfo* info) {
     resolution = dialog->imageResolution;
     markup = dialog->printMarkup;
   }
-  const int flags = (image ? 1 : 0) | (markup ? 256 : 0);
+  const int flags = (image ? CPDFBook::kPrintAsImage : 0) | (markup ? CPDFBook::kPrintWithAnnots : 0);
   info->m_bContinuePrinting =
       gPrintBookPage(book, dc->m_hDC, page, fit, fit || rotate, rotate, flags, image ? resolution : 0) != 0;
   // The pupil's drawings go over a page that printed.

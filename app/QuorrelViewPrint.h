@@ -21,7 +21,8 @@ public:
 BOOL CALLBACK PrintAbortProc(HDC dc, int code);
 
 // Prints one page of the book on the printer context: page, fit, centre, rotate, flags (1 as an
-// image, 256 with markup), the image resolution. Non-zero when the page printed.
+// image, 256 with markup: CPDFBook::PrintFlags), the image resolution. Non-zero when the page
+// printed.
 using BookPagePrinter = int (*)(CPDFBook* book, HDC dc, int page, int fit, int center, int rotate, int flags,
                                 int imageResolution);
 extern BookPagePrinter gPrintBookPage;

@@ -18,7 +18,8 @@ public:
   void SetProgressPosition(CProgressDlg* window, long long done, long long total) override {
     ::SetProgressPosition(window, done, total);
   }
-  void AnchorProgressWindow(CProgressDlg* window, HWND anchor, int horizontal, int vertical) override {
+  void AnchorProgressWindow(CProgressDlg* window, HWND anchor, ProgressAnchor horizontal,
+                            ProgressAnchor vertical) override {
     ::AnchorProgressWindow(window, anchor, horizontal, vertical);
   }
   bool IsProgressCancelled(CProgressDlg* window) override { return ::IsProgressCancelled(window); }

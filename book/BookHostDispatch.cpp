@@ -8,7 +8,7 @@
 
 namespace {
 
-// Clears the re-entry guard of code 19 however the handling ends.
+// Clears the re-entry guard of the page resets however the handling ends.
 class GuardScope {
 public:
   explicit GuardScope(bool* flag) : flag(flag) { *flag = true; }
@@ -55,7 +55,7 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
   if (IsLayingOut()) return 0;
 
   std::unique_ptr<GuardScope> docCommandGuard;
-  if (code == kBookDocCommand && (value == 0 || value == 1)) {
+  if (code == kBookDocCommand && (value == kDocCommandResetPage || value == kDocCommandResetAllPages)) {
     if (inDocCommand) return 0;
     docCommandGuard.reset(new GuardScope(&inDocCommand));
   }

@@ -24,7 +24,8 @@ public:
   // The attached book, or null.
   virtual CPDFBook* GetBook() = 0;
   virtual POINT GetScrollPosition() = 0;
-  // Code 23 (the tool and the layers see it first, inside) and 514: answered at once.
+  // kBookHostAction (the tool and the layers see it first, inside) and kBookOpenPending: answered
+  // at once.
   virtual LRESULT OnImmediateCode(WPARAM code, LPARAM value) = 0;
   // The current tool first, then the page layers in stacking order.
   virtual void GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) = 0;

@@ -102,8 +102,8 @@ public:
   virtual void SetBook(CPDFBook* book) = 0;
   virtual void SetTalkClient(CTalkClient* talk) = 0;
   virtual void SetAuthorName(LPCWSTR name) = 0;
-  virtual int GetModified() = 0;
-  virtual void SetModified(int modified) = 0;
+  virtual bool GetModified() = 0;
+  virtual void SetModified(bool modified) = 0;
   // Page 0 (or any page outside the document) loads all pages.
   virtual int LoadPageAnnots(CPDFAnnotEditor* editor, int page) = 0;
   virtual void RemoveAll() = 0;
@@ -126,8 +126,8 @@ public:
                              int formObjNum) {
     return 0;
   }
-  virtual void WriteAnnotToPdf(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int writeProperties,
-                               int writeContents) {}
+  virtual void WriteAnnotToPdf(CPDFAnnotEditor* editor, CTavroAnnotation* annot, bool writeProperties,
+                               bool writeContents) {}
   // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
   // editor's page lock; how many were created or updated, over all levels.
   virtual int WriteTalkReplies(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum,
@@ -255,12 +255,12 @@ public:
   // -1 removes all.
   virtual void RemoveTag(int index) = 0;
   virtual int LoadFromBookmarks(CTavroBookmarkList* list) = 0;
-  virtual int GetModified() = 0;
-  virtual void SetModified(int modified) = 0;
+  virtual bool GetModified() = 0;
+  virtual void SetModified(bool modified) = 0;
   // The draw-tags flag, which the process-wide value keeps between books: the book paints the
   // tags only while it is set.
-  virtual int GetSharedFlag() = 0;
-  virtual void SetSharedFlag(int flag) = 0;
+  virtual bool GetSharedFlag() = 0;
+  virtual void SetSharedFlag(bool flag) = 0;
   // What the book paints: the number of tags and the sorted index (descending page, then
   // descending index), null outside 0..count - 1.
   virtual int GetTagCount() { return 0; }
@@ -298,6 +298,9 @@ public:
 
 class CProgressDlg;
 
+// Where a progress window stands along each axis of its anchor window.
+enum ProgressAnchor { kAnchorStart = 1, kAnchorCentre = 2, kAnchorEnd = 3 };
+
 // The worker of a modal progress dialog: its result is the dialog's.
 typedef int (*ProgressWorker)(void* job, CProgressDlg* window);
 
@@ -308,8 +311,8 @@ public:
   virtual CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND parent) = 0;
   virtual void SetProgressMessage(CProgressDlg* window, LPCWSTR text) = 0;
   virtual void SetProgressPosition(CProgressDlg* window, long long done, long long total) = 0;
-  // Modes: 1 start, 2 centred, 3 end.
-  virtual void AnchorProgressWindow(CProgressDlg* window, HWND anchor, int horizontal, int vertical) = 0;
+  virtual void AnchorProgressWindow(CProgressDlg* window, HWND anchor, ProgressAnchor horizontal,
+                                    ProgressAnchor vertical) = 0;
   virtual bool IsProgressCancelled(CProgressDlg* window) = 0;
   virtual void ShowProgressWindow(CProgressDlg* window) = 0;
   virtual void HideProgressWindow(CProgressDlg* window) = 0;

@@ -33,7 +33,7 @@
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
 const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
 CString g_bookModeText;
-int g_bookUserTagFlag = 0;
+bool g_bookUserTagFlag = false;
 
 namespace {
 
@@ -160,7 +160,7 @@ CPDFBook::~CPDFBook() {
     WriteSettingsDWord(L"LastPageTurnMode", static_cast<DWORD>(pageTurnMode));
     WriteSettingsDWord(L"LastPageTurnDir", static_cast<DWORD>(pageTurnDir));
   }
-  Close(0);
+  Close(false);
   // The host may still call the book while it handles this: everything is still alive.
   if (view && view->host && IsWindow(view->host)) view->Send(kBookDestroyed, 0);
 
@@ -234,7 +234,8 @@ int CPDFBook::SetViewMode(int newMode) {
   // The spread belongs to the mode: the single-page modes keep the current page as the first,
   // while two pages without start-at-left pair page 1 with the empty slot before it. A spread
   // left from the old mode would lay out one pair of pages and draw another.
-  if (pageCount > 0) spreadFirstPage = GoToPageMove(newMode, startAtLeft, pageCount, currentPage).spreadFirst;
+  if (pageCount > 0)
+    spreadFirstPage = GoToPageMove(newMode, startAtLeft == 1, pageCount, currentPage).spreadFirst;
   if (newMode != kViewModeNone) {
     delete[] articleBead;
     articleBead = nullptr;
@@ -280,7 +281,7 @@ void CPDFBook::StopBackgroundWork() {
   WaitWordSearcherJobs();
 }
 
-void CPDFBook::Close(int keepSettings) {
+void CPDFBook::Close(bool keepSettings) {
   StopBackgroundWork();
 
   // The update layer lets go of the writer before the writer goes.
@@ -319,7 +320,7 @@ void CPDFBook::Close(int keepSettings) {
 
   if (IsOpen() && userTags) {
     userTags->RemoveTag(-1);
-    userTags->SetModified(0);
+    userTags->SetModified(false);
   }
   if (IsOpen() && annotManager) annotManager->RemoveAll();
   if (talkClient) talkClient->Reset();

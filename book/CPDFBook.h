@@ -89,11 +89,15 @@ extern const wchar_t* const kClearModeText;
 // The process-wide copy of the last book's mode text, for the annotation code.
 extern CString g_bookModeText;
 // The user-tag manager's flag, taken by every new book and written back by its destructor.
-extern int g_bookUserTagFlag;
+extern bool g_bookUserTagFlag;
 // Whether pages get links made from the web addresses in their text (0 by default), and the
 // markers of such addresses handed to the text service.
 extern int autoLinkWebAddresses;
 extern const wchar_t* webAddressMarkers;
+
+// Where the document's bytes stand: a local file (or whole from the start), a download still
+// arriving, a download finished.
+enum BookStreamState { kBookStreamLocal = 0, kBookStreamDownloading = 1, kBookStreamDownloaded = 2 };
 
 class CPDFBook {
 public:
@@ -113,8 +117,8 @@ public:
   // -1 selects the default; the GDI+ status of re-colouring the brush.
   int SetBackgroundColor(int color);
   int SetPageShadowColor(int color);
-  // keepSettings 0 also restores the view settings from the preferences.
-  void Close(int keepSettings);
+  // Without keepSettings the view settings are restored from the preferences too.
+  void Close(bool keepSettings);
   int Save(LPCWSTR path);
   int SaveCopyAs(LPCWSTR path);
   CString GetTalkDocumentId();
@@ -123,7 +127,7 @@ public:
 
   // A local file path, or a string-resource id whose text is the path (MAKEINTRESOURCE).
   int Open(LPCWSTR path);
-  int OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR progressTitle, HWND progressParent,
+  int OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR progressTitle, HWND progressParent,
               int fastOpenLevel, int tempDocumentMode);
   int OpenFromStream(LPCWSTR path, LPCWSTR name);
   // The password the opens hand to the engine first; the prompt comes only when it fails.
@@ -137,11 +141,86 @@ public:
 
   // Post-open setup and writer set-up (CPDFBookSetup.cpp).
   void OnDocumentOpened();
-  void InitWriter(int loadAnnots);
+  void InitWriter(bool loadAnnots);
 
   // Cancels and waits for the render requests and the text-search jobs before the document
   // is closed or rewritten.
   void StopBackgroundWork();
+
+  // --- what the host reads and sets ---
+
+  int GetCurrentPage() const { return currentPage; }
+  int GetPageCount() const { return pageCount; }
+  int GetViewMode() const { return viewMode; }
+  // The size of the last layout (document pixels).
+  SIZE GetLaidOutSize() const { return SIZE{docWidth, docHeight}; }
+  // The part of the document the host shows, as its last paint saw it (document pixels).
+  void SetVisibleDocRect(const RECT& rect) { visibleDocRect = rect; }
+  // The text of the book's mode (kBookModeText or kClearModeText), set when the book is made.
+  const CString& GetModeText() const { return mode; }
+  const CString& GetDisplayName() const { return displayName; }
+  // Where a document that is not opened from its own file came from: the address of a download,
+  // the name of a stream open; empty for a local file.
+  const CString& GetOpenSource() const { return sourcePath; }
+  BookStreamState GetStreamState() const { return static_cast<BookStreamState>(streamState); }
+  bool IsModified() const { return modified != 0; }
+  void SetModified(bool changed) { modified = changed ? 1 : 0; }
+  int GetLastErrorCode() const { return errorCode; }
+  void ClearLastError();
+  int GetBackgroundColor() const { return backgroundColor; }
+  int GetPageShadowColor() const { return frameColor; }
+  CPDFBookView* GetBookView() const { return view; }
+  // The book's properties, read by its layers; null when the program has none.
+  CPropertyMap* GetProperties() const { return properties; }
+  // Without it the book writes no last view settings into the registry when it goes.
+  bool RemembersLastSettings() const { return noLastSettings == 0; }
+  void SetRemembersLastSettings(bool remember) { noLastSettings = remember ? 0 : 1; }
+  // Whether a paint only asks for the page images it lacks, which the workers render while the
+  // host goes on; without, the host's paint waits for its tiles.
+  bool RendersInBackground() const { return backgroundRendering != 0; }
+  void SetBackgroundRendering(bool background) { backgroundRendering = background ? 1 : 0; }
+  // The requests the last paint made and still waits for.
+  int GetPaintRequestCount() const { return pendingRenderCount; }
+  // The page modes' turns: the animation (0 none, else the page-turn tool's kind), its direction
+  // (out of range until the registry's last value resolves it), the spread's order.
+  int GetPageTurnMode() const { return pageTurnMode; }
+  PageTurnDirection GetPageTurnDirection() const { return static_cast<PageTurnDirection>(pageTurnDir); }
+  void SetPageTurnDirection(PageTurnDirection direction) { pageTurnDir = direction; }
+  bool StartsAtLeft() const { return startAtLeft == 1; }
+  bool ReadsRightToLeft() const { return readingOrderR2L == 1; }
+  // Whether a page turn is under way (its tool exists).
+  bool IsTurningPage() const { return pageTurnTool != nullptr; }
+  // The cursor the book chose for the pointer over a page (a PageCursor value), and forgetting it
+  // when a tool takes the pointer.
+  int GetPageCursor() const { return pageCursor; }
+  void ClearPageCursor() { pageCursor = 0; }
+  // In article reading with a bead: whether a document point lies outside the bead, where the
+  // view ignores the mouse.
+  bool IsOutsideArticleBead(POINT docPoint) const;
+  // From the second page of a spread in two-page mode: single-page mode on that page, the
+  // spread left by a move to it without a notification; the current page.
+  int ShowCurrentPageAlone();
+  // The page's display box (PDF user space) and its own rotation; false without the page.
+  bool GetPageBox(int page, double* box, int* rotation);
+
+  // The engine document, and the state that the page renders (CPDFBookRender.cpp) read from
+  // outside the class.
+  CMyPDF* pdf = nullptr;
+  int pageCount = 0;
+  CString mode;
+  int streamState = kBookStreamLocal;
+  CPageImageCache* pageImageCache = nullptr;
+  CTavroAnnotManager* annotManager = nullptr;
+  XTavroIncrementalWriter* writer = nullptr;
+  CPDFAnnotEditor* annotEditor = nullptr;
+
+private:
+  // The render pipeline's host and the layout's view of the book work on the state; the book's
+  // other helpers that are no members, its tests and its benchmarks reach it through
+  // BookInternals (book/BookInternals.h).
+  friend class BookRenderHost;
+  friend struct BookLayoutView;
+  friend struct BookInternals;
 
   // Appearance.
   int backgroundColor = 0;
@@ -154,7 +233,6 @@ public:
   int autoPageFace = 0;
 
   // Document and files.
-  CMyPDF* pdf = nullptr;
   CPropertyMap* properties = nullptr;
   CString documentKey;
   CString tempFolder;
@@ -164,23 +242,19 @@ public:
   CString mediaDocumentPath;
   CString errorText;
   int errorCode = 0;
-  int streamState = 0;  // 0 local or complete, 1 downloading, 2 download finished
   CProgressDlg* progressWindow = nullptr;
   int modified = 0;
   int noLastSettings = 0;
   std::map<CString, CString> tempFiles;
-  CString mode;
   CString openPassword;
   CStringA openPasswordBytes;
 
   // Rendering and layout.
-  CPageImageCache* pageImageCache = nullptr;
   CPageImageCache* overlayCache = nullptr;
   CCriticalSection renderLock;
   CPageImageCache* thumbnailCache = nullptr;
   int currentPage = 1;
   int spreadFirstPage = 0;
-  int pageCount = 0;
   int viewMode = kViewModeNotChosen;
   int renderable = 1;
   int pageTurnMode = 0;
@@ -230,11 +304,8 @@ public:
   // Managers and editing.
   CUserTagManager* userTags = nullptr;
   COutlineEditor* outlineEditor = nullptr;
-  CTavroAnnotManager* annotManager = nullptr;
   CTalkClient* talkClient = nullptr;
-  XTavroIncrementalWriter* writer = nullptr;
   XPDUpdater* updater = nullptr;
-  CPDFAnnotEditor* annotEditor = nullptr;
   CTavroBookmarkList* bookmarkList = nullptr;
   CFormFieldModel* formModel = nullptr;
   CTestManager* testManager = nullptr;
@@ -244,6 +315,7 @@ public:
   UINT clipboardFormat = 0;
   CStringArray strings;
 
+public:
   // --- layout and navigation ---
 
   // Layout and coordinates (CPDFBookLayout.cpp): document pixels unless said otherwise.
@@ -283,7 +355,8 @@ public:
   void PagePointsToImageF(int page, const float* points, POINT* out, int count, float dpi);
 
   // Navigation (CPDFBookNavigation.cpp).
-  int GoToPage(int page, int notify);
+  // With notify the host hears of the move (kBookShowPage) besides the page change.
+  int GoToPage(int page, bool notify);
   int TurnToPage(int page);
   bool CanGoPrevPage();
   int GoPrevPage();
@@ -303,7 +376,7 @@ public:
   // Zoom and rotation (CPDFBookZoom.cpp).
   int SetZoom(int percent);
   int SetRotation(int degrees);
-  int GetZoomStep(int in, int current, int fitWidth, int fitHeight);
+  int GetZoomStep(bool in, int current, int fitWidth, int fitHeight);
   int GetFitZoom(int page, int fitType);
   int SetFitZoom(int page, int fitType);
   int GetFitRectZoom(const double* rect);
@@ -330,14 +403,15 @@ public:
   // Whether the tool turns backward (its direction flag read for the reading order).
   bool PageTurnIsBackward(const CPageTurnTool* tool);
 
+private:
   RECT docRect = {0, 0, 0, 0};
   int docWidth = 0;
   int docHeight = 0;
   RECT visibleDocRect = {0, 0, 0, 0};
   int centerInWindow = 1;
-  int verticalTurn = 0;
+  bool verticalTurn = false;
   RECT articleBeadRect = {0, 0, 0, 0};
-  int currentPagePinned = 0;
+  bool currentPagePinned = false;
   int pageCursor = 0;
   // Made for the document whose label ranges it reads (pageLabelDoc), remade for another.
   std::unique_ptr<PageLabelMap> pageLabelMap;
@@ -353,6 +427,7 @@ public:
   std::atomic<int> knownScrollX{0}, knownScrollY{0};
   bool PagesStreamUnordered();
 
+public:
   // --- set-up after open and document information ---
 
   // View mode, spread start and reading order that are still unset, from the document's
@@ -418,6 +493,7 @@ public:
 
   // --- rendering and painting ---
 
+private:
   int deferRendering = 1;
   int backgroundRendering = 1;
   int pendingRenderCount = 0;
@@ -426,8 +502,10 @@ public:
 
   // The render pipeline: the request list with its workers (under its own lock), the renderer
   // they call back, and the renders that yielded nothing at the current zoom and revision.
-  // Made on first use; RenderPipeline() never answers null.
   BookRenderHost* renderHost = nullptr;
+
+public:
+  // The pipeline, made on first use; never null.
   BookRenderHost* RenderPipeline();
   // Stops the workers and frees the pipeline (the destructor).
   void ReleaseRenderPipeline();
@@ -524,6 +602,8 @@ public:
   // The pages whose layout rectangles meet area (document pixels) in the continuous modes, the
   // visible ones in the others; first > last when there are none.
   void GetPageRangeMeeting(const RECT& area, int* first, int* last);
+
+private:
   // The screen asked for ahead of the view (document pixels; empty when none). Its pages count
   // as visible to the render workers, so that their renders are not cancelled as hidden.
   RECT readAheadRect = {0, 0, 0, 0};
@@ -532,6 +612,7 @@ public:
   int shownScrollY = 0;
   int readAheadDirection = 1;
 
+public:
   // Painting (CPDFBookDraw.cpp), on the user-interface thread. In page modes the host's device
   // context has its origin at the scroll position (document pixels); in continuous modes it is
   // the client's (the book subtracts the scroll position).
@@ -639,19 +720,23 @@ public:
   bool ExportFormXfdf(LPCWSTR path);
 
   // Printing (CPDFBookPrint.cpp), on the user-interface thread. PrintPage puts one page onto a
-  // printer between the page's start and end: flags bit 0 the image road (at most maxImageDpi),
-  // bit 8 with annotations; 1 when printed, 0 when the document forbids printing or nothing
-  // could be placed. The queries answer 0 while a streamed document is still arriving (CanCopy
-  // only follows the document).
-  int PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, int flags, int maxImageDpi);
-  int CanPrint();
-  int CanModify();
-  int CanCopy();
+  // printer between the page's start and end, with flags of PrintFlags (the image road at most
+  // at maxImageDpi); 1 when printed, 0 when the document forbids printing or nothing could be
+  // placed. The queries answer false while a streamed document is still arriving (CanCopy only
+  // follows the document).
+  enum PrintFlags { kPrintAsImage = 0x1, kPrintWithAnnots = 0x100 };
+  int PrintPage(CDC* dc, int page, bool fit, bool centre, bool autoRotate, int flags, int maxImageDpi);
+  bool CanPrint();
+  bool CanModify();
+  bool CanCopy();
+
+private:
   // The raster-patch slice renders of the last PrintPage, each retry included, and the highest
   // resolution one of them was rendered at (0 without any).
   int printPatchRenders = 0;
   float printPatchDpi = 0;
 
+public:
   // --- page commands, images and attachments ---
 
   // Page commands (CPDFBookPages.cpp), on the user-interface thread. Each stops every render
@@ -691,11 +776,11 @@ public:
   // Width, height and bits per pixel of an image object (left alone when it is none).
   int GetImageObjectInfo(int objNum, int* width, int* height, int* bitsPerPixel);
 
+private:
   // Writes attachments: bound by the writer set-up and after every page change, emptied by
   // Close.
   EmbeddedFileWriter embeddedFileWriter;
 
-private:
   // One action without its Next chain: its handled value.
   int PerformAction(LinkAction* action, PdfAnnot* annot);
   int PerformRemoteGoTo(LinkAction* action);
@@ -714,7 +799,7 @@ private:
   int PerformResetForm(LinkAction* action, PdfAnnot* annot);
   void MarkFormsModified();
   // After form values were imported and changed: formXml and its snapshot take the fields'
-  // values, the book counts as modified and the widgets refresh (code 227).
+  // values, the book counts as modified and the widgets refresh (kBookFormValuesImported).
   void FormValuesImported();
   // Rebuilds the annotation manager's list from the document after an annotation import.
   void ReloadImportedAnnots();

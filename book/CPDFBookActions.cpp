@@ -559,7 +559,7 @@ int CPDFBook::PerformLayerSwitch(LinkAction* action) {
 
 void CPDFBook::MarkFormsModified() {
   modified = 1;
-  if (annotManager) annotManager->SetModified(1);
+  if (annotManager) annotManager->SetModified(true);
 }
 
 int CPDFBook::PerformSubmitForm(LinkAction* action) {
@@ -657,7 +657,7 @@ LPCWSTR CPDFBook::OpenPendingDocument(int page) {
   } else if (!pendingUrl.IsEmpty()) {
     CString url = pendingUrl;
     pendingUrl.Empty();
-    OpenURL(url, nullptr, 0, nullptr, nullptr, 0, 1);
+    OpenURL(url, nullptr, false, nullptr, nullptr, 0, 1);
   } else {
     return nullptr;
   }

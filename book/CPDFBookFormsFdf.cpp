@@ -81,7 +81,7 @@ void CPDFBook::ReloadImportedAnnots() {
   if (!annotManager) return;
   annotManager->RemoveAll();
   annotManager->LoadPageAnnots(annotEditor, 0);
-  annotManager->SetModified(1);
+  annotManager->SetModified(true);
   modified = 1;
 }
 

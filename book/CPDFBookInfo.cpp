@@ -123,6 +123,11 @@ int CPDFBook::GetInfoString(PdfObject* dictionary, LPCSTR nameArg, wchar_t* buff
 
 CString CPDFBook::GetLastErrorText() { return errorText; }
 
+void CPDFBook::ClearLastError() {
+  errorText.Empty();
+  errorCode = 0;
+}
+
 void CPDFBook::LockDocument() { pdf->GetDocLock()->enter(); }
 
 void CPDFBook::UnlockDocument() { pdf->GetDocLock()->leave(); }

@@ -27,11 +27,11 @@ BookLayoutInput CPDFBook::LayoutInput() {
   in.viewMode = viewMode;
   in.currentPage = currentPage;
   in.spreadFirstPage = spreadFirstPage;
-  in.startAtLeft = startAtLeft;
-  in.readingOrderR2L = readingOrderR2L;
-  in.pageTurnDir = pageTurnDir;
+  in.startAtLeft = startAtLeft == 1;
+  in.readingOrderR2L = readingOrderR2L == 1;
+  in.pageTurnDir = static_cast<PageTurnDirection>(pageTurnDir);
   in.pageGap = pageGap;
-  in.centerInWindow = centerInWindow;
+  in.centerInWindow = centerInWindow != 0;
   in.hasArticleBead = articleBead != nullptr;
   if (articleBead)
     for (int i = 0; i < 4; ++i) in.articleBead[i] = articleBead[i];
@@ -103,6 +103,17 @@ TileGrid CPDFBook::PageTileGrid(int page, const RECT& pageRect, int rotation, RE
 int CPDFBook::GetPageCropBox(int page, double* box) {
   if (!pdf || page < 1 || page > pageCount) return 0;
   return pdf->GetPageCropBox(page, box);
+}
+
+bool CPDFBook::GetPageBox(int page, double* box, int* rotation) {
+  if (!pdf || !pdf->GetPageCropBox(page, box)) return false;
+  PdfDocument* doc = pdf->GetDocument();
+  *rotation = doc ? doc->getCatalog()->getPageRotate(page) : 0;
+  return true;
+}
+
+bool CPDFBook::IsOutsideArticleBead(POINT docPoint) const {
+  return viewMode == kViewModeNone && articleBead && !::PtInRect(&articleBeadRect, docPoint);
 }
 
 bool CPDFBook::IsPageLoaded(int page) {

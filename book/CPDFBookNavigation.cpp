@@ -2,6 +2,7 @@
 // a page, by following the host's scroll position, by a point, a destination or a page label.
 #include <algorithm>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -12,9 +13,9 @@
 #include "engine/document/links/LinkDest.h"
 #include "services/settings/ViewerPreferences.h"
 
-int CPDFBook::GoToPage(int page, int notify) {
+int CPDFBook::GoToPage(int page, bool notify) {
   if (!IsOpen()) return 0;
-  PageMove move = GoToPageMove(viewMode, startAtLeft, pageCount, page);
+  PageMove move = GoToPageMove(viewMode, startAtLeft == 1, pageCount, page);
   currentPage = move.current;
   if (move.spreadFirst != spreadFirstPage) {
     spreadFirstPage = move.spreadFirst;
@@ -28,6 +29,12 @@ int CPDFBook::GoToPage(int page, int notify) {
   return currentPage;
 }
 
+int CPDFBook::ShowCurrentPageAlone() {
+  // Not SetViewMode: the spread stays as it was, so that the move to the page leaves it.
+  viewMode = kViewModeSingle;
+  return GoToPage(currentPage, false);
+}
+
 int CPDFBook::TurnToPage(int page) {
   BookLayoutView v(this);
   switch (TurnToPageRoute(v.layout, &page)) {
@@ -36,7 +43,7 @@ int CPDFBook::TurnToPage(int page) {
     case TurnRoute::next:
       return GoNextPage();
     default:
-      return GoToPage(page, 1);
+      return GoToPage(page, true);
   }
 }
 
@@ -51,7 +58,7 @@ int CPDFBook::GoPrevPage() {
   int target = PrevPageTarget(v.layout, mode == kBookModeText);
   if (target <= 0) return currentPage;
   if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(false);
-  return GoToPage(target, 1);
+  return GoToPage(target, true);
 }
 
 int CPDFBook::GoNextPage() {
@@ -60,14 +67,14 @@ int CPDFBook::GoNextPage() {
   int target = NextPageTarget(v.layout);
   if (target <= 0) return currentPage;
   if (TurnIsAnimated(v.layout, target, renderable, pageTurnMode)) return TurnPageByCommand(true);
-  return GoToPage(target, 1);
+  return GoToPage(target, true);
 }
 
-int CPDFBook::GoFirstPage() { return GoToPage(viewMode == 2 ? 0 : 1, 1); }
+int CPDFBook::GoFirstPage() { return GoToPage(viewMode == 2 ? 0 : 1, true); }
 
 int CPDFBook::GoLastPage() {
   if (!CanGoLastPage()) return currentPage;
-  return GoToPage(LastPageTarget(BookLayoutView(this).layout), 1);
+  return GoToPage(LastPageTarget(BookLayoutView(this).layout), true);
 }
 
 int CPDFBook::SyncCurrentPageToView(const RECT& client) {
@@ -75,7 +82,7 @@ int CPDFBook::SyncCurrentPageToView(const RECT& client) {
   BookLayoutView v(this);
   int page =
       SyncPageToView(v.layout, {client.left, client.top, client.right, client.bottom}, &currentPagePinned);
-  if (page != currentPage) GoToPage(page, 0);
+  if (page != currentPage) GoToPage(page, false);
   return page;
 }
 
@@ -86,7 +93,7 @@ void CPDFBook::SelectPageAtPoint(int x, int y) {
     if (pageTurnTool || viewMode != 2) return;
     for (int i = 0; i < 2 && (size_t)i < layoutResult.pageRects.size(); ++i) {
       if (layoutResult.pageRects[i].Contains(x, y) && spreadFirstPage + i >= 1) {
-        GoToPage(spreadFirstPage + i, 0);
+        GoToPage(spreadFirstPage + i, false);
         return;
       }
     }
@@ -94,7 +101,7 @@ void CPDFBook::SelectPageAtPoint(int x, int y) {
   }
   float px, py;
   int page = v.layout.ViewToPagePoint(x - v.input.scrollX, y - v.input.scrollY, nullptr, &px, &py);
-  if (v.layout.GetPageLayoutRect(page).Contains(x, y)) GoToPage(page, 0);
+  if (v.layout.GetPageLayoutRect(page).Contains(x, y)) GoToPage(page, false);
 }
 
 int CPDFBook::GetDestPageNumber(LinkDest* dest) {
@@ -114,11 +121,12 @@ PageLabelMap* labelMapOf(CPDFBook* book) {
   PdfDocument* doc = book->GetPDFDoc();
   if (!doc || !doc->getCatalog()) return nullptr;
   const void* ranges = doc->getCatalog()->getPageLabels();
-  if (!book->pageLabelMap || book->pageLabelDoc != ranges) {
-    book->pageLabelMap.reset(new PageLabelMap(doc->getCatalog()->getPageLabels(), book->pageCount));
-    book->pageLabelDoc = ranges;
+  BookInternals in(book);
+  if (!in.pageLabelMap || in.pageLabelDoc != ranges) {
+    in.pageLabelMap.reset(new PageLabelMap(doc->getCatalog()->getPageLabels(), book->pageCount));
+    in.pageLabelDoc = ranges;
   }
-  return book->pageLabelMap.get();
+  return in.pageLabelMap.get();
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ void CPDFBook::DropProgressWindow() {
 
 void CPDFBook::CloseBeforeOpen() {
   if (IsOpen()) {
-    Close(0);
+    Close(false);
   } else if (pdf->GetDocument() || !tempFolder.IsEmpty() || !documentKey.IsEmpty()) {
     // What a failed or interrupted open left behind goes, the view settings stay.
-    Close(1);
+    Close(true);
   }
   errorText.Empty();
   errorCode = 0;
@@ -94,10 +94,10 @@ int CPDFBook::Open(LPCWSTR pathArg) {
     LoadCustomData(path);
   } else {
     FetchOpenError();
-    Close(0);
+    Close(false);
     ReportOpenFailure(true);
   }
-  if (ok) InitWriter(1);
+  if (ok) InitWriter(true);
   modified = 0;
   return ok ? 1 : 0;
 }
@@ -144,7 +144,7 @@ int CPDFBook::OpenFromStream(LPCWSTR path, LPCWSTR name) {
       errorCode = -1;
     } else if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
       OnDocumentOpened();
-      InitWriter(1);
+      InitWriter(true);
       ok = 1;
     } else {
       FetchOpenError();
@@ -154,7 +154,7 @@ int CPDFBook::OpenFromStream(LPCWSTR path, LPCWSTR name) {
   if (!ok) {
     stream.reset();
     RemoveDownloadFiles();
-    Close(0);
+    Close(false);
     ReportOpenFailure(true);
   }
   modified = 0;

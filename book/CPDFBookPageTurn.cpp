@@ -4,6 +4,7 @@
 // only what the curl covered before and covers now.
 #include <cmath>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -95,7 +96,7 @@ double nowMs() {
 class TimedSteps : public PageTurnSteps {
 public:
   explicit TimedSteps(PageTurnSteps& s) : steps(s) {}
-  int Step() override {
+  bool Step() override {
     started = nowMs();
     return steps.Step();
   }
@@ -118,9 +119,10 @@ public:
     windowDc = GetDC(window);
     int width = visible.right - visible.left, height = visible.bottom - visible.top;
     if (!windowDc || width <= 0 || height <= 0) return;
-    if (!book->turnBitmaps) book->turnBitmaps = new PageTurnBitmaps;
-    if (buffer.Open(windowDc, book->turnBitmaps->frame, width, height, visible))
-      underReady = under.Open(windowDc, book->turnBitmaps->under, width, height, visible);
+    PageTurnBitmaps*& bitmaps = Internals(book).turnBitmaps;
+    if (!bitmaps) bitmaps = new PageTurnBitmaps;
+    if (buffer.Open(windowDc, bitmaps->frame, width, height, visible))
+      underReady = under.Open(windowDc, bitmaps->under, width, height, visible);
   }
   ~BufferFrames() override {
     buffer.Close();
@@ -136,7 +138,7 @@ public:
     // The rectangle's place in document pixels.
     int x = rect.left + visible.left, y = rect.top + visible.top;
     RECT update = {x, y, x + w, y + h};
-    book->turnRepaints.push_back(update);
+    Internals(book).turnRepaints.push_back(update);
     if (underReady) {
       BitBlt(buffer.dc, x, y, w, h, under.dc, x, y, SRCCOPY);
       int saved = SaveDC(buffer.dc);
@@ -149,7 +151,7 @@ public:
     BitBlt(windowDc, rect.left, rect.top, w, h, buffer.dc, x, y, SRCCOPY);
     if (timer && timer->started > 0) {
       GdiFlush();
-      book->turnFrameMs.push_back(nowMs() - timer->started);
+      Internals(book).turnFrameMs.push_back(nowMs() - timer->started);
     }
   }
   // The whole visible part into the buffer, and what lies under the turn into its own copy:
@@ -157,13 +159,14 @@ public:
   // turn handles.
   void PaintFirst() {
     if (underReady) {
-      CPageTurnTool* tool = book->pageTurnTool;
-      const int turnMode = book->pageTurnMode;
-      book->pageTurnTool = nullptr;
-      book->pageTurnMode = 0;
+      BookInternals in(book);
+      CPageTurnTool* tool = in.pageTurnTool;
+      const int turnMode = in.pageTurnMode;
+      in.pageTurnTool = nullptr;
+      in.pageTurnMode = 0;
       book->Draw(under.dc, &visible);
-      book->pageTurnTool = tool;
-      book->pageTurnMode = turnMode;
+      in.pageTurnTool = tool;
+      in.pageTurnMode = turnMode;
       int width = visible.right - visible.left, height = visible.bottom - visible.top;
       BitBlt(buffer.dc, visible.left, visible.top, width, height, under.dc, visible.left, visible.top,
              SRCCOPY);
@@ -309,7 +312,7 @@ void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {
   pageTurnTool = nullptr;
   int first = viewMode == 2 ? spreadFirstPage : currentPage;
   if (turned)
-    GoToPage(backward ? first - 1 : first + (viewMode == 2 ? 2 : 1), 1);
+    GoToPage(backward ? first - 1 : first + (viewMode == 2 ? 2 : 1), true);
   else if (result.lastStepChanged && view)
     view->Invalidate();
   if (window) UpdateWindow(window);

@@ -48,7 +48,7 @@ int CPDFBook::DeletePage(int page) {
   const int result = composer.deletePage(page);
   if (result > 0) {
     OnPagesChanged();
-    if (const int target = kv::book::PageAfterDelete(pageCount, spreadFirstPage)) GoToPage(target, 0);
+    if (const int target = kv::book::PageAfterDelete(pageCount, spreadFirstPage)) GoToPage(target, false);
   }
   return result;
 }

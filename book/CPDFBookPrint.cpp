@@ -20,9 +20,6 @@
 
 namespace {
 
-const int kImageRoad = 0x1;
-const int kWithAnnots = 0x100;
-
 PrinterGeometry ReadPrinter(HDC dc) {
   PrinterGeometry p;
   p.dpi = GetDeviceCaps(dc, LOGPIXELSX);
@@ -78,13 +75,14 @@ void DrawBitmapPart(GpGraphics* g, GpBitmap* bitmap, const PrintRect& to, int sx
 
 }  // namespace
 
-int CPDFBook::CanPrint() { return streamState != 1 && IsOpen() && pdf->CanPrint() ? 1 : 0; }
+bool CPDFBook::CanPrint() { return streamState != kBookStreamDownloading && IsOpen() && pdf->CanPrint(); }
 
-int CPDFBook::CanModify() { return streamState != 1 && IsOpen() && pdf->CanModify() ? 1 : 0; }
+bool CPDFBook::CanModify() { return streamState != kBookStreamDownloading && IsOpen() && pdf->CanModify(); }
 
-int CPDFBook::CanCopy() { return IsOpen() && pdf->CanCopy() ? 1 : 0; }
+bool CPDFBook::CanCopy() { return IsOpen() && pdf->CanCopy(); }
 
-int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, int flags, int maxImageDpi) {
+int CPDFBook::PrintPage(CDC* dc, int page, bool fit, bool centre, bool autoRotate, int flags,
+                        int maxImageDpi) {
   printPatchRenders = 0;
   printPatchDpi = 0;
   if (!IsOpen() || !pdf->CanPrint()) return 0;
@@ -93,10 +91,9 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
   double pageWidth = GetPageBoxWidth(doc, page), pageHeight = GetPageBoxHeight(doc, page);
   if (WrapDegrees(doc->getCatalog()->getPageRotate(page)) % 180 != 0) std::swap(pageWidth, pageHeight);
   const PrinterGeometry printer = ReadPrinter(dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC);
-  const PrintPlacement at =
-      PlacePrintedPage(printer, pageWidth, pageHeight, fit != 0, centre != 0, autoRotate != 0);
+  const PrintPlacement at = PlacePrintedPage(printer, pageWidth, pageHeight, fit, centre, autoRotate);
   if (at.resolution <= 0) return 0;
-  const int annotMode = (flags & kWithAnnots) ? 1 : -1;
+  const int annotMode = (flags & kPrintWithAnnots) ? 1 : -1;
   // The page at dpi (or a slice of it), turned as placed on the paper.
   auto printed = [&](float dpi, const SliceRect* slice) {
     BookPageRender r;
@@ -118,7 +115,7 @@ int CPDFBook::PrintPage(CDC* dc, int page, int fit, int centre, int autoRotate, 
   AntialiasOff antialias;
 
   HDC out = dc->m_hDC;
-  if (!(flags & kImageRoad)) {
+  if (!(flags & kPrintAsImage)) {
     int query = POSTSCRIPT_PASSTHROUGH;
     const bool passThrough = Escape(out, QUERYESCSUPPORT, sizeof query, (LPCSTR)&query, nullptr) > 0;
     GpGraphics* g = PrinterGraphics(out);

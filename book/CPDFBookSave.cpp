@@ -31,8 +31,8 @@ CString FileNameOf(CString path) {
 
 void CPDFBook::ClearModified() {
   modified = 0;
-  if (userTags) userTags->SetModified(0);
-  if (annotManager) annotManager->SetModified(0);
+  if (userTags) userTags->SetModified(false);
+  if (annotManager) annotManager->SetModified(false);
 }
 
 int CPDFBook::Save(LPCWSTR path) {

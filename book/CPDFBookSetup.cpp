@@ -120,7 +120,7 @@ void CPDFBook::OnDocumentOpened() {
     }
   }
 
-  if (userTags) userTags->SetModified(0);
+  if (userTags) userTags->SetModified(false);
 
   if (talkClient) {
     CStringA documentId, declaration;
@@ -139,7 +139,7 @@ void CPDFBook::OnDocumentOpened() {
     talkClient->Activate(id, text);
   }
 
-  if (annotManager) annotManager->SetModified(0);
+  if (annotManager) annotManager->SetModified(false);
   UpdateLayerRevision();
 }
 
@@ -177,7 +177,7 @@ void CPDFBook::ApplyInitialLayout() {
   readingOrderR2L = layout.readingOrderR2L;
 }
 
-void CPDFBook::InitWriter(int loadAnnots) {
+void CPDFBook::InitWriter(bool loadAnnots) {
   Trace("S");
   PdfDocument* doc = GetPDFDoc();
   if (!doc || !doc->getXRef()) {
@@ -371,7 +371,7 @@ int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
         if (appearanceChanged) annot->ReadFromXml(appearance);
         if (textChanged) annot->SetContents(text);
         if (appearanceChanged || textChanged)
-          annotManager->WriteAnnotToPdf(annotEditor, annot, appearanceChanged ? 1 : 0, textChanged ? 1 : 0);
+          annotManager->WriteAnnotToPdf(annotEditor, annot, appearanceChanged, textChanged);
         talk->SetObjNum(annot->GetObjNum());
         ++count;
       }
@@ -394,7 +394,7 @@ int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
     }
   }
   if (count > 0) {
-    annotManager->SetModified(1);
+    annotManager->SetModified(true);
     modified = 1;
   }
   return count;

@@ -131,7 +131,7 @@ void CPDFBook::SetProgress(int position) {
   if (ui && progressWindow) ui->SetProgressPosition(progressWindow, position, 100);
 }
 
-int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR progressTitle,
+int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR progressTitle,
                       HWND progressParent, int fastOpenLevel, int tempDocumentMode) {
   if (!url || !*url) return 0;
   CloseBeforeOpen();
@@ -147,7 +147,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
   if (showProgress && ui) {
     progressWindow = ui->OpenProgressWindow(progressTitle, HostWindow());
     if (progressWindow) {
-      ui->AnchorProgressWindow(progressWindow, progressParent, 2, 2);
+      ui->AnchorProgressWindow(progressWindow, progressParent, kAnchorCentre, kAnchorCentre);
       ui->SetProgressPosition(progressWindow, 1, 100);
     }
   }
@@ -224,7 +224,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
         SetProgress(70);
         OnDocumentOpened();
         SetProgress(90);
-        InitWriter(0);
+        InitWriter(false);
         ok = 1;
         HttpStream* opened = GetHttpStream();
         if (opened && opened->GetErrorCode() != 0) {
@@ -260,7 +260,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
         if (result < -1) {
           CProgressDlg* window = ui->OpenProgressWindow(progressTitle, progressParent);
           if (window) {
-            ui->AnchorProgressWindow(window, progressParent, 2, 2);
+            ui->AnchorProgressWindow(window, progressParent, kAnchorCentre, kAnchorCentre);
             ui->SetProgressPosition(window, 1, 100);
           }
           job.window = window;
@@ -289,7 +289,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
         if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
           OnDocumentOpened();
           SetProgress(100);
-          InitWriter(1);
+          InitWriter(true);
           ok = 1;
         } else {
           FetchOpenError();
@@ -305,7 +305,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, int showProgress, LPCWSTR pro
     RemoveDownloadFiles();
     const CString shown =
         errorText.Find(L"HTTP Error") >= 0 ? errorText + L"\n\n문서를 내려받지 못했습니다." : errorText;
-    Close(0);
+    Close(false);
     if (HWND host = HostWindow()) {
       view->Invalidate();
       if (!cancelled && !shown.IsEmpty()) AfxMessageBox(shown, MB_OK | MB_ICONWARNING);
@@ -326,7 +326,7 @@ void CPDFBook::ShowDownloadProgress() {
     progressWindow =
         ui->OpenProgressWindow(BookString(IDS_BOOK_DOWNLOADING, L"파일 다운로드 중입니다..."), HostWindow());
     if (!progressWindow) return;
-    ui->AnchorProgressWindow(progressWindow, HostWindow(), 1, 3);
+    ui->AnchorProgressWindow(progressWindow, HostWindow(), kAnchorStart, kAnchorEnd);
     ui->ShowCloseButton(progressWindow, BookString(IDS_BOOK_CLOSE, L"Close"));
   }
   ui->ShowProgressWindow(progressWindow);
@@ -346,7 +346,7 @@ void CPDFBook::OnDownloadError(int value) {
   errorText.Format(L"Download Error[%d]:(%d) %s", value, stream->GetErrorCode(),
                    static_cast<LPCWSTR>(stream->GetErrorText()));
   errorCode = 1;
-  Close(0);
+  Close(false);
   if (HostWindow()) {
     AfxMessageBox(errorText, MB_OK | MB_ICONWARNING);
     view->Send(kBookOpenFailed, 0);
@@ -375,7 +375,7 @@ void CPDFBook::OnDownloadComplete() {
   }
   DropProgressWindow();
   if (!writer) {
-    InitWriter(1);
+    InitWriter(true);
   } else if (annotEditor && annotManager) {
     annotEditor->CountAllAnnots();
     annotManager->LoadPageAnnots(annotEditor, 1);

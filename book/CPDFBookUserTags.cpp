@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/render/PaintGeometry.h"
@@ -17,14 +18,15 @@ namespace {
 const int kTagAlpha = 200;
 
 UserTagSpread tagSpread(CPDFBook& book) {
+  BookInternals in(&book);
   UserTagSpread s;
-  s.viewMode = book.viewMode;
-  s.first = book.viewMode == kViewModeTwoPages ? book.spreadFirstPage : book.currentPage;
+  s.viewMode = in.viewMode;
+  s.first = in.viewMode == kViewModeTwoPages ? in.spreadFirstPage : in.currentPage;
   s.pageCount = book.pageCount;
-  s.startAtLeft = book.startAtLeft == 1;
-  s.rightToLeft = book.readingOrderR2L == 1;
-  s.verticalTurn = book.verticalTurn != 0;
-  if (book.pageTurnTool) s.turn = book.PageTurnIsBackward(book.pageTurnTool) ? 1 : 2;
+  s.startAtLeft = in.startAtLeft == 1;
+  s.rightToLeft = in.readingOrderR2L == 1;
+  s.verticalTurn = in.verticalTurn != 0;
+  if (in.pageTurnTool) s.turn = book.PageTurnIsBackward(in.pageTurnTool) ? 1 : 2;
   return s;
 }
 
@@ -35,26 +37,27 @@ bool pageMode(int viewMode) { return viewMode == kViewModeSingle || viewMode == 
 template <typename Visit>
 void forEachTab(CPDFBook& book, const RECT& pageRect, int first, int last, int highlighted, int side,
                 Visit visit) {
-  CUserTagManager* tags = book.userTags;
+  BookInternals in(&book);
+  CUserTagManager* tags = in.userTags;
   if (!tags || first > last) return;
-  bool continuous = !pageMode(book.viewMode);
+  bool continuous = !pageMode(in.viewMode);
   UserTagSpread spread = tagSpread(book);
   UserTagSideGeometry g;
   g.pageRect = RenderRect{pageRect.left, pageRect.top, pageRect.right, pageRect.bottom};
   g.side = side;
   g.tabSize = UserTagTabSize(book.CurrentZoom());
   g.continuous = continuous;
-  if (!continuous && book.drawVolumeEffect)
+  if (!continuous && in.drawVolumeEffect)
     g.depthPerPage = VolumePageThickness(book.pageCount) * book.CurrentZoom() / 100.0f;
-  g.verticalTurn = book.verticalTurn != 0;
-  g.singlePage = book.viewMode == kViewModeSingle;
+  g.verticalTurn = in.verticalTurn != 0;
+  g.singlePage = in.viewMode == kViewModeSingle;
   int count = tags->GetTagCount(), drawn = 0;
   for (int position = 0; position < count; ++position) {
     CUserTagSortData* entry = tags->GetSortedTag(position);
     CPageViewInfo* tag = entry ? entry->tag : nullptr;
     if (!tag || tag->page < first || tag->page > last) continue;
     int slot = continuous ? drawn++ : entry->index;
-    int group = book.viewMode == kViewModeTwoPages && tag->page > spread.first ? 1 : 0;
+    int group = in.viewMode == kViewModeTwoPages && tag->page > spread.first ? 1 : 0;
     int stack = continuous ? 0 : UserTagStackPages(spread, group, tag->page);
     RenderRect tab;
     if (!UserTagTab(g, slot, stack, continuous || tag->page == highlighted, &tab)) return;
@@ -66,14 +69,15 @@ void forEachTab(CPDFBook& book, const RECT& pageRect, int first, int last, int h
 // column's on the left), in client pixels.
 template <typename Visit>
 void forEachVisiblePage(CPDFBook& book, Visit visit) {
+  BookInternals in(&book);
   int first = 1, last = 0;
   book.GetVisiblePageRange(&first, &last);
   first = std::max(1, first), last = std::min(book.pageCount, last);
-  int scrollX = book.view ? book.view->GetScrollX() : 0, scrollY = book.view ? book.view->GetScrollY() : 0;
+  int scrollX = in.view ? in.view->GetScrollX() : 0, scrollY = in.view ? in.view->GetScrollY() : 0;
   for (int page = first; page <= last; ++page) {
     RECT r = book.GetPageLayoutRect(page);
     int side = userTagRight;
-    if (book.viewMode == kViewModeTwoColumns && r.left + r.right < book.docRect.left + book.docRect.right)
+    if (in.viewMode == kViewModeTwoColumns && r.left + r.right < in.docRect.left + in.docRect.right)
       side = userTagLeft;
     OffsetRect(&r, -scrollX, -scrollY);
     if (visit(r, page, side)) return;

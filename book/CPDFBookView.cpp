@@ -12,15 +12,15 @@ void CPDFBookView::NotifyGoToPage(int page) { Send(kBookShowPage, page); }
 
 void CPDFBookView::NotifyPageChanged(int page) { Send(kBookPageChanged, page); }
 
-void CPDFBookView::Notify4(LPARAM value) { Send(kBookSelectionChanged, value); }
+void CPDFBookView::NotifySelectionChanged(LPARAM value) { Send(kBookSelectionChanged, value); }
 
-void CPDFBookView::PostNotify5(LPARAM value) { Post(kBookThumbnailReady, value); }
+void CPDFBookView::PostThumbnailReady(LPARAM value) { Post(kBookThumbnailReady, value); }
 
-void CPDFBookView::PostNotify6(LPARAM value) { Post(kBookOutlineClicked, value); }
+void CPDFBookView::PostOutlineClicked(LPARAM value) { Post(kBookOutlineClicked, value); }
 
-void CPDFBookView::PostNotify7(LPARAM value) { Post(kBookUserTagsChanged, value); }
+void CPDFBookView::PostUserTagsChanged(LPARAM value) { Post(kBookUserTagsChanged, value); }
 
-void CPDFBookView::PostNotify12(LPARAM value) {
+void CPDFBookView::PostToolChanged(LPARAM value) {
   lastToolCommand = static_cast<int>(value);
   Post(kBookToolChanged, value);
 }

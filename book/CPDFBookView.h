@@ -23,6 +23,8 @@ enum BookNotifyCode {
   kBookGoToDest = 10,
   kBookAnnotsChanged = 11,
   kBookToolChanged = 12,
+  kBookBeginLayoutChange = 13,
+  kBookEndLayoutChange = 14,
   kBookShowViewInfo = 15,
   kBookScrollToRect = 16,
   kBookStartMedia = 18,
@@ -32,6 +34,7 @@ enum BookNotifyCode {
   kBookHostAction = 23,
   kBookPlayAnnot = 26,
   kBookInstallTool = 32,
+  kBookRestoreView = 33,
   kBookDownloadState = 37,
   kBookDownloadProgress = 38,
   kBookShowInOtherViewer = 48,
@@ -60,14 +63,24 @@ enum BookNotifyCode {
   kBookQueryScrollX = 2049,
   kBookQueryScrollY = 2050,
   kBookQueryZoom = 2051,
+  kBookSelectHandTool = 2304,
   kBookSaveCopyResult = 2560,
   kBookDestroyed = 3072,
+  kBookPropertyChanged = 3074,
   kBookStructureChanged = 3328,
 };
 
-// Values of code 37.
+// Values of kBookDownloadState besides the page that arrived (0 or more) and a download error
+// (negative).
 const LPARAM kDownloadComplete = 0x7FFFFFFF;
 const LPARAM kDownloadCompleteDelivered = 0x7FFFFFFE;
+
+// Values of kBookDocCommand.
+const LPARAM kDocCommandClose = -1;
+const LPARAM kDocCommandResetPage = 0;
+const LPARAM kDocCommandResetAllPages = 1;
+const LPARAM kDocCommandOpenAllTaps = 3;
+const LPARAM kDocCommandCloseAllTaps = 4;
 
 class CPDFBookView {
 public:
@@ -81,11 +94,11 @@ public:
   virtual void Invalidate();
   virtual void NotifyGoToPage(int page);
   virtual void NotifyPageChanged(int page);
-  virtual void Notify4(LPARAM value);
-  virtual void PostNotify5(LPARAM value);
-  virtual void PostNotify6(LPARAM value);
-  virtual void PostNotify7(LPARAM value);
-  virtual void PostNotify12(LPARAM value);
+  virtual void NotifySelectionChanged(LPARAM value);
+  virtual void PostThumbnailReady(LPARAM value);
+  virtual void PostOutlineClicked(LPARAM value);
+  virtual void PostUserTagsChanged(LPARAM value);
+  virtual void PostToolChanged(LPARAM value);
   virtual int GetLastToolCommand();
 
   // SendMessage / PostMessage to the host; 0 without one.

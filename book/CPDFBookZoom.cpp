@@ -96,9 +96,9 @@ int CPDFBook::GetFitRectZoom(const double* rect) {
   return FitRectZoom(BookLayoutView(this).layout, rect, deviceResolution());
 }
 
-int CPDFBook::GetZoomStep(int in, int current, int fitWidth, int fitHeight) {
+int CPDFBook::GetZoomStep(bool in, int current, int fitWidth, int fitHeight) {
   if (fitWidth <= 0) fitWidth = GetFitZoom(currentPage, 2);
   if (fitHeight <= 0) fitHeight = GetFitZoom(currentPage, 3);
   int fitOnePage = viewMode == 2 || viewMode == 4 ? GetFitZoom(currentPage, 4) : 0;
-  return ZoomStep(viewMode, in != 0, current, fitWidth, fitHeight, fitOnePage);
+  return ZoomStep(viewMode, in, current, fitWidth, fitHeight, fitOnePage);
 }

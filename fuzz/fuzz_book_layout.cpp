@@ -37,7 +37,7 @@ void exercise(const BookPageSource& pages, int mode, int rotation, bool bead, ui
   in.pageGap = salt % 13;
   in.startAtLeft = salt & 1;
   in.readingOrderR2L = (salt >> 1) & 1;
-  in.pageTurnDir = (salt >> 2) & 3;
+  in.pageTurnDir = static_cast<PageTurnDirection>((salt >> 2) & 3);
   in.resolution = 96.0f * (1 + salt % 5);
   in.clientWidth = 800;
   in.clientHeight = 600;
@@ -66,7 +66,8 @@ void exercise(const BookPageSource& pages, int mode, int rotation, bool bead, ui
     double r[4];
     layout.ViewToPageRect({x, y, x + 50, y + 50}, nullptr, r);
   }
-  int first, last, pinned = salt & 1;
+  int first, last;
+  bool pinned = (salt & 1) != 0;
   layout.GetVisiblePageRange(&first, &last);
   PrevPageTarget(layout, true);
   NextPageTarget(layout);

@@ -11,9 +11,6 @@
 #include <cwchar>
 
 #include "book/CPDFBook.h"
-#include "book/engine/CMyPDF.h"
-#include "engine/document/PdfCatalog.h"
-#include "engine/document/PdfDocument.h"
 #include "panels/CPrintPreviewCtrl.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CString.h"
@@ -676,7 +673,7 @@ void CMyPrintDialog::OnPrinterChanged() {
 void CMyPrintDialog::MatchOrientationToFirstPage(HGLOBAL devMode) { MatchDevModeToFirstPage(devMode, book); }
 
 void MatchDevModeToFirstPage(HGLOBAL devMode, CPDFBook* book) {
-  if (!devMode || !book || !book->IsOpen() || !book->pdf) return;
+  if (!devMode || !book || !book->IsOpen()) return;
   if (::GlobalSize(devMode) < offsetof(DEVMODEW, dmPrintQuality)) return;
   auto* mode = static_cast<DEVMODEW*>(::GlobalLock(devMode));
   if (!mode) return;
@@ -686,9 +683,8 @@ void MatchDevModeToFirstPage(HGLOBAL devMode, CPDFBook* book) {
   paper.paperWidth = mode->dmPaperWidth;
   paper.paperLength = mode->dmPaperLength;
   double box[4] = {0, 0, 0, 0};
-  if (book->pdf->GetPageCropBox(1, box)) {
-    int rotation = 0;
-    if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(1);
+  int rotation = 0;
+  if (book->GetPageBox(1, box, &rotation)) {
     if (kv::panels::mustFlipOrientation(paper, box[2] - box[0], box[3] - box[1], rotation)) {
       mode->dmFields |= DM_ORIENTATION;
       mode->dmOrientation =
@@ -883,11 +879,9 @@ void CMyPrintDialog::SetPreviewPage(int page) {
   printScale = 1.0;
   double box[4] = {0, 0, 0, 0};
   kv::panels::PreviewLayout layout;
-  if (book && book->IsOpen() && book->pdf && page >= 1 && page <= pages &&
-      book->pdf->GetPageCropBox(page, box)) {
+  int rotation = 0;
+  if (book && book->IsOpen() && page >= 1 && page <= pages && book->GetPageBox(page, box, &rotation)) {
     double w = box[2] - box[0], h = box[3] - box[1];
-    int rotation = 0;
-    if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(page);
     if (((rotation % 180) + 180) % 180 != 0) std::swap(w, h);
     kv::panels::PreviewInput in;
     RECT client = {0, 0, 0, 0};
@@ -924,12 +918,11 @@ void CMyPrintDialog::SetPreviewPage(int page) {
 }
 
 void CMyPrintDialog::UpdatePageInfo() {
-  if (!book || !book->IsOpen() || !book->pdf || previewPage < 1 || previewPage > pages) return;
+  if (!book || !book->IsOpen() || previewPage < 1 || previewPage > pages) return;
   double box[4] = {0, 0, 0, 0};
-  if (!book->pdf->GetPageCropBox(previewPage, box)) return;
-  double w = std::fabs(box[2] - box[0]), h = std::fabs(box[3] - box[1]);
   int rotation = 0;
-  if (PdfDocument* doc = book->pdf->GetDocument()) rotation = doc->getCatalog()->getPageRotate(previewPage);
+  if (!book->GetPageBox(previewPage, box, &rotation)) return;
+  double w = std::fabs(box[2] - box[0]), h = std::fabs(box[3] - box[1]);
   if (((rotation % 180) + 180) % 180 != 0) std::swap(w, h);
   const auto mm = [](double points) { return points / 72.0 * 25.4; };
   // The resource texts carry their own conversions; built-in ones stand in when a text is missing.

@@ -73,7 +73,7 @@ void CPrintPreviewCtrl::Show(CPDFBook* printBook, int printPage, const kv::panel
   image = nullptr;
   RECT client = {0, 0, 0, 0};
   if (m_hWnd) ::GetClientRect(m_hWnd, &client);
-  if (book && book->IsOpen() && layout.valid && page >= 1 && page <= book->pageCount) {
+  if (book && book->IsOpen() && layout.valid && page >= 1 && page <= book->GetPageCount()) {
     wchar_t key[32];
     std::swprintf(key, 32, L"%06d%ls", page, markup ? L"+annot" : L"");
     image = cache.Lookup(key);

@@ -194,9 +194,9 @@ HANDLE ShowProtectedSaveCopyDialog(CWnd* owner, CPDFBook* book, LPCWSTR, LPWSTR 
   CString filter;
   filter.LoadString(IDS_SAVE_COPY_FILTER);
   const CString filePath = book->GetFilePath();
-  const std::wstring name =
-      kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->displayName),
-                                   static_cast<LPCWSTR>(book->sourcePath), L".pdf");
+  const std::wstring name = kv::app::makeDefaultSaveName(
+      static_cast<LPCWSTR>(filePath), static_cast<LPCWSTR>(book->GetDisplayName()),
+      static_cast<LPCWSTR>(book->GetOpenSource()), L".pdf");
   std::vector<CString> items;
   SplitFilterString(filter, items);
   const int index = FindFilterIndex(items, L".pdf");

@@ -30,6 +30,7 @@
 #include "app/QuorrelViewPrint.h"
 #include "shell/WindowHelperRules.h"
 #include "shell/WindowHelpers.h"
+#include "book/BookInternals.h"
 #include "book/BookLauncher.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -422,7 +423,7 @@ TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
   view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(view->tool, text);
   EXPECT_EQ(view->toolCommandId, 32840);
-  view->SendMessage(kBookNotifyMessage, 2304, 0);  // back to the hand tool
+  view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
   EXPECT_EQ(view->tool, nullptr);
 }
 
@@ -542,7 +543,7 @@ TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainte
     return book->IsPageLoaded(3) && laid.right - laid.left == width && laid.bottom - laid.top == height;
   };
   EXPECT_TRUE(PumpUntil(page3AtItsSize, 20000)) << "page 3 never laid out and drawn at its own size";
-  const bool streaming = book->streamState == 1;
+  const bool streaming = book->GetStreamState() == kBookStreamDownloading;
   const int atItsSize = layer.layouts;
   // 842 x 1000 points against A4's 595 x 842.
   EXPECT_NEAR(double(width) / height, 0.842, 0.01);
@@ -556,7 +557,8 @@ TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainte
     return ColouredPixelsShown(view, r) > 10000;
   };
   EXPECT_TRUE(PumpUntil(page3Painted, 10000)) << "page 3 laid out but not painted";
-  ASSERT_TRUE(PumpUntil([&] { return book->streamState == 2; }, 40000)) << "the download never completed";
+  ASSERT_TRUE(PumpUntil([&] { return book->GetStreamState() == kBookStreamDownloaded; }, 40000))
+      << "the download never completed";
   PumpUntil([] { return false; }, 500);
   EXPECT_EQ(std::count(layer.states.begin(), layer.states.end(), kDownloadCompleteDelivered), 1);
   // Nothing relays the column out again but the completion, once.
@@ -638,7 +640,7 @@ TEST_F(MainWindow, AttachedBookOpensAtTheChosenFitAndAnswersItsQueries) {
   EXPECT_EQ(view->fitMode, 0);
   EXPECT_EQ(view->GetZoomPercent(), 150);
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0), 150);
-  EXPECT_EQ(view->GetTotalSize(), CSize(book->docWidth, book->docHeight));
+  EXPECT_EQ(view->GetTotalSize(), CSize(book->GetLaidOutSize()));
   view->ScrollTo(30, 40);
   const CPoint at = view->GetDeviceScrollPosition();
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), at.x);
@@ -667,8 +669,8 @@ TEST_F(MainWindow, TheDocumentsPlayerSettingsChooseColoursAndFitAndTheWindowIsRe
   };
   // The preference colours, as a book without settings shows them.
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
-  const int background = App().View()->book->backgroundColor;
-  const int frame = App().View()->book->frameColor;
+  const int background = App().View()->book->GetBackgroundColor();
+  const int frame = App().View()->book->GetPageShadowColor();
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -685,10 +687,11 @@ TEST_F(MainWindow, TheDocumentsPlayerSettingsChooseColoursAndFitAndTheWindowIsRe
     ASSERT_TRUE(view->book && view->book->IsOpen());
     const int fit =
         c.fit ? c.fit
-              : kv::app::chooseInitialFit(view->book->viewMode, gInitialFitSingle, gInitialFitDouble).fitMode;
+              : kv::app::chooseInitialFit(view->book->GetViewMode(), gInitialFitSingle, gInitialFitDouble)
+                    .fitMode;
     EXPECT_EQ(view->fitMode, fit);
-    EXPECT_EQ(view->book->backgroundColor, c.background < 0 ? background : c.background);
-    EXPECT_EQ(view->book->frameColor, c.background < 0 ? frame : c.background);
+    EXPECT_EQ(view->book->GetBackgroundColor(), c.background < 0 ? background : c.background);
+    EXPECT_EQ(view->book->GetPageShadowColor(), c.background < 0 ? frame : c.background);
     // A later link to this file (or a second start) finds this window.
     EXPECT_EQ(CPDFBook::FindWindowForFile(path.c_str()), view->m_hWnd);
   }
@@ -741,8 +744,8 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.viewMode);
     view->SendMessage(WM_COMMAND, c.layoutCommand, 0);
-    ASSERT_EQ(view->book->viewMode, c.viewMode);
-    view->book->GoToPage(c.page, 0);
+    ASSERT_EQ(view->book->GetViewMode(), c.viewMode);
+    view->book->GoToPage(c.page, false);
     HostApp::Pump();
     view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
     EXPECT_EQ(view->toolCommandId, 32840);  // the text tool
@@ -752,8 +755,8 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
   }
   // Two pages: the spread shown, without the neighbour beyond it (not in sight).
   view->SendMessage(WM_COMMAND, 32804);
-  ASSERT_EQ(view->book->viewMode, kViewModeTwoPages);
-  view->book->GoToPage(2, 0);
+  ASSERT_EQ(view->book->GetViewMode(), kViewModeTwoPages);
+  view->book->GoToPage(2, false);
   HostApp::Pump();
   int first = 0, last = 0;
   view->book->GetSpreadPages(&first, &last);
@@ -785,7 +788,7 @@ TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
     ASSERT_NE(dest, nullptr) << name;
     EXPECT_EQ(view->GoToDest(dest), 1) << name;
     EXPECT_EQ(view->fitMode, 1) << name;
-    EXPECT_EQ(book->currentPage, 1) << name;
+    EXPECT_EQ(book->GetCurrentPage(), 1) << name;
     delete dest;
   }
 
@@ -813,7 +816,7 @@ TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
     LinkDest* dest = NamedDest(book, c.name);
     ASSERT_NE(dest, nullptr) << c.name;
     EXPECT_EQ(view->GoToDest(dest), 1) << c.name;
-    EXPECT_EQ(book->currentPage, c.page) << c.name;
+    EXPECT_EQ(book->GetCurrentPage(), c.page) << c.name;
     if (c.zoom > 0) EXPECT_EQ(view->GetZoomPercent(), c.zoom) << c.name;
     EXPECT_EQ(view->fitMode, c.fit) << c.name;
     delete dest;
@@ -852,7 +855,7 @@ TEST_F(MainWindow, PaintsRecordHistoryOnlyForNewPlacesAndRestoreBringsThemBack) 
   EXPECT_EQ(count(), settled + 1);  // with a fit only page, mode, fit or rotation count
 
   view->RestoreView(&first, true);
-  EXPECT_EQ(book->currentPage, first.page);
+  EXPECT_EQ(book->GetCurrentPage(), first.page);
   EXPECT_EQ(view->GetZoomPercent(), first.zoom);
   EXPECT_EQ(view->fitMode, first.fitMode);
   EXPECT_EQ(view->GetDeviceScrollPosition().y, first.scrollY);
@@ -1206,7 +1209,7 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
                     reinterpret_cast<LPARAM>(new CountedTool(&deleted)));
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(view->tool, active);
-  view->SendMessage(kBookNotifyMessage, 2304, 0);  // code 2304 selects the hand tool
+  view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
   EXPECT_EQ(view->toolCommandId, 32842);
   EXPECT_EQ(view->tool, nullptr);
 
@@ -1224,7 +1227,7 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
     ::Sleep(10);
   }
   EXPECT_EQ(view->slideShowTimer, 0u);
-  EXPECT_EQ(book->currentPage, book->pageCount);
+  EXPECT_EQ(book->GetCurrentPage(), book->GetPageCount());
   frame->SendMessage(WM_COMMAND, 32796);
   frame->SendMessage(WM_COMMAND, 32818);
   EXPECT_NE(view->slideShowTimer, 0u);
@@ -1258,15 +1261,15 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   // Code 48 turns to the page, comes to the front and is not passed on.
   App().Frame()->SendMessage(WM_COMMAND, 32803);
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowInOtherViewer, 3), kBookShowInOtherViewer);
-  EXPECT_EQ(book->currentPage, 3);
+  EXPECT_EQ(book->GetCurrentPage(), 3);
 
   // 3074 reads the layer switches again: a missing property is on.
   view->annotationLayerEnabled = 0;
   view->bookmarkLayerEnabled = 0;
-  view->SendMessage(kBookNotifyMessage, 3074, reinterpret_cast<LPARAM>(L"EnableBookmark"));
+  view->SendMessage(kBookNotifyMessage, kBookPropertyChanged, reinterpret_cast<LPARAM>(L"EnableBookmark"));
   EXPECT_EQ(view->annotationLayerEnabled, 0);
   EXPECT_EQ(view->bookmarkLayerEnabled, 1);
-  view->SendMessage(kBookNotifyMessage, 3074, 0);
+  view->SendMessage(kBookNotifyMessage, kBookPropertyChanged, 0);
   EXPECT_EQ(view->annotationLayerEnabled, 1);
 
   // Closing the document by its action.
@@ -1337,7 +1340,7 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
   frame->SendMessage(WM_COMMAND, 32803);  // single page
-  book->GoToPage(1, 0);
+  book->GoToPage(1, false);
   view->SetZoomKeepPosition(100);
   ResettingLayer layer(view);
   const std::vector<CLayerBase*> saved = view->layers;
@@ -1354,7 +1357,7 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookGoToDest, reinterpret_cast<LPARAM>(dest)),
               std::get<1>(c));
     delete dest;
-    EXPECT_EQ(book->currentPage, std::get<2>(c));
+    EXPECT_EQ(book->GetCurrentPage(), std::get<2>(c));
     EXPECT_EQ(view->GetZoomPercent(), std::get<3>(c));
     EXPECT_FALSE(frameSaw.forwarded(kBookGoToDest));
   }
@@ -1386,14 +1389,14 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   view->SetZoomKeepPosition(400);
   view->ScrollTo(0, 0);
   const double corner[4] = {540, 20, 600, 60};  // near the letter page's bottom right
-  const RECT before = book->PageToViewRect(book->currentPage, corner);
+  const RECT before = book->PageToViewRect(book->GetCurrentPage(), corner);
   CRect client;
   view->GetClientRect(&client);
   ASSERT_FALSE(before.right <= client.right && before.bottom <= client.bottom);
   {
     FrameNotifyRecorder frameSaw(frame);
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookScrollToRect, reinterpret_cast<LPARAM>(corner)), 1);
-    const RECT shown = book->PageToViewRect(book->currentPage, corner);
+    const RECT shown = book->PageToViewRect(book->GetCurrentPage(), corner);
     EXPECT_GE(shown.left, 0);
     EXPECT_GE(shown.top, 0);
     EXPECT_LE(shown.right, client.right);
@@ -1403,18 +1406,18 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
 
   // 33: a kept view comes back (page, zoom and place), not as a step of the history.
   view->SetZoomKeepPosition(150);
-  book->GoToPage(4, 0);
+  book->GoToPage(4, false);
   CPageViewInfo* kept = view->MakeViewInfo(client.Width(), client.Height(), 0, 0);
   ASSERT_NE(kept, nullptr);
   const int historyCount = int(view->history->entries.GetSize());
-  book->GoToPage(1, 0);
+  book->GoToPage(1, false);
   view->SetZoomKeepPosition(75);
   {
     FrameNotifyRecorder frameSaw(frame);
-    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, 33, reinterpret_cast<LPARAM>(kept)), 1);
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookRestoreView, reinterpret_cast<LPARAM>(kept)), 1);
     EXPECT_TRUE(frameSaw.forwarded(33));
   }
-  EXPECT_EQ(book->currentPage, 4);
+  EXPECT_EQ(book->GetCurrentPage(), 4);
   EXPECT_EQ(view->GetZoomPercent(), 150);
   EXPECT_FALSE(view->history->navigating);
   EXPECT_EQ(int(view->history->entries.GetSize()), historyCount);
@@ -1838,7 +1841,7 @@ TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
-  ASSERT_EQ(view->book->mode, kBookModeText);  // the player's actions are the host's
+  ASSERT_EQ(view->book->GetModeText(), kBookModeText);  // the player's actions are the host's
   std::vector<std::wstring> log;
   ClickedLinkLayer link(view);
   InputLayer answers(L"ANSWERS", &log);
@@ -1879,19 +1882,19 @@ TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
   CMainFrame* frame = App().Frame();
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
-  const CString savedMode = book->mode;
+  const CString savedMode = book->GetModeText();
   for (const bool textbook : {true, false}) {
     frame->SendMessage(WM_COMMAND, 32804);
-    ASSERT_EQ(book->viewMode, 2);
-    book->GoToPage(3, 1);
+    ASSERT_EQ(book->GetViewMode(), 2);
+    book->GoToPage(3, true);
     int first = 0, last = 0;
     book->GetSpreadPages(&first, &last);
     ASSERT_NE(first, last);
-    book->currentPage = last;  // the right-hand page is current
+    Internals(book).currentPage = last;  // the right-hand page is current
     book->mode = textbook ? kBookModeText : L"";
     frame->SendMessage(WM_COMMAND, 32803);
-    EXPECT_EQ(book->viewMode, textbook ? 1 : 2) << textbook;
-    EXPECT_EQ(book->currentPage, last) << textbook;
+    EXPECT_EQ(book->GetViewMode(), textbook ? 1 : 2) << textbook;
+    EXPECT_EQ(book->GetCurrentPage(), last) << textbook;
   }
   book->mode = savedMode;
 }
@@ -1949,12 +1952,12 @@ TEST_F(MainWindow, ArrowCommandsScrollWhereABarIsAndTurnThePageWhereNone) {
     ASSERT_EQ((view->GetStyle() & WS_VSCROLL) != 0, c.verticalBar);
     if (c.verticalBar)
       view->ScrollTo(view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y + 100);
-    const int page = book->currentPage;
+    const int page = book->GetCurrentPage();
     const CPoint before = view->GetDeviceScrollPosition();
     frame->SendMessage(WM_COMMAND, c.arrow);
     HostApp::Pump();
     if (c.pageStep) {
-      EXPECT_EQ(book->currentPage, page + c.pageStep);
+      EXPECT_EQ(book->GetCurrentPage(), page + c.pageStep);
     } else {
       EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(before.x + c.dx, before.y + c.dy));
     }
@@ -2021,7 +2024,7 @@ TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAga
   EXPECT_EQ(gFullScreenFrame, view->fullScreenFrame);
   EXPECT_EQ(view->slideShowTimer, 0u);
   EXPECT_FALSE(::IsWindowVisible(frame->m_hWnd));
-  EXPECT_EQ(view->book->noLastSettings, 1);
+  EXPECT_FALSE(view->book->RemembersLastSettings());
   EXPECT_EQ(log, (std::vector<std::wstring>{L"view:1536 shown", L"reader:create with the book",
                                             L"view:1537 hidden", L"reader:slide show"}));
 
@@ -2314,8 +2317,8 @@ TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
   EXPECT_EQ(saveAs(copy), 1);
   EXPECT_TRUE(gSaveAnswered);
   EXPECT_EQ(gSaveOffered, kv::app::makeDefaultSaveName(static_cast<LPCWSTR>(book->GetFilePath()),
-                                                       static_cast<LPCWSTR>(book->displayName),
-                                                       static_cast<LPCWSTR>(book->sourcePath), L".pdf"));
+                                                       static_cast<LPCWSTR>(book->GetDisplayName()),
+                                                       static_cast<LPCWSTR>(book->GetOpenSource()), L".pdf"));
   EXPECT_NE(gSaveOffered.find(L"mixed"), std::wstring::npos)
       << std::string(gSaveOffered.begin(), gSaveOffered.end());
   EXPECT_TRUE(Exists(copy));
@@ -2520,7 +2523,7 @@ TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
 #ifdef KAVIRO_NOCOPY_PDF
 TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
   ASSERT_NE(App().OpenDocumentFile(L"" KAVIRO_NOCOPY_PDF), nullptr);
-  ASSERT_FALSE(App().View()->book->pdf->CanCopy());
+  ASSERT_FALSE(App().View()->book->CanCopy());
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(log.opened, 1);
   EXPECT_EQ(log.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE),
@@ -2601,7 +2604,7 @@ TEST_F(MainWindowPrinting, CancelOrCloseDuringAPageStopsThePrintThere) {
   gPrintedPages = &printed;
 
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
-  App().View()->book->GoToPage(2, 0);
+  App().View()->book->GoToPage(2, false);
   // A quit message that the abort procedure's pump takes ends the print and comes again after
   // it, so that the program still exits.
   gOnPageTwo = OnPageTwo::Quit;
@@ -2750,7 +2753,7 @@ TEST_F(MainWindowPrinting, TheDialogsTemplateChoosesThePrinterPagesAndOptions) {
     const BookPagePrinter savedPrinter = gPrintBookPage;
     gPrintBookPage = LoggingPagePrinter;
     ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
-    App().View()->book->GoToPage(2, 0);
+    App().View()->book->GoToPage(2, false);
     App().boxes.clear();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveTemplateDialog);
     App().Frame()->SendMessage(WM_COMMAND, 57607);
@@ -3132,7 +3135,7 @@ void KeepScrollStep(const std::wstring& folder, const std::string& name, CQuorre
   book->GetVisiblePageRange(&first, &last);
   std::string lines;
   // The range the book keeps is widened by a page each way: a part it leaves out is still listed.
-  for (int page = std::max(first - 1, 1); page <= last + 1 && page <= book->pageCount; ++page) {
+  for (int page = std::max(first - 1, 1); page <= last + 1 && page <= book->GetPageCount(); ++page) {
     CRect laid(book->GetPageLayoutRect(page));
     laid.OffsetRect(-scroll.x, -scroll.y);
     CRect part;
@@ -3295,8 +3298,8 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
   // The objects besides the cached images: how many images the byte budget holds changes a
   // little with the tiles of each position, the rest may not change at all.
   auto others = [&] {
-    return long(GdiObjectCount()) - book->pageImageCache->GetCount() - book->overlayCache->GetCount() -
-           book->thumbnailCache->GetCount();
+    return long(GdiObjectCount()) - book->pageImageCache->GetCount() -
+           Internals(book).overlayCache->GetCount() - Internals(book).thumbnailCache->GetCount();
   };
   long filled = 0, highest = 0;
   for (int step = 1; step <= 60; ++step) {
@@ -3306,7 +3309,7 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
     if (step == 20) filled = now;
     if (step > 20) highest = std::max(highest, now);
   }
-  EXPECT_GT(book->currentPage, 30);
+  EXPECT_GT(book->GetCurrentPage(), 30);
   ASSERT_GT(filled, 0);
   EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled
                              << ", later up to " << highest;

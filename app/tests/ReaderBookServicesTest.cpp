@@ -196,9 +196,11 @@ TEST(ReaderProgressWindow, KeepsToItsAnchor) {
   Parent parent;  // 100, 80 to 900, 680
   BookUiServices* ui = GetReaderBookManagerFactory()->GetUiServices();
   struct Case {
-    int horizontal, vertical;
+    ProgressAnchor horizontal, vertical;
     int left, top;  // -1: centred
-  } cases[] = {{1, 3, 100, -2}, {2, 2, -1, -1}, {3, 1, -3, 80}};
+  } cases[] = {{kAnchorStart, kAnchorEnd, 100, -2},
+               {kAnchorCentre, kAnchorCentre, -1, -1},
+               {kAnchorEnd, kAnchorStart, -3, 80}};
   for (const Case& c : cases) {
     CProgressDlg* window = ui->OpenProgressWindow(L"", nullptr);
     ASSERT_NE(window, nullptr);
@@ -270,7 +272,7 @@ TEST(ReaderBookServices, ABookOfTheProgramCopiesALongSelectionThroughTheWindow) 
   SetBookManagerFactory(GetReaderBookManagerFactory());
   {
     std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-    book->noLastSettings = 1;
+    book->SetRemembersLastSettings(false);
     ASSERT_EQ(book->Open(CString(wideText(path).c_str())), 1);
     EXPECT_EQ(book->SelectText({1, 0, 0}, {22, kPageEnd, kPageEnd}, 1), 1);  // kept as its ends
     EXPECT_GT(book->CopySelectedText(), 0);
@@ -278,7 +280,7 @@ TEST(ReaderBookServices, ABookOfTheProgramCopiesALongSelectionThroughTheWindow) 
     for (int n = 1; n <= 22; ++n)
       EXPECT_NE(clip.find(L"Page" + std::to_wstring(n) + L" text"), std::wstring::npos) << n;
     EXPECT_EQ(clip.find(L"Page22 text"), clip.rfind(L"\r\n\r\n") + 4);
-    book->Close(0);
+    book->Close(false);
   }
   SetBookManagerFactory(previous);
 }

@@ -31,6 +31,7 @@
 
 #include "app/QuorrelView.h"
 #include "app/tests/TemplateHost.h"
+#include "book/BookInternals.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
@@ -88,7 +89,7 @@ bool settle(CQuorrelView* view) {
     timedPaint(view);
     const uint64_t nowBytes = book->pageImageCache->GetByteTotal();
     const int nowCount = book->pageImageCache->GetCount();
-    if (book->pendingRenderCount == 0 && nowBytes == bytes && nowCount == count) return true;
+    if (book->GetPaintRequestCount() == 0 && nowBytes == bytes && nowCount == count) return true;
     bytes = nowBytes;
     count = nowCount;
   }
@@ -102,7 +103,7 @@ void setLayout(CQuorrelView* view, int mode, int page) {
   view->fitMode = 2;  // fit width
   view->EndLayoutChange();
   view->RelayoutKeepPage(-1);
-  view->ScrollToPageTop(std::min(page, book->pageCount));
+  view->ScrollToPageTop(std::min(page, book->GetPageCount()));
 }
 
 int readThrough(CQuorrelView* view, int steps) {
@@ -129,8 +130,9 @@ int readThrough(CQuorrelView* view, int steps) {
       printf(
           "step %3d (page %4d): working set %6.1f MB, page images %5.1f MB, overlays %5.1f MB, recorded "
           "operators %5.1f MB (%d pages), GDI objects %lu\n",
-          step, book->currentPage, memory.WorkingSetSize / 1048576.0,
-          book->pageImageCache->GetByteTotal() / 1048576.0, book->overlayCache->GetByteTotal() / 1048576.0,
+          step, book->GetCurrentPage(), memory.WorkingSetSize / 1048576.0,
+          book->pageImageCache->GetByteTotal() / 1048576.0,
+          Internals(book).overlayCache->GetByteTotal() / 1048576.0,
           opLists ? opLists->getCurrentBytes() / 1048576.0 : 0.0, opLists ? opLists->getCount() : 0, gdi);
     if (step % 10 == 0 || step == steps) {
       const ProcessMemoryParts parts = MeasureProcessMemory();
@@ -181,7 +183,7 @@ int wmain(int argc, wchar_t** argv) {
   CPDFBook* book = view->book;
   CRect client;
   view->GetClientRect(&client);
-  printf("view %ldx%ld, %d pages\n", client.Width(), client.Height(), book->pageCount);
+  printf("view %ldx%ld, %d pages\n", client.Width(), client.Height(), book->GetPageCount());
   if (reading) {
     const int rc = readThrough(view, std::max(_wtoi(argv[3]), 1));
     app->Frame()->DestroyWindow();
@@ -198,7 +200,7 @@ int wmain(int argc, wchar_t** argv) {
     int asked = 0;
     for (int i = 0; i < runs; ++i) {
       ms.push_back(timedPaint(view));
-      if (book->pendingRenderCount > 0) ++asked;
+      if (book->GetPaintRequestCount() > 0) ++asked;
     }
     std::sort(ms.begin(), ms.end());
     printf(

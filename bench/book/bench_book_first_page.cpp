@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <string>
 
+#include "book/BookInternals.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
@@ -40,10 +41,10 @@ double workingSetMB() {
 // waiting for the workers.
 int scroll(CPDFBook* book, HWND host) {
   double before = workingSetMB();
-  book->viewMode = 3;
-  book->deferRendering = 1;
-  book->backgroundRendering = 1;
-  book->LayoutPages(book->view);
+  Internals(book).viewMode = 3;
+  Internals(book).deferRendering = 1;
+  Internals(book).backgroundRendering = 1;
+  book->LayoutPages(Internals(book).view);
   HDC dc = GetDC(host);
   RECT client;
   GetClientRect(host, &client);
@@ -51,8 +52,8 @@ int scroll(CPDFBook* book, HWND host) {
   for (int j = 0; j < jumps; ++j) {
     // As the host's scroll does: the position, then the current page.
     RECT r = book->GetPageLayoutRect(1 + j * step);
-    book->view->cachedScrollY = r.top;
-    book->currentPage = 1 + j * step;
+    Internals(book).view->cachedScrollY = r.top;
+    Internals(book).currentPage = 1 + j * step;
     book->Draw(dc, &client);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -93,24 +94,24 @@ int wmain(int argc, wchar_t** argv) {
   double ready = msSince(t0);
 
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   // An address is opened as the reader opens a textbook from its server: read by ranges, page 1
   // first (fast-open level 2), the download behind it.
   const bool remote = wcsncmp(argv[1], L"http", 4) == 0;
-  if (!(remote ? book->OpenURL(argv[1], nullptr, 0, L"", nullptr, 2, 2) : book->Open(argv[1]))) {
+  if (!(remote ? book->OpenURL(argv[1], nullptr, false, L"", nullptr, 2, 2) : book->Open(argv[1]))) {
     fprintf(stderr, "cannot open\n");
     return 1;
   }
   double opened = msSince(t0);
-  book->view->host = host;
-  book->viewMode = 1;
-  book->AttachView(book->view, 1);
-  book->deferRendering = 0;  // the first paint renders its page itself
-  book->LayoutPages(book->view);
+  Internals(book).view->host = host;
+  Internals(book).viewMode = 1;
+  book->AttachView(Internals(book).view, 1);
+  Internals(book).deferRendering = 0;  // the first paint renders its page itself
+  book->LayoutPages(Internals(book).view);
   double setUp = msSince(t0);
 
   if (argc > 2 && std::wstring(argv[2]) == L"--scroll") {
-    book->view->cachedScrollX = 0;
+    Internals(book).view->cachedScrollX = 0;
     int rc = scroll(book, host);
     delete book;
     return rc;

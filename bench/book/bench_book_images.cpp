@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "tests/support/PdfFixture.h"
 
@@ -62,7 +63,7 @@ CPDFBook* openBook(const std::string& folder) {
   if (!f || fwrite(pdf.data(), 1, pdf.size(), f) != pdf.size()) return nullptr;
   fclose(f);
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   if (book->Open(wide(path.c_str()).c_str()) != 1) return nullptr;
   return book;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -57,7 +58,7 @@ public:
   }
   void SetProgressMessage(CProgressDlg*, LPCWSTR) override {}
   void SetProgressPosition(CProgressDlg*, long long, long long) override {}
-  void AnchorProgressWindow(CProgressDlg*, HWND, int, int) override {}
+  void AnchorProgressWindow(CProgressDlg*, HWND, ProgressAnchor, ProgressAnchor) override {}
   bool IsProgressCancelled(CProgressDlg*) override { return false; }
   void ShowProgressWindow(CProgressDlg*) override {}
   void HideProgressWindow(CProgressDlg*) override {}
@@ -90,15 +91,15 @@ std::wstring wide(const char* s) {
 
 CPDFBook* openBook(const char* path, HWND host) {
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   if (!book->Open(wide(path).c_str())) {
     delete book;
     return nullptr;
   }
-  book->view->host = host;
-  book->viewMode = 1;
-  book->AttachView(book->view, 1);
-  book->LayoutPages(book->view);
+  Internals(book).view->host = host;
+  Internals(book).viewMode = 1;
+  book->AttachView(Internals(book).view, 1);
+  book->LayoutPages(Internals(book).view);
   return book;
 }
 

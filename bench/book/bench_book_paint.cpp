@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/cache/CPageImageCache.h"
@@ -52,14 +53,14 @@ int wmain(int argc, wchar_t** argv) {
   HWND host = makeBookBenchHost(L"KaviroPaintBench", L"paint");
 
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   if (!book->Open(argv[1])) {
     fprintf(stderr, "cannot open\n");
     return 1;
   }
-  book->view->host = host;
-  book->viewMode = 1;
-  book->AttachView(book->view, 1);
+  Internals(book).view->host = host;
+  Internals(book).viewMode = 1;
+  book->AttachView(Internals(book).view, 1);
   RECT client;
   GetClientRect(host, &client);
   HDC windowDc = GetDC(host);
@@ -69,15 +70,15 @@ int wmain(int argc, wchar_t** argv) {
   const char* names[] = {"", "single page", "two pages", "one column", "two columns"};
   int failures = 0;
   for (int mode = 1; mode <= 4; ++mode) {
-    book->viewMode = mode;
-    book->deferRendering = 1;
-    book->backgroundRendering = 1;
-    book->currentPage = std::min(std::max(top, 1), book->pageCount);
+    Internals(book).viewMode = mode;
+    Internals(book).deferRendering = 1;
+    Internals(book).backgroundRendering = 1;
+    Internals(book).currentPage = std::min(std::max(top, 1), book->pageCount);
     book->SetZoom(zoom);
-    book->LayoutPages(book->view);
-    RECT r = book->GetPageLayoutRect(book->currentPage);
-    book->view->cachedScrollX = 0;
-    book->view->cachedScrollY = mode >= 3 ? r.top : 0;
+    book->LayoutPages(Internals(book).view);
+    RECT r = book->GetPageLayoutRect(Internals(book).currentPage);
+    Internals(book).view->cachedScrollX = 0;
+    Internals(book).view->cachedScrollY = mode >= 3 ? r.top : 0;
     // The first paints ask for the visible pages; the workers render them.
     for (int i = 0; i < 3; ++i) {
       book->Draw(dc, &client);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
 #include "book/output/PrintPlacement.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   ReleaseDC(nullptr, screen);
 
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   if (book->Open(wide(argv[1]).c_str()) != 1) {
     fprintf(stderr, "cannot open %s\n", argv[1]);
     return 1;
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   dc.m_hAttribDC = nullptr;
   dc.Detach();
-  const int renders = book->printPatchRenders;
-  const float patchDpi = book->printPatchDpi;
+  const int renders = Internals(book).printPatchRenders;
+  const float patchDpi = Internals(book).printPatchDpi;
   printf(
       "page %d at %d dpi: printed %d in %.0f ms; %zu enclosing areas, %d patch renders, at most %.0f dpi\n",
       page, kDpi, answer, ms, areas, renders, patchDpi);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/book/BookBenchHost.h"
+#include "book/BookInternals.h"
 #include "book/BookPageImage.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -72,18 +73,18 @@ int main(int argc, char** argv) {
   book->pageCount = book->pdf->GetPageCount();
   HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  book->view->host = host;
-  book->viewMode = 2;
-  book->startAtLeft = 1;
-  book->readingOrderR2L = 0;
-  book->pageTurnDir = 1;
-  book->pageTurnMode = 2;
+  Internals(book).view->host = host;
+  Internals(book).viewMode = 2;
+  Internals(book).startAtLeft = 1;
+  Internals(book).readingOrderR2L = 0;
+  Internals(book).pageTurnDir = 1;
+  Internals(book).pageTurnMode = 2;
   book->SetZoom(100);
   for (int page = 1; page <= book->pageCount; ++page) book->RenderPageImage(PageImageRequest::Page(page));
 
   std::vector<double> perStep, frames;
   for (int turn = 0; turn < 3; ++turn) {
-    book->GoToPage(1, 1);
+    book->GoToPage(1, true);
     HDC dc = GetDC(host);
     double t0 = nowMs();
     book->Draw(dc, nullptr);
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     book->GoNextPage();
     double whole = nowMs() - t0;
     perStep.push_back(std::max(0.0, whole - firstPaint) / (steps + 1));
-    frames.insert(frames.end(), book->turnFrameMs.begin(), book->turnFrameMs.end());
+    frames.insert(frames.end(), Internals(book).turnFrameMs.begin(), Internals(book).turnFrameMs.end());
     printf("turn %d: first paint %.2f ms, turn %.2f ms, %.2f ms a step\n", turn + 1, firstPaint, whole,
            perStep.back());
   }
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
   // The floor: the spread's two page images drawn plainly into the window, once per frame.
   std::vector<double> floorFrames;
   {
-    book->GoToPage(1, 1);
-    int first = book->spreadFirstPage;
+    book->GoToPage(1, true);
+    int first = Internals(book).spreadFirstPage;
     HDC dc = GetDC(host);
     GpGraphics* graphics = nullptr;
     gdip::GdipCreateFromHDC(dc, &graphics);
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
       floorMedian > 0 ? frameMedian / floorMedian : 0.0, frameMedian / 16.7);
   printf("step with the turn's start shared out / floor %.2f\n",
          floorMedian > 0 ? median / floorMedian : 0.0);
-  book->view->host = nullptr;
+  Internals(book).view->host = nullptr;
   delete book;
   DestroyWindow(host);
   remove(path.c_str());

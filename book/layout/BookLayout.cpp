@@ -85,53 +85,53 @@ double BookLayout::PixelsPerUnitOf(int page, double dpi) const {
 }
 
 int BookLayout::SpreadStart(int page) const {
-  if (in.startAtLeft == 1) return page % 2 == 0 ? page - 1 : page;
+  if (in.startAtLeft) return page % 2 == 0 ? page - 1 : page;
   return page / 2 * 2;
 }
 
-int BookLayout::TurnForMode1(int w, int h) const {
+bool BookLayout::PageTurnsVertically(int w, int h) const {
   switch (in.pageTurnDir) {
-    case 0:
+    case kTurnByLandscape:
       return h < w;
-    case 3:
+    case kTurnByPortrait:
       return w < h;
-    case 2:
-      return 1;
+    case kTurnVertical:
+      return true;
     default:
-      return 0;
+      return false;
   }
 }
 
-int BookLayout::TurnForMode2(int w0, int h0, int w1, int h1) const {
+bool BookLayout::SpreadTurnsVertically(int w0, int h0, int w1, int h1) const {
   auto portrait = [](int w, int h) { return w != 0 && h >= w; };
   auto landscape = [](int w, int h) { return w != 0 && w >= h; };
   switch (in.pageTurnDir) {
-    case 0:
+    case kTurnByLandscape:
       return !(portrait(w0, h0) || portrait(w1, h1));
-    case 3:
+    case kTurnByPortrait:
       return !(landscape(w0, h0) || landscape(w1, h1));
-    case 2:
-      return 1;
+    case kTurnVertical:
+      return true;
     default:
-      return 0;
+      return false;
   }
 }
 
-int BookLayout::RowCount() const { return in.startAtLeft == 1 ? (count + 1) / 2 : count / 2 + 1; }
+int BookLayout::RowCount() const { return in.startAtLeft ? (count + 1) / 2 : count / 2 + 1; }
 
 void BookLayout::RowPages(int row, int* lower, int* upper) const {
-  int lo = in.startAtLeft == 1 ? 2 * row + 1 : 2 * row;
+  int lo = in.startAtLeft ? 2 * row + 1 : 2 * row;
   int hi = lo + 1;
   *lower = lo >= 1 && lo <= count ? lo : 0;
   *upper = hi >= 1 && hi <= count ? hi : 0;
 }
 
-void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, int* verticalTurn) const {
+void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, bool* verticalTurn) const {
   bool current = in.viewMode == 0 && in.hasArticleBead ? dpi < 0 : dpi <= 0;
   if (current) dpi = in.resolution;
   if (page < 0) page = ShownFirstPage();
   long long w = 0, h = 0;
-  int turn = 0;
+  bool turn = false;
   if (in.viewMode == 3) {
     for (int p = 1; p <= count; ++p) {
       int pw, ph;
@@ -141,7 +141,7 @@ void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, i
     }
   } else if (in.viewMode == 4) {
     long long left = 0, right = 0;
-    bool r2l = in.readingOrderR2L == 1;
+    bool r2l = in.readingOrderR2L;
     for (int row = 0, rows = RowCount(); row < rows; ++row) {
       int lower, upper, lw = 0, lh = 0, uw = 0, uh = 0;
       RowPages(row, &lower, &upper);
@@ -169,7 +169,7 @@ void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, i
     int w0, h0, w1, h1;
     PageSize(first, dpi, &w0, &h0);
     PageSize(first + 1, dpi, &w1, &h1);
-    turn = TurnForMode2(w0, h0, w1, h1);
+    turn = SpreadTurnsVertically(w0, h0, w1, h1);
     if (turn) {
       w = w0 == 0 ? w1 : w1 == 0 ? w0 : std::max(w0, w1);
       h = w0 == 0 ? 2LL * h1 : w1 == 0 ? 2LL * h0 : (long long)h0 + h1;
@@ -182,7 +182,7 @@ void BookLayout::GetDocumentSize(float dpi, int page, int* width, int* height, i
     PageSize(page, dpi, &pw, &ph);
     w = pw;
     h = ph;
-    turn = TurnForMode1(pw, ph);
+    turn = PageTurnsVertically(pw, ph);
   }
   *width = (int)clampCoordinate(w);
   *height = (int)clampCoordinate(h);
@@ -193,7 +193,7 @@ void BookLayout::LayoutPages() {
   out.pageRects.clear();
   out.articleBeadRect = {0, 0, 0, 0};
   if (in.viewMode >= 3) {
-    out.verticalTurn = 0;
+    out.verticalTurn = false;
     out.pageRects.assign(std::max(count, 1), LayoutRect{0, 0, 0, 0});
     if (in.viewMode == 3)
       LayoutColumn();
@@ -214,7 +214,7 @@ void BookLayout::LayoutArticle() {
   int w, h;
   PageSize(page, in.resolution, &w, &h);
   out.docRect = {0, 0, w, h};
-  out.verticalTurn = 0;
+  out.verticalTurn = false;
   PageGeometry g;
   LayoutRect bead = {0, 0, 0, 0};
   if (count > 0 && source.GetPageGeometry(page, &g)) {
@@ -255,7 +255,8 @@ void BookLayout::LayoutArticle() {
 
 void BookLayout::LayoutPageModes() {
   int first = ShownFirstPage();
-  int W, H, turn;
+  int W, H;
+  bool turn;
   GetDocumentSize(in.resolution, first, &W, &H, &turn);
   out.verticalTurn = turn;
   LayoutRect d = {gap, gap, W + gap, H + gap};
@@ -292,7 +293,7 @@ void BookLayout::LayoutPageModes() {
     centreX(r0, sw0);
     centreX(r1, sw1);
   } else {
-    if (in.readingOrderR2L == 1) {
+    if (in.readingOrderR2L) {
       r0.left = noFirst ? d.left + w1 : d.right - w0;
       r1.right = noSecond ? d.right - w0 : d.left + w1;
     } else {
@@ -332,7 +333,7 @@ void BookLayout::LayoutColumn() {
 }
 
 void BookLayout::LayoutTwoColumns() {
-  bool r2l = in.readingOrderR2L == 1;
+  bool r2l = in.readingOrderR2L;
   long long y = 0;
   int leftMax = 0, rightMax = 0;
   for (int row = 0, rows = RowCount(); row < rows; ++row) {
@@ -358,7 +359,7 @@ void BookLayout::LayoutTwoColumns() {
   for (int p = 1; p <= count; ++p) {
     LayoutRect& r = out.pageRects[p - 1];
     int w = r.Width();
-    bool lowerOfRow = in.startAtLeft == 1 ? p % 2 == 1 : p % 2 == 0;
+    bool lowerOfRow = in.startAtLeft ? p % 2 == 1 : p % 2 == 0;
     bool leftSlot = lowerOfRow != r2l;
     if (leftSlot) {
       r.left = leftMax - w;
@@ -409,7 +410,7 @@ void BookLayout::GetSpreadPages(int* first, int* last) const {
   int current = in.currentPage;
   *first = *last = current;
   if ((in.viewMode != 2 && in.viewMode != 4) || count < 1) return;
-  if (in.startAtLeft == 1) {
+  if (in.startAtLeft) {
     int d = (current - 1) / 2 * 2;
     *first = d + 1;
     *last = std::min(d + 2, count);
@@ -500,7 +501,7 @@ int BookLayout::HitTestTwoColumns(int x, int y) const {
     auto matches = [&](int p) {
       return p >= 1 && (long long)r[p - 1].top - gap <= y && y < (long long)r[p - 1].bottom + gap;
     };
-    bool r2l = in.readingOrderR2L == 1;
+    bool r2l = in.readingOrderR2L;
     int leftPage = r2l ? upper : lower, rightPage = r2l ? lower : upper;
     bool l = matches(leftPage), rt = matches(rightPage);
     if (l && rt) return (long long)x + gap / 4 < r[rightPage - 1].left ? leftPage : rightPage;

@@ -58,16 +58,26 @@ public:
   virtual bool GetPageGeometry(int page, PageGeometry* out) const = 0;
 };
 
+// Which way the pages of the page modes turn: always one way, or by the shape of what is shown
+// (by landscape: a landscape page, or a spread without a portrait page, turns vertically; by
+// portrait the other way round).
+enum PageTurnDirection : int {
+  kTurnByLandscape = 0,
+  kTurnHorizontal = 1,
+  kTurnVertical = 2,
+  kTurnByPortrait = 3,
+};
+
 // The book's state that the layout reads.
 struct BookLayoutInput {
   int viewMode = 1;  // 0 article, 1 single page, 2 two pages, 3 one column, 4 two columns
   int currentPage = 1;
-  int spreadFirstPage = 1;  // 0: the empty slot before page 1 in two-page mode
-  int startAtLeft = 0;      // 1: spreads begin with an odd page on the left
-  int readingOrderR2L = 0;  // 1: the lower page of a spread on the right
-  int pageTurnDir = 0;      // 0 by landscape, 1 horizontal, 2 vertical, 3 by portrait
+  int spreadFirstPage = 1;       // 0: the empty slot before page 1 in two-page mode
+  bool startAtLeft = false;      // spreads begin with an odd page on the left
+  bool readingOrderR2L = false;  // the lower page of a spread on the right
+  PageTurnDirection pageTurnDir = kTurnByLandscape;
   int pageGap = 4;
-  int centerInWindow = 1;
+  bool centerInWindow = true;
   bool hasArticleBead = false;
   double articleBead[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 in PDF space of the current page
   float resolution = 96.0f;              // dots per inch of the current zoom
@@ -82,7 +92,7 @@ struct BookLayoutResult {
   std::vector<LayoutRect> pageRects;
   LayoutRect docRect = {0, 0, 0, 0};
   int docWidth = 0, docHeight = 0;
-  int verticalTurn = 0;
+  bool verticalTurn = false;
   LayoutRect articleBeadRect = {0, 0, 0, 0};
 };
 
@@ -121,7 +131,7 @@ public:
   // 2), the page (mode 1) or the article bead (mode 0). dpi <= 0 (mode 0: < 0) means the
   // current resolution; page < 0 the spread's first page. verticalTurn, when given, receives
   // the turn direction the sizes imply.
-  void GetDocumentSize(float dpi, int page, int* width, int* height, int* verticalTurn = nullptr) const;
+  void GetDocumentSize(float dpi, int page, int* width, int* height, bool* verticalTurn = nullptr) const;
   void LayoutPages();
 
   LayoutRect GetPageLayoutRect(int page) const;
@@ -151,8 +161,10 @@ public:
 private:
   // Two-page mode: the spread's first page for page (0 or below: no page).
   int SpreadStart(int page) const;
-  int TurnForMode1(int w, int h) const;
-  int TurnForMode2(int w0, int h0, int w1, int h1) const;
+  // Whether one page of w x h pixels, or a spread of two (a missing page 0 x 0), turns
+  // vertically in the page modes.
+  bool PageTurnsVertically(int w, int h) const;
+  bool SpreadTurnsVertically(int w0, int h0, int w1, int h1) const;
   void LayoutArticle();
   void LayoutPageModes();
   void LayoutColumn();

@@ -14,10 +14,10 @@ int ClampZoom(int percent) { return std::max(minZoom, std::min(percent, maxZoom)
 
 int NormalizeRotation(int degrees) { return WrapDegrees(degrees) / 90 * 90; }
 
-PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page) {
+PageMove GoToPageMove(int viewMode, bool startAtLeft, int pageCount, int page) {
   int current = std::max(1, std::min(page, pageCount));
   int first = current;
-  if (viewMode == 2) first = startAtLeft == 1 ? (current % 2 == 1 ? current : current - 1) : current / 2 * 2;
+  if (viewMode == 2) first = startAtLeft ? (current % 2 == 1 ? current : current - 1) : current / 2 * 2;
   return {current, first};
 }
 
@@ -44,7 +44,7 @@ int PrevPageTarget(const BookLayout& layout, bool orodarRule) {
     if (c <= 0) c = in.spreadFirstPage - 1 >= 1 ? in.spreadFirstPage - 1 : current - 1;
   } else if (in.viewMode == 4 && in.clientWidth >= layout.Result().docWidth) {
     // Back by a row of the two columns, from either slot of the row.
-    if (in.startAtLeft == 1)
+    if (in.startAtLeft)
       c = current - 1 - (current % 2 == 0 ? 1 : 0);
     else
       c = current / 2 * 2 - 2;
@@ -62,7 +62,7 @@ int NextPageTarget(const BookLayout& layout) {
     if (c > layout.PageCount()) c = current + 1;
   } else if (in.viewMode == 4 && in.clientWidth >= layout.Result().docWidth) {
     // On by a row, from either slot of the row.
-    if (in.startAtLeft == 1)
+    if (in.startAtLeft)
       c = current + 1 + (current % 2 == 1 ? 1 : 0);
     else
       c = current / 2 * 2 + 2;
@@ -70,7 +70,7 @@ int NextPageTarget(const BookLayout& layout) {
   return std::min(c, layout.PageCount());
 }
 
-bool TurnIsAnimated(const BookLayout& layout, int target, int renderable, int pageTurnMode) {
+bool TurnIsAnimated(const BookLayout& layout, int target, bool renderable, int pageTurnMode) {
   return layout.IsPageMode() && !layout.IsPageVisible(target) && renderable && pageTurnMode != 0;
 }
 
@@ -121,12 +121,12 @@ long long visibleArea(const LayoutRect& a, const LayoutRect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-int continuousSync(const BookLayout& layout, const LayoutRect& v, int* pinned) {
+int continuousSync(const BookLayout& layout, const LayoutRect& v, bool* pinned) {
   const BookLayoutInput& in = layout.Input();
   LayoutRect cur = layout.GetPageLayoutRect(in.currentPage);
   if (containsRect(v, cur) || (*pinned && shrunk(cur, 20).Meets(v))) return in.currentPage;
-  *pinned = 0;
-  bool r2l = in.readingOrderR2L == 1;
+  *pinned = false;
+  bool r2l = in.readingOrderR2L;
   int near = layout.HitTestPage(nullptr, r2l ? v.right - 1 : v.left, v.top);
   int far = layout.HitTestPage(nullptr, r2l ? v.left : v.right - 1, v.bottom - 1);
   if (near == far) return near;
@@ -145,11 +145,11 @@ int continuousSync(const BookLayout& layout, const LayoutRect& v, int* pinned) {
   return best;
 }
 
-int spreadSync(const BookLayout& layout, const LayoutRect& v, int* pinned) {
+int spreadSync(const BookLayout& layout, const LayoutRect& v, bool* pinned) {
   const BookLayoutInput& in = layout.Input();
   const BookLayoutResult& res = layout.Result();
   if (shrunk(layout.GetPageLayoutRect(in.currentPage), 20).Meets(v)) return in.currentPage;
-  *pinned = 0;
+  *pinned = false;
   const LayoutRect& d = res.docRect;
   int first = in.spreadFirstPage;
   bool reachesStart, reachesEnd;
@@ -160,8 +160,8 @@ int spreadSync(const BookLayout& layout, const LayoutRect& v, int* pinned) {
   } else {
     if (v.Width() >= d.Width()) return in.currentPage;
     bool left = v.left <= d.left, right = v.right >= d.right;
-    reachesStart = in.readingOrderR2L == 1 ? right : left;
-    reachesEnd = in.readingOrderR2L == 1 ? left : right;
+    reachesStart = in.readingOrderR2L ? right : left;
+    reachesEnd = in.readingOrderR2L ? left : right;
   }
   if (reachesStart) return first;
   if (reachesEnd) return first + 1;
@@ -170,7 +170,7 @@ int spreadSync(const BookLayout& layout, const LayoutRect& v, int* pinned) {
 
 }  // namespace
 
-int SyncPageToView(const BookLayout& layout, LayoutRect client, int* pinned) {
+int SyncPageToView(const BookLayout& layout, LayoutRect client, bool* pinned) {
   const BookLayoutInput& in = layout.Input();
   LayoutRect v = {std::min(client.left, client.right), std::min(client.top, client.bottom),
                   std::max(client.left, client.right), std::max(client.top, client.bottom)};
@@ -178,7 +178,7 @@ int SyncPageToView(const BookLayout& layout, LayoutRect client, int* pinned) {
   int page;
   if (v.Width() <= 2 && v.Height() <= 2) {
     page = layout.HitTestPage(nullptr, v.left + v.Width() / 2, v.top + v.Height() / 2);
-    *pinned = 1;
+    *pinned = true;
   } else if (!layout.IsPageMode()) {
     page = continuousSync(layout, v, pinned);
   } else if (in.viewMode == 2) {
@@ -209,7 +209,7 @@ int FitZoom(const BookLayout& layout, int page, int fitType, const FitZoomHost& 
   long long mh = 2LL * g + (in.viewMode == 4 ? g / 2 : 0), mv = 2LL * g;
   long long extra = 0;
   if (in.viewMode == 3) extra = (long long)count * 2 * g;
-  if (in.viewMode == 4) extra = ((count + (in.startAtLeft == 1 ? 0 : 1) + 1) / 2 - 1) * 2LL * g;
+  if (in.viewMode == 4) extra = ((count + (in.startAtLeft ? 0 : 1) + 1) / 2 - 1) * 2LL * g;
   int W, Hd, pw, ph;
   layout.GetDocumentSize(deviceResolution, page, &W, &Hd);
   layout.PageSize(page, deviceResolution, &pw, &ph);

@@ -22,7 +22,7 @@ int NormalizeRotation(int degrees);
 struct PageMove {
   int current, spreadFirst;
 };
-PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page);
+PageMove GoToPageMove(int viewMode, bool startAtLeft, int pageCount, int page);
 
 // The page the previous (next) command goes to (at least 1), 0 when it does nothing.
 // orodarRule: the book's mode steps back two pages from the spread's first page in two-page
@@ -30,7 +30,7 @@ PageMove GoToPageMove(int viewMode, int startAtLeft, int pageCount, int page);
 int PrevPageTarget(const BookLayout& layout, bool orodarRule);
 int NextPageTarget(const BookLayout& layout);
 // Whether a move to target is animated by a page turn.
-bool TurnIsAnimated(const BookLayout& layout, int target, int renderable, int pageTurnMode);
+bool TurnIsAnimated(const BookLayout& layout, int target, bool renderable, int pageTurnMode);
 
 bool CanGoPrevPage(const BookLayout& layout);
 bool CanGoNextPage(const BookLayout& layout);
@@ -46,7 +46,7 @@ TurnRoute TurnToPageRoute(const BookLayout& layout, int* page);
 
 // The page the host's client rectangle (client pixels) makes current; pinned is the book's
 // currentPagePinned, read and updated.
-int SyncPageToView(const BookLayout& layout, LayoutRect client, int* pinned);
+int SyncPageToView(const BookLayout& layout, LayoutRect client, bool* pinned);
 
 // What the fit zooms know of the host.
 struct FitZoomHost {

@@ -37,9 +37,9 @@ PageTurnLoopResult RunPageTurnLoop(PageTurnSteps& steps, PageTurnFrames& frames,
         break;
       }
     }
-    int changed = steps.Step();
+    const bool changed = steps.Step();
     ++result.steps;
-    result.lastStepChanged = changed != 0;
+    result.lastStepChanged = changed;
     if (steps.Finished()) break;
     if (changed) {
       TurnRect next = steps.UpdateRect();

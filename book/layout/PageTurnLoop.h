@@ -10,8 +10,8 @@
 class PageTurnSteps {
 public:
   virtual ~PageTurnSteps() = default;
-  // Nonzero when the step changed something.
-  virtual int Step() = 0;
+  // Whether the step changed something.
+  virtual bool Step() = 0;
   virtual bool Finished() const = 0;
   // The area the turn covers now, in the turn's own coordinates; empty when none.
   virtual TurnRect UpdateRect() const = 0;
@@ -37,7 +37,7 @@ TurnRect TurnRepaintRect(const CPageTurnTool& tool);
 class PageTurnToolSteps : public PageTurnSteps {
 public:
   explicit PageTurnToolSteps(CPageTurnTool& t) : tool(t) {}
-  int Step() override { return tool.Step(); }
+  bool Step() override { return tool.Step() != 0; }
   bool Finished() const override { return tool.finished != 0; }
   TurnRect UpdateRect() const override { return TurnRepaintRect(tool); }
 

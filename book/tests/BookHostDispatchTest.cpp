@@ -2,6 +2,7 @@
 // frame behind it.
 #include <gtest/gtest.h>
 
+#include "book/BookInternals.h"
 #include "book/tests/BookTestSupport.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST(BookHostDispatch, DownloadCompletionRunsTheBookOnceThenDeliversTheSecondVal
   HostWindows windows;
   CTestBookHost* host = windows.host;
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   host->book = book;
   RecordingHandler layer;
   host->handlers = {&layer};
@@ -152,6 +153,6 @@ TEST(BookView, ACachedScrollPositionIsAnsweredWithoutAskingTheHost) {
   view.cachedScrollX = -1;
   EXPECT_EQ(view.GetScrollX(), windows.host->CScrollView::GetScrollPosition().x);
   EXPECT_EQ(windows.host->queries, 1);
-  view.PostNotify12(32771);
+  view.PostToolChanged(32771);
   EXPECT_EQ(view.GetLastToolCommand(), 32771);
 }

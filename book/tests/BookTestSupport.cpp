@@ -1,3 +1,4 @@
+#include "book/BookInternals.h"
 #include "book/tests/BookTestSupport.h"
 
 #include <gdiplus.h>
@@ -18,7 +19,7 @@
 
 std::unique_ptr<CPDFBook> NewBook() {
   std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   return book;
 }
 
@@ -149,10 +150,10 @@ public:
   }
   void RemoveTag(int index) override { log->calls.push_back("tags.RemoveTag " + std::to_string(index)); }
   int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  int GetModified() override { return modified; }
-  void SetModified(int value) override { modified = value; }
-  int GetSharedFlag() override { return flag; }
-  void SetSharedFlag(int value) override { flag = value; }
+  bool GetModified() override { return modified; }
+  void SetModified(bool value) override { modified = value; }
+  bool GetSharedFlag() override { return flag; }
+  void SetSharedFlag(bool value) override { flag = value; }
   ManagerLog* log;
   int modified = 0;
   int flag = 0;
@@ -192,8 +193,8 @@ public:
   void SetAuthorName(LPCWSTR name) override {
     log->calls.push_back("annots.SetAuthorName " + std::string(CW2A(name, CP_UTF8)));
   }
-  int GetModified() override { return modified; }
-  void SetModified(int value) override { modified = value; }
+  bool GetModified() override { return modified; }
+  void SetModified(bool value) override { modified = value; }
   int LoadPageAnnots(CPDFAnnotEditor*, int page) override {
     log->calls.push_back("annots.LoadPageAnnots " + std::to_string(page));
     return 0;
@@ -285,7 +286,7 @@ public:
   void SetProgressPosition(CProgressDlg*, long long done, long long total) override {
     factory->progressPositions.emplace_back(done, total);
   }
-  void AnchorProgressWindow(CProgressDlg*, HWND, int, int) override {}
+  void AnchorProgressWindow(CProgressDlg*, HWND, ProgressAnchor, ProgressAnchor) override {}
   bool IsProgressCancelled(CProgressDlg*) override { return factory->cancelProgress; }
   void ShowProgressWindow(CProgressDlg*) override { factory->log.calls.push_back("ui.Show"); }
   void HideProgressWindow(CProgressDlg*) override {}

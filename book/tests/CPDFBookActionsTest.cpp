@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookLauncher.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
@@ -209,9 +210,9 @@ protected:
     ASSERT_EQ(book->Open(wideText(path).c_str()), 1);
     book->pageCount = book->pdf->GetPageCount();
     host = MakeRecordingHost();
-    book->view->host = host;
-    book->viewMode = kViewModeSingle;
-    book->GoToPage(1, 0);
+    Internals(book).view->host = host;
+    Internals(book).viewMode = kViewModeSingle;
+    book->GoToPage(1, false);
     g_sent.clear();
   }
   LinkAction* action(int index) { return book->GetPageLinks(1)->getLink(index)->getAction(); }
@@ -259,11 +260,11 @@ TEST_F(BookActions, NamedActionsMoveTheViewAndUnknownNamesAskTheHostThenTheDesti
         "<< /S /Named /N /Chapter >>"},
        {}, "/Dests << /Chapter [5 0 R /Fit] >>");
   EXPECT_EQ(run(0), 1);
-  EXPECT_EQ(book->currentPage, 2);
+  EXPECT_EQ(Internals(book).currentPage, 2);
   EXPECT_EQ(run(1), 1);
-  EXPECT_EQ(book->currentPage, 4);
+  EXPECT_EQ(Internals(book).currentPage, 4);
   EXPECT_EQ(run(2), 1);
-  EXPECT_EQ(book->viewMode, kViewModeTwoColumns);
+  EXPECT_EQ(Internals(book).viewMode, kViewModeTwoColumns);
   // Player mode: code 23 first; the host answering 0 leaves it to the destination (code 10).
   g_sent.clear();
   ASSERT_EQ(book->mode, CString(kBookModeText));
@@ -326,15 +327,15 @@ TEST_F(BookActions, ARemoteGoToQueuesThePdfBesideTheDocumentOrStartsTheViewer) {
   wchar_t full[MAX_PATH];
   GetFullPathNameW(wideText(dir.path() + "/books/chapter2.pdf").c_str(), MAX_PATH, full, nullptr);
   EXPECT_EQ(run(0), 1);
-  EXPECT_EQ(std::wstring((LPCWSTR)book->pendingPath), std::wstring(full));
+  EXPECT_EQ(std::wstring((LPCWSTR)Internals(book).pendingPath), std::wstring(full));
   // Remote destinations count pages from 0: [2 /Fit] is the third page.
   EXPECT_EQ(g_posted, (Codes{{514, 3}}));
   // Missing, too small or a folder: nothing, still handled.
-  book->pendingPath.Empty();
+  Internals(book).pendingPath.Empty();
   g_posted.clear();
   for (int i : {2, 3, 4}) {
     EXPECT_EQ(run(i), 1) << i;
-    EXPECT_TRUE(book->pendingPath.IsEmpty()) << i;
+    EXPECT_TRUE(Internals(book).pendingPath.IsEmpty()) << i;
   }
   EXPECT_TRUE(g_posted.empty());
   // A new window: the viewer starts itself with the quoted path and the page.
@@ -453,25 +454,25 @@ TEST_F(BookActions, ALayerSwitchSetsTheGroupsPostsAndRepaints) {
   ASSERT_NE(content->findGroup(20, 0), nullptr);
   EXPECT_EQ(content->findGroup(20, 0)->state, 1);
   EXPECT_EQ(content->findGroup(21, 0)->state, 0);
-  int revision = book->layerRevision;
+  int revision = Internals(book).layerRevision;
   EXPECT_EQ(run(0), 0);
   EXPECT_EQ(content->findGroup(20, 0)->state, 0);
   EXPECT_EQ(content->findGroup(21, 0)->state, 1);
   EXPECT_EQ(g_posted, (Codes{{51, 0}}));
   // A new revision for the new states, in the page images' keys and the disk cache's alike.
-  EXPECT_NE(book->layerRevision, revision);
-  EXPECT_EQ(book->ViewState().layerRevision, book->layerRevision);
+  EXPECT_NE(Internals(book).layerRevision, revision);
+  EXPECT_EQ(book->ViewState().layerRevision, Internals(book).layerRevision);
 }
 
 TEST_F(BookActions, AResetEmptiesTheListedFieldsOrWithFlagsOneEveryOtherField) {
   open({"<< /S /ResetForm /Fields [(a)] /Flags 1 >>", "<< /S /ResetForm /Fields [(b)] >>",
         "<< /S /ResetForm /Fields [(b)] >>"});
   RecordingFields* fields = new RecordingFields;
-  book->formModel = fields;
+  Internals(book).formModel = fields;
   EXPECT_EQ(run(0), 0);
   EXPECT_EQ(fields->values, (std::vector<std::wstring>{L"1", L"", L""}));
   EXPECT_EQ(sentCodes(), std::vector<WPARAM>{212});
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
   fields->values = {L"1", L"2", L"3"};
   g_sent.clear();
   EXPECT_EQ(run(1), 0);
@@ -486,11 +487,11 @@ TEST_F(BookActions, AHideActionHidesAnnotationsAndTheWidgetsOfAField) {
   open({"<< /S /Hide /T 7 0 R >>", "<< /S /Hide /T 7 0 R /H false >>", "<< /S /Hide /T [(b)] >>"});
   RecordingEditor* editor = new RecordingEditor;
   book->annotEditor = editor;
-  book->formModel = new RecordingFields;
+  Internals(book).formModel = new RecordingFields;
   EXPECT_EQ(run(0), 0);
   EXPECT_EQ(editor->flags[7], 2);
   EXPECT_EQ(sentCodes(), std::vector<WPARAM>{20});
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
   g_sent.clear();
   EXPECT_EQ(run(1), 0);
   EXPECT_EQ(editor->flags[7], 0);
@@ -516,9 +517,9 @@ TEST_F(BookActions, TriggersRunEachAnnotationsActionAndAQueuedDocumentOpens) {
                          "/Annots [4 0 R] >>",
                          "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] "
                          "/AA << /PO << /S /GoTo /D [3 0 R /Fit] >> >> >>"}));
-  book->pendingPath = wideText(second).c_str();
+  Internals(book).pendingPath = wideText(second).c_str();
   EXPECT_EQ(book->OpenPendingDocument(1), nullptr);
-  EXPECT_TRUE(book->pendingPath.IsEmpty());
+  EXPECT_TRUE(Internals(book).pendingPath.IsEmpty());
   EXPECT_EQ(sentCodes(), std::vector<WPARAM>{513});
   book->pageCount = book->pdf->GetPageCount();
   EXPECT_EQ(book->pageCount, 1);
@@ -573,7 +574,7 @@ TEST_F(BookActions, ARawSoundIsPlayedAsAWaveFileWrittenOnce) {
   open({"<< /S /Sound /Sound 10 0 R >>", "<< /S /Sound /Sound 11 0 R >>"},
        {streamObject("/Type /Sound /R 22050 /B 16 /C 1 /E /Signed", mono16),
         streamObject("/Type /Sound /R 8000 /C 2 /B 8", stereo8)});
-  ASSERT_NE(book->updater, nullptr);
+  ASSERT_NE(Internals(book).updater, nullptr);
   for (int index : {0, 1}) {
     g_sent.clear();
     EXPECT_EQ(run(index), 0);
@@ -611,11 +612,11 @@ TEST_F(BookActions, WithoutAHostNothingRunsAndNothingPendingOpensNothing) {
   open({"<< /S /GoTo /D [4 0 R /Fit] >>"});
   EXPECT_EQ(book->OpenPendingDocument(3), nullptr);
   EXPECT_TRUE(g_sent.empty());
-  CPDFBookView* view = book->view;
-  book->view = nullptr;
+  CPDFBookView* view = Internals(book).view;
+  Internals(book).view = nullptr;
   EXPECT_EQ(run(0), 0);
   EXPECT_EQ(book->ExecuteAction(nullptr, nullptr, nullptr, nullptr), 0);
-  book->view = view;
+  Internals(book).view = view;
   EXPECT_TRUE(g_sent.empty());
   CString text;
   EXPECT_EQ(PdfStringToCString(text, nullptr), 0);

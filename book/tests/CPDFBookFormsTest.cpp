@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookResource.h"
 #include "book/CPDFBookView.h"
 #include "book/tests/BookTestSupport.h"
@@ -200,12 +201,12 @@ protected:
   void TearDown() override { CoUninitialize(); }
   std::unique_ptr<CPDFBook> Open(const std::string& name, const std::string& bytes) {
     std::unique_ptr<CPDFBook> book = NewBook();
-    book->view->host = windows.host->GetSafeHwnd();
+    Internals(book).view->host = windows.host->GetSafeHwnd();
     windows.host->book = book.get();
     EXPECT_EQ(book->Open(WidePath(WriteFixture(name, bytes))), 1);
     return book;
   }
-  MemoryFormModel* Model(CPDFBook* book) { return static_cast<MemoryFormModel*>(book->formModel); }
+  MemoryFormModel* Model(CPDFBook* book) { return static_cast<MemoryFormModel*>(Internals(book).formModel); }
   MemoryAnnotEditor* Editor(CPDFBook* book) { return static_cast<MemoryAnnotEditor*>(book->annotEditor); }
   int HostCodes(WPARAM code) {
     int n = 0;
@@ -234,16 +235,16 @@ TEST_F(BookFormsTest, APostCarriesUtf8XmlAndTheOpenCookieWhateverTheLoadedDeclar
     const std::string eucKr =
         "<?xml version=\"1.0\" encoding=\"EUC-KR\"?>\n<form><name>\xB1\xE8</name><score>9</score></form>";
     ASSERT_EQ(source->AddDataStream(eucKr.data(), static_cast<int>(eucKr.size())), 1);
-    source->modified = 1;
+    Internals(source).modified = 1;
     ASSERT_EQ(source->SaveCopyAs(stored), 1);
   }
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->view->host = windows.host->GetSafeHwnd();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
   ASSERT_EQ(book->Open(stored), 1);
-  book->openString = L"sid=4711";
+  Internals(book).openString = L"sid=4711";
   // The open applied the stored values; the working document and its snapshot hold them.
   CString snapshot;
-  EXPECT_EQ(book->formXmlSnapshot->GetValue(L"form.name", snapshot), 1);
+  EXPECT_EQ(Internals(book).formXmlSnapshot->GetValue(L"form.name", snapshot), 1);
   EXPECT_EQ(snapshot, CString(L"\uAE40"));
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"\uAE40"));
   EXPECT_EQ(Model(book.get())->Value(L"form.score"), CString(L"9"));
@@ -324,16 +325,16 @@ TEST_F(BookFormsTest, AFieldWhoseElementHasChildrenIsLeftAloneWhileAnotherChange
   book->ApplyFormXml(&xml);
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Kim"));
   EXPECT_EQ(Model(book.get())->Value(L"form.score"), CString(L"10"));
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
   EXPECT_EQ(book->annotManager->GetModified(), 1);
   EXPECT_TRUE(PumpUntil([&] { return HostCodes(kBookFormValuesImported) == 1; }));
 
   // Nothing changed: nothing is announced and the book stays as it is.
-  book->modified = 0;
+  Internals(book).modified = 0;
   book->ApplyFormXml(&xml);
   Pump();
   EXPECT_EQ(HostCodes(kBookFormValuesImported), 1);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
 }
 
 TEST_F(BookFormsTest, AnImportThatDoesNotParseShowsTheParserAndBringsTheSnapshotBack) {
@@ -341,7 +342,7 @@ TEST_F(BookFormsTest, AnImportThatDoesNotParseShowsTheParserAndBringsTheSnapshot
   ASSERT_EQ(book->ImportFormXml(L"<form><name>Park</name></form>"), 1);
   ASSERT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Park"));
   CString before;
-  ASSERT_EQ(book->formXml->GetValue(L"form.name", before), 1);
+  ASSERT_EQ(Internals(book).formXml->GetValue(L"form.name", before), 1);
 
   const struct {
     const char* name;
@@ -364,10 +365,10 @@ TEST_F(BookFormsTest, AnImportThatDoesNotParseShowsTheParserAndBringsTheSnapshot
       EXPECT_NE(app.prompts[0], fallback) << Narrow(app.prompts[0]);
     }
     CString after;
-    EXPECT_EQ(book->formXml->GetValue(L"form.name", after), 1);
+    EXPECT_EQ(Internals(book).formXml->GetValue(L"form.name", after), 1);
     EXPECT_EQ(after, before);
     CString snapshot;
-    EXPECT_EQ(book->formXmlSnapshot->GetValue(L"form.name", snapshot), 1);
+    EXPECT_EQ(Internals(book).formXmlSnapshot->GetValue(L"form.name", snapshot), 1);
     EXPECT_EQ(snapshot, before);
     EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Park"));
   }
@@ -400,12 +401,12 @@ TEST_F(BookFormsTest, StoredFormDataIsAppliedAtTheOpenOrItsParserErrorShown) {
     {
       std::unique_ptr<CPDFBook> source = Open(std::string("source-") + c.name, PagesPdf(1));
       ASSERT_EQ(source->AddDataStream(c.stored.data(), static_cast<int>(c.stored.size())), 1);
-      source->modified = 1;
+      Internals(source).modified = 1;
       ASSERT_EQ(source->SaveCopyAs(path), 1);
     }
     app.prompts.clear();
     std::unique_ptr<CPDFBook> book = NewBook();
-    book->view->host = windows.host->GetSafeHwnd();
+    Internals(book).view->host = windows.host->GetSafeHwnd();
     ASSERT_EQ(book->Open(path), 1);
     if (c.message) {
       ASSERT_EQ(app.prompts.size(), 1u);
@@ -418,7 +419,7 @@ TEST_F(BookFormsTest, StoredFormDataIsAppliedAtTheOpenOrItsParserErrorShown) {
     }
     EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(c.nameValue));
     EXPECT_EQ(Model(book.get())->Value(L"form.score"), CString(c.scoreValue));
-    for (CFormXMLDoc* xml : {book->formXml, book->formXmlSnapshot}) {
+    for (CFormXMLDoc* xml : {Internals(book).formXml, Internals(book).formXmlSnapshot}) {
       CString name, score;
       EXPECT_EQ(xml->GetValue(L"form.name", name), 1);
       EXPECT_EQ(xml->GetValue(L"form.score", score), 1);
@@ -513,7 +514,7 @@ TEST_F(BookFormsTest, WithoutAUsableDocumentNothingIsDoneOrShown) {
   CFormXMLDoc xml;
   ASSERT_TRUE(bare->LoadFormXml(&xml, L"<form><name>x</name></form>"));
   bare->ApplyFormXml(&xml);
-  EXPECT_EQ(bare->modified, 0);
+  EXPECT_EQ(Internals(bare).modified, 0);
   EXPECT_EQ(bare->ImportFormFdf(L"x.fdf"), 0);
 }
 
@@ -561,9 +562,9 @@ TEST_F(BookFormsTest, AnFdfOfADownloadedDocumentNamesItsWholeAddress) {
   const int port = httptest::start("plain=1");
   ASSERT_GT(port, 0);
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->view->host = windows.host->GetSafeHwnd();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
   const CString url(httptest::url(port, "/plain.pdf").c_str());
-  ASSERT_EQ(book->OpenURL(url, L"", 0, L"", nullptr, 1, 2), 1) << Narrow(book->errorText);
+  ASSERT_EQ(book->OpenURL(url, L"", false, L"", nullptr, 1, 2), 1) << Narrow(Internals(book).errorText);
   const CString out = SavedPath("downloaded.fdf");
   DeleteFileW(out);
   ASSERT_EQ(book->ExportFormFdf(out), 1);
@@ -609,20 +610,20 @@ TEST_F(BookFormsTest, FdfImportsCountWhatTheyTookAndMarkTheBookModified) {
   std::unique_ptr<CPDFBook> book = Open("fdf-target.pdf", PagesPdf(1));
   EXPECT_EQ(book->ImportFormFdf(values), 2);
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Han"));
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
   EXPECT_EQ(book->annotManager->GetModified(), 1);
   CString collected;
-  EXPECT_EQ(book->formXmlSnapshot->GetValue(L"form.name", collected), 1);
+  EXPECT_EQ(Internals(book).formXmlSnapshot->GetValue(L"form.name", collected), 1);
   EXPECT_EQ(collected, CString(L"Han"));
   EXPECT_TRUE(PumpUntil([&] { return HostCodes(kBookFormValuesImported) == 1; }));
   // The same values again change nothing.
   EXPECT_EQ(book->ImportFormFdf(values), 0);
 
-  book->modified = 0;
+  Internals(book).modified = 0;
   book->annotManager->SetModified(0);
   factory.log.calls.clear();
   EXPECT_EQ(book->ImportAnnotsFdf(notes), 2);
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
   EXPECT_EQ(book->annotManager->GetModified(), 1);
   EXPECT_TRUE(factory.log.Has("annots.RemoveAll"));
   EXPECT_TRUE(factory.log.Has("annots.LoadPageAnnots 0"));
@@ -650,7 +651,7 @@ TEST_F(BookFormsTest, BrokenFdfFilesAnswerZeroAndChangeNothing) {
     EXPECT_EQ(book->ImportAnnotsFdf(path), 0);
   }
   EXPECT_EQ(book->ImportFormFdf(L"Z:\\no\\such.fdf"), 0);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Kim"));
   EXPECT_TRUE(app.prompts.empty());
 }
@@ -675,7 +676,7 @@ TEST_F(BookFormsTest, EveryXfdfImportAndExportHidesFloatingWindowsFirst) {
   }
   // Without a document nothing is sent.
   std::unique_ptr<CPDFBook> closed = NewBook();
-  closed->view->host = windows.host->GetSafeHwnd();
+  Internals(closed).view->host = windows.host->GetSafeHwnd();
   windows.host->hostCodes.clear();
   EXPECT_EQ(closed->ImportFormXfdf(WidePath(xfdf)), 0);
   EXPECT_EQ(HostCodes(kBookHideFloating), 0);
@@ -699,15 +700,15 @@ TEST_F(BookFormsTest, XfdfExportsHoldOnlyTheSectionAskedForAndImportsCountTheirC
   std::unique_ptr<CPDFBook> other = Open("xfdf-target.pdf", PagesPdf(1));
   EXPECT_EQ(other->ImportFormXfdf(fields), 1);
   EXPECT_EQ(Model(other.get())->Value(L"form.name"), CString(L"Yoon & <Jung>"));
-  EXPECT_EQ(other->modified, 1);
+  EXPECT_EQ(Internals(other).modified, 1);
   CString collected;
-  EXPECT_EQ(other->formXmlSnapshot->GetValue(L"form.name", collected), 1);
+  EXPECT_EQ(Internals(other).formXmlSnapshot->GetValue(L"form.name", collected), 1);
   EXPECT_EQ(collected, CString(L"Yoon & <Jung>"));
 
   factory.log.calls.clear();
-  other->modified = 0;
+  Internals(other).modified = 0;
   EXPECT_EQ(other->ImportAnnotsXfdf(annots), 1);
-  EXPECT_EQ(other->modified, 1);
+  EXPECT_EQ(Internals(other).modified, 1);
   EXPECT_TRUE(factory.log.Has("annots.RemoveAll"));
 }
 
@@ -723,7 +724,7 @@ TEST_F(BookFormsTest, AnAnnotationImportWhoseRecordsAllFailLeavesTheManagerAlone
   factory.log.calls.clear();
   EXPECT_EQ(book->ImportAnnotsXfdf(annots), 0);
   EXPECT_FALSE(factory.log.Has("annots.RemoveAll"));
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   // Nothing to export: no file.
   EXPECT_FALSE(book->ExportAnnotsXfdf(SavedPath("none.xfdf")));
   EXPECT_FALSE(Exists(SavedPath("none.xfdf")));
@@ -745,7 +746,7 @@ TEST_F(BookFormsTest, BrokenXfdfFilesAnswerZeroAndChangeNothing) {
     EXPECT_EQ(book->ImportFormXfdf(path), 0) << Narrow(Model(book.get())->Value(L"form.name"));
     EXPECT_EQ(book->ImportAnnotsXfdf(path), 0);
   }
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   EXPECT_EQ(Model(book.get())->Value(L"form.name"), CString(L"Kim"));
   // An external entity is never fetched into a field.
   const std::string entity = WriteFixture(

@@ -2,6 +2,7 @@
 // host at build time). Each image is drawn on a page of its own and the document saved for the
 // peers, who compare the stored streams with the files and mutool's pages with PIL's decoding
 // once the program has run.
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 
 #include <gdiplus.h>
@@ -70,11 +71,11 @@ void EditPage(CPDFBook* book, int page, const char* key, PdfObject* value, const
   doc->getXRef()->fetch(ref.num, ref.gen, &dict);
   dict.getDict()->set(key, value);
   if (!content.empty())
-    book->updater->appendPageContent(page, dict.getDict(),
-                                     new ByteString(content.data(), (int)content.size()));
+    Internals(book).updater->appendPageContent(page, dict.getDict(),
+                                               new ByteString(content.data(), (int)content.size()));
   book->writer->getObject(ref.num, ref.gen)->setValue(&dict);
   dict.release();
-  book->modified = 1;
+  Internals(book).modified = 1;
 }
 
 // Draws image object num over the whole page.
@@ -151,9 +152,9 @@ TEST(BookImages, AddingRegistersAnEncoderForTheAnnotationCode) {
   // The soft mask is an object of its own; the images themselves wait in their encoders.
   EXPECT_EQ(book->writer->nextNewNumber, objects + 1);
   for (int id : {fromFile, fromBitmap}) {
-    CEncoder* chain = static_cast<CEncoder*>(book->updater->takeEncoder(id));
+    CEncoder* chain = static_cast<CEncoder*>(Internals(book).updater->takeEncoder(id));
     ASSERT_NE(chain, nullptr);
-    book->updater->abortStream(chain);
+    Internals(book).updater->abortStream(chain);
   }
   EXPECT_EQ(book->CreateImageXObjectFromBitmap(nullptr), 0);
 }
@@ -163,7 +164,7 @@ TEST(BookImages, FilesAndBitmapsGdiplusRejectsAnswer0AndLeaveNothingBehind) {
   std::unique_ptr<CPDFBook> book = OpenPages("bad.pdf", 1);
   ASSERT_TRUE(book);
   const int objects = book->writer->nextNewNumber;
-  const int handles = book->updater->nextHandle;
+  const int handles = Internals(book).updater->nextHandle;
   for (const wchar_t* file : {L"cut.png", L"liar.png", L"empty.bin", L"attachment.bin", L"missing.png"}) {
     SCOPED_TRACE(Narrow(file));
     EXPECT_EQ(book->CreateImageXObjectFromFile(Fixture(file)), 0);
@@ -181,8 +182,8 @@ TEST(BookImages, FilesAndBitmapsGdiplusRejectsAnswer0AndLeaveNothingBehind) {
     held.UnlockBits(&data);
   }
   EXPECT_EQ(book->writer->nextNewNumber, objects);
-  EXPECT_EQ(book->updater->nextHandle, handles);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).updater->nextHandle, handles);
+  EXPECT_EQ(Internals(book).modified, 0);
 }
 
 TEST(BookImages, AJpegHeaderThatLiesAboutItsSizeIsNotCopied) {
@@ -221,9 +222,9 @@ TEST(BookImages, AnAttachmentCarriesTheFileAndItsParams) {
   const CString path = Fixture(L"attachment.bin");
   const int id = book->AttachFile(path);
   ASSERT_GE(id, 1000);
-  CEncoder* chain = static_cast<CEncoder*>(book->updater->takeEncoder(id));
+  CEncoder* chain = static_cast<CEncoder*>(Internals(book).updater->takeEncoder(id));
   ASSERT_NE(chain, nullptr);
-  Stream* stream = book->updater->finishStream(chain);
+  Stream* stream = Internals(book).updater->finishStream(chain);
   ASSERT_NE(stream, nullptr);
   std::string bytes;
   stream->reset();
@@ -259,10 +260,10 @@ TEST(BookImages, AnEmptyOrMissingFileIsNotAttached) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = OpenPages("attach-none.pdf", 1);
   ASSERT_TRUE(book);
-  const int handles = book->updater->nextHandle;
+  const int handles = Internals(book).updater->nextHandle;
   EXPECT_EQ(book->AttachFile(Fixture(L"empty.bin")), 0);
   EXPECT_EQ(book->AttachFile(Fixture(L"missing.bin")), 0);
   EXPECT_EQ(book->AttachFile(Fixture(L"")), 0);
   EXPECT_EQ(book->AttachFile(nullptr), 0);
-  EXPECT_EQ(book->updater->nextHandle, handles);
+  EXPECT_EQ(Internals(book).updater->nextHandle, handles);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBookView.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/core/objects/PdfObject.h"
@@ -50,12 +51,12 @@ TEST(BookInfo, PathsOfALocalAndADownloadedDocument) {
   EXPECT_EQ(book->GetFilePath().CompareNoCase(path), 0);
   EXPECT_TRUE(book->GetSourcePath().IsEmpty());
   ASSERT_EQ(book->OpenFromStream(path, L"http://127.0.0.1/paths.pdf"), 1);
-  EXPECT_EQ(book->GetFilePath().CompareNoCase(book->tempFolder + L"\\doc.tmp"), 0);
+  EXPECT_EQ(book->GetFilePath().CompareNoCase(Internals(book).tempFolder + L"\\doc.tmp"), 0);
   EXPECT_EQ(book->GetSourcePath(), L"http://127.0.0.1/paths.pdf");
   book->SetDocumentName(nullptr);
-  EXPECT_TRUE(book->displayName.IsEmpty());
+  EXPECT_TRUE(Internals(book).displayName.IsEmpty());
   book->SetMediaDocumentPath(L"c:\\media\\book.pdf");
-  EXPECT_EQ(book->mediaDocumentPath, L"c:\\media\\book.pdf");
+  EXPECT_EQ(Internals(book).mediaDocumentPath, L"c:\\media\\book.pdf");
 }
 
 TEST(BookInfo, ATemporaryFileKeyGivesOnePathDeletedWithTheBook) {
@@ -64,7 +65,7 @@ TEST(BookInfo, ATemporaryFileKeyGivesOnePathDeletedWithTheBook) {
   const CString first = book->GetTempFilePath(L"annots-export", L".xml");
   const CString second = book->GetTempFilePath(L"annots-export", L".xml");
   EXPECT_EQ(first, second);
-  EXPECT_EQ(book->tempFiles.size(), 1u);
+  EXPECT_EQ(Internals(book).tempFiles.size(), 1u);
   EXPECT_EQ(first.Right(4), L".xml");
   HANDLE file = CreateFileW(first, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -141,7 +142,7 @@ TEST(BookInfo, PlayerSettingsOfTheDocument) {
     int background;  // -1: the preference colour
   } cases[] = {{"[255 128]", -1}, {"[300 0 0]", 44}, {"[0 0 255]", 0xFF0000}};
   std::unique_ptr<CPDFBook> plain = NewBook();
-  const int preference = plain->backgroundColor;
+  const int preference = Internals(plain).backgroundColor;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.color);
     const std::string settings =
@@ -150,8 +151,8 @@ TEST(BookInfo, PlayerSettingsOfTheDocument) {
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->Open(WidePath(WriteFixture("player.pdf", InfoPdf(settings, "")))), 1);
     book->ApplyPlayerBackgroundColor();
-    EXPECT_EQ(book->backgroundColor, c.background < 0 ? preference : c.background);
-    EXPECT_EQ(book->frameColor, c.background < 0 ? 0xFFFFFF : c.background);
+    EXPECT_EQ(Internals(book).backgroundColor, c.background < 0 ? preference : c.background);
+    EXPECT_EQ(Internals(book).frameColor, c.background < 0 ? 0xFFFFFF : c.background);
     EXPECT_EQ(book->GetCheckOnClick(), -1);
     EXPECT_EQ(book->GetPlayerSettingInt("Viewer.Fit", 0), 3);
     int values[3] = {-9, -9, -9};
@@ -175,8 +176,8 @@ TEST(BookInfo, OpenFileWindowsRegisterUnderTheUpperCasedFullPath) {
 
   HostWindows first, second;
   std::unique_ptr<CPDFBook> a = NewBook(), b = NewBook();
-  a->view->host = first.host->GetSafeHwnd();
-  b->view->host = second.host->GetSafeHwnd();
+  Internals(a).view->host = first.host->GetSafeHwnd();
+  Internals(b).view->host = second.host->GetSafeHwnd();
   a->RegisterWindowForFile(L"c:\\books\\a.pdf");
   EXPECT_EQ(CPDFBook::FindWindowForFile(L"C:\\BOOKS\\A.PDF"), first.host->GetSafeHwnd());
   b->RegisterWindowForFile(L"C:\\BOOKS\\A.PDF");

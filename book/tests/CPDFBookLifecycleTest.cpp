@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "book/BookInternals.h"
 #include "book/BookRegistry.h"
 #include "book/BookResource.h"
 #include "book/engine/CMyPDF.h"
@@ -67,8 +68,8 @@ TEST(BookConstruction, PageTurnSettingsComeFromTheLastBookOnlyWhenThePreferences
     g_viewerPreferences.DefaultPageTurnMode = c.preferredMode;
     g_viewerPreferences.DefaultPageTurnDir = c.preferredDir;
     std::unique_ptr<CPDFBook> book = NewBook();
-    EXPECT_EQ(book->pageTurnMode, c.expectedMode);
-    EXPECT_EQ(book->pageTurnDir, c.expectedDir);
+    EXPECT_EQ(Internals(book).pageTurnMode, c.expectedMode);
+    EXPECT_EQ(Internals(book).pageTurnDir, c.expectedDir);
   }
   RegDeleteSettings();
 }
@@ -85,23 +86,23 @@ TEST(BookConstruction, DefaultsComeFromThePreferencesAndTheManagersFromTheFactor
   factory.talkDocumentId = L"DOC-7";
   factory.talkerName = L"Mina";
   std::unique_ptr<CPDFBook> book = NewBook();
-  EXPECT_EQ(book->backgroundColor, 0x112233);
-  EXPECT_EQ(book->frameColor, 0x112233);
-  EXPECT_EQ(book->pageGap, 9);
-  EXPECT_EQ(book->viewMode, 3);
-  EXPECT_EQ(book->startAtLeft, 1);
-  EXPECT_EQ(book->readingOrderR2L, 0);
-  EXPECT_EQ(book->currentPage, 1);
-  EXPECT_EQ(book->spreadFirstPage, 0);
-  EXPECT_EQ(book->renderable, 1);
-  EXPECT_EQ(book->deferRendering, 1);
-  EXPECT_EQ(book->backgroundRendering, 1);
+  EXPECT_EQ(Internals(book).backgroundColor, 0x112233);
+  EXPECT_EQ(Internals(book).frameColor, 0x112233);
+  EXPECT_EQ(Internals(book).pageGap, 9);
+  EXPECT_EQ(Internals(book).viewMode, 3);
+  EXPECT_EQ(Internals(book).startAtLeft, 1);
+  EXPECT_EQ(Internals(book).readingOrderR2L, 0);
+  EXPECT_EQ(Internals(book).currentPage, 1);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 0);
+  EXPECT_EQ(Internals(book).renderable, 1);
+  EXPECT_EQ(Internals(book).deferRendering, 1);
+  EXPECT_EQ(Internals(book).backgroundRendering, 1);
   EXPECT_EQ(book->mode, L"ZADIRIDIZ_ORODAR");
   EXPECT_EQ(g_bookModeText, L"ZADIRIDIZ_ORODAR");
-  EXPECT_EQ(book->thumbnailCache->itemLimit, 300);
-  EXPECT_NE(book->clipboardFormat, 0u);
-  EXPECT_EQ(book->view->host, nullptr);
-  EXPECT_EQ(book->view->cachedScrollX, -1);
+  EXPECT_EQ(Internals(book).thumbnailCache->itemLimit, 300);
+  EXPECT_NE(Internals(book).clipboardFormat, 0u);
+  EXPECT_EQ(Internals(book).view->host, nullptr);
+  EXPECT_EQ(Internals(book).view->cachedScrollX, -1);
   EXPECT_TRUE(factory.log.Has("annots.SetTalkClient"));
   EXPECT_TRUE(factory.log.Has("annots.SetAuthorName Mina"));
   EXPECT_TRUE(factory.log.Has("media.ArmFirstPlay"));
@@ -115,10 +116,10 @@ TEST(BookConstruction, WithoutAFactoryTheBookRunsWithoutManagers) {
   ASSERT_EQ(GetBookManagerFactory(), nullptr);
   std::unique_ptr<CPDFBook> book = NewBook();
   EXPECT_EQ(book->annotManager, nullptr);
-  EXPECT_EQ(book->talkClient, nullptr);
+  EXPECT_EQ(Internals(book).talkClient, nullptr);
   EXPECT_EQ(book->GetTalkDocumentId(), L"");
-  book->Close(0);
-  book->Close(1);
+  book->Close(false);
+  book->Close(true);
 }
 
 TEST(BookDestruction, WritesTheFiveLastSettingsUnlessToldNotTo) {
@@ -128,11 +129,11 @@ TEST(BookDestruction, WritesTheFiveLastSettingsUnlessToldNotTo) {
   EXPECT_EQ(RegQuery(L"LastViewMode"), "");
   {
     std::unique_ptr<CPDFBook> book(CPDFBook::Create());
-    book->viewMode = 2;
-    book->startAtLeft = 0;
-    book->readingOrderR2L = 1;
-    book->pageTurnMode = 2;
-    book->pageTurnDir = 3;
+    Internals(book).viewMode = 2;
+    Internals(book).startAtLeft = 0;
+    Internals(book).readingOrderR2L = 1;
+    Internals(book).pageTurnMode = 2;
+    Internals(book).pageTurnDir = 3;
   }
   EXPECT_EQ(RegQuery(L"LastViewMode"), "REG_DWORD 0x2");
   EXPECT_EQ(RegQuery(L"LastStartAtLeft"), "REG_DWORD 0x0");
@@ -146,13 +147,14 @@ TEST(BookDestruction, TheHostHearsOfItWhileTheBookAndItsViewAreStillWhole) {
   CBookTestApp app;
   HostWindows windows;
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
-  book->view->host = windows.host->GetSafeHwnd();
+  Internals(book).noLastSettings = 1;
+  Internals(book).view->host = windows.host->GetSafeHwnd();
   windows.host->book = book;
   bool viewWhole = false;
   windows.host->onHost = [&](WPARAM code, LPARAM) {
     if (code == kBookDestroyed)
-      viewWhole = book->view && book->view->host == windows.host->GetSafeHwnd() && !book->IsOpen();
+      viewWhole = Internals(book).view && Internals(book).view->host == windows.host->GetSafeHwnd() &&
+                  !book->IsOpen();
   };
   delete book;
   EXPECT_TRUE(viewWhole);
@@ -174,13 +176,13 @@ TEST(BookAttachView, PlacesTheStartPageOnTheSpreadOfTheTwoPageMode) {
                                     << c.start);
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->pdf->Open(WidePath(path), nullptr, nullptr, 0), 1);
-    book->viewMode = c.mode;
-    book->startAtLeft = c.startAtLeft;
-    CPDFBookView* own = book->view;
+    Internals(book).viewMode = c.mode;
+    Internals(book).startAtLeft = c.startAtLeft;
+    CPDFBookView* own = Internals(book).view;
     book->AttachView(own, c.start);
     EXPECT_EQ(book->pageCount, 9);
-    EXPECT_EQ(book->spreadFirstPage, c.spread);
-    EXPECT_EQ(book->currentPage, c.current);
+    EXPECT_EQ(Internals(book).spreadFirstPage, c.spread);
+    EXPECT_EQ(Internals(book).currentPage, c.current);
   }
 }
 
@@ -199,24 +201,24 @@ TEST(BookViewMode, AChangeOfModeTakesTheSpreadOfTheCurrentPage) {
                                     << " start " << c.start);
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->pdf->Open(WidePath(path), nullptr, nullptr, 0), 1);
-    book->viewMode = c.from;
-    book->startAtLeft = c.startAtLeft;
-    book->AttachView(book->view, c.start);
+    Internals(book).viewMode = c.from;
+    Internals(book).startAtLeft = c.startAtLeft;
+    book->AttachView(Internals(book).view, c.start);
     book->SetViewMode(c.to);
-    EXPECT_EQ(book->spreadFirstPage, c.spread);
-    EXPECT_EQ(book->currentPage, c.current);
+    EXPECT_EQ(Internals(book).spreadFirstPage, c.spread);
+    EXPECT_EQ(Internals(book).currentPage, c.current);
   }
 }
 
 TEST(BookViewMode, OnlyArticleReadingKeepsTheBead) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->articleBead = new double[4]{1, 2, 3, 4};
+  Internals(book).articleBead = new double[4]{1, 2, 3, 4};
   EXPECT_EQ(book->SetViewMode(0), 0);
-  EXPECT_NE(book->articleBead, nullptr);
+  EXPECT_NE(Internals(book).articleBead, nullptr);
   EXPECT_EQ(book->SetViewMode(1), 1);
-  EXPECT_EQ(book->articleBead, nullptr);
-  EXPECT_EQ(book->viewMode, 1);
+  EXPECT_EQ(Internals(book).articleBead, nullptr);
+  EXPECT_EQ(Internals(book).viewMode, 1);
 }
 
 TEST(BookClose, KeepsOrRestoresTheViewSettings) {
@@ -228,19 +230,19 @@ TEST(BookClose, KeepsOrRestoresTheViewSettings) {
   book->SetViewMode(4);
   EXPECT_EQ(book->SetBackgroundColor(0x0000FF), 0);
   EXPECT_EQ(book->SetPageShadowColor(0x00FF00), 0);
-  book->Close(1);
-  EXPECT_EQ(book->viewMode, 4);
-  EXPECT_EQ(book->backgroundColor, 0x0000FF);
-  EXPECT_EQ(book->frameColor, 0x00FF00);
+  book->Close(true);
+  EXPECT_EQ(Internals(book).viewMode, 4);
+  EXPECT_EQ(Internals(book).backgroundColor, 0x0000FF);
+  EXPECT_EQ(Internals(book).frameColor, 0x00FF00);
   Gdiplus::Color colour;
-  book->backgroundBrush->GetColor(&colour);
+  Internals(book).backgroundBrush->GetColor(&colour);
   EXPECT_EQ(colour.GetValue(), 0xFFFF0000u);
-  book->Close(0);
-  EXPECT_EQ(book->viewMode, 1);
-  EXPECT_EQ(book->backgroundColor, 0x404040);
-  book->backgroundBrush->GetColor(&colour);
+  book->Close(false);
+  EXPECT_EQ(Internals(book).viewMode, 1);
+  EXPECT_EQ(Internals(book).backgroundColor, 0x404040);
+  Internals(book).backgroundBrush->GetColor(&colour);
   EXPECT_EQ(colour.GetValue(), 0xFF404040u);
-  book->frameBrush->GetColor(&colour);
+  Internals(book).frameBrush->GetColor(&colour);
   EXPECT_EQ(colour.GetValue(), 0xFFFFFFFFu);
 }
 

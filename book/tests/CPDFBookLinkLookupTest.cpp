@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -62,12 +63,12 @@ TEST(BookLinkLookup, EveryCorpusLinkAnswersAtItsCentre) {
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1)
         << file.first;
     book->pageCount = book->pdf->GetPageCount();
-    book->view->host = host;
-    book->readingOrderR2L = 0;
-    book->startAtLeft = 1;
+    Internals(book).view->host = host;
+    Internals(book).readingOrderR2L = 0;
+    Internals(book).startAtLeft = 1;
     for (int mode : {1, 2, 3}) {
       for (int rotation : {0, 90}) {
-        book->viewMode = mode;
+        Internals(book).viewMode = mode;
         book->SetRotation(rotation);
         book->SetZoom(100);
         for (const Sample& s : file.second) {
@@ -81,8 +82,8 @@ TEST(BookLinkLookup, EveryCorpusLinkAnswersAtItsCentre) {
             ++unlisted;
             continue;
           }
-          book->GoToPage(s.page, 0);
-          book->LayoutPages(book->view);
+          book->GoToPage(s.page, false);
+          book->LayoutPages(Internals(book).view);
           double cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
           POINT client = book->PageToViewPoint(s.page, (float)cx, (float)cy);
           PdfLink* answer = book->FindLinkAtViewPoint(client.x, client.y);
@@ -96,7 +97,7 @@ TEST(BookLinkLookup, EveryCorpusLinkAnswersAtItsCentre) {
         }
       }
     }
-    book->view->host = nullptr;
+    Internals(book).view->host = nullptr;
     delete book;
   }
   DestroyWindow(host);

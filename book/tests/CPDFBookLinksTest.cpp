@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -55,8 +56,8 @@ public:
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(CTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
-  int GetModified() override { return 0; }
-  void SetModified(int) override {}
+  bool GetModified() override { return false; }
+  void SetModified(bool) override {}
   int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation*) override {}
@@ -122,18 +123,18 @@ protected:
     path = dir.write("links.pdf", makePdf(objects));
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
-    book->readingOrderR2L = 0;
-    book->startAtLeft = 1;
+    Internals(book).readingOrderR2L = 0;
+    Internals(book).startAtLeft = 1;
     host = MakeBookTestHost(1400, 1000, true);
     ASSERT_NE(host, nullptr);
-    book->view->host = host;
+    Internals(book).view->host = host;
     layout(kViewModeSingle, 1);
   }
   void layout(int mode, int page) {
-    book->viewMode = mode;
+    Internals(book).viewMode = mode;
     book->SetZoom(100);
-    book->GoToPage(page, 0);
-    book->LayoutPages(book->view);
+    book->GoToPage(page, false);
+    book->LayoutPages(Internals(book).view);
   }
   POINT client(int page, float x, float y) { return book->PageToViewPoint(page, x, y); }
   PdfLink* linkAt(int page, float x, float y) {
@@ -228,27 +229,27 @@ TEST_F(BookLinks, ChangesRepaintWhatIsShownAndACountedFlushWaitsForExactImages) 
   open(3, {}, {});
   CountingView* counting = new CountingView;
   counting->host = host;
-  delete book->view;
-  book->view = counting;
+  delete Internals(book).view;
+  Internals(book).view = counting;
   layout(kViewModeSingle, 1);
-  book->deferRendering = 1;
+  Internals(book).deferRendering = 1;
   ValidateRect(host, nullptr);
   // Invisible page: nothing repainted or counted.
   editor->changes = {{3, 100, 100, 200, 100, 0}, {2, 100, 100, 200, 200, 1}};
   EXPECT_EQ(book->FlushAnnotChanges(), 0);
   EXPECT_EQ(counting->invalidations, 0);
-  EXPECT_EQ(book->deferRendering, 1);
+  EXPECT_EQ(Internals(book).deferRendering, 1);
   EXPECT_TRUE(editor->changes.empty());
   // Zero height on the shown page: the whole view.
   editor->changes = {{1, 100, 100, 200, 100, 0}};
   EXPECT_EQ(book->FlushAnnotChanges(), 1);
   EXPECT_EQ(counting->invalidations, 1);
-  EXPECT_EQ(book->deferRendering, 0);
+  EXPECT_EQ(Internals(book).deferRendering, 0);
   // An area: its client rectangle grown by 2; a removal repaints but does not count.
-  book->deferRendering = 1;
+  Internals(book).deferRendering = 1;
   editor->changes = {{1, 100, 100, 200, 200, 2}};
   EXPECT_EQ(book->FlushAnnotChanges(), 0);
-  EXPECT_EQ(book->deferRendering, 1);
+  EXPECT_EQ(Internals(book).deferRendering, 1);
   RECT update;
   ASSERT_TRUE(GetUpdateRect(host, &update, FALSE));
   double area[4] = {100, 100, 200, 200};
@@ -264,7 +265,7 @@ TEST_F(BookLinks, AWebAddressGetsALinkUnlessALinkCoversEightyPercentOfIt) {
   // The address's box, from a page without links.
   open(1, {}, {}, text);
   book->GetTextService();
-  PtrList* addresses = book->textService->FindWebAddresses(1, nullptr);
+  PtrList* addresses = Internals(book).textService->FindWebAddresses(1, nullptr);
   ASSERT_NE(addresses, nullptr);
   ASSERT_EQ(addresses->length, 1);
   double box[4];
@@ -350,11 +351,11 @@ TEST_F(BookLinks, ThePointerIsAHandOverALinkWithAnActionAndFollowsTheAnnotations
   };
   for (const Case& c : cases) {
     POINT p = client(1, c.x, c.y);
-    book->pageCursor = -1;
-    EXPECT_EQ(
-        book->OnPageTurnMouseMove(book->view, p.x + book->view->GetScrollX(), p.y + book->view->GetScrollY()),
-        1);
-    EXPECT_EQ(book->pageCursor, c.cursor) << c.x << "," << c.y;
+    Internals(book).pageCursor = -1;
+    EXPECT_EQ(book->OnPageTurnMouseMove(Internals(book).view, p.x + Internals(book).view->GetScrollX(),
+                                        p.y + Internals(book).view->GetScrollY()),
+              1);
+    EXPECT_EQ(Internals(book).pageCursor, c.cursor) << c.x << "," << c.y;
   }
 }
 

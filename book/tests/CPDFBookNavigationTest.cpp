@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -25,7 +26,7 @@ protected:
     book = CPDFBook::Create();
   }
   void TearDown() override {
-    if (book->view) book->view->host = nullptr;
+    if (Internals(book).view) Internals(book).view->host = nullptr;
     delete book;
     if (host) DestroyWindow(host);
   }
@@ -41,14 +42,14 @@ protected:
     path = dir.write("book.pdf", makePdf(objects));
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
-    book->viewMode = 1;
-    book->startAtLeft = 1;
-    book->readingOrderR2L = 0;
+    Internals(book).viewMode = 1;
+    Internals(book).startAtLeft = 1;
+    Internals(book).readingOrderR2L = 0;
   }
   void attachHost(int width, int height) {
     host = MakeBookTestHost(width, height);
     ASSERT_NE(host, nullptr);
-    book->view->host = host;
+    Internals(book).view->host = host;
   }
 
   TestTempDir dir;
@@ -61,24 +62,24 @@ TEST_F(CPDFBookNavigation, GoingToAPageClampsItFindsItsSpreadAndTellsTheHost) {
   open(5);
   attachHost(800, 600);
   HostNotifications().clear();
-  EXPECT_EQ(book->GoToPage(0, 1), 1);
-  EXPECT_EQ(book->GoToPage(99, 0), 5);
+  EXPECT_EQ(book->GoToPage(0, true), 1);
+  EXPECT_EQ(book->GoToPage(99, false), 5);
   EXPECT_EQ(HostNotifications(), (Notifications{{1, 1}, {2, 1}, {2, 5}}));
-  book->viewMode = 2;
-  book->startAtLeft = 0;
-  EXPECT_EQ(book->GoToPage(1, 1), 1);
-  EXPECT_EQ(book->spreadFirstPage, 0);
+  Internals(book).viewMode = 2;
+  Internals(book).startAtLeft = 0;
+  EXPECT_EQ(book->GoToPage(1, true), 1);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 0);
   int first, last;
   book->GetSpreadPages(&first, &last);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(last, 1);
   // The spread was laid out: page 1 alone in the right half.
   RECT page1 = book->GetPageLayoutRect(1);
-  EXPECT_GT(page1.left, book->docRect.left + 100);
+  EXPECT_GT(page1.left, Internals(book).docRect.left + 100);
 }
 
 TEST_F(CPDFBookNavigation, WithoutADocumentNothingMoves) {
-  EXPECT_EQ(book->GoToPage(3, 1), 0);
+  EXPECT_EQ(book->GoToPage(3, true), 0);
   EXPECT_EQ(book->FindPageByLabel(L"3"), -1);
   EXPECT_EQ(book->BuildPageLabelMap(), -1);
   EXPECT_FALSE(book->CanGoNextPage());
@@ -104,17 +105,17 @@ TEST_F(CPDFBookNavigation, AClientTooSmallForTenPercentFitsAtTen) {
   open(3);
   attachHost(20, 20);
   for (int mode = 1; mode <= 4; ++mode) {
-    book->viewMode = mode;
-    book->GoToPage(1, 0);
-    book->LayoutPages(book->view);
+    Internals(book).viewMode = mode;
+    book->GoToPage(1, false);
+    book->LayoutPages(Internals(book).view);
     for (int type : {1, 2, 3, 4}) EXPECT_EQ(book->GetFitZoom(1, type), 10) << mode << " " << type;
   }
 }
 
 TEST_F(CPDFBookNavigation, ZoomStepsTakeTheFitZoomsGiven) {
   open(2);
-  EXPECT_EQ(book->GetZoomStep(1, 100, 112, 80), 112);
-  EXPECT_EQ(book->GetZoomStep(0, 112, 112, 80), 100);
+  EXPECT_EQ(book->GetZoomStep(true, 100, 112, 80), 112);
+  EXPECT_EQ(book->GetZoomStep(false, 112, 112, 80), 100);
 }
 
 TEST_F(CPDFBookNavigation, LabelsWithoutRangesAreNumbers) {
@@ -137,12 +138,12 @@ TEST_F(CPDFBookNavigation, LabelsFromTheCatalogLeadBackToTheirPages) {
 TEST_F(CPDFBookNavigation, PreviousAndNextMoveBySpreadsWhenTheSpreadFits) {
   open(7);
   attachHost(1400, 900);
-  book->viewMode = 2;
-  book->pageTurnMode = 0;
+  Internals(book).viewMode = 2;
+  Internals(book).pageTurnMode = 0;
   book->SetZoom(75);  // 600 x 800 points: 600 x 800 pixels, a spread 1200 wide
-  book->GoToPage(3, 1);
+  book->GoToPage(3, true);
   EXPECT_EQ(book->GoNextPage(), 5);
-  EXPECT_EQ(book->spreadFirstPage, 5);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 5);
   EXPECT_EQ(book->GoPrevPage(), 3);
   EXPECT_TRUE(book->CanGoLastPage());
   EXPECT_EQ(book->GoLastPage(), 7);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -141,8 +142,8 @@ public:
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(CTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
-  int GetModified() override { return 0; }
-  void SetModified(int) override {}
+  bool GetModified() override { return false; }
+  void SetModified(bool) override {}
   int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation*) override {}
@@ -182,10 +183,10 @@ public:
   void LoadFromDocument(CArchive&) override {}
   void RemoveTag(int) override {}
   int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  int GetModified() override { return 0; }
-  void SetModified(int) override {}
-  int GetSharedFlag() override { return 1; }
-  void SetSharedFlag(int) override {}
+  bool GetModified() override { return false; }
+  void SetModified(bool) override {}
+  bool GetSharedFlag() override { return true; }
+  void SetSharedFlag(bool) override {}
   int GetTagCount() override { return (int)tags.size(); }
   CUserTagSortData* GetSortedTag(int position) override {
     return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
@@ -231,9 +232,9 @@ protected:
   }
   void TearDown() override {
     if (book) {
-      delete book->pageTurnTool;
-      book->pageTurnTool = nullptr;
-      book->view->host = nullptr;
+      delete Internals(book).pageTurnTool;
+      Internals(book).pageTurnTool = nullptr;
+      Internals(book).view->host = nullptr;
       delete book;
     }
     if (host) DestroyWindow(host);
@@ -244,17 +245,17 @@ protected:
     book = CPDFBook::Create();
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
-    book->viewRotation = rotation;
-    book->view->host = host;
-    book->viewMode = 2;
-    book->startAtLeft = 1;
-    book->readingOrderR2L = 0;
-    book->pageTurnDir = vertical ? 2 : 1;  // the layout sets verticalTurn from it
-    book->pageTurnMode = 2;
+    Internals(book).viewRotation = rotation;
+    Internals(book).view->host = host;
+    Internals(book).viewMode = 2;
+    Internals(book).startAtLeft = 1;
+    Internals(book).readingOrderR2L = 0;
+    Internals(book).pageTurnDir = vertical ? 2 : 1;  // the layout sets verticalTurn from it
+    Internals(book).pageTurnMode = 2;
     book->SetZoom(100);
-    book->GoToPage(3, 1);
-    ASSERT_EQ(book->spreadFirstPage, 3);
-    ASSERT_EQ(book->verticalTurn, vertical ? 1 : 0);
+    book->GoToPage(3, true);
+    ASSERT_EQ(Internals(book).spreadFirstPage, 3);
+    ASSERT_EQ(Internals(book).verticalTurn, vertical ? 1 : 0);
     for (int page = 1; page <= kPages; ++page) {
       PageImage* image = book->RenderPageImage(PageImageRequest::Page(page).Locked());
       ASSERT_NE(image, nullptr);
@@ -283,7 +284,7 @@ protected:
         // What lies over the polygon (the back over the uncovered page) is checked on its own.
         if (above && insideBy(above, aboveCount, x, y) > -3) continue;
         if (avoidFold && distanceFromLine(p1, p2, x, y) <= s) continue;
-        int fx = x + book->docRect.left, fy = y + book->docRect.top;
+        int fx = x + Internals(book).docRect.left, fy = y + Internals(book).docRect.top;
         if (fx >= frame.width || fy >= frame.height) continue;
         unsigned pixel = frame.Pixel(fx, fy);
         ++share.total;
@@ -306,7 +307,7 @@ protected:
     int changed = 0;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x) {
-        int ax = x - book->docRect.left, ay = y - book->docRect.top;
+        int ax = x - Internals(book).docRect.left, ay = y - Internals(book).docRect.top;
         if (inside(r1, ax, ay) || inside(r2, ax, ay)) continue;
         if (a.Pixel(x, y) != b.Pixel(x, y)) ++changed;
       }
@@ -344,8 +345,8 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
     for (int scripted = 1; scripted >= 0; --scripted) {
       SCOPED_TRACE(std::string(c.name) + (scripted ? " drag" : " automatic"));
       // One book for the horizontal and one for the vertical turns: a turn leaves it as it was.
-      if (book && book->verticalTurn != (c.vertical ? 1 : 0)) {
-        book->view->host = nullptr;
+      if (book && Internals(book).verticalTurn != (c.vertical ? 1 : 0)) {
+        Internals(book).view->host = nullptr;
         delete book;
         book = nullptr;
       }
@@ -354,11 +355,11 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
       const bool backward = c.direction == CPageTurnTool::directionMirrored;
       // Spread (3, 4): forward the back shows 5 and the turn uncovers 6; backward 2 and 1.
       const unsigned back = kColour[backward ? 2 : 5], next = kColour[backward ? 1 : 6];
-      TurnRect area = {0, 0, book->docRect.right - book->docRect.left,
-                       book->docRect.bottom - book->docRect.top};
+      TurnRect area = {0, 0, Internals(book).docRect.right - Internals(book).docRect.left,
+                       Internals(book).docRect.bottom - Internals(book).docRect.top};
       auto* tool =
           new CPageTurnTool(area, c.direction | CPageTurnTool::stateDragging, 0, 0, 2, c.kind, c.vertical);
-      book->pageTurnTool = tool;
+      Internals(book).pageTurnTool = tool;
       TPoint rest = tool->ToView(tool->corner);
       // The drag: from the resting corner toward the far side in the internal frame, mapped to
       // the view (mirrored or transposed like the turn).
@@ -422,8 +423,9 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
           double y = cv.y + lx * std::sin(theta) + ly * std::cos(theta);
           if (insideBy(tool->backPolygon, tool->backCount, x, y) >= 3) {
             ++backSquaresSeen;
-            EXPECT_TRUE(
-                sameColour(frame->Pixel((int)x + book->docRect.left, (int)y + book->docRect.top), 0, 40))
+            EXPECT_TRUE(sameColour(
+                frame->Pixel((int)x + Internals(book).docRect.left, (int)y + Internals(book).docRect.top), 0,
+                40))
                 << "frame " << frameNumber << " at " << x << "," << y;
           }
         }
@@ -434,7 +436,7 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
         EXPECT_GT(backSquaresSeen, 0);
       }
       delete tool;
-      book->pageTurnTool = nullptr;
+      Internals(book).pageTurnTool = nullptr;
     }
   }
 }
@@ -442,10 +444,11 @@ TEST_F(CPDFBookPageTurnDraw, EveryFrameShowsTheUncoveredAndTheBackPageAndRepaint
 TEST_F(CPDFBookPageTurnDraw, WithoutABackImageTheBackIsBlankPaper) {
   g_viewerPreferences.PageTurnShowBackSide = 0;
   OpenBook(false);
-  TurnRect area = {0, 0, book->docRect.right - book->docRect.left, book->docRect.bottom - book->docRect.top};
+  TurnRect area = {0, 0, Internals(book).docRect.right - Internals(book).docRect.left,
+                   Internals(book).docRect.bottom - Internals(book).docRect.top};
   auto* tool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, 0, 0, 2,
                                  CPageTurnTool::kindCurl, false);
-  book->pageTurnTool = tool;
+  Internals(book).pageTurnTool = tool;
   tool->DragTo(area.right, area.bottom);
   tool->DragTo(area.right - 150, area.bottom);
   ASSERT_EQ(tool->backCount, 4);
@@ -463,13 +466,14 @@ TEST_F(CPDFBookPageTurnDraw, WithoutABackImageTheBackIsBlankPaper) {
 TEST_F(CPDFBookPageTurnDraw, TheUncoveredPageShowsItsUserTabs) {
   OpenBook(false);
   auto* tags = new TagList;
-  delete book->userTags;
-  book->userTags = tags;
+  delete Internals(book).userTags;
+  Internals(book).userTags = tags;
   CPageViewInfo* tag = tags->Add(6, RGB(255, 0, 0));
-  TurnRect area = {0, 0, book->docRect.right - book->docRect.left, book->docRect.bottom - book->docRect.top};
+  TurnRect area = {0, 0, Internals(book).docRect.right - Internals(book).docRect.left,
+                   Internals(book).docRect.bottom - Internals(book).docRect.top};
   auto* tool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, 0, 0, 2,
                                  CPageTurnTool::kindCurl, false);
-  book->pageTurnTool = tool;
+  Internals(book).pageTurnTool = tool;
   tool->DragTo(area.right, area.bottom);
   tool->DragTo(area.right - 150, area.bottom);
   ASSERT_GE(tool->revealedCount, 3);
@@ -482,8 +486,8 @@ TEST_F(CPDFBookPageTurnDraw, TheUncoveredPageShowsItsUserTabs) {
   for (int y = page.top; y < page.bottom; ++y)
     for (int x = page.left; x < page.right; ++x) {
       if (book->FindUserTagOnSide(page, 6, 6, 6, 1, x, y) != tag) continue;
-      if (insideBy(tool->revealedPolygon, tool->revealedCount, x - book->docRect.left + 0.5,
-                   y - book->docRect.top + 0.5) < 2)
+      if (insideBy(tool->revealedPolygon, tool->revealedCount, x - Internals(book).docRect.left + 0.5,
+                   y - Internals(book).docRect.top + 0.5) < 2)
         continue;
       ++shown;
       unsigned pixel = frame.Pixel(x, y);
@@ -498,7 +502,7 @@ TEST_F(CPDFBookPageTurnDraw, SpreadAnnotationsLandOnTheirPagesAtEveryRotation) {
   for (int rotation : {0, 90, 180, 270}) {
     SCOPED_TRACE(rotation);
     if (book) {
-      book->view->host = nullptr;
+      Internals(book).view->host = nullptr;
       delete book;
       book = nullptr;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -45,21 +46,21 @@ protected:
     book = CPDFBook::Create();
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
-    book->view->host = host;
-    book->viewMode = 2;
-    book->startAtLeft = 1;
-    book->readingOrderR2L = 0;
-    book->pageTurnDir = 1;
-    book->pageTurnMode = 2;
+    Internals(book).view->host = host;
+    Internals(book).viewMode = 2;
+    Internals(book).startAtLeft = 1;
+    Internals(book).readingOrderR2L = 0;
+    Internals(book).pageTurnDir = 1;
+    Internals(book).pageTurnMode = 2;
     book->SetZoom(75);
-    book->GoToPage(3, 1);
-    ASSERT_EQ(book->spreadFirstPage, 3);
-    ASSERT_EQ(book->renderable, 1);
+    book->GoToPage(3, true);
+    ASSERT_EQ(Internals(book).spreadFirstPage, 3);
+    ASSERT_EQ(Internals(book).renderable, 1);
     HostNotifications().clear();
   }
   void TearDown() override {
     if (book) {
-      book->view->host = nullptr;
+      Internals(book).view->host = nullptr;
       delete book;
     }
     if (host) DestroyWindow(host);
@@ -69,14 +70,14 @@ protected:
   // The host's part of a drag: a tool over the spread from the next handle at the bottom
   // right, its corner moved through the points given (document pixels).
   void dragFromNextHandle(std::initializer_list<int> xs, int y) {
-    RECT d = book->docRect;
-    book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+    RECT d = Internals(book).docRect;
+    Internals(book).nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
     TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
-    book->pageTurnTool =
+    Internals(book).pageTurnTool =
         new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging,
                           area.right - 25, area.bottom - 25, 2, 2, false);
-    book->pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
-    for (int x : xs) book->OnPageTurnMouseMove(book->view, x, y);
+    Internals(book).pageTurnTool->DragTo(area.right - 25, area.bottom - 25);
+    for (int x : xs) book->OnPageTurnMouseMove(Internals(book).view, x, y);
   }
 
   kv::settings::ViewerPreferenceRecord saved;
@@ -87,13 +88,13 @@ protected:
 
 TEST_F(CPDFBookPageTurn, ACommandTurnTellsTheHostAndMovesBySpreads) {
   book->GoNextPage();
-  EXPECT_EQ(book->spreadFirstPage, 5);
-  EXPECT_EQ(book->pageTurnTool, nullptr);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 5);
+  EXPECT_EQ(Internals(book).pageTurnTool, nullptr);
   EXPECT_EQ(HostNotifications(),
             (Notifications{{kBookHideFloating, 0}, {1, 5}, {2, 5}, {kBookPageTurnEnded, 1}}));
   HostNotifications().clear();
   book->GoPrevPage();
-  EXPECT_EQ(book->spreadFirstPage, 3);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 3);
   // Back to the page before the spread, which shows the spread (3, 4).
   EXPECT_EQ(HostNotifications(),
             (Notifications{{kBookHideFloating, 0}, {1, 4}, {2, 4}, {kBookPageTurnEnded, 1}}));
@@ -104,10 +105,10 @@ TEST_F(CPDFBookPageTurn, ACommandTurnTellsTheHostAndMovesBySpreads) {
 // the one before and reaches as far right as the turn's start), none is the whole spread, and
 // the rectangles follow the fold leftward from the right page's outer edge.
 TEST_F(CPDFBookPageTurn, ACommandTurnRepaintsOnlyWhatEachStepChanges) {
-  RECT spread = book->docRect;
+  RECT spread = Internals(book).docRect;
   book->GoNextPage();
-  ASSERT_EQ(book->spreadFirstPage, 5);
-  const std::vector<RECT>& repaints = book->turnRepaints;
+  ASSERT_EQ(Internals(book).spreadFirstPage, 5);
+  const std::vector<RECT>& repaints = Internals(book).turnRepaints;
   ASSERT_GE(repaints.size(), 3u);
   std::string seen;
   for (const RECT& r : repaints)
@@ -134,10 +135,10 @@ TEST_F(CPDFBookPageTurn, ACommandTurnRepaintsOnlyWhatEachStepChanges) {
 // covered before the step and the area it covers after it, in document pixels: worked out here
 // from a twin of the tool the command starts (from the right page's corner, no handle shown).
 TEST_F(CPDFBookPageTurn, EachStepRepaintsTheUnionOfTheTurnsAreaBeforeAndAfterIt) {
-  const RECT d = book->docRect;
+  const RECT d = Internals(book).docRect;
   const TurnRect area = {0, 0, d.right - d.left, d.bottom - d.top};
   CPageTurnTool twin(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, area.right,
-                     area.bottom, 2, book->pageTurnMode, false);
+                     area.bottom, 2, Internals(book).pageTurnMode, false);
   twin.DragTo(area.right, area.bottom);
   twin.StartFinish(CPageTurnTool::stateComplete);
   auto empty = [](const TurnRect& r) { return r.right <= r.left || r.bottom <= r.top; };
@@ -160,60 +161,60 @@ TEST_F(CPDFBookPageTurn, EachStepRepaintsTheUnionOfTheTurnsAreaBeforeAndAfterIt)
   }
   ASSERT_GE(expected.size(), 3u);
 
-  book->nextHandleRect = {0, 0, 0, 0};
+  Internals(book).nextHandleRect = {0, 0, 0, 0};
   book->GoNextPage();
-  ASSERT_EQ(book->spreadFirstPage, 5);
-  ASSERT_EQ(book->turnRepaints.size(), expected.size());
+  ASSERT_EQ(Internals(book).spreadFirstPage, 5);
+  ASSERT_EQ(Internals(book).turnRepaints.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    const RECT& r = book->turnRepaints[i];
+    const RECT& r = Internals(book).turnRepaints[i];
     EXPECT_TRUE(EqualRect(&r, &expected[i]))
         << "step " << i << ": (" << r.left << "," << r.top << "," << r.right << "," << r.bottom
         << ") against (" << expected[i].left << "," << expected[i].top << "," << expected[i].right << ","
         << expected[i].bottom << ")";
   }
   // Every repainted frame was timed.
-  EXPECT_EQ(book->turnFrameMs.size(), expected.size());
+  EXPECT_EQ(Internals(book).turnFrameMs.size(), expected.size());
 }
 
 TEST_F(CPDFBookPageTurn, ATurnStoppedByTheTimeLimitEndsWhereItWasGoing) {
   g_viewerPreferences.PageTurnStep = 1000;
   g_viewerPreferences.PageTurnStepDelay = 100;
   g_viewerPreferences.PageTurnStepTimeout = 150;
-  book->GoToPage(5, 1);
+  book->GoToPage(5, true);
   DWORD start = GetTickCount();
   book->GoPrevPage();
   EXPECT_LT(GetTickCount() - start, 2000u);
-  EXPECT_EQ(book->spreadFirstPage, 3);  // the previous spread, not the next
-  EXPECT_EQ(book->pageTurnTool, nullptr);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 3);  // the previous spread, not the next
+  EXPECT_EQ(Internals(book).pageTurnTool, nullptr);
 }
 
 TEST_F(CPDFBookPageTurn, ACornerReleasedInItsOwnHandleAfterARealMoveReturns) {
-  RECT d = book->docRect;
+  RECT d = Internals(book).docRect;
   dragFromNextHandle({d.right - 100, d.right - 200, d.right - 150}, d.bottom - 60);
-  EXPECT_GT(book->pageTurnTool->moveCount, g_viewerPreferences.PageTurnMinMouseMove);
-  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 20, d.bottom - 20), 1);
-  EXPECT_EQ(book->pageTurnTool, nullptr);
-  EXPECT_EQ(book->spreadFirstPage, 3);
+  EXPECT_GT(Internals(book).pageTurnTool->moveCount, g_viewerPreferences.PageTurnMinMouseMove);
+  EXPECT_EQ(book->OnPageTurnMouseUp(Internals(book).view, d.right - 20, d.bottom - 20), 1);
+  EXPECT_EQ(Internals(book).pageTurnTool, nullptr);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 3);
   EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 0}));
 }
 
 TEST_F(CPDFBookPageTurn, ACornerReleasedElsewhereTurnsThePage) {
-  RECT d = book->docRect;
+  RECT d = Internals(book).docRect;
   dragFromNextHandle({d.right - 100, d.right - 200, d.right - 250}, d.bottom - 60);
-  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, d.right - 250, d.bottom - 60), 1);
-  EXPECT_EQ(book->spreadFirstPage, 5);
+  EXPECT_EQ(book->OnPageTurnMouseUp(Internals(book).view, d.right - 250, d.bottom - 60), 1);
+  EXPECT_EQ(Internals(book).spreadFirstPage, 5);
   EXPECT_EQ(HostNotifications().back(), (std::pair<WPARAM, LPARAM>{kBookPageTurnEnded, 1}));
-  EXPECT_EQ(book->OnPageTurnMouseUp(book->view, 0, 0), 0);  // no tool any more
+  EXPECT_EQ(book->OnPageTurnMouseUp(Internals(book).view, 0, 0), 0);  // no tool any more
 }
 
 TEST_F(CPDFBookPageTurn, TheCursorStaysOverAHandleAndIsTheDefaultOverAPlainPage) {
-  RECT d = book->docRect;
-  book->nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
-  book->pageCursor = 77;
-  EXPECT_EQ(book->OnPageTurnMouseMove(book->view, d.right - 20, d.bottom - 20), 1);
-  EXPECT_EQ(book->pageCursor, 77);
-  EXPECT_EQ(book->OnPageTurnMouseMove(book->view, d.left + 100, d.top + 100), 1);
-  EXPECT_EQ(book->pageCursor, 0);
+  RECT d = Internals(book).docRect;
+  Internals(book).nextHandleRect = {d.right - 50, d.bottom - 50, d.right, d.bottom};
+  Internals(book).pageCursor = 77;
+  EXPECT_EQ(book->OnPageTurnMouseMove(Internals(book).view, d.right - 20, d.bottom - 20), 1);
+  EXPECT_EQ(Internals(book).pageCursor, 77);
+  EXPECT_EQ(book->OnPageTurnMouseMove(Internals(book).view, d.left + 100, d.top + 100), 1);
+  EXPECT_EQ(Internals(book).pageCursor, 0);
 }
 
 }  // namespace

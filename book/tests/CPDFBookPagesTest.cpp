@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
@@ -145,10 +146,10 @@ public:
     log->calls.push_back("tags.LoadFromBookmarks");
     return 0;
   }
-  int GetModified() override { return 0; }
-  void SetModified(int) override {}
-  int GetSharedFlag() override { return 0; }
-  void SetSharedFlag(int) override {}
+  bool GetModified() override { return false; }
+  void SetModified(bool) override {}
+  bool GetSharedFlag() override { return false; }
+  void SetSharedFlag(bool) override {}
   ManagerLog* log;
 };
 
@@ -224,7 +225,7 @@ TEST(BookPages, EachCommandIsSavedWithTheExpectedPagesForThePeers) {
     ASSERT_TRUE(book);
     ASSERT_GT(c.command(book.get()), 0);
     EXPECT_EQ(book->pageCount, c.pages);
-    EXPECT_EQ(book->modified, 1);
+    EXPECT_EQ(Internals(book).modified, 1);
     const CString saved = SavedFolder() + L"\\" + c.name + L".pdf";
     ASSERT_EQ(book->Save(saved), 1);
     EXPECT_EQ(book->pageCount, c.pages);
@@ -323,7 +324,7 @@ TEST(BookPages, DeletingTheOnlyPageFailsAndChangesNothing) {
   const size_t before = factory.log.calls.size();
   EXPECT_EQ(book->DeletePage(1), 0);
   EXPECT_EQ(book->pageCount, 1);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   EXPECT_EQ(book->GetPDFDoc()->getCatalog()->getNumPages(), 1);
   EXPECT_EQ(factory.log.calls.size(), before);
 }
@@ -332,19 +333,19 @@ TEST(BookPages, DeletingTheLastPageUnderTheSpreadShowsTheNewLastPage) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = OpenCopy("spread.pdf", PagesOf(5));
   ASSERT_TRUE(book);
-  book->viewMode = kViewModeTwoPages;
-  book->startAtLeft = 1;
-  book->GoToPage(5, 0);
-  ASSERT_EQ(book->spreadFirstPage, 5);
+  Internals(book).viewMode = kViewModeTwoPages;
+  Internals(book).startAtLeft = 1;
+  book->GoToPage(5, false);
+  ASSERT_EQ(Internals(book).spreadFirstPage, 5);
   ASSERT_EQ(book->DeletePage(5), 1);
   EXPECT_EQ(book->pageCount, 4);
-  EXPECT_EQ(book->currentPage, 4);
-  EXPECT_LE(book->spreadFirstPage, 4);
+  EXPECT_EQ(Internals(book).currentPage, 4);
+  EXPECT_LE(Internals(book).spreadFirstPage, 4);
   // With the spread's first page still there, the view stays.
-  book->GoToPage(2, 0);
-  const int spread = book->spreadFirstPage;
+  book->GoToPage(2, false);
+  const int spread = Internals(book).spreadFirstPage;
   ASSERT_EQ(book->DeletePage(4), 1);
-  EXPECT_EQ(book->spreadFirstPage, spread);
+  EXPECT_EQ(Internals(book).spreadFirstPage, spread);
 }
 
 TEST(BookPages, PagesOfAnotherFileGoInFrontOrAtTheEnd) {
@@ -377,7 +378,7 @@ TEST(BookPages, ExtractingFromPage3ToTheEndWritesANewFileAndLeavesTheBookAlone) 
   const CString target = SavedFolder() + L"\\extract.pdf";
   DeleteFileW(target);
   ASSERT_EQ(book->ExtractPages(ranges, 1, target), 1);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   EXPECT_EQ(book->pageCount, 4);
   WriteExpectation(L"extract", 2, "0 0", "s3 s4");
   std::unique_ptr<CPDFBook> extracted = NewBook();
@@ -408,7 +409,7 @@ TEST(BookPages, BadRangesAndFilesAnswer0AndLeaveBookAndFilesAlone) {
   EXPECT_EQ(book->InsertPagesFromFile(1, L""), 0);
   EXPECT_EQ(book->pageCount, 4);
   EXPECT_EQ(book->GetPDFDoc()->getCatalog()->getNumPages(), 4);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
 }
 
 TEST(BookPages, AfterACommandEveryManagerIsBackInStep) {
@@ -418,18 +419,18 @@ TEST(BookPages, AfterACommandEveryManagerIsBackInStep) {
   ASSERT_TRUE(book);
   ASSERT_NE(book->GetTextService(), nullptr);
   book->pageImageCache->Add(L"1:0:9600", new TestImage, false);
-  book->thumbnailCache->Add(L"t1", new TestImage, false);
-  book->overlayCache->Add(L"a1", new TestImage, false);
-  book->webLinksDone.assign(4, 1);
+  Internals(book).thumbnailCache->Add(L"t1", new TestImage, false);
+  Internals(book).overlayCache->Add(L"a1", new TestImage, false);
+  Internals(book).webLinksDone.assign(4, 1);
   const size_t before = factory.log.calls.size();
 
   ASSERT_EQ(book->InsertBlankPage(4), 1);
   EXPECT_EQ(book->pageImageCache->GetCount(), 0);
-  EXPECT_EQ(book->thumbnailCache->GetCount(), 0);
-  EXPECT_EQ(book->overlayCache->GetCount(), 1);
-  EXPECT_TRUE(book->webLinksDone.empty());
-  EXPECT_EQ(book->textService->pageCount, 5);
-  EXPECT_EQ(book->talkClient->GetTalkCount(), 0);
+  EXPECT_EQ(Internals(book).thumbnailCache->GetCount(), 0);
+  EXPECT_EQ(Internals(book).overlayCache->GetCount(), 1);
+  EXPECT_TRUE(Internals(book).webLinksDone.empty());
+  EXPECT_EQ(Internals(book).textService->pageCount, 5);
+  EXPECT_EQ(Internals(book).talkClient->GetTalkCount(), 0);
 
   const std::vector<std::string> calls = CallsFrom(factory.log, before);
   const std::vector<std::string> want = {"editor.Unbind",          "editor.Bind",
@@ -507,8 +508,8 @@ TEST(BookPages, ACommandDropsTheTextSelectionMadeOverTheOldPages) {
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(WidePath(WriteFixture("selection.pdf", bookPdf({page, page})))), 1);
   ASSERT_GT(book->SelectText({1, 0, 0}, {1, 2, 0}, 0), 0);
-  ASSERT_EQ(book->selections.size(), 1u);
+  ASSERT_EQ(Internals(book).selections.size(), 1u);
   ASSERT_EQ(book->CopyPage(1, 2), 1);
-  EXPECT_TRUE(book->selections.empty());
-  EXPECT_EQ(book->selectionSource, 0);
+  EXPECT_TRUE(Internals(book).selections.empty());
+  EXPECT_EQ(Internals(book).selectionSource, 0);
 }

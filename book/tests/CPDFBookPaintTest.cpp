@@ -11,6 +11,7 @@
 #include <vector>
 #include <thread>
 
+#include "book/BookInternals.h"
 #include "book/BookRects.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
@@ -64,16 +65,16 @@ void checkAgainstMutool(const Case& c) {
   PaintBook pb(FixturePath("paint.pdf"), c.viewMode, c.zoom, c.rotation);
   CPDFBook* b = pb.book;
   ASSERT_EQ(b->pageCount, 10) << c.name;
-  b->readingOrderR2L = c.r2l;
-  b->pageTurnDir = c.turnDir;
-  b->startAtLeft = c.startAtLeft;
+  Internals(b).readingOrderR2L = c.r2l;
+  Internals(b).pageTurnDir = c.turnDir;
+  Internals(b).startAtLeft = c.startAtLeft;
   if (c.viewMode == 2)
-    b->spreadFirstPage = c.firstPage;
+    Internals(b).spreadFirstPage = c.firstPage;
   else
-    b->currentPage = c.firstPage;
-  b->renderable = c.tiles ? 0 : 1;
-  b->deferRendering = c.waited ? 1 : 0;
-  b->backgroundRendering = 0;
+    Internals(b).currentPage = c.firstPage;
+  Internals(b).renderable = c.tiles ? 0 : 1;
+  Internals(b).deferRendering = c.waited ? 1 : 0;
+  Internals(b).backgroundRendering = 0;
   if (c.waited) {
     // The window's budget: every tile of the paint stays (an item limit would evict some and
     // ask for them again).
@@ -117,7 +118,7 @@ void checkAgainstMutool(const Case& c) {
     if (c.viewMode == 2 && page != c.firstPage && page != c.firstPage + 1) continue;
     if ((c.viewMode == 1 || c.viewMode == 0) && page != c.firstPage) continue;
     RECT r = b->GetPageLayoutRect(page);
-    if (c.viewMode >= 3) OffsetRect(&r, -b->view->GetScrollX(), -b->view->GetScrollY());
+    if (c.viewMode >= 3) OffsetRect(&r, -Internals(b).view->GetScrollX(), -Internals(b).view->GetScrollY());
     if (r.right <= 0 || r.bottom <= 0 || r.left >= canvas.width || r.top >= canvas.height) continue;
     rects.push_back(r);
     RgbImage ref;
@@ -164,14 +165,14 @@ TEST(CPDFBookPaint, MatchesMutoolInEveryMode) {
 TEST(CPDFBookPaint, ArticleBeadShowsOnlyTheBead) {
   PaintBook pb(FixturePath("paint.pdf"), 0, 100, 0);
   CPDFBook* b = pb.book;
-  b->currentPage = 2;
-  b->articleBead = new double[4]{20, 100, 280, 300};
+  Internals(b).currentPage = 2;
+  Internals(b).articleBead = new double[4]{20, 100, 280, 300};
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
   pb.Paint(canvas);
   canvas.Save("paint-article-bead");
-  RECT bead = b->articleBeadRect;
+  RECT bead = Internals(b).articleBeadRect;
   RECT page = b->GetPageLayoutRect(2);
   ASSERT_LT(bead.left, bead.right);
   RgbImage ref;
@@ -200,8 +201,8 @@ TEST(CPDFBookPaint, ArticleBeadShowsOnlyTheBead) {
 TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  b->deferRendering = 1;
-  b->backgroundRendering = 1;
+  Internals(b).deferRendering = 1;
+  Internals(b).backgroundRendering = 1;
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
   pb.Paint(canvas);
@@ -212,7 +213,7 @@ TEST(CPDFBookPaint, NearestZoomSubstituteThenExactImage) {
   ASSERT_TRUE(ref150.Load(referenceName(1, 150, 0)));
   EXPECT_LE(DifferingShare(canvas, b->GetPageLayoutRect(1), ref100), kTolerance);
 
-  b->viewDpi = 144.0f;
+  Internals(b).viewDpi = 144.0f;
   pb.Relayout();
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -236,14 +237,14 @@ void paintTilesAt100Then150(PaintBook& pb, Canvas& canvas) {
   g_viewerPreferences.TileWidth = 128;
   g_viewerPreferences.TileHeight = 96;
   CPDFBook* b = pb.book;
-  b->renderable = 0;
-  b->deferRendering = 1;
-  b->backgroundRendering = 1;
+  Internals(b).renderable = 0;
+  Internals(b).deferRendering = 1;
+  Internals(b).backgroundRendering = 1;
   for (int round = 0; round < 2; ++round) {
     pb.Paint(canvas);
     b->WaitRenderIdle();
   }
-  b->viewDpi = 144.0f;
+  Internals(b).viewDpi = 144.0f;
   pb.Relayout();
   for (int round = 0; round < 2; ++round) {
     pb.Paint(canvas);
@@ -273,7 +274,7 @@ TEST(CPDFBookPaint, TileSubstituteUnderTheMissingTiles) {
   RenderRect gone[2] = {grid.Tile(1, 3), grid.Tile(3, 0)};
   for (const RenderRect& t : gone)
     ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
-                  PageSliceKey(1, b->layerRevision, ZoomNumber(b->viewDpi), 0, t, false)),
+                  PageSliceKey(1, Internals(b).layerRevision, ZoomNumber(Internals(b).viewDpi), 0, t, false)),
               1);
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -312,8 +313,8 @@ TEST(CPDFBookPaint, TurnedTilesOverASubstituteShowNoBackgroundInThePage) {
   paintTilesAt100Then150(pb, canvas);
   RECT r = b->GetPageLayoutRect(1);
   TileGrid grid = MakeTileGrid(r.bottom - r.top, r.right - r.left, 128, 96);
-  ASSERT_EQ(b->pageImageCache->RemoveByPrefix(
-                PageSliceKey(1, b->layerRevision, ZoomNumber(b->viewDpi), 0, grid.Tile(1, 1), false)),
+  ASSERT_EQ(b->pageImageCache->RemoveByPrefix(PageSliceKey(
+                1, Internals(b).layerRevision, ZoomNumber(Internals(b).viewDpi), 0, grid.Tile(1, 1), false)),
             1);
   ValidateRect(pb.host, nullptr);
   canvas.Fill(0xFF00FF);
@@ -333,8 +334,8 @@ TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
   g_viewerPreferences.MaxPageImageSizeMB = 0;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  b->deferRendering = 1;
-  b->backgroundRendering = 1;
+  Internals(b).deferRendering = 1;
+  Internals(b).backgroundRendering = 1;
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
   pb.Paint(canvas);
@@ -352,7 +353,7 @@ TEST(CPDFBookPaint, FailedPageCostsNoFurtherRenders) {
   RECT r = b->GetPageLayoutRect(1);
   EXPECT_EQ(canvas.Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
   // Another zoom is another chance.
-  b->viewDpi = 120.0f;
+  Internals(b).viewDpi = 120.0f;
   pb.Relayout();
   pb.Paint(canvas);
   b->WaitRenderIdle();
@@ -365,13 +366,13 @@ TEST(CPDFBookPaint, VolumeStackOfFiveHundredPages) {
   PaintBook pb(FixturePath("pages500.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
   ASSERT_EQ(b->pageCount, 500);
-  b->drawVolumeEffect = 1;
+  Internals(b).drawVolumeEffect = 1;
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
   pb.Paint(canvas);
   canvas.Save("paint-volume-500");
-  RECT d = b->docRect;
+  RECT d = Internals(b).docRect;
   int y = (d.top + d.bottom) / 2, x = d.right;
   while (x < canvas.width && canvas.Pixel(x, y) != kBackground) ++x;
   EXPECT_NEAR(x - d.right, 50, 1);
@@ -386,8 +387,8 @@ TEST(CPDFBookPaint, FastScrollOfFiveHundredPagesRendersLittleMoreThanItShows) {
   PaintBook pb(FixturePath("pages500.pdf"), 3, 100, 0, 320, 240);
   CPDFBook* b = pb.book;
   ASSERT_EQ(b->pageCount, 500);
-  b->deferRendering = 1;  // as a host paints: requests only
-  b->backgroundRendering = 1;
+  Internals(b).deferRendering = 1;  // as a host paints: requests only
+  Internals(b).backgroundRendering = 1;
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
@@ -395,8 +396,8 @@ TEST(CPDFBookPaint, FastScrollOfFiveHundredPagesRendersLittleMoreThanItShows) {
   int first = 1, last = 0;
   for (int jump = 0; jump <= 25; ++jump) {
     int page = std::min(1 + 20 * jump, b->pageCount);
-    b->view->cachedScrollY = b->GetPageLayoutRect(page).top;
-    b->currentPage = page;
+    Internals(b).view->cachedScrollY = b->GetPageLayoutRect(page).top;
+    Internals(b).currentPage = page;
     b->GetVisiblePageRange(&first, &last);
     for (int p = first; p <= last; ++p)
       if (b->IsPageVisible(p)) shown.insert(p);
@@ -428,22 +429,22 @@ TEST(CPDFBookPaint, TurnHandleRectanglesAreRecorded) {
   g_viewerPreferences.ShowPageTurnHandle = 0;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  b->pageTurnMode = 1;
-  b->currentPage = 5;
+  Internals(b).pageTurnMode = 1;
+  Internals(b).currentPage = 5;
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   pb.Paint(*painted);
-  RECT d = b->docRect;
+  RECT d = Internals(b).docRect;
   RECT prev = {d.left, d.bottom - 50, d.left + 50, d.bottom};
   RECT next = {d.right - 50, d.bottom - 50, d.right, d.bottom};
-  EXPECT_TRUE(EqualRect(&b->prevHandleRect, &prev));
-  EXPECT_TRUE(EqualRect(&b->nextHandleRect, &next));
+  EXPECT_TRUE(EqualRect(&Internals(b).prevHandleRect, &prev));
+  EXPECT_TRUE(EqualRect(&Internals(b).nextHandleRect, &next));
   // The last page has nothing after it.
-  b->currentPage = 10;
+  Internals(b).currentPage = 10;
   pb.Relayout();
   pb.Paint(*painted);
-  EXPECT_TRUE(IsRectEmpty(&b->nextHandleRect));
-  EXPECT_FALSE(IsRectEmpty(&b->prevHandleRect));
+  EXPECT_TRUE(IsRectEmpty(&Internals(b).nextHandleRect));
+  EXPECT_FALSE(IsRectEmpty(&Internals(b).prevHandleRect));
 }
 
 // A page in tile mode shows exactly what its whole image shows: the tiles are the image cut up
@@ -464,15 +465,15 @@ TEST(CPDFBookPaint, TilesShowTheWholePageImagePixelForPixel) {
   std::unique_ptr<Canvas> whole(pb.NewCanvas()), tiled(pb.NewCanvas());
   for (const Case& c : cases)
     for (int rotation : {0, 90, 180, 270}) {
-      b->viewMode = c.viewMode;
-      b->currentPage = c.page;
-      b->spreadFirstPage = c.viewMode == 2 ? c.page : 0;
-      b->viewRotation = rotation;
+      Internals(b).viewMode = c.viewMode;
+      Internals(b).currentPage = c.page;
+      Internals(b).spreadFirstPage = c.viewMode == 2 ? c.page : 0;
+      Internals(b).viewRotation = rotation;
       std::string name = "mode " + std::to_string(c.viewMode) + " page " + std::to_string(c.page) + " view " +
                          std::to_string(rotation);
       for (int renderable : {1, 0}) {
         Canvas& canvas = renderable ? *whole : *tiled;
-        b->renderable = renderable;
+        Internals(b).renderable = renderable;
         pb.Relayout();
         canvas.Fill(0xFF00FF);
         pb.Paint(canvas);
@@ -504,9 +505,9 @@ TEST(CPDFBookPaint, TilesShowTheWholePageImagePixelForPixel) {
 TEST(CPDFBookPaint, TileModeRequestsAGuardedWholePage) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
   CPDFBook* b = pb.book;
-  b->renderable = 0;
-  b->deferRendering = 1;
-  b->backgroundRendering = 1;
+  Internals(b).renderable = 0;
+  Internals(b).deferRendering = 1;
+  Internals(b).backgroundRendering = 1;
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   pb.Paint(*painted);
   b->WaitRenderIdle();
@@ -526,8 +527,8 @@ TEST(CPDFBookPaint, GutterShadowFromFivePixels) {
   for (int zoom : {100, 150}) {
     PaintBook pb(FixturePath("paint.pdf"), 2, zoom, 0);
     CPDFBook* b = pb.book;
-    b->spreadFirstPage = 2;
-    b->drawCenterShadow = 1;
+    Internals(b).spreadFirstPage = 2;
+    Internals(b).drawCenterShadow = 1;
     pb.Relayout();
     std::unique_ptr<Canvas> painted(pb.NewCanvas());
     Canvas& canvas = *painted;
@@ -559,8 +560,8 @@ TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
   CPDFBook* b = pb.book;
   ASSERT_EQ(b->pageCount, 22);
   int start[3] = {1, 0, 0}, end[3] = {22, kTextPositionMax, kTextPositionMax};
-  std::copy(start, start + 3, b->deferredStart);
-  std::copy(end, end + 3, b->deferredEnd);
+  std::copy(start, start + 3, Internals(b).deferredStart);
+  std::copy(end, end + 3, Internals(b).deferredEnd);
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
   pb.Paint(canvas);
@@ -580,8 +581,8 @@ TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
   EXPECT_EQ(changed, 0);
 
   for (int page = 1; page <= 21; ++page) b->DrawPageSelectionXor(canvas.dc(), page);
-  ASSERT_EQ(b->selections.size(), 20u);
-  for (CTextSelection* s : b->selections) EXPECT_NE(s->pageNumber, 1);
+  ASSERT_EQ(Internals(b).selections.size(), 20u);
+  for (CTextSelection* s : Internals(b).selections) EXPECT_NE(s->pageNumber, 1);
 }
 
 // The tag manager as the book sees it: tags in the order they were added and the sorted index
@@ -605,10 +606,10 @@ public:
   void LoadFromDocument(CArchive&) override {}
   void RemoveTag(int) override {}
   int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  int GetModified() override { return 0; }
-  void SetModified(int) override {}
-  int GetSharedFlag() override { return shown; }
-  void SetSharedFlag(int flag) override { shown = flag; }
+  bool GetModified() override { return false; }
+  void SetModified(bool) override {}
+  bool GetSharedFlag() override { return shown; }
+  void SetSharedFlag(bool flag) override { shown = flag; }
   int GetTagCount() override { return (int)tags.size(); }
   CUserTagSortData* GetSortedTag(int position) override {
     return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
@@ -619,9 +620,9 @@ public:
 };
 
 TagList* giveTags(CPDFBook* b) {
-  delete b->userTags;
+  delete Internals(b).userTags;
   TagList* tags = new TagList;
-  b->userTags = tags;
+  Internals(b).userTags = tags;
   return tags;
 }
 
@@ -643,7 +644,7 @@ bool bluish(unsigned rgb) {
 TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 10, 0);
   CPDFBook* b = pb.book;
-  b->currentPage = 5;
+  Internals(b).currentPage = 5;
   TagList* tags = giveTags(b);
   CPageViewInfo* shown = tags->Add(5, RGB(255, 0, 0));
   CPageViewInfo* later = tags->Add(8, RGB(0, 255, 0));
@@ -671,11 +672,11 @@ TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
   EXPECT_EQ(b->HitTestUserTag(R, T + 11), earlier);
   EXPECT_EQ(b->HitTestUserTag(R + 1, T + 14), nullptr);
   EXPECT_EQ(b->HitTestUserTag(R - 30, T + 2), nullptr);  // well inside the page
-  b->pageTurnMode = 0;
-  b->OnPageTurnMouseMove(b->view, R + 1, T + 6);
-  EXPECT_EQ(b->pageCursor, (int)(ULONG_PTR)IDC_HAND);
-  b->OnPageTurnMouseMove(b->view, R + 1, T + 14);
-  EXPECT_EQ(b->pageCursor, 0);
+  Internals(b).pageTurnMode = 0;
+  b->OnPageTurnMouseMove(Internals(b).view, R + 1, T + 6);
+  EXPECT_EQ(Internals(b).pageCursor, (int)(ULONG_PTR)IDC_HAND);
+  b->OnPageTurnMouseMove(Internals(b).view, R + 1, T + 14);
+  EXPECT_EQ(Internals(b).pageCursor, 0);
 
   // Hidden tags are neither drawn nor found.
   tags->shown = 0;
@@ -691,8 +692,8 @@ TEST(CPDFBookPaint, UserTagsOfASpreadStandAtItsOuterEdges) {
   for (int r2l = 0; r2l <= 1; ++r2l) {
     PaintBook pb(FixturePath("paint.pdf"), 2, 50, 0);
     CPDFBook* b = pb.book;
-    b->spreadFirstPage = 2;
-    b->readingOrderR2L = r2l;
+    Internals(b).spreadFirstPage = 2;
+    Internals(b).readingOrderR2L = r2l;
     TagList* tags = giveTags(b);
     CPageViewInfo* left = tags->Add(2, RGB(255, 0, 0));   // slot 0: 7..22 below the top
     CPageViewInfo* right = tags->Add(5, RGB(0, 255, 0));  // slot 1: 29..44, behind

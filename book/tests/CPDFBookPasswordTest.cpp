@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "GuiHarness.h"
+#include "book/BookInternals.h"
 #include "book/BookResource.h"
 #include "book/CUserPasswdDlg.h"
 #include "book/engine/CMyPDF.h"
@@ -99,7 +100,7 @@ TEST_F(BookPasswordTest, TheTypedPasswordOpensEachRevision) {
           TypeAndConfirm(dialog, c.password);
         },
         [&] { result = book->Open(Fixture(c.file).c_str()); });
-    EXPECT_EQ(result, 1) << static_cast<const char*>(CW2A(book->errorText));
+    EXPECT_EQ(result, 1) << static_cast<const char*>(CW2A(Internals(book).errorText));
     EXPECT_EQ(caption, L"Password");
     EXPECT_EQ(label, L" is protected. Please enter a Document Open Password.");
     EXPECT_EQ(file, L"");
@@ -121,16 +122,16 @@ TEST_F(BookPasswordTest, CancelAndThreeWrongPasswordsFailWithTheEncryptionError)
     SCOPED_TRACE(c.what);
     app.prompts.clear();
     std::unique_ptr<CPDFBook> book = NewBook();
-    book->view->host = windows.host->GetSafeHwnd();
+    Internals(book).view->host = windows.host->GetSafeHwnd();
     int result = -1;
     WithDialogs(c.dialogs, c.script, [&] { result = book->Open(Fixture("r4.pdf").c_str()); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(book->errorCode, -4);
+    EXPECT_EQ(Internals(book).errorCode, -4);
     EXPECT_FALSE(book->IsOpen());
     ASSERT_EQ(app.prompts.size(), 1u);
-    EXPECT_EQ(app.prompts[0], book->errorText);
-    EXPECT_FALSE(book->errorText.IsEmpty());
-    book->view->host = nullptr;
+    EXPECT_EQ(app.prompts[0], Internals(book).errorText);
+    EXPECT_FALSE(Internals(book).errorText.IsEmpty());
+    Internals(book).view->host = nullptr;
   }
 }
 

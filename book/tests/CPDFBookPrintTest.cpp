@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "book/BookInternals.h"
 #include "book/engine/CMyPDF.h"
 #include "book/output/PrintPlacement.h"
 #include "book/render/PageImageRequest.h"
@@ -210,7 +211,7 @@ TEST_F(BookPrint, EachEnclosingRasterAreaIsRenderedOnce) {
     PrintResult r = Print(1, s, kOutput + "/" + name + ".ps");
     ASSERT_EQ(r.answer, 1) << name;
     EXPECT_EQ(r.printer.dpi, c.dpi);
-    EXPECT_EQ(book->printPatchRenders, c.renders) << name;
+    EXPECT_EQ(Internals(book).printPatchRenders, c.renders) << name;
     // Ghostscript's A4 sheet at 1200 dpi takes the host longer than all other pages together;
     // the stretched patches are compared at 600 dpi (divisor 2).
     if (c.dpi <= 600) Record(name, file, 1, s, r);
@@ -219,7 +220,7 @@ TEST_F(BookPrint, EachEnclosingRasterAreaIsRenderedOnce) {
   Open(kFixtures + "/landscape.pdf");
   PrintSettings s;
   ASSERT_EQ(Print(1, s, kOutput + "/plain.ps").answer, 1);
-  EXPECT_EQ(book->printPatchRenders, 0);
+  EXPECT_EQ(Internals(book).printPatchRenders, 0);
 }
 
 TEST_F(BookPrint, PrintingLeavesAntialiasingAsItWas) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookPageImage.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
@@ -47,7 +48,7 @@ bool has(CPageImageCache* cache, const std::wstring& key) {
 TEST(CPDFBookRender, PageKeysAtTheCurrentResolution) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  b->currentPage = 7;
+  Internals(b).currentPage = 7;
   PageImage* image = b->RenderPageImage(PageImageRequest::Page(7));
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(has(b->pageImageCache, L"000007-0-9600"));
@@ -83,8 +84,8 @@ TEST(CPDFBookRender, InvalidateAreaDropsTheSlicesItReaches) {
   g_viewerPreferences.TileHeight = 96;
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  b->currentPage = 7;
-  b->renderable = 0;
+  Internals(b).currentPage = 7;
+  Internals(b).renderable = 0;
   pb.Relayout();
   std::unique_ptr<Canvas> canvas(pb.NewCanvas());
   pb.Paint(*canvas);
@@ -109,7 +110,7 @@ TEST(CPDFBookRender, InvalidateAreaDropsTheSlicesItReaches) {
 TEST(CPDFBookRender, PurgeAnnotLayersLeavesImages) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
-  CPageImageCache* cache = b->overlayCache;
+  CPageImageCache* cache = Internals(b).overlayCache;
   cache->Add(L"A-000001-12-9600-0-0-0-0-0-0", smallImage(), false);
   cache->Add(L"A-000002-13-9600-0-0-1-2-3-4", smallImage(), false);
   cache->Add(L"I-40-100-50-32", smallImage(), false);
@@ -122,18 +123,18 @@ TEST(CPDFBookRender, RenderRules) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 100, 0);
   CPDFBook* b = pb.book;
   // Tiles only at this zoom: no whole page of the current zoom, and the caches untouched.
-  b->renderable = 0;
+  Internals(b).renderable = 0;
   EXPECT_EQ(b->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   EXPECT_EQ(b->pageImageCache->GetCount(), 0);
-  b->renderable = 1;
+  Internals(b).renderable = 1;
   // Through the GDI+ device a page over the budget answers null and leaves renderLock free.
   g_viewerPreferences.UseGdiplsDev = 1;
   g_viewerPreferences.MaxPageImageSizeMB = 0;
   EXPECT_EQ(b->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   bool taken = false;
   std::thread([&] {
-    taken = TryEnterCriticalSection(b->renderLock) != 0;
-    if (taken) LeaveCriticalSection(b->renderLock);
+    taken = TryEnterCriticalSection(Internals(b).renderLock) != 0;
+    if (taken) LeaveCriticalSection(Internals(b).renderLock);
   }).join();
   EXPECT_TRUE(taken);
   g_viewerPreferences.UseGdiplsDev = 0;
@@ -166,7 +167,7 @@ TEST(CPDFBookRender, SlicesRenderedTogetherAreTheSlicesRenderedAlone) {
   RenderPreferenceScope prefs;
   PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
   CPDFBook* b = pb.book;
-  b->renderable = 0;
+  Internals(b).renderable = 0;
   int w = 0, h = 0;
   b->pdf->GetPagePixelSize(b->GetViewDpi(), &w, &h, 1, 0);
   std::vector<RECT> tiles;
@@ -199,7 +200,7 @@ TEST(CPDFBookRender, SlicesRenderTogetherOnlyOnTheRasterRoadWithinTheSizeGuard) 
   RenderPreferenceScope prefs;
   PaintBook pb(FixturePath("paint.pdf"), 1, 150, 0);
   CPDFBook* b = pb.book;
-  b->renderable = 0;
+  Internals(b).renderable = 0;
   const std::vector<RECT> two = {RECT{0, 0, 128, 96}, RECT{128, 0, 256, 96}};
   struct Case {
     const char* what;

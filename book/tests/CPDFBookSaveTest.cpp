@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "book/BookInternals.h"
 #include "book/engine/CMyPDF.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "book/tests/BookTestSupport.h"
@@ -43,7 +44,7 @@ void ExpectWriterSetUp(CPDFBook* book, long long fileLength) {
   ASSERT_NE(book->writer, nullptr);
   EXPECT_EQ(book->writer->base, fileLength);
   EXPECT_EQ(doc->getXRef()->writer, book->writer);
-  EXPECT_EQ(book->updater->writer, book->writer);
+  EXPECT_EQ(Internals(book).updater->writer, book->writer);
 }
 
 // Appends a red square to page 1 through the update layer, as the annotation editor does.
@@ -54,12 +55,12 @@ void EditPage1(CPDFBook* book) {
   PdfObject dict;
   doc->getXRef()->fetch(ref.num, ref.gen, &dict);
   const std::string content = "q 1 0 0 rg 10 10 30 30 re f Q";
-  XPDObj* last = book->updater->appendPageContent(
+  XPDObj* last = Internals(book).updater->appendPageContent(
       1, dict.getDict(), new ByteString(content.data(), static_cast<int>(content.size())));
   ASSERT_NE(last, nullptr);
   book->writer->getObject(ref.num, ref.gen)->setValue(&dict);
   dict.release();
-  book->modified = 1;
+  Internals(book).modified = 1;
 }
 
 std::unique_ptr<RasterBitmap> RenderPage1(CPDFBook* book) {
@@ -109,7 +110,7 @@ TEST(BookSave, AnEditIsSavedInPlaceAsAnUpdateAfterTheOldBytes) {
   ExpectWriterSetUp(book.get(), static_cast<long long>(before.size()));
   EditPage1(book.get());
   ASSERT_EQ(book->Save(path), 1);
-  EXPECT_EQ(book->modified, 0);
+  EXPECT_EQ(Internals(book).modified, 0);
   const std::string after = ReadSaved(path);
   ASSERT_GT(after.size(), before.size());
   EXPECT_EQ(after.compare(0, before.size(), before), 0);
@@ -131,19 +132,19 @@ TEST(BookSave, ADownloadedDocumentSavedElsewhereIsReadFromThereOn) {
     SCOPED_TRACE(c.expected);
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->OpenFromStream(source, c.name), 1);
-    if (c.renamed) book->displayName = c.renamed;
-    const CString folder = book->tempFolder;
+    if (c.renamed) Internals(book).displayName = c.renamed;
+    const CString folder = Internals(book).tempFolder;
     CString target;
     target.Format(L"%s\\saved-%d.pdf", static_cast<LPCWSTR>(WidePath(testTempDir())), ++n);
     ASSERT_EQ(book->Save(target), 1);
     EXPECT_FALSE(Exists(folder + L"\\doc.tmp"));
     EXPECT_EQ(book->GetFilePath().CompareNoCase(target), 0);
-    EXPECT_EQ(book->displayName, c.expected);
-    EXPECT_TRUE(book->sourcePath.IsEmpty());
+    EXPECT_EQ(Internals(book).displayName, c.expected);
+    EXPECT_TRUE(Internals(book).sourcePath.IsEmpty());
     EXPECT_EQ(book->streamState, 0);
     EXPECT_EQ(ReadSaved(target), ReadSaved(source));
     EXPECT_NE(RenderPage1(book.get()), nullptr);
-    book->Close(0);
+    book->Close(false);
     EXPECT_TRUE(Exists(target));
     EXPECT_TRUE(Exists(source));
   }
@@ -196,6 +197,6 @@ TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone)
     std::unique_ptr<RasterBitmap> after = RenderPage1(book.get());
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(sameBitmap(before.get(), after.get()));
-    EXPECT_EQ(book->modified, edited ? 1 : 0);
+    EXPECT_EQ(Internals(book).modified, edited ? 1 : 0);
   }
 }

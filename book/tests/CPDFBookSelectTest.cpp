@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "book/BookInternals.h"
 #include "book/tests/BookTestSupport.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "tests/support/TestTempDir.h"
@@ -120,7 +121,7 @@ protected:
   std::vector<std::tuple<int, int, std::wstring>> selections() {
     std::vector<std::tuple<int, int, std::wstring>> list;
     book->LockTextSelection();
-    for (CTextSelection* selection : book->selections)
+    for (CTextSelection* selection : Internals(book).selections)
       list.emplace_back(selection->pageNumber, selection->quads ? selection->quads->length : 0,
                         SelectionText(selection));
     book->UnlockTextSelection();
@@ -170,8 +171,8 @@ TEST_F(BookSelect, TwentyOnePagesMakeSelectionsAndTwentyTwoAreCollectedWhenCopie
   EXPECT_EQ(selections().size(), 21u);
   EXPECT_EQ(book->SelectText({22, kPageEnd, kPageEnd}, {1, 0, 0}, 1), 1);
   EXPECT_TRUE(selections().empty());
-  EXPECT_EQ(book->deferredStart[0], 1);
-  EXPECT_EQ(book->deferredEnd[0], 22);
+  EXPECT_EQ(Internals(book).deferredStart[0], 1);
+  EXPECT_EQ(Internals(book).deferredEnd[0], 22);
 
   int copied = book->CopySelectedText();
   std::wstring clip = Clipboard();
@@ -238,7 +239,7 @@ TEST_F(BookSelect, ASelectionWithoutQuadrilateralsIsDeletedAndAClearEmptiesEvery
   ASSERT_NE(found, nullptr);
   int quads = found->quads->length;
   EXPECT_EQ(book->AddTextSelection(found, 1), quads);
-  EXPECT_EQ(book->selectionSource, 1);
+  EXPECT_EQ(Internals(book).selectionSource, 1);
   EXPECT_EQ(selections().size(), 2u);
   book->LockTextSelection();
   CTextSelection* taken = book->TakeTextSelection(1);
@@ -249,9 +250,9 @@ TEST_F(BookSelect, ASelectionWithoutQuadrilateralsIsDeletedAndAClearEmptiesEvery
   book->SelectText({3, 0, 0}, {25, 0, 0}, 1);
   EXPECT_EQ(book->ClearTextSelection(), 0);
   EXPECT_TRUE(selections().empty());
-  EXPECT_EQ(book->selectionSource, 0);
-  EXPECT_EQ(book->deferredStart[0], -1);
-  EXPECT_EQ(book->deferredEnd[2], -1);
+  EXPECT_EQ(Internals(book).selectionSource, 0);
+  EXPECT_EQ(Internals(book).deferredStart[0], -1);
+  EXPECT_EQ(Internals(book).deferredEnd[2], -1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookResource.h"
 #include "book/engine/CMyPDF.h"
 #include "book/render/PageImageRequest.h"
@@ -87,7 +88,7 @@ struct Layout {
 Layout OpenedLayout(const std::string& name, const std::string& bytes) {
   std::unique_ptr<CPDFBook> book = NewBook();
   EXPECT_EQ(book->Open(WidePath(WriteFixture(name, bytes))), 1);
-  return {book->viewMode, book->startAtLeft, book->readingOrderR2L};
+  return {Internals(book).viewMode, Internals(book).startAtLeft, Internals(book).readingOrderR2L};
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ TEST(BookSetup, AutoPageFaceShowsPortraitBooksAsSpreads) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<CPDFBook> book = NewBook();
     ASSERT_EQ(book->Open(WidePath(WriteFixture("face.pdf", SetupPdf("/PageLayout /OneColumn", c.pages)))), 1);
-    EXPECT_EQ(book->viewMode, c.want);
+    EXPECT_EQ(Internals(book).viewMode, c.want);
   }
 }
 
@@ -211,9 +212,9 @@ TEST(BookSetup, TheDisplayNameIsTheStreamsNameOrTheFileName) {
   const CString path = WidePath(WriteFixture("named.pdf", PagesPdf(1)));
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(path), 1);
-  EXPECT_EQ(book->displayName, L"named.pdf");
+  EXPECT_EQ(Internals(book).displayName, L"named.pdf");
   ASSERT_EQ(book->OpenFromStream(path, L"Chapter 3"), 1);
-  EXPECT_EQ(book->displayName, L"Chapter 3");
+  EXPECT_EQ(Internals(book).displayName, L"Chapter 3");
 }
 
 TEST(BookSetup, TheOpenSetsUpTheIncrementalWriterAndTheUpdateLayer) {
@@ -224,11 +225,11 @@ TEST(BookSetup, TheOpenSetsUpTheIncrementalWriterAndTheUpdateLayer) {
   ASSERT_NE(book->writer, nullptr);
   EXPECT_EQ(book->writer->base, static_cast<int>(bytes.size()));
   EXPECT_EQ(book->GetPDFDoc()->getXRef()->writer, book->writer);
-  EXPECT_EQ(book->updater->writer, book->writer);
-  EXPECT_EQ(book->updater->tempCipherMode, 0);
-  book->Close(1);
+  EXPECT_EQ(Internals(book).updater->writer, book->writer);
+  EXPECT_EQ(Internals(book).updater->tempCipherMode, 0);
+  book->Close(true);
   EXPECT_EQ(book->writer, nullptr);
-  EXPECT_EQ(book->updater->writer, nullptr);
+  EXPECT_EQ(Internals(book).updater->writer, nullptr);
 }
 
 namespace {
@@ -283,7 +284,7 @@ TEST(BookSetup, PrivateDataComesBackAfterSaveAndReopen) {
     ASSERT_EQ(book->Open(path), 1);
     EXPECT_EQ(book->ReadPrivateData(), nullptr);
     ASSERT_EQ(book->AddDataStream(content.data(), static_cast<int>(content.size())), 1);
-    book->modified = 1;
+    Internals(book).modified = 1;
     ASSERT_EQ(book->Save(path), 1);
   }
   std::unique_ptr<CPDFBook> book = NewBook();
@@ -321,7 +322,7 @@ TEST(BookSetup, AnEncryptedDocumentKeepsItsTemporaryStreamsEnciphered) {
     std::unique_ptr<CPDFBook> book = NewBook();
     if (c.password) book->SetOpenPassword(c.password);
     ASSERT_EQ(book->Open(c.path), 1);
-    EXPECT_EQ(book->updater->tempCipherMode, c.cipher);
+    EXPECT_EQ(Internals(book).updater->tempCipherMode, c.cipher);
     PdfObject stream;
     {
       OsLockGuard guard(book->pdf->GetDocLock());
@@ -330,8 +331,8 @@ TEST(BookSetup, AnEncryptedDocumentKeepsItsTemporaryStreamsEnciphered) {
       PdfDict* raw = dict.getDict();
       raw->incRef();
       dict.release();
-      ASSERT_TRUE(
-          book->updater->makeStream(raw, marker.data(), static_cast<int>(marker.size()), false, &stream));
+      ASSERT_TRUE(Internals(book).updater->makeStream(raw, marker.data(), static_cast<int>(marker.size()),
+                                                      false, &stream));
     }
     EXPECT_EQ(FolderHolds(GetTempFolder(), needle), c.cipher == 0);
     stream.release();
@@ -372,7 +373,7 @@ TEST(BookLayers, ADocumentWithoutLayersKeepsRevisionZero) {
   book->ResetLayerStates();  // no document: nothing happens
   EXPECT_EQ(book->UpdateLayerRevision(), 0);
   ASSERT_EQ(book->Open(WidePath(WriteFixture("no-layers.pdf", PagesPdf(1)))), 1);
-  EXPECT_EQ(book->layerRevision, 0);
+  EXPECT_EQ(Internals(book).layerRevision, 0);
   EXPECT_EQ(book->ViewState().layerRevision, 0);
   EXPECT_EQ(book->GetLayerDisplayOrder(), nullptr);
 }
@@ -381,18 +382,18 @@ TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(WidePath(WriteFixture("layers.pdf", LayersPdf()))), 1);
-  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_EQ(Internals(book).layerRevision, 1);
   EXPECT_EQ(book->ViewState().layerRevision, 1);
   EXPECT_NE(book->GetLayerDisplayOrder(), nullptr);
   ASSERT_NE(book->RenderPageImage(PageImageRequest::Page(1)), nullptr);
   ASSERT_TRUE(PageImageCached(book.get()));
 
   book->SetLayerState(Group(book.get(), 0), false);
-  EXPECT_EQ(book->layerRevision, 2);
+  EXPECT_EQ(Internals(book).layerRevision, 2);
   EXPECT_EQ(book->ViewState().layerRevision, 2);
   EXPECT_FALSE(PageImageCached(book.get()));
   book->SetLayerState(Group(book.get(), 0), true);
-  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_EQ(Internals(book).layerRevision, 1);
   EXPECT_TRUE(PageImageCached(book.get()));
 
   // All nine off and only the ninth on are states of zero bytes that stay apart; each new
@@ -400,16 +401,16 @@ TEST(BookLayers, AStateSeenBeforeGetsItsRevisionAndItsCachedImagesBack) {
   int onlyNinthOn = 0;
   for (int i = 0; i < 8; ++i) {
     book->SetLayerState(Group(book.get(), i), false);
-    onlyNinthOn = book->layerRevision;
+    onlyNinthOn = Internals(book).layerRevision;
   }
   EXPECT_EQ(onlyNinthOn, 8);  // states 3 to 8 were new; the third group was off already
   book->SetLayerState(Group(book.get(), 8), false);
-  EXPECT_EQ(book->layerRevision, 9);
+  EXPECT_EQ(Internals(book).layerRevision, 9);
   book->SetLayerState(Group(book.get(), 8), true);
-  EXPECT_EQ(book->layerRevision, onlyNinthOn);
+  EXPECT_EQ(Internals(book).layerRevision, onlyNinthOn);
 
   book->ResetLayerStates();
-  EXPECT_EQ(book->layerRevision, 1);
+  EXPECT_EQ(Internals(book).layerRevision, 1);
   EXPECT_EQ(Group(book.get(), 2)->state, 0);
   EXPECT_EQ(Group(book.get(), 0)->state, 1);
 }
@@ -565,10 +566,10 @@ TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
   if (!GetEnvironmentVariableA("KAVIRO_EXPECTED_CID", expected, sizeof expected)) strcpy(expected, "(none)");
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(WidePath(WriteFixture("collection.pdf", PagesPdf(1)))), 1);
-  FontEmbedder* fonts = book->updater->fontEmbedder;
+  FontEmbedder* fonts = Internals(book).updater->fontEmbedder;
   ASSERT_NE(fonts, nullptr);
   // The generators' typesetter is the one over this embedder.
-  ASSERT_NE(book->updater->getFontEmbedder(), nullptr);
+  ASSERT_NE(Internals(book).updater->getFontEmbedder(), nullptr);
   std::string preferred = fonts->preferredCollection.empty() ? "(none)" : fonts->preferredCollection;
   EXPECT_EQ(preferred, expected) << std::hex << GetSystemDefaultLangID();
 }
@@ -645,19 +646,19 @@ TEST(BookSetup, TheCatalogsThreadsReachTheTextService) {
   CBookTestApp app;
   std::unique_ptr<CPDFBook> book = NewBook();
   ASSERT_EQ(book->Open(WidePath(WriteFixture("threads.pdf", ThreadPdf()))), 1);
-  ASSERT_NE(book->articles, nullptr);
-  ASSERT_NE(book->textService, nullptr);
-  EXPECT_EQ(book->textService->articles, book->articles);
-  ASSERT_EQ(book->articles->getNumArticles(), 2);
-  EXPECT_EQ(book->articles->getArticle(0)->getNumBeads(), 3);
+  ASSERT_NE(Internals(book).articles, nullptr);
+  ASSERT_NE(Internals(book).textService, nullptr);
+  EXPECT_EQ(Internals(book).textService->articles, Internals(book).articles);
+  ASSERT_EQ(Internals(book).articles->getNumArticles(), 2);
+  EXPECT_EQ(Internals(book).articles->getArticle(0)->getNumBeads(), 3);
   // The beads of each thread, which the peer check counts again from qpdf --json.
   std::string beads;
-  for (int i = 0; i < book->articles->getNumArticles(); ++i)
-    beads += std::to_string(book->articles->getArticle(i)->getNumBeads()) + "\n";
+  for (int i = 0; i < Internals(book).articles->getNumArticles(); ++i)
+    beads += std::to_string(Internals(book).articles->getArticle(i)->getNumBeads()) + "\n";
   WritePeerFile(L"threads.pdf", ThreadPdf());
   WritePeerFile(L"threads.txt", beads);
-  book->Close(1);
-  EXPECT_EQ(book->articles, nullptr);
+  book->Close(true);
+  EXPECT_EQ(Internals(book).articles, nullptr);
   ASSERT_EQ(book->Open(WidePath(WriteFixture("no-threads.pdf", PagesPdf(1)))), 1);
-  EXPECT_EQ(book->articles, nullptr);
+  EXPECT_EQ(Internals(book).articles, nullptr);
 }

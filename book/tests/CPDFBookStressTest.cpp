@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
@@ -33,8 +34,8 @@ void stress(bool gdiplus, bool tiles) {
   g_viewerPreferences.TileHeight = 120;
   PaintBook pb(FixturePath("paint.pdf"), 3, 100, 0);
   CPDFBook* b = pb.book;
-  b->deferRendering = 1;
-  b->renderable = tiles ? 0 : 1;
+  Internals(b).deferRendering = 1;
+  Internals(b).renderable = tiles ? 0 : 1;
   pb.Relayout();
   std::unique_ptr<Canvas> canvas(pb.NewCanvas());
   std::atomic<long> progress{0};
@@ -70,7 +71,7 @@ void stress(bool gdiplus, bool tiles) {
     pb.Paint(*canvas);
     b->InvalidatePageArea(1 + round % 10, round % 2, 10, 10, 100 + round % 50, 100);
     if (round % 5 == 0) {
-      b->viewDpi = zooms[(round / 5) % 4];
+      Internals(b).viewDpi = zooms[(round / 5) % 4];
       pb.Relayout();
     }
     if (round % 7 == 0) b->InvalidatePageArea(0, 1, 0, 0, 0, 0);

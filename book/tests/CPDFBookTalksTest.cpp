@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
@@ -88,8 +89,8 @@ public:
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(CTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
-  int GetModified() override { return modified; }
-  void SetModified(int m) override { modified = m; }
+  bool GetModified() override { return modified; }
+  void SetModified(bool m) override { modified = m; }
   int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation* annot) override {
@@ -112,7 +113,7 @@ public:
     Calls().push_back("CreatePdfAnnot " + std::to_string(a->objNum));
     return a->objNum;
   }
-  void WriteAnnotToPdf(CPDFAnnotEditor*, CTavroAnnotation* annot, int properties, int contents) override {
+  void WriteAnnotToPdf(CPDFAnnotEditor*, CTavroAnnotation* annot, bool properties, bool contents) override {
     Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " +
                       std::to_string(properties) + " " + std::to_string(contents));
   }
@@ -152,12 +153,12 @@ protected:
     ASSERT_EQ(book->pdf->Open(wideText(path).c_str(), nullptr, wideText(dir.path()).c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
     delete book->annotManager;
-    delete book->talkClient;
+    delete Internals(book).talkClient;
     delete book->annotEditor;
     book->annotManager = manager = new AnnotManager;
-    book->talkClient = client = new TalkClient;
+    Internals(book).talkClient = client = new TalkClient;
     book->annotEditor = new Editor;
-    book->modified = 0;
+    Internals(book).modified = 0;
   }
   void TearDown() override { delete book; }
 
@@ -197,15 +198,15 @@ TEST_F(CPDFBookTalks, EveryTalkGetsItsAnnotationWrittenOnlyWhereSomethingDiffers
   for (auto& talk : client->talks) objects.push_back(talk->objNum);
   EXPECT_EQ(objects, (std::vector<int>{7, 8, 9, 100, 10, 101, 0}));
   EXPECT_EQ(manager->modified, 1);
-  EXPECT_EQ(book->modified, 1);
+  EXPECT_EQ(Internals(book).modified, 1);
 }
 
 TEST_F(CPDFBookTalks, NothingAppliedMarksNothingModified) {
   client->talks.emplace_back(new Talk("broken", "<broken", L"lost"));
   EXPECT_EQ(book->ApplyTalksToAnnotations(nullptr), 0);
   EXPECT_EQ(manager->modified, 0);
-  EXPECT_EQ(book->modified, 0);
-  book->talkClient = nullptr;  // without a talk client nothing is asked
+  EXPECT_EQ(Internals(book).modified, 0);
+  Internals(book).talkClient = nullptr;  // without a talk client nothing is asked
   delete client;
   EXPECT_EQ(book->ApplyTalksToAnnotations(L"C:\\talks.xml"), 0);
 }

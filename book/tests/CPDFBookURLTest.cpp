@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "book/BookInternals.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
@@ -89,12 +90,12 @@ TEST_F(BookURLTest, AnOrdinaryDocumentIsDownloadedWholeAtLevelOneAndReadByRanges
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " mode " << c.tempMode);
     std::unique_ptr<CPDFBook> book = NewBook();
-    book->view->host = windows.host->GetSafeHwnd();
-    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), L"sid=42", 0, L"", nullptr, c.level, c.tempMode), 1)
-        << Narrow(book->errorText);
+    Internals(book).view->host = windows.host->GetSafeHwnd();
+    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), L"sid=42", false, L"", nullptr, c.level, c.tempMode), 1)
+        << Narrow(Internals(book).errorText);
     EXPECT_EQ(book->streamState, c.streamState);
     EXPECT_EQ(book->pdf->GetPageCount(), 3);
-    if (c.tempMode == 3) EXPECT_FALSE(Exists(book->tempFolder + L"\\doc.tmp"));
+    if (c.tempMode == 3) EXPECT_FALSE(Exists(Internals(book).tempFolder + L"\\doc.tmp"));
     std::vector<JsonValue> all = httptest::requests(port);
     std::vector<JsonValue> mine(all.begin() + seen, all.end());
     seen = all.size();
@@ -120,7 +121,7 @@ TEST_F(BookURLTest, AnOrdinaryDocumentIsDownloadedWholeAtLevelOneAndReadByRanges
       Sleep(800);
       EXPECT_EQ(ReadLog(port, "/plain.pdf").wholeGets, before);
     }
-    book->Close(0);
+    book->Close(false);
     seen = httptest::requests(port).size();
   }
 }
@@ -131,7 +132,7 @@ TEST_F(BookURLTest, WithoutByteRangesEveryLevelDownloadsTheWholeFile) {
   for (int level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     std::unique_ptr<CPDFBook> book = NewBook();
-    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 0, L"", nullptr, level, 2), 1);
+    ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, false, L"", nullptr, level, 2), 1);
     EXPECT_EQ(book->streamState, 0);
     EXPECT_EQ(book->pdf->GetPageCount(), 2);
   }
@@ -148,25 +149,25 @@ TEST_F(BookURLTest, ABodyThatIsNoPdfFailsBeforeAnyDownload) {
   ASSERT_GT(port, 0);
   HostWindows windows;
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->view->host = windows.host->GetSafeHwnd();
-  EXPECT_EQ(book->OpenURL(Url(port, "/bytes.bin"), nullptr, 1, L"Opening", nullptr, 1, 2), 0);
-  EXPECT_EQ(book->errorCode, 1);
-  EXPECT_EQ(book->errorText, L"Cannot open: Damaged document.");
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  EXPECT_EQ(book->OpenURL(Url(port, "/bytes.bin"), nullptr, true, L"Opening", nullptr, 1, 2), 0);
+  EXPECT_EQ(Internals(book).errorCode, 1);
+  EXPECT_EQ(Internals(book).errorText, L"Cannot open: Damaged document.");
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_EQ(app.prompts[0], L"Cannot open: Damaged document.");
   const Log log = ReadLog(port, "/bytes.bin");
   EXPECT_EQ(log.wholeGets, 0);
   EXPECT_EQ(log.ranges, std::vector<std::string>{"bytes=0-1023"});
   EXPECT_EQ(factory.openWindows, 0);
-  EXPECT_TRUE(book->tempFolder.IsEmpty());
+  EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
 }
 
 TEST_F(BookURLTest, ABodyWithoutALengthIsCopiedBlockByBlockAndCountedInKilobytes) {
   const int port = httptest::start("plain=3&nolength=1");
   ASSERT_GT(port, 0);
   std::unique_ptr<CPDFBook> book = NewBook();
-  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 1, 2), 1)
-      << Narrow(book->errorText);
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 1, 2), 1)
+      << Narrow(Internals(book).errorText);
   EXPECT_EQ(book->pdf->GetPageCount(), 3);
   ASSERT_FALSE(factory.progressMessages.empty());
   EXPECT_TRUE(std::regex_match(factory.progressMessages.back(), std::regex(">> Downloading: [0-9]+\\(KB\\)")))
@@ -179,16 +180,16 @@ TEST_F(BookURLTest, ADeadServerGivesTheHttpErrorAndLeavesNothingBehind) {
   ASSERT_GT(port, 0);
   HostWindows windows;
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->view->host = windows.host->GetSafeHwnd();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
   const CString url = Url(port, "/plain.pdf");
   wchar_t key[64] = {};
   PercentEncodeURL(url, key);
   const CString folder = MakeTempFileName(key);
-  EXPECT_EQ(book->OpenURL(url, nullptr, 1, L"Opening", nullptr, 1, 2), 0);
-  EXPECT_EQ(book->errorCode, 1);
-  EXPECT_EQ(book->errorText.Find(L"HTTP Error:("), 0) << Narrow(book->errorText);
+  EXPECT_EQ(book->OpenURL(url, nullptr, true, L"Opening", nullptr, 1, 2), 0);
+  EXPECT_EQ(Internals(book).errorCode, 1);
+  EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
   ASSERT_EQ(app.prompts.size(), 1u);
-  EXPECT_EQ(app.prompts[0], book->errorText + L"\n\n문서를 내려받지 못했습니다.");
+  EXPECT_EQ(app.prompts[0], Internals(book).errorText + L"\n\n문서를 내려받지 못했습니다.");
   EXPECT_FALSE(Exists(folder));
   EXPECT_EQ(factory.openWindows, 0);
   EXPECT_FALSE(book->IsOpen());
@@ -200,11 +201,11 @@ TEST_F(BookURLTest, CancellingTheProgressWindowClosesWithoutAMessage) {
   HostWindows windows;
   factory.cancelProgress = true;
   std::unique_ptr<CPDFBook> book = NewBook();
-  book->view->host = windows.host->GetSafeHwnd();
-  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 0, 2), 0);
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 0, 2), 0);
   EXPECT_TRUE(app.prompts.empty());
   EXPECT_FALSE(book->IsOpen());
-  EXPECT_TRUE(book->tempFolder.IsEmpty());
+  EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
   EXPECT_EQ(factory.openWindows, 0);
 }
 
@@ -214,10 +215,10 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   HostWindows windows;
   std::unique_ptr<CPDFBook> book = NewBook();
   windows.host->book = book.get();
-  book->view->host = windows.host->GetSafeHwnd();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
   std::vector<int> states{book->streamState};
-  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1)
-      << Narrow(book->errorText);
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, false, L"", nullptr, 1, 2), 1)
+      << Narrow(Internals(book).errorText);
   states.push_back(book->streamState);
   EXPECT_EQ(book->pdf->GetPageCount(), 16);
 
@@ -236,7 +237,7 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
 
   const long long shownAt = httptest::mark(port, "shown");
   book->ShowDownloadProgress();
-  EXPECT_NE(book->progressWindow, nullptr);
+  EXPECT_NE(Internals(book).progressWindow, nullptr);
   // Another page renders while the download runs, once its group has been fetched (as the
   // render workers do).
   {
@@ -270,8 +271,8 @@ TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind)
   EXPECT_TRUE(progress);
   EXPECT_TRUE(complete);  // the completion came after progress texts
   EXPECT_FALSE(windows.frame.progressTexts.empty());
-  EXPECT_EQ(book->progressWindow, nullptr);
-  book->Close(0);
+  EXPECT_EQ(Internals(book).progressWindow, nullptr);
+  book->Close(false);
 }
 
 TEST_F(BookURLTest, AServerThatDiesMidDownloadClosesTheBookWithTheDownloadError) {
@@ -280,9 +281,9 @@ TEST_F(BookURLTest, AServerThatDiesMidDownloadClosesTheBookWithTheDownloadError)
   HostWindows windows;
   std::unique_ptr<CPDFBook> book = NewBook();
   windows.host->book = book.get();
-  book->view->host = windows.host->GetSafeHwnd();
-  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1);
-  const CString folder = book->tempFolder;
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, false, L"", nullptr, 1, 2), 1);
+  const CString folder = Internals(book).tempFolder;
   book->ShowDownloadProgress();
   ASSERT_TRUE(PumpUntil([&] { return !windows.frame.progressTexts.empty(); }, 20000));
   httptest::kill(port);
@@ -297,7 +298,7 @@ TEST_F(BookURLTest, AServerThatDiesMidDownloadClosesTheBookWithTheDownloadError)
   EXPECT_TRUE(failed);
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_EQ(app.prompts[0].Find(L"Download Error["), 0) << Narrow(app.prompts[0]);
-  EXPECT_EQ(book->errorCode, 1);
+  EXPECT_EQ(Internals(book).errorCode, 1);
   EXPECT_FALSE(Exists(folder));
 }
 
@@ -306,10 +307,10 @@ TEST_F(BookURLTest, ABookDestroyedMidDownloadEndsItsThread) {
   ASSERT_GT(port, 0);
   HostWindows windows;
   CPDFBook* book = CPDFBook::Create();
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   windows.host->book = book;
-  book->view->host = windows.host->GetSafeHwnd();
-  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, 0, L"", nullptr, 1, 2), 1);
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/book.pdf"), nullptr, false, L"", nullptr, 1, 2), 1);
   book->ShowDownloadProgress();
   ASSERT_TRUE(PumpUntil([&] { return !windows.frame.progressTexts.empty(); }, 20000));
   delete book;
@@ -325,33 +326,34 @@ TEST_F(BookURLTest, AServerThatStopsSendingEndsTheOpenWithinTheRequestTimeOut) {
   Request::SetDefaultTimeout(2000);
   std::unique_ptr<CPDFBook> book = NewBook();
   const DWORD start = GetTickCount();
-  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, 1, L"Opening", nullptr, 0, 2), 0);
+  EXPECT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 0, 2), 0);
   const DWORD took = GetTickCount() - start;
   Request::SetDefaultTimeout(previous);
-  EXPECT_EQ(book->errorCode, 1);
-  EXPECT_EQ(book->errorText.Find(L"HTTP Error:("), 0) << Narrow(book->errorText);
+  EXPECT_EQ(Internals(book).errorCode, 1);
+  EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
   EXPECT_LT(took, 20000u);
   EXPECT_EQ(factory.openWindows, 0);
-  EXPECT_TRUE(book->tempFolder.IsEmpty());
+  EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
 }
 
 TEST_F(BookURLTest, DownloadCompletionDoesNothingForALocalDocumentAndRepeatsOnceFinished) {
   std::unique_ptr<CPDFBook> book = NewBook();
   BookUiServices* ui = factory.GetUiServices();
-  book->progressWindow = ui->OpenProgressWindow(L"", nullptr);
+  Internals(book).progressWindow = ui->OpenProgressWindow(L"", nullptr);
   book->OnDownloadComplete();
   EXPECT_TRUE(factory.progressPositions.empty());
-  EXPECT_NE(book->progressWindow, nullptr);
+  EXPECT_NE(Internals(book).progressWindow, nullptr);
   EXPECT_EQ(book->streamState, 0);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     book->streamState = round == 1 ? 1 : 2;
-    if (!book->progressWindow) book->progressWindow = ui->OpenProgressWindow(L"", nullptr);
+    if (!Internals(book).progressWindow)
+      Internals(book).progressWindow = ui->OpenProgressWindow(L"", nullptr);
     factory.progressPositions.clear();
     book->OnDownloadComplete();
     EXPECT_EQ(book->streamState, 2);
     EXPECT_EQ(factory.progressPositions, (std::vector<std::pair<long long, long long>>{{100, 100}}));
-    EXPECT_EQ(book->progressWindow, nullptr);
+    EXPECT_EQ(Internals(book).progressWindow, nullptr);
   }
   book->streamState = 0;
 }
@@ -375,7 +377,7 @@ TEST_F(BookURLTest, AWholeDownloadKeepsAboutTenMegabytesInMemory) {
   before.cb = sizeof before;
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
   std::unique_ptr<CPDFBook> book = NewBook();
-  EXPECT_EQ(book->OpenURL(Url(port, "/file.pdf"), nullptr, 0, L"", nullptr, 0, 2), 0);
+  EXPECT_EQ(book->OpenURL(Url(port, "/file.pdf"), nullptr, false, L"", nullptr, 0, 2), 0);
   PROCESS_MEMORY_COUNTERS after = {};
   after.cb = sizeof after;
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);

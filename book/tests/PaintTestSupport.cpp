@@ -1,3 +1,4 @@
+#include "book/BookInternals.h"
 #include "book/tests/PaintTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ PaintBook::PaintBook(const std::string& file, int viewMode, int zoomA, int rotat
   ShowWindow(host, SW_SHOWNOACTIVATE);
   book = CPDFBook::Create();
   // Other test programs read the registry's Last values: these books leave them alone.
-  book->noLastSettings = 1;
+  Internals(book).noLastSettings = 1;
   std::wstring path(file.begin(), file.end());
   std::string tempFolder = PaintTestEnvironment::TempFolder();
   std::wstring temp(tempFolder.begin(), tempFolder.end());
@@ -123,26 +124,26 @@ PaintBook::PaintBook(const std::string& file, int viewMode, int zoomA, int rotat
   // The limits an open sets.
   book->pageImageCache->itemLimit = 0;
   book->pageImageCache->byteBudget = 0x3200000;
-  book->overlayCache->itemLimit = 0;
-  book->overlayCache->byteBudget = 0x1400000;
-  book->thumbnailCache->itemLimit = 300;
-  book->thumbnailCache->byteBudget = 0;
-  book->view->host = host;
-  book->view->cachedScrollX = 0;
-  book->view->cachedScrollY = 0;
-  book->viewMode = viewMode;
-  book->currentPage = 1;
-  book->spreadFirstPage = viewMode == 2 ? 0 : 1;
-  book->startAtLeft = 0;
-  book->readingOrderR2L = 0;
-  book->pageTurnDir = 1;
-  book->pageTurnMode = 0;
-  book->drawVolumeEffect = 0;
-  book->drawCenterShadow = 0;
-  book->deferRendering = 0;
-  book->backgroundColor = 0x282828;
-  book->viewDpi = 96.0f * zoom / 100.0f;
-  book->viewRotation = rotation;
+  Internals(book).overlayCache->itemLimit = 0;
+  Internals(book).overlayCache->byteBudget = 0x1400000;
+  Internals(book).thumbnailCache->itemLimit = 300;
+  Internals(book).thumbnailCache->byteBudget = 0;
+  Internals(book).view->host = host;
+  Internals(book).view->cachedScrollX = 0;
+  Internals(book).view->cachedScrollY = 0;
+  Internals(book).viewMode = viewMode;
+  Internals(book).currentPage = 1;
+  Internals(book).spreadFirstPage = viewMode == 2 ? 0 : 1;
+  Internals(book).startAtLeft = 0;
+  Internals(book).readingOrderR2L = 0;
+  Internals(book).pageTurnDir = 1;
+  Internals(book).pageTurnMode = 0;
+  Internals(book).drawVolumeEffect = 0;
+  Internals(book).drawCenterShadow = 0;
+  Internals(book).deferRendering = 0;
+  Internals(book).backgroundColor = 0x282828;
+  Internals(book).viewDpi = 96.0f * zoom / 100.0f;
+  Internals(book).viewRotation = rotation;
   Relayout();
 }
 
@@ -151,7 +152,7 @@ PaintBook::~PaintBook() {
   DestroyWindow(host);
 }
 
-void PaintBook::Relayout() { book->LayoutPages(book->view); }
+void PaintBook::Relayout() { book->LayoutPages(Internals(book).view); }
 
 void PaintBook::Paint(Canvas& canvas) {
   RECT all = {0, 0, canvas.width, canvas.height};

@@ -134,11 +134,10 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
     const int c = color == kNoColor ? 0 : color;
     int objNum = 0;
     if (type == annotNote) {
-      objNum =
-          editor.CreateTextAnnot(red(c), green(c), blue(c), -1, contents, subject, 0, 0, x1, y1, opacity);
+      objNum = editor.CreateTextAnnot(red(c), green(c), blue(c), contents, subject, x1, y1, opacity);
     } else if (elementNameOfType(type)) {
-      objNum = editor.CreateMarkupAnnot(subtypeOfType(type), red(c), green(c), blue(c), contents, subject, 0,
-                                        0, x1, y1, x2, y2, opacity);
+      objNum = editor.CreateMarkupAnnot(subtypeOfType(type), red(c), green(c), blue(c), contents, subject, x1,
+                                        y1, x2, y2, opacity);
     }
     index = objNum ? editor.FindAnnotByRef(objNum) : -1;
     if (index < 0) {

@@ -50,12 +50,11 @@ public:
   virtual int GetPoints(int index, int path, double* buffer) = 0;
 
   // Creation on the locked page; the new annotation's object number, 0 on failure.
-  virtual int CreateTextAnnot(int r, int g, int b, int fixed, const std::wstring& contents,
-                              const std::wstring& subject, int zero1, int zero2, double x, double y,
-                              double opacity) = 0;
+  virtual int CreateTextAnnot(int r, int g, int b, const std::wstring& contents, const std::wstring& subject,
+                              double x, double y, double opacity) = 0;
   virtual int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const std::wstring& contents,
-                                const std::wstring& subject, int zero1, int zero2, double x1, double y1,
-                                double x2, double y2, double opacity) = 0;
+                                const std::wstring& subject, double x1, double y1, double x2, double y2,
+                                double opacity) = 0;
 
   // replace 1 sets the path, 0 adds a further ink stroke; count is in points.
   virtual int SetPoints(int index, const double* points, int count, int replace) = 0;

@@ -27,7 +27,7 @@ RandomBook makeBook(std::mt19937& rng) {
   in.pageGap = pick(0, 20);
   in.startAtLeft = pick(0, 1);
   in.readingOrderR2L = pick(0, 1);
-  in.pageTurnDir = pick(0, 3);
+  in.pageTurnDir = static_cast<PageTurnDirection>(pick(0, 3));
   in.viewRotation = 90 * pick(0, 3);
   const float resolutions[] = {36, 72, 96, 150.5f, 300};
   in.resolution = resolutions[pick(0, 4)];

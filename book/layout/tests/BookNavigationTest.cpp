@@ -16,7 +16,7 @@ LayoutFixture book(int viewMode, int count, int current, int startAtLeft = 1, in
   f.input.resolution = 72;
   f.input.pageGap = 4;
   f.input.centerInWindow = 0;
-  f.input.pageTurnDir = 1;
+  f.input.pageTurnDir = kTurnHorizontal;
   f.input.startAtLeft = startAtLeft;
   f.input.readingOrderR2L = r2l;
   PageMove move = GoToPageMove(viewMode, startAtLeft, count, current);
@@ -80,7 +80,7 @@ TEST(BookNavigation, PreviousAndNextTargets) {
 
 TEST(BookNavigation, SpreadFitIsMeasuredAlongTheTurn) {
   LayoutFixture f = book(2, 7, 4);
-  f.input.pageTurnDir = 2;  // vertical: the spread is 600 x 1600
+  f.input.pageTurnDir = kTurnVertical;  // the spread is 600 x 1600
   f.input.clientWidth = 100;
   f.input.clientHeight = 1600;
   BookLayout layout = f.LaidOut();
@@ -187,9 +187,9 @@ TEST(BookNavigation, SyncingTheCurrentPageToTheView) {
     f.input.clientWidth = c.width;
     f.input.clientHeight = c.height;
     BookLayout layout = f.LaidOut();
-    int pinned = c.pinned;
+    bool pinned = c.pinned != 0;
     EXPECT_EQ(SyncPageToView(layout, {0, 0, c.width, c.height}, &pinned), c.page) << c.what;
-    EXPECT_EQ(pinned, c.pinnedAfter) << c.what;
+    EXPECT_EQ(pinned, c.pinnedAfter != 0) << c.what;
   }
 }
 

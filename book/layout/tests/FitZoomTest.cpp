@@ -45,7 +45,7 @@ TEST(FitZoom, EveryFitTypeAndModeOverClientSizes) {
     f.pages = TablePageSource(c.count, 600, 800);
     f.input.viewMode = c.mode;
     f.input.pageGap = 4;
-    f.input.pageTurnDir = 1;
+    f.input.pageTurnDir = kTurnHorizontal;
     f.input.resolution = 72;
     f.input.startAtLeft = c.mode == 2 ? 1 : 0;
     BookLayout layout = f.LaidOut();

@@ -26,14 +26,14 @@ struct ScriptedTurn : PageTurnSteps {
   bool finished = false;
   TurnRect rect = {0, 0, 0, 0};
 
-  int Step() override {
-    if (script.empty()) return 1;
+  bool Step() override {
+    if (script.empty()) return true;
     if (at == script.size()) {
       finished = true;
-      return 1;
+      return true;
     }
     rect = script[at].rect;
-    return script[at++].changed;
+    return script[at++].changed != 0;
   }
   bool Finished() const override { return finished; }
   TurnRect UpdateRect() const override { return rect; }

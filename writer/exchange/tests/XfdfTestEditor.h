@@ -113,14 +113,14 @@ public:
     if (buffer) std::copy(p.begin(), p.end(), buffer);
     return static_cast<int>(p.size() / 2);
   }
-  int CreateTextAnnot(int r, int g, int b, int, const std::wstring& contents, const std::wstring& subject,
-                      int, int, double x, double y, double opacity) override {
+  int CreateTextAnnot(int r, int g, int b, const std::wstring& contents, const std::wstring& subject,
+                      double x, double y, double opacity) override {
     MemAnnot& a = create("Text", r, g, b, contents, subject, opacity);
     a.rect[0] = x, a.rect[1] = y, a.rect[2] = x + 20, a.rect[3] = y + 20;  // the note's icon size
     return a.objNum;
   }
   int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const std::wstring& contents,
-                        const std::wstring& subject, int, int, double x1, double y1, double x2, double y2,
+                        const std::wstring& subject, double x1, double y1, double x2, double y2,
                         double opacity) override {
     MemAnnot& a = create(subtype, r, g, b, contents, subject, opacity);
     a.rect[0] = x1, a.rect[1] = y1, a.rect[2] = x2, a.rect[3] = y2;
