@@ -512,9 +512,6 @@ public:
 
   // What the render pipeline reads of the book. A usable document with pages is open.
   bool HasPages();
-  int GetPageCount() const { return pageCount; }
-  // 0 local or complete, 1 downloading, 2 download finished.
-  int GetStreamState() const { return streamState; }
   // The view's host window, or null.
   HWND GetViewWindow() const;
   // The host's client area at the view's scroll position, in document pixels; false without a

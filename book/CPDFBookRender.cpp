@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/BookPageImage.h"
 #include "book/BookRects.h"
@@ -131,13 +132,13 @@ PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, const Pa
 }
 
 PageImage* renderWholePage(CPDFBook* book, const PageImageRequest& image) {
-  if (image.zoom <= 0 && !book->renderable) return nullptr;
+  if (image.zoom <= 0 && !Internals(book).renderable) return nullptr;
   if (!book->pageImageCache || !renderablePage(book, image.page)) return nullptr;
-  RenderLockHold hold(&book->renderLock, useGdiplus());
+  RenderLockHold hold(&Internals(book).renderLock, useGdiplus());
   if (renderAborted(image.cancel)) return nullptr;
   float dpi = BookResolution(book, image.zoom);
   bool withWriter = book->writer != nullptr;
-  std::wstring key = PageImageKey(image.page, book->layerRevision, ZoomNumber(dpi), withWriter);
+  std::wstring key = PageImageKey(image.page, Internals(book).layerRevision, ZoomNumber(dpi), withWriter);
   // The guard measures the page being rendered: a large page must not pass on the size of
   // another one.
   int w = 0, h = 0;
@@ -152,25 +153,25 @@ PageImage* renderWholePage(CPDFBook* book, const PageImageRequest& image) {
 PageImage* renderSlice(CPDFBook* book, const PageImageRequest& image) {
   if (!book->pageImageCache || !renderablePage(book, image.page)) return nullptr;
   if (image.slice.IsEmpty()) return nullptr;
-  RenderLockHold hold(&book->renderLock, useGdiplus());
+  RenderLockHold hold(&Internals(book).renderLock, useGdiplus());
   if (renderAborted(image.cancel)) return nullptr;
   float dpi = BookResolution(book, image.zoom);
   bool withWriter = book->writer != nullptr;
   std::wstring key =
-      PageSliceKey(image.page, book->layerRevision, ZoomNumber(dpi), 0, image.slice, withWriter);
+      PageSliceKey(image.page, Internals(book).layerRevision, ZoomNumber(dpi), 0, image.slice, withWriter);
   SliceRect sr = toSlice(image.slice);
   return renderIntoPageCache(book, key, image, dpi, &sr);
 }
 
 PageImage* renderAnnotLayer(CPDFBook* book, const PageImageRequest& image) {
-  if (!book->overlayCache || !renderablePage(book, image.page)) return nullptr;
-  RenderLockHold hold(&book->renderLock, useGdiplus());
+  if (!Internals(book).overlayCache || !renderablePage(book, image.page)) return nullptr;
+  RenderLockHold hold(&Internals(book).renderLock, useGdiplus());
   if (renderAborted(image.cancel)) return nullptr;
   float dpi = BookResolution(book, image.zoom);
   const bool part = !image.slice.IsEmpty();
   std::wstring key = AnnotLayerKey(image.page, image.annotNum, ZoomNumber(dpi), image.ignoreNoZoom,
                                    image.background, part ? &image.slice : nullptr);
-  if (PageImage* found = lookup(book->overlayCache, key, image.keepLocked)) return found;
+  if (PageImage* found = lookup(Internals(book).overlayCache, key, image.keepLocked)) return found;
   SliceRect sr = toSlice(image.slice);
   BookPageRender render = renderOf(book, image.page, dpi, image.cancel);
   render.slice = part ? &sr : nullptr;
@@ -185,17 +186,17 @@ PageImage* renderAnnotLayer(CPDFBook* book, const PageImageRequest& image) {
     delete made;
     return nullptr;
   }
-  return book->overlayCache->Add(key, made, image.keepLocked);
+  return Internals(book).overlayCache->Add(key, made, image.keepLocked);
 }
 
 // Never locked; with useCache the cache keeps it, else the caller deletes it.
 PageImage* renderThumbnail(CPDFBook* book, const PageImageRequest& image) {
   const int page = image.page;
-  if (!book->thumbnailCache || !renderablePage(book, page)) return nullptr;
-  RenderLockHold hold(&book->renderLock, useGdiplus() || image.forPrint);
+  if (!Internals(book).thumbnailCache || !renderablePage(book, page)) return nullptr;
+  RenderLockHold hold(&Internals(book).renderLock, useGdiplus() || image.forPrint);
   std::wstring key = ThumbnailKey(page);
   if (image.useCache)
-    if (PageImage* found = lookup(book->thumbnailCache, key, false)) return found;
+    if (PageImage* found = lookup(Internals(book).thumbnailCache, key, false)) return found;
   int annotMode = image.withAnnots ? 1 : 0;
   if (loadsAnnotsOnRender(book)) {
     book->LoadViewerAnnots(page);
@@ -229,7 +230,7 @@ PageImage* renderThumbnail(CPDFBook* book, const PageImageRequest& image) {
     return nullptr;
   }
   if (!image.useCache) return made;
-  return book->thumbnailCache->Add(key, made, false);
+  return Internals(book).thumbnailCache->Add(key, made, false);
 }
 
 }  // namespace
