@@ -22,7 +22,8 @@ namespace {
 
 // The rendering scale of a page's images: pixels per unit of its boxes.
 float renderingScale(CPDFBook* book, int page) {
-  return book->pdf ? (float)(book->GetViewDpi() / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page)) : 1.0f;
+  return book->pdf ? (float)(book->GetViewDpi() / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page))
+                   : 1.0f;
 }
 
 // Bits 0x2 (hidden), 0x20 (no view) and 0x10000 (hidden by the viewer) keep an annotation out.
