@@ -332,7 +332,7 @@ void CQuorrelView::ChangeViewMode(int mode) {
 }
 
 void CQuorrelView::Rotate(int degrees) {
-  if (!IsBookOpen() || !book->pdf) return;
+  if (!IsBookOpen() || !book->HasDocument()) return;
   BeginLayoutChange();
   book->SetRotation(book->GetViewRotation() + degrees);
   if (!IsContinuous()) {

@@ -259,7 +259,7 @@ void CQuorrelView::RestoreView(const CPageViewInfo* info, bool fromHistory) {
   BeginLayoutChange();
   if (info->viewMode >= 0 && info->viewMode != book->GetViewMode()) book->SetViewMode(info->viewMode);
   if (info->page >= 0 && info->page != book->GetCurrentPage()) book->GoToPage(info->page, false);
-  if (info->rotation >= 0 && book->pdf && info->rotation != book->GetViewRotation())
+  if (info->rotation >= 0 && book->HasDocument() && info->rotation != book->GetViewRotation())
     book->SetRotation(info->rotation);
   int first = book->GetCurrentPage();
   int last = book->GetCurrentPage();

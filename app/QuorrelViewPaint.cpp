@@ -38,7 +38,8 @@ void CQuorrelView::PrepareVisiblePages() {
 
 std::vector<int> CQuorrelView::ArrivedPagesOfOtherSize() {
   std::vector<int> pages;
-  if (!IsContinuous() || book->GetStreamState() != kBookStreamDownloading || !book->pdf) return pages;
+  if (!IsContinuous() || book->GetStreamState() != kBookStreamDownloading || !book->HasDocument())
+    return pages;
   int first = 0;
   int last = -1;
   book->GetVisiblePageRange(&first, &last);

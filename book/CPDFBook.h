@@ -149,6 +149,8 @@ public:
 
   // --- what the host reads and sets ---
 
+  // An engine document is open (perhaps still arriving, perhaps without pages yet).
+  bool HasDocument() const { return pdf != nullptr; }
   int GetCurrentPage() const { return currentPage; }
   int GetPageCount() const { return pageCount; }
   int GetViewMode() const { return viewMode; }
