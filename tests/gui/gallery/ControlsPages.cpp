@@ -7,6 +7,7 @@
 #include "ControlsPages.h"
 
 #include "ControlsPageIds.h"
+#include "GallerySysColors.h"
 
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -126,6 +127,16 @@ public:
     }
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
   }
+  // The tests' system colour change: the frame itself does nothing with it but what the
+  // class library does, so that the toolkit's windows show whether it reaches them.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam == 0 && m_sysColors.OnCommand(LOWORD(wParam))) return TRUE;
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) m_sysColors.Restore();
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
   void Build() {
     g_CmdManager->SetupProfile(L"ControlsGallery", m_hWnd);
     CRect rc;
@@ -217,6 +228,7 @@ public:
   CSolHyperLinkButton m_link;
   CSolLabel m_label;
   CSolEdit m_edit;
+  gallery::SysColorsTrial m_sysColors;
 };
 
 class CGalleryMdiFrame : public CMDIFrameWnd {

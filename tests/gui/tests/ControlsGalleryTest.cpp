@@ -4,11 +4,14 @@
 #include "GuiHarness.h"
 
 #include "../gallery/ControlsPageIds.h"
+#include "../gallery/GalleryLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -450,3 +453,190 @@ TEST(ControlsGallery, TheMdiWindowListActivatesTheChosenWindowAndMoreWindowsOffe
 }
 
 }  // namespace
+
+namespace {
+
+int ChannelOf(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
+bool IsBlackish(uint32_t rgb) { return ChannelOf(rgb, 16) + ChannelOf(rgb, 8) + ChannelOf(rgb, 0) < 60; }
+// Every channel at most what it was and no darker than the shadow's darkest (75 %), with a
+// little room for rounding.
+bool IsShadowOf(uint32_t shaded, uint32_t plain) {
+  for (int shift : {16, 8, 0}) {
+    const int s = ChannelOf(shaded, shift), p = ChannelOf(plain, shift);
+    if (s > p + 2 || s * 100 < p * 70) return false;
+  }
+  return true;
+}
+
+// Waits until two captures of the screen 60 ms apart agree: the popup's fade is over.
+bool SettledScreen(kvgui::Image& image) {
+  kvgui::Image again;
+  return kvgui::WaitFor([&] {
+    if (!kvgui::Capture(::GetDesktopWindow(), false, image)) return false;
+    ::Sleep(60);
+    return kvgui::Capture(::GetDesktopWindow(), false, again) && again.pixels == image.pixels;
+  });
+}
+
+}  // namespace
+
+// The colour, menu and split buttons open their popups joined to them in the XP look (one
+// shape with the button, the button's shadow beside it) and beside them in the classic look.
+// Either way the button keeps its face and the column right of it shows the page or its
+// shadow: no black rectangle where the face was, no black bar where the shadow goes.
+TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
+  for (const wchar_t* look : {L"xp", L"classic"}) {
+    SCOPED_TRACE(std::string(look, look + std::wcslen(look)));
+    kvgui::Program program;
+    ASSERT_TRUE(
+        program.Start(Beside(L"ToolkitGallery.exe"), std::wstring(L"--page controls --look ") + look));
+    HWND hFrame = kvgui::WaitForTopWindow(
+        program.Id(), nullptr, (std::wstring(L"ToolkitGallery - controls - ") + look).c_str(), 30000);
+    ASSERT_TRUE(hFrame);
+    ASSERT_TRUE(BringToFront(hFrame));
+    ::Sleep(300);
+    const struct {
+      int id;
+      const wchar_t* name;
+      bool dropDownPart;
+    } buttons[] = {{gallery::kControlsColor, L"colour", false},
+                   {gallery::kControlsMenuButton, L"menu", false},
+                   {gallery::kControlsSplit, L"split", true}};
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(std::string(b.name, b.name + std::wcslen(b.name)));
+      HWND hButton = ::GetDlgItem(hFrame, b.id);
+      ASSERT_TRUE(hButton);
+      RECT rcButton, rc;
+      ::GetWindowRect(hButton, &rcButton);
+      ::GetClientRect(hButton, &rc);
+      // The pointer rests away from the buttons while the closed face is taken.
+      INPUT away = MouseAt({rcButton.left + 200, rcButton.bottom + 200}, MOUSEEVENTF_MOVE);
+      ::SendInput(1, &away, sizeof(INPUT));
+      ::Sleep(300);
+      kvgui::Image before, open;
+      ASSERT_TRUE(SettledScreen(before));
+      const POINT face = {rcButton.left + 3, (rcButton.top + rcButton.bottom) / 2};
+      const POINT column = {rcButton.right + 1, (rcButton.top + rcButton.bottom) / 2};
+      ASSERT_TRUE(kvgui::Click(hButton, {b.dropDownPart ? rc.right - 5 : rc.right / 2, rc.bottom / 2}));
+      ASSERT_TRUE(WaitPopup(program.Id()));
+      // The pointer leaves the button, so that the face is the resting one of an open popup.
+      ::SendInput(1, &away, sizeof(INPUT));
+      ASSERT_TRUE(SettledScreen(open));
+      kvgui::SavePng(open,
+                     kvgui::ScreenshotFolder() + L"\\controls-joined-" + b.name + L"-" + look + L".png");
+      const uint32_t faceBefore = before.At(face.x, face.y), faceOpen = open.At(face.x, face.y);
+      EXPECT_FALSE(IsBlackish(faceOpen)) << std::hex << faceOpen;
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(ChannelOf(faceOpen, shift), ChannelOf(faceBefore, shift), 24)
+            << std::hex << faceOpen << " was " << faceBefore;
+      // Across the shadow's width right of the button, every pixel is the page or its shadow.
+      for (int dx = 0; dx < 4; ++dx) {
+        const uint32_t plain = before.At(column.x + dx, column.y), shaded = open.At(column.x + dx, column.y);
+        EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
+        EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
+      }
+      Key(VK_ESCAPE);
+      EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
+      if (!Popups(program.Id()).empty()) Key(VK_ESCAPE);
+    }
+    ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+    program.WaitForExit(20000);
+  }
+}
+
+namespace {
+
+// The share of the rectangle's pixels (screen coordinates) that differ between the two
+// screens by more than a few levels in some channel.
+double ChangedShare(const kvgui::Image& a, const kvgui::Image& b, RECT rc) {
+  int changed = 0, all = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x, ++all)
+      for (int shift : {16, 8, 0})
+        if (std::abs(ChannelOf(a.At(x, y), shift) - ChannelOf(b.At(x, y), shift)) > 4) {
+          ++changed;
+          break;
+        }
+  return all ? double(changed) / all : 0.0;
+}
+
+// The menu button's popup opened, its pixels taken once its fade is over, then closed.
+bool MenuButtonPopup(DWORD pid, HWND hFrame, kvgui::Image& image) {
+  HWND hButton = ::GetDlgItem(hFrame, gallery::kControlsMenuButton);
+  RECT rc;
+  ::GetClientRect(hButton, &rc);
+  if (!kvgui::Click(hButton, {rc.right / 2, rc.bottom / 2})) return false;
+  HWND hMenu = WaitPopup(pid);
+  kvgui::Image again;
+  const bool ok = hMenu && kvgui::WaitFor([&] {
+                    if (!kvgui::Capture(hMenu, false, image)) return false;
+                    ::Sleep(60);
+                    return kvgui::Capture(hMenu, false, again) && again.pixels == image.pixels;
+                  });
+  Key(VK_ESCAPE);
+  kvgui::WaitFor([&] { return Popups(pid).empty(); }, 3000);
+  return ok;
+}
+
+// Puts the system colours back whatever happens (the page also does when it closes).
+struct SysColorsBack {
+  HWND frame = nullptr;
+  ~SysColorsBack() {
+    if (frame)
+      ::SendMessageTimeoutW(frame, WM_COMMAND, gallery::kCommandRestoreSysColors, 0, SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+  }
+};
+
+}  // namespace
+
+// Run alone (it changes the session's system colours and puts them back): the page's frame
+// does nothing with WM_SYSCOLORCHANGE but pass it to its children, as the class library does;
+// the toolkit's buttons and tab strips hand it to the paint manager, so that a button face,
+// the strips and the next menu's background show the new colours at once, and the old ones
+// when they come back.
+TEST(ControlsGallery, DISABLED_SystemColourChangeReachesButtonsTabsAndMenus) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page controls --look xp"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - controls - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  ASSERT_TRUE(BringToFront(hFrame));
+  INPUT away = MouseAt({600, 600}, MOUSEEVENTF_MOVE);
+  ::SendInput(1, &away, sizeof(INPUT));
+  ::Sleep(300);
+  RECT rcPush, rcStrip;
+  ::GetWindowRect(::GetDlgItem(hFrame, gallery::kControlsPush), &rcPush);
+  ::GetWindowRect(::GetDlgItem(hFrame, gallery::kControlsFirstStrip), &rcStrip);
+  kvgui::Image before, menuBefore;
+  ASSERT_TRUE(SettledScreen(before));
+  ASSERT_TRUE(MenuButtonPopup(program.Id(), hFrame, menuBefore));
+  ::SendInput(1, &away, sizeof(INPUT));
+
+  SysColorsBack back{hFrame};
+  ::PostMessageW(hFrame, WM_COMMAND, gallery::kCommandTrySysColors, 0);
+  kvgui::Image after;
+  const bool changed = kvgui::WaitFor(
+      [&] { return SettledScreen(after) && ChangedShare(before, after, rcPush) > 0.3; }, 10000);
+  kvgui::SavePng(after, kvgui::ScreenshotFolder() + L"\\controls-syscolors-changed.png");
+  EXPECT_TRUE(changed) << "the push button's face";
+  EXPECT_GT(ChangedShare(before, after, rcStrip), 0.3) << "the first tab strip";
+  kvgui::Image menuAfter;
+  ASSERT_TRUE(MenuButtonPopup(program.Id(), hFrame, menuAfter));
+  ASSERT_EQ(menuAfter.width, menuBefore.width);
+  // The inner row of the border is the menu's background colour.
+  const uint32_t bgBefore = menuBefore.At(menuBefore.width / 2, 1),
+                 bgAfter = menuAfter.At(menuAfter.width / 2, 1);
+  EXPECT_NE(bgBefore, bgAfter) << std::hex << bgBefore;
+  kvgui::SavePng(menuAfter, kvgui::ScreenshotFolder() + L"\\controls-syscolors-menu.png");
+
+  // Back to the colours from before: so is the page.
+  ::SendInput(1, &away, sizeof(INPUT));
+  ::SendMessageTimeoutW(hFrame, WM_COMMAND, gallery::kCommandRestoreSysColors, 0, SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+  kvgui::Image restored;
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return SettledScreen(restored) && ChangedShare(before, restored, rcPush) < 0.02; }, 10000));
+  EXPECT_LT(ChangedShare(before, restored, rcStrip), 0.02);
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <string>
@@ -386,6 +387,18 @@ TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
   // The wheel scrolls it (the hooks take the wheel).
   kvgui::Wheel(-3);
   ::Sleep(100);
+  Gallery::Settled(popup);
+  ASSERT_TRUE(kvgui::Capture(popup, false, image));
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-tall-scrolled.png");
+  // Between the top border and the scroll-up button lies the border's inner row in the menu's
+  // colour, across the whole width: no row of the item scrolled under the button shows there.
+  const std::map<int, uint32_t> colors = XpColors();
+  ASSERT_TRUE(colors.count(2001));
+  const int shadow = 4;
+  int stray = 0;
+  for (int x = 1; x < image.width - shadow - 1; ++x)
+    if (image.At(x, 1) != colors.at(2001)) ++stray;
+  EXPECT_EQ(stray, 0) << std::hex << image.At(image.width / 2, 1);
   kvgui::PressKey(VK_ESCAPE);
   EXPECT_TRUE(g.WaitNoPopup());
 }
@@ -575,3 +588,54 @@ TEST(CommandsGallery, ChosenCommandsAreCountedArchivedAndLoadedBack) {
 }
 
 }  // namespace
+
+// The font item's editor has a drop-down part in both looks: the look paints its box with the
+// arrow at the right, and a click there opens the list of fonts below the item.
+TEST(MenusGallery, TheFontEditorShowsItsDropDownPartAndAClickOpensTheList) {
+  for (const wchar_t* look : {L"xp", L"classic"}) {
+    SCOPED_TRACE(std::string(look, look + std::wcslen(look)));
+    Gallery g;
+    ASSERT_TRUE(g.Start(std::wstring(L"--page menus --look ") + look,
+                        (std::wstring(L"ToolkitGallery - menus - ") + look).c_str()));
+    kvgui::MoveTo(g.frame, {200, 60});
+    kvgui::PressKey(gallery::kKeyEditMenu);
+    HWND popup = Gallery::Settled(g.WaitPopup());
+    ASSERT_NE(popup, nullptr);
+    kvgui::Image image;
+    ASSERT_TRUE(kvgui::Capture(popup, false, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-" + look + L"-font-editor.png");
+    // The third item's row (items 22 high with a 1-pixel margin below, from the border + 1).
+    const int border = std::wcscmp(look, L"xp") == 0 ? 1 : 2, shadow = 4;
+    const int top = border + 1 + 2 * 23, bottom = top + 22;
+    const int thumb = ::GetSystemMetrics(SM_CXHTHUMB);
+    // The drop-down part: a thumb-wide strip at the row's right end, inside the border.
+    const RECT part = {image.width - shadow - border - 2 - thumb - 2, top + 2,
+                       image.width - shadow - border - 1, bottom - 2};
+    int arrow = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x) {
+        const uint32_t c = image.At(x, y);
+        if (Channel(c, 16) + Channel(c, 8) + Channel(c, 0) < 60) ++arrow;
+      }
+    EXPECT_GE(arrow, 9) << "the 5 x 3 arrow";
+    EXPECT_LE(arrow, 20) << "nothing else dark in the part";
+    // A click on the part opens the list.
+    POINT at = {(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    RECT rcPopup;
+    ::GetWindowRect(popup, &rcPopup);
+    POINT client = {rcPopup.left + at.x, rcPopup.top + at.y};
+    ::ScreenToClient(g.frame, &client);
+    ASSERT_TRUE(kvgui::Click(g.frame, client));
+    EXPECT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 2; })) << g.Popups().size();
+    if (g.Popups().size() == 2) {
+      Gallery::Settled(g.Popups().front());
+      kvgui::Image open;
+      kvgui::Capture(::GetDesktopWindow(), false, open);
+      kvgui::SavePng(open, kvgui::ScreenshotFolder() + L"/menus-gallery-" + look + L"-font-list.png");
+    }
+    kvgui::PressKey(VK_ESCAPE);
+    ::Sleep(100);
+    kvgui::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(g.WaitNoPopup());
+  }
+}

@@ -65,8 +65,13 @@ std::optional<BmpBlockLayout> CheckBmpBlock(const uint8_t* block, size_t size,
   if (pixels > size) return std::nullopt;
   l.pixelOffset = size_t(pixels);
   const uint64_t stride = (uint64_t(l.width) * l.bitCount + 31) / 32 * 4;
-  l.imageSize = size_t(stride * rows);
+  const uint64_t image = stride * rows;
   const uint64_t rest = size - pixels;
+  // The section is as large as the header says, so its rows must be in the bytes: a short
+  // final row is tolerated (the rest stays black), more is not, and a few bytes can never
+  // ask for more than twice their own size.
+  if (image > rest && (image - rest >= stride || stride > rest)) return std::nullopt;
+  l.imageSize = size_t(image);
   l.copySize = size_t(rest < l.imageSize ? rest : l.imageSize);
   return l;
 }

@@ -9,7 +9,8 @@
 
 namespace kv::toolkit {
 
-// Larger images load as no bitmap (width x height, computed in 64 bits).
+// Larger images load as no bitmap (width x height, computed in 64 bits); an image also
+// loads only when its rows are in the block (all but part of the last one).
 constexpr uint64_t kBmpMaxPixels = uint64_t(1) << 26;
 constexpr uint32_t kBmpFileHeaderSize = 14;
 

@@ -90,6 +90,16 @@ TEST(BmpBlock, MalformedBlocksLoadAsNothing) {
   auto table = block(3, 2, 8);
   table.resize(40 + 4 * 100);
   cases.push_back({"colour table beyond the block", table, std::nullopt});
+  // A record of about 100 bytes under the pixel cap that would still make a 256 MB section.
+  auto greedy = block(8192, 8191, 32);
+  greedy.resize(100);
+  cases.push_back({"rows far beyond the block", greedy, std::nullopt});
+  auto wide = block(0x3FFFFFF, 1, 32);
+  wide.resize(100);
+  cases.push_back({"one row wider than the block", wide, std::nullopt});
+  auto twoRows = block(3, 4, 24);
+  twoRows.resize(twoRows.size() - 13);  // more than the last row missing
+  cases.push_back({"rows cut by more than one", twoRows, std::nullopt});
   cases.push_back({"pixel offset beyond the block", b, 14 + uint32_t(b.size()) + 1});
   cases.push_back({"pixel offset inside the header", b, 14 + 20});
   cases.push_back({"pixel offset before the block", b, 3});
