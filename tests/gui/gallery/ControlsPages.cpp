@@ -135,6 +135,12 @@ public:
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_DESTROY) m_sysColors.Restore();
+    if (message == CSolPopupMenuWnd::g_nMsgPopupDrawLeftArea && lParam) {
+      // The menu button's popup has a left stripe, which the page paints.
+      auto* d = reinterpret_cast<CSolPopupMenuWnd::DRAWLEFTAREADATA*>(lParam);
+      d->m_pDC->FillSolidRect(&d->m_rcLeftArea, gallery::kControlsLeftAreaColor);
+      return 1;
+    }
     return CFrameWnd::WindowProc(message, wParam, lParam);
   }
   void Build() {
@@ -177,6 +183,7 @@ public:
     m_split.m_menu.Attach(MakeDropDownMenu());
     button(m_menuButton, L"Menu", BS_PUSHBUTTON, gallery::kControlsMenuButton, CRect(340, 180, 400, 206));
     m_menuButton.m_menu.Attach(MakeDropDownMenu());
+    m_menuButton.m_nMenuLeftAreaWidth = gallery::kControlsLeftAreaWidth;
     button(m_color, L"Colour", BS_PUSHBUTTON, gallery::kControlsColor, CRect(120, 214, 220, 240));
     m_color.m_clrSelected = RGB(200, 40, 40);
     m_color.m_bUseSystemColorDialog = 0;  // its popup's custom colour opens the toolkit's dialog

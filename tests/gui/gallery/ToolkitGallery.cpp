@@ -151,7 +151,13 @@ END_MESSAGE_MAP()
 // The USER objects the process holds. Wine answers 0 in GetGuiResources: there the windows of
 // the thread, children included, stand for them (a leaked tooltip or edit shows; icons and
 // cursors hold GDI bitmaps under Wine and show in the GDI count).
-BOOL CALLBACK CountWindow(HWND hWnd, LPARAM lParam) {
+BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
+  ++*reinterpret_cast<unsigned long*>(lParam);
+  return TRUE;
+}
+
+// A top-level window and every window under it (EnumChildWindows goes all the way down).
+BOOL CALLBACK CountWindowTree(HWND hWnd, LPARAM lParam) {
   ++*reinterpret_cast<unsigned long*>(lParam);
   ::EnumChildWindows(hWnd, CountWindow, lParam);
   return TRUE;
@@ -161,7 +167,7 @@ unsigned long UserObjectCount() {
   const DWORD reported = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
   if (reported != 0) return reported;
   unsigned long windows = 0;
-  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&windows));
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindowTree, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
 

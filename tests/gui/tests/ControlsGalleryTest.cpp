@@ -535,6 +535,18 @@ TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
         EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
         EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
       }
+      if (b.id == gallery::kControlsMenuButton) {
+        // The menu's left area, offered to the page with the left-area message, is the page's
+        // stripe down the popup's left side.
+        RECT rcPopup = {};
+        const auto popups = Popups(program.Id());
+        if (!popups.empty()) ::GetWindowRect(popups.front(), &rcPopup);
+        int stripe = 0;
+        for (int y = rcPopup.top; y < rcPopup.bottom; ++y)
+          for (int x = rcPopup.left; x < rcPopup.right; ++x)
+            if (open.At(x, y) == kvgui::Rgb(40, 90, 160)) ++stripe;
+        EXPECT_GE(stripe, (gallery::kControlsLeftAreaWidth - 2) * 40) << "the left stripe";
+      }
       Key(VK_ESCAPE);
       EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
       if (!Popups(program.Id()).empty()) Key(VK_ESCAPE);

@@ -615,9 +615,10 @@ TEST(MenusGallery, TheFontEditorShowsItsDropDownPartAndAClickOpensTheList) {
     for (int y = part.top; y < part.bottom; ++y)
       for (int x = part.left; x < part.right; ++x) {
         const uint32_t c = image.At(x, y);
-        if (Channel(c, 16) + Channel(c, 8) + Channel(c, 0) < 60) ++arrow;
+        if (Channel(c, 16) < 0xA0 && Channel(c, 8) < 0xA0 && Channel(c, 0) < 0xA0) ++arrow;
       }
-    EXPECT_GE(arrow, 9) << "the 5 x 3 arrow";
+    // The XP look's 5 x 3 glyph, the classic combo frame's smaller arrow with its grey edges.
+    EXPECT_GE(arrow, 5) << "the drop-down arrow";
     EXPECT_LE(arrow, 20) << "nothing else dark in the part";
     // A click on the part opens the list.
     POINT at = {(part.left + part.right) / 2, (part.top + part.bottom) / 2};

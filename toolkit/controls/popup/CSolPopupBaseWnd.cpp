@@ -379,6 +379,15 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
     default: {
       BlitFrom(hdc, 0, 0, w, h, m_hbmScreen, 0, 0);
       const FramePlacement p = MovingFramePlacement(kind, m_nStep, w, h, m_nCombinedSide);
+      // A popup joined to its button moves out of it: the button's part stands still.
+      const int saved = ::SaveDC(hdc);
+      if ((m_nPopupFlags & kCombined) && m_nCombinedSide && !m_rcExclude.IsRectEmpty()) {
+        CRect rcEx = m_rcExclude;
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.left));
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.right));
+        BlitFrom(hdc, rcEx.left, rcEx.top, rcEx.Width(), rcEx.Height(), m_hbmFinal, rcEx.left, rcEx.top);
+        ::ExcludeClipRect(hdc, rcEx.left, rcEx.top, rcEx.right, rcEx.bottom);
+      }
       HDC hdcMem = ::CreateCompatibleDC(hdc);
       HGDIOBJ old = ::SelectObject(hdcMem, m_hbmFinal);
       if (p.stretch) {
@@ -391,6 +400,7 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
       }
       ::SelectObject(hdcMem, old);
       ::DeleteDC(hdcMem);
+      ::RestoreDC(hdc, saved);
       break;
     }
   }

@@ -129,21 +129,13 @@ TEST(Button, IconsAndCursorFromResources) {
   EXPECT_EQ(button.GetCursorHandle(), nullptr);
 }
 
-// A look that counts the system changes that reach it.
+// A look that counts the system changes that reach it (and rebuilds nothing: the look's own
+// setting and display slots would rebuild through the colour slot).
 class CountingPaintManager : public CSolPaintManagerXP {
 public:
-  void OnSysColorChange() override {
-    ++colors;
-    CSolPaintManagerXP::OnSysColorChange();
-  }
-  void OnSettingChange(WPARAM wParam, LPARAM lParam) override {
-    ++settings;
-    CSolPaintManagerXP::OnSettingChange(wParam, lParam);
-  }
-  void OnDisplayChange(CWnd* pWnd, int nBits, CSize size) override {
-    ++displays;
-    CSolPaintManagerXP::OnDisplayChange(pWnd, nBits, size);
-  }
+  void OnSysColorChange() override { ++colors; }
+  void OnSettingChange(WPARAM, LPARAM) override { ++settings; }
+  void OnDisplayChange(CWnd*, int, CSize) override { ++displays; }
   int colors = 0, settings = 0, displays = 0;
 };
 

@@ -258,11 +258,14 @@ TEST(CmdIcon, TruncatedRecordsFailAndKeepNoBitmap) {
   const auto rec = Store(bitmap);
   CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
   const auto irec = Store(icon);
-  const uint32_t colorImage = Le32(irec, 11);  // the colour bitmap's file image, then the mask's
+  const uint32_t colorImage = Le32(irec, 12);  // the colour bitmap's file image, then the mask's
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
-  } cases[] = {
+  };
+  ASSERT_LT(10u + colorImage + 14, irec.size());
+  ASSERT_EQ(irec[10 + colorImage], 'B');
+  const Case cases[] = {
       {"bitmap record without its transparent colour", {rec.begin(), rec.end() - 4}},
       {"bitmap record ending inside the colour", {rec.begin(), rec.end() - 1}},
       {"icon record ending before its mask", {irec.begin(), irec.begin() + 10 + colorImage}},
