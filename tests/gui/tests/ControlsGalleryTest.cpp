@@ -635,10 +635,12 @@ TEST(ControlsGallery, DISABLED_SystemColourChangeReachesButtonsTabsAndMenus) {
   kvgui::Image menuAfter;
   ASSERT_TRUE(MenuButtonPopup(program.Id(), hFrame, menuAfter));
   ASSERT_EQ(menuAfter.width, menuBefore.width);
-  // The inner row of the border is the menu's background colour.
-  const uint32_t bgBefore = menuBefore.At(menuBefore.width / 2, 1),
-                 bgAfter = menuAfter.At(menuAfter.width / 2, 1);
+  // The last item's row right of its text is the menu's background (the popup joined to the
+  // button in this look: its top is the button's face, its right and bottom 4 pixels shadow).
+  const POINT bg = {menuAfter.width - 4 - 8, menuAfter.height - 4 - 6};
+  const uint32_t bgBefore = menuBefore.At(bg.x, bg.y), bgAfter = menuAfter.At(bg.x, bg.y);
   EXPECT_NE(bgBefore, bgAfter) << std::hex << bgBefore;
+  kvgui::SavePng(menuBefore, kvgui::ScreenshotFolder() + L"\\controls-syscolors-menu-before.png");
   kvgui::SavePng(menuAfter, kvgui::ScreenshotFolder() + L"\\controls-syscolors-menu.png");
 
   // Back to the colours from before: so is the page.

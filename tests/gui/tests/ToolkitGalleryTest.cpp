@@ -239,8 +239,10 @@ TEST(ToolkitGallery, DISABLED_PagesOpenedAndClosedLeaveNoObjects) {
     char kind[8] = {};
     unsigned long before = 0, after = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "%7s %lu %lu", kind, &before, &after), 3) << line;
-    EXPECT_GT(before, 0ul) << kind;
+    // Every page is closed at both counts: the windows of the thread may be none at all.
+    if (std::string(kind) == "gdi") EXPECT_GT(before, 0ul);
     EXPECT_EQ(after, before) << kind;
+    std::printf("%s\n", line.c_str());
     ++lines;
   }
   EXPECT_EQ(lines, 2);
