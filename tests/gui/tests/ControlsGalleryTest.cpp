@@ -529,11 +529,17 @@ TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
       for (int shift : {16, 8, 0})
         EXPECT_NEAR(ChannelOf(faceOpen, shift), ChannelOf(faceBefore, shift), 24)
             << std::hex << faceOpen << " was " << faceBefore;
-      // Across the shadow's width right of the button, every pixel is the page or its shadow.
+      // Across the shadow's width right of the button, every pixel is the page or its shadow;
+      // joined (the XP look), the button casts that shadow: the pixel next to it is darker.
       for (int dx = 0; dx < 4; ++dx) {
         const uint32_t plain = before.At(column.x + dx, column.y), shaded = open.At(column.x + dx, column.y);
         EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
         EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
+      }
+      if (std::wcscmp(look, L"xp") == 0) {
+        const uint32_t plain = before.At(column.x, column.y), shaded = open.At(column.x, column.y);
+        EXPECT_LT(ChannelOf(shaded, 8) * 100, ChannelOf(plain, 8) * 90)
+            << "the button's shadow: " << std::hex << shaded << " was " << plain;
       }
       if (b.id == gallery::kControlsMenuButton) {
         // The menu's left area, offered to the page with the left-area message, is the page's
