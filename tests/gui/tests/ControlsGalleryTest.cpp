@@ -243,7 +243,16 @@ HWND WaitPopup(DWORD pid) {
     h = p.front();
     return true;
   });
-  ::Sleep(300);  // its opening animation
+  if (!h) return nullptr;
+  // Its opening animation swallows keys: the popup is used once its picture stands still
+  // (the animation's steps are 30 ms apart; a loaded machine may take longer).
+  ::Sleep(300);
+  kvgui::WaitFor([&] {
+    kvgui::Image a, b;
+    if (!kvgui::Capture(h, false, a)) return true;
+    ::Sleep(100);
+    return !kvgui::Capture(h, false, b) || a.pixels == b.pixels;
+  });
   return h;
 }
 
@@ -251,6 +260,23 @@ HWND WaitPopup(DWORD pid) {
 void Key(WORD vk) {
   kvgui::PressKey(vk);
   ::Sleep(120);
+}
+
+// A key that moves the selection of the open popup, and the wait until the popup shows it:
+// a loaded machine could hand the menu two queued keys at once, closer than its filter.
+void MoveKey(DWORD pid, WORD vk) {
+  const auto popups = Popups(pid);
+  const HWND h = popups.empty() ? nullptr : popups.front();
+  kvgui::Image before, now;
+  if (!h || !kvgui::Capture(h, false, before)) {
+    Key(vk);
+    return;
+  }
+  kvgui::PressKey(vk);
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return !::IsWindowVisible(h) || (kvgui::Capture(h, false, now) && now.pixels != before.pixels); },
+      5000));
+  ::Sleep(60);
 }
 
 std::wstring Event(HWND hFrame) {
@@ -290,8 +316,8 @@ TEST(ControlsGallery, TheDropDownMenusTabListAndEditMenuOpenAndRunFromTheKeyboar
   ::GetWindowRect(hSplit, &rcSplit);
   EXPECT_EQ(rcMenu.left, rcSplit.left);
   ShotScreen(L"controls-split-menu.png");
-  Key(VK_DOWN);
-  Key(VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
   Key(VK_RETURN);
   EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Command 5402"; }, 5000)) << Event(hFrame);
   EXPECT_TRUE(Popups(program.Id()).empty());
@@ -312,9 +338,9 @@ TEST(ControlsGallery, TheDropDownMenusTabListAndEditMenuOpenAndRunFromTheKeyboar
   ASSERT_TRUE(kvgui::Click(hStrip, {rc.right - 9, 12}));
   ASSERT_TRUE(WaitPopup(program.Id()));
   ShotScreen(L"controls-tab-list.png");
-  Key(VK_DOWN);
-  Key(VK_DOWN);
-  Key(VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
   Key(VK_RETURN);
   EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Selected 2"; }, 5000)) << Event(hFrame);
 
@@ -425,8 +451,8 @@ TEST(ControlsGallery, TheMdiWindowListActivatesTheChosenWindowAndMoreWindowsOffe
   EXPECT_TRUE(kvgui::WaitFor([&] { return active() == child(0xFF01); }, 5000));
   // "More Windows", the last item, opens the system's dialog over all eleven windows.
   ASSERT_TRUE(openList());
-  Key(VK_DOWN);
-  Key(VK_UP);  // up on the first wraps to the last
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_UP);  // up on the first wraps to the last
   Key(VK_RETURN);
   HWND hDialog = nullptr;
   ASSERT_TRUE(kvgui::WaitFor([&] { return (hDialog = FindDialog(program.Id())) != nullptr; }, 10000));

@@ -1191,9 +1191,10 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
 }
 
 LRESULT CSolPopupMenuWnd::DRAWLEFTAREADATA::Notify() {
-  const HWND hOwner = m_pPopup ? m_pPopup->m_hWndOwner : nullptr;
-  if (!hOwner || !::IsWindow(hOwner)) return 0;
-  return ::SendMessageW(hOwner, g_nMsgPopupDrawLeftArea, 0, LPARAM(this));
+  // The popup's own window hears it first (a derived popup may paint its stripe itself); what
+  // it leaves goes on to the window that receives its commands (WindowProc).
+  if (!m_pPopup || !m_pPopup->IsWindowAlive()) return 0;
+  return ::SendMessageW(m_pPopup->m_hWnd, g_nMsgPopupDrawLeftArea, 0, LPARAM(this));
 }
 
 void CSolPopupMenuWnd::PaintLeftAndCombinedAreas(CDC& dc, CSolPaintManager* pm, CObject* pObj,

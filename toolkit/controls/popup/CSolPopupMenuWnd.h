@@ -188,7 +188,8 @@ public:
     CDC* m_pDC;
     CRect m_rcLeftArea;
     CSolPopupMenuWnd* m_pPopup;
-    // Sends the record to the popup's owner; its answer (non-zero: painted).
+    // Sends the record to the popup's own window, which passes it to the window that
+    // receives its commands; the answer (non-zero: painted).
     LRESULT Notify();
   };
 
