@@ -3,8 +3,6 @@
 // and the icon column: the command's icon or glyph, the check or radio mark, the check box
 // of a narrow check column, and an in-place editor's box with its drop-down part. The icon
 // painter that menus and buttons share is here too.
-#include <algorithm>
-
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -320,7 +318,6 @@ void CSolPaintManager::PaintMenuItemEditor(CDC& dc, PaintMenuItemData& d, bool b
         // At rest the box shows the face colour; the window colour comes with the pointer.
         CRect narrowed = box;
         narrowed.DeflateRect(2, 2);
-        if (s.popup) narrowed.right = std::min(narrowed.right, part.left);
         FillRect(dc, narrowed, color(15));
       }
       if (!s.popup && s.selected) clrFrame = color(2004);
@@ -338,7 +335,9 @@ void CSolPaintManager::PaintMenuItemEditor(CDC& dc, PaintMenuItemData& d, bool b
   rcText.top += bFlatLook ? 3 : 2;
   rcText.right -= 2;
   rcText.bottom -= 2;
-  SavedText saved(dc, GetFont(FONT_NORMAL), color(s.enabled ? 18 : 16));
+  // The system's own text colours: an editor shows what the edit window will.
+  SavedText saved(dc, GetFont(FONT_NORMAL),
+                  CSolPaintManagerSystem::Get().SysColor(s.enabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
   dc.DrawText(text, &rcText, DT_SINGLELINE | DT_NOPREFIX | (s.rtl ? DT_RIGHT | DT_RTLREADING : 0));
 }
 
