@@ -555,6 +555,17 @@ TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
       for (int shift : {16, 8, 0})
         EXPECT_NEAR(ChannelOf(faceOpen, shift), ChannelOf(faceBefore, shift), 24)
             << std::hex << faceOpen << " was " << faceBefore;
+      // Across the whole face only a little differs from the closed one (a focus frame, the
+      // pressed part); a black or unpainted rectangle differs everywhere.
+      int changed = 0, all = 0;
+      for (int y = rcButton.top + 2; y < rcButton.bottom - 2; ++y)
+        for (int x = rcButton.left + 2; x < rcButton.right - 2; ++x, ++all)
+          for (int shift : {16, 8, 0})
+            if (std::abs(ChannelOf(open.At(x, y), shift) - ChannelOf(before.At(x, y), shift)) > 40) {
+              ++changed;
+              break;
+            }
+      EXPECT_LT(changed * 4, all) << changed << " of " << all << " face pixels changed";
       // Across the shadow's width right of the button, every pixel is the page or its shadow;
       // joined (the XP look), the button casts that shadow: the pixel next to it is darker.
       for (int dx = 0; dx < 4; ++dx) {
@@ -562,6 +573,12 @@ TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
         EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
         EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
       }
+      // The same down the whole height of the button.
+      int dark = 0;
+      for (int y = rcButton.top; y < rcButton.bottom; ++y)
+        for (int dx = 0; dx < 4; ++dx)
+          if (!IsShadowOf(open.At(rcButton.right + dx, y), before.At(rcButton.right + dx, y))) ++dark;
+      EXPECT_EQ(dark, 0) << "pixels of the column right of the button that are no shadow of the page";
       if (std::wcscmp(look, L"xp") == 0) {
         const uint32_t plain = before.At(column.x, column.y), shaded = open.At(column.x, column.y);
         EXPECT_LT(ChannelOf(shaded, 8) * 100, ChannelOf(plain, 8) * 90)
