@@ -573,9 +573,10 @@ TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
         EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
         EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
       }
-      // The same down the whole height of the button.
+      // The same down the button's height, but for its last row, where the joined popup's top
+      // border overlaps it.
       int dark = 0;
-      for (int y = rcButton.top; y < rcButton.bottom; ++y)
+      for (int y = rcButton.top; y < rcButton.bottom - 1; ++y)
         for (int dx = 0; dx < 4; ++dx)
           if (!IsShadowOf(open.At(rcButton.right + dx, y), before.At(rcButton.right + dx, y))) ++dark;
       EXPECT_EQ(dark, 0) << "pixels of the column right of the button that are no shadow of the page";
