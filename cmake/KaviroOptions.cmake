@@ -43,6 +43,13 @@ if(WIN32)
   # One static program per deliverable: no runtime DLLs to ship next to it.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Line tables only: a crash's backtrace under Wine still names files and lines, and every
+  # program links and splits off its debug information in about half the time (the main window's
+  # test program: 3.7 s instead of 7.0 s, 21 MB of debug information instead of 77 MB). Links
+  # are never cached, so a warm build is mostly them.
+  foreach(_lang C CXX)
+    string(REPLACE "-g" "-g1" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
 endif()
 
 # Where tests find the development corpus (tools/build-corpus; the same default as tools/env.sh).
