@@ -48,7 +48,8 @@ if(WIN32)
   # test program: 3.7 s instead of 7.0 s, 21 MB of debug information instead of 77 MB). Links
   # are never cached, so a warm build is mostly them.
   foreach(_lang C CXX)
-    string(REPLACE "-g" "-g1" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO
+                         "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
 endif()
 
