@@ -40,8 +40,8 @@ ContentExpandShapes BuildContentExpandShapes(const IntRect& screenRect, uint32_t
     if (flags & kExpandMarks) {
       win = Inflate(win, 12, 12);
       itemAt(12, 12);
-      const int w = ClampToInt(Width(win)), h = ClampToInt(Height(win));
-      out.shapes = {{32, 0, 0}, {33, w - 12, 0}, {31, 0, h - 12}, {30, w - 12, h - 12}};
+      const int right = ClampToInt(Width(win) - 12), bottom = ClampToInt(Height(win) - 12);
+      out.shapes = {{32, 0, 0}, {33, right, 0}, {31, 0, bottom}, {30, right, bottom}};
     }
     if (flags & kExpandDots) {
       if (!(flags & kExpandMarks)) {
