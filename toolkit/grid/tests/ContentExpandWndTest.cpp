@@ -12,6 +12,7 @@
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/grid/CSolContentExpandWnd.h"
+#include "toolkit/grid/CSolRedirectOleDropTarget.h"
 #include "toolkit/grid/tests/GridTestSupport.h"
 
 namespace {
