@@ -10,8 +10,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export CCACHE_DIR=${CCACHE_DIR:-$KAVIRO_CACHE/ccache}
 # Object files do not depend on where the checkout is: ccache rewrites paths below the checkout
-# to relative ones (the build adds -fdebug-prefix-map for the debug info), so checkouts and
-# worktrees side by side share hits. The presets set the same for `cmake --build --preset`.
+# to relative ones (the build adds -ffile-prefix-map for the debug info and __FILE__), so
+# checkouts and worktrees side by side share hits. The presets set the same for `cmake --build --preset`.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KAVIRO_ROOT}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # GStreamer's plugin registry, which Wine's DirectShow builds at its first use (tools/test plays a
