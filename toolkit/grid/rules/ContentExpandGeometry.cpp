@@ -13,8 +13,8 @@ IntRect Inflate(const IntRect& r, int dx, int dy) {
           ClampToInt(int64_t(r.right) + dx), ClampToInt(int64_t(r.bottom) + dy)};
 }
 
-int64_t Width(const IntRect& r) { return int64_t(r.right) - r.left; }
-int64_t Height(const IntRect& r) { return int64_t(r.bottom) - r.top; }
+int64_t ExtentX(const IntRect& r) { return int64_t(r.right) - r.left; }
+int64_t ExtentY(const IntRect& r) { return int64_t(r.bottom) - r.top; }
 
 // Offsets first, first + 8, ... below length, bounded by the longest dotted edge.
 template <typename F>
@@ -28,7 +28,7 @@ void EachDot(int64_t first, int64_t length, F&& f) {
 ContentExpandShapes BuildContentExpandShapes(const IntRect& screenRect, uint32_t flags) {
   ContentExpandShapes out;
   const IntRect o = screenRect;
-  const int64_t W = Width(o), H = Height(o);
+  const int64_t W = ExtentX(o), H = ExtentY(o);
   IntRect& win = out.window;
   win = o;
   auto itemAt = [&](int64_t x, int64_t y) {
@@ -40,7 +40,7 @@ ContentExpandShapes BuildContentExpandShapes(const IntRect& screenRect, uint32_t
     if (flags & kExpandMarks) {
       win = Inflate(win, 12, 12);
       itemAt(12, 12);
-      const int right = ClampToInt(Width(win) - 12), bottom = ClampToInt(Height(win) - 12);
+      const int right = ClampToInt(ExtentX(win) - 12), bottom = ClampToInt(ExtentY(win) - 12);
       out.shapes = {{32, 0, 0}, {33, right, 0}, {31, 0, bottom}, {30, right, bottom}};
     }
     if (flags & kExpandDots) {
@@ -70,7 +70,7 @@ ContentExpandShapes BuildContentExpandShapes(const IntRect& screenRect, uint32_t
   if (out.vertical) {
     if (flags & kExpandMarks) {
       win = Inflate(win, 6, 12);
-      out.shapes = {{27, 0, 0}, {26, 0, ClampToInt(Height(win) - 11)}};
+      out.shapes = {{27, 0, 0}, {26, 0, ClampToInt(ExtentY(win) - 11)}};
     }
     if (flags & kExpandDots) {
       if (!(flags & kExpandMarks)) {
@@ -86,7 +86,7 @@ ContentExpandShapes BuildContentExpandShapes(const IntRect& screenRect, uint32_t
   } else {
     if (flags & kExpandMarks) {
       win = Inflate(win, 12, 6);
-      out.shapes = {{29, 0, 0}, {28, ClampToInt(Width(win) - 11), 0}};
+      out.shapes = {{29, 0, 0}, {28, ClampToInt(ExtentX(win) - 11), 0}};
     }
     if (flags & kExpandDots) {
       if (!(flags & kExpandMarks)) {

@@ -156,8 +156,8 @@ CornerYield PeerCornerYield(int alignment, int peerAlignment, bool noCornerShari
 
 namespace {
 
-int Width(const IntRect& r) { return ClampToInt(int64_t(r.right) - r.left); }
-int Height(const IntRect& r) { return ClampToInt(int64_t(r.bottom) - r.top); }
+int SpanX(const IntRect& r) { return ClampToInt(int64_t(r.right) - r.left); }
+int SpanY(const IntRect& r) { return ClampToInt(int64_t(r.bottom) - r.top); }
 
 }  // namespace
 
@@ -186,7 +186,7 @@ ScrollBarDockResult DockScrollBar(const ScrollBarDockInput& in) {
       if (in.yield.end) bar.right = ClampToInt(int64_t(bar.right) - in.vertBarWidth);
       const int64_t a = in.arrowWidth;
       if (useEnd) {
-        const int w = Width(end);
+        const int w = SpanX(end);
         end = {ClampToInt(int64_t(bar.right) - w), bar.top, bar.right, bar.bottom};
         if (2 * a + bar.left < end.left)
           bar.right = ClampToInt(int64_t(bar.right) - w);
@@ -194,7 +194,7 @@ ScrollBarDockResult DockScrollBar(const ScrollBarDockInput& in) {
           hideEnd = true;
       }
       if (useStart) {
-        const int w = Width(start);
+        const int w = SpanX(start);
         start = {bar.left, bar.top, ClampToInt(int64_t(bar.left) + w), bar.bottom};
         if (start.right < bar.right - 2 * a)
           bar.left = ClampToInt(int64_t(bar.left) + w);
@@ -224,7 +224,7 @@ ScrollBarDockResult DockScrollBar(const ScrollBarDockInput& in) {
       if (in.yield.end) bar.bottom = ClampToInt(int64_t(bar.bottom) - in.horzBarHeight);
       const int64_t a = in.arrowHeight;
       if (useEnd) {
-        const int h = Height(end);
+        const int h = SpanY(end);
         end = {bar.left, ClampToInt(int64_t(bar.bottom) - h), bar.right, bar.bottom};
         if (2 * a + bar.top < end.top)
           bar.bottom = ClampToInt(int64_t(bar.bottom) - h);
@@ -232,7 +232,7 @@ ScrollBarDockResult DockScrollBar(const ScrollBarDockInput& in) {
           hideEnd = true;
       }
       if (useStart) {
-        const int h = Height(start);
+        const int h = SpanY(start);
         start = {bar.left, bar.top, bar.right, ClampToInt(int64_t(bar.top) + h)};
         if (start.bottom < bar.bottom - 2 * a)
           bar.top = ClampToInt(int64_t(bar.top) + h);
@@ -311,7 +311,7 @@ ItemAxisBar ItemAxisBarRecord(int mode, int total, int page, bool needed, int cl
       bar.enable = needed;
       if (needed) {
         bar.write = true;
-        bar.max = ClampToInt(t - 1 + otherBarExtra);
+        bar.max = int(std::min<int64_t>(t - 1 + otherBarExtra, kMaxBarMaximum));
         bar.page = std::max(client, 0);
         bar.fallbackMax = range;
       }
@@ -319,7 +319,7 @@ ItemAxisBar ItemAxisBarRecord(int mode, int total, int page, bool needed, int cl
     case kScrollItems:
       if (page < t) {
         bar.enable = bar.write = true;
-        bar.max = ClampToInt(t - 1);
+        bar.max = int(std::min<int64_t>(t - 1, kMaxBarMaximum));
         bar.page = std::max(page, 0);
         bar.fallbackMax = ClampToInt(t);
       }
@@ -328,7 +328,7 @@ ItemAxisBar ItemAxisBarRecord(int mode, int total, int page, bool needed, int cl
       const int thumb = VirtualThumbPosition(virtualAtBegin, virtualAtEnd);
       if (thumb >= 0) {
         bar.enable = bar.write = bar.setPos = true;
-        bar.max = INT_MAX;
+        bar.max = kMaxBarMaximum;
         bar.page = std::max(page, 0);
         bar.pos = thumb;
         bar.fallbackMax = ClampToInt(t);

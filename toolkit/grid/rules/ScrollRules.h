@@ -22,6 +22,10 @@ enum ScrollMode : int {
   kScrollVirtual = 3,
 };
 
+// The largest range maximum a bar is given: the system works out max - min + 1 in int, which
+// INT_MAX with a minimum of 0 overflows (the page then reads as 0x80000000 and the limit as 0).
+constexpr int kMaxBarMaximum = 0x7FFFFFFE;
+
 // The system's "scroll a page per notch" wheel setting.
 constexpr int kWheelPageScroll = -1;
 constexpr int kWheelDelta = 120;
@@ -168,8 +172,8 @@ struct ItemAxisBar {
 };
 // total: GetScrollTotalSize of the axis (negative counts as INT_MAX); page: GetScrollPageSize;
 // needed: the bar-state pass's answer; client: the client extent on this axis; range: the
-// pass's range; otherBarExtra: the other bar's thickness when both bars were visible before
-// (pixel mode only).
+// pass's range; otherBarExtra: the other bar's thickness when that bar was visible before
+// (pixel mode only). Maximums stop at kMaxBarMaximum.
 ItemAxisBar ItemAxisBarRecord(int mode, int total, int page, bool needed, int client, int range,
                               int otherBarExtra, bool virtualAtBegin, bool virtualAtEnd);
 

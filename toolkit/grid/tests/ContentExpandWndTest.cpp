@@ -69,7 +69,8 @@ struct ExpandFixture : ::testing::Test {
 TEST_F(ExpandFixture, AClickReachesTheHostAtTheSameScreenPointAndHidesThePopup) {
   ASSERT_TRUE(popup.Activate(CRect(80, 80, 200, 120), &host, CSolContentExpandWnd::kResetFlags));
   ASSERT_TRUE(popup.IsActive());
-  EXPECT_EQ(::GetCapture(), popup.m_hWnd);
+  const HWND hPopup = popup.m_hWnd;
+  EXPECT_EQ(::GetCapture(), hPopup);
   EXPECT_EQ(::FindWindowExW(nullptr, nullptr, L"Solvane-ContentExpandWnd", nullptr), popup.m_hWnd);
   // A move is not passed on and leaves the pop-up shown.
   popup.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
@@ -82,8 +83,9 @@ TEST_F(ExpandFixture, AClickReachesTheHostAtTheSameScreenPointAndHidesThePopup) 
   EXPECT_EQ(host.seen[0].message, UINT(WM_LBUTTONDOWN));
   EXPECT_EQ(host.seen[0].point, CPoint(100, 90));
   EXPECT_FALSE(popup.IsActive());
+  EXPECT_FALSE(::IsWindow(hPopup));
   EXPECT_EQ(popup.m_dwExpandFlags, DWORD(CSolContentExpandWnd::kResetFlags));
-  EXPECT_NE(::GetCapture(), popup.m_hWnd);
+  EXPECT_NE(::GetCapture(), hPopup);
 }
 
 TEST_F(ExpandFixture, FlagsThatKeepThePopupShownAnswerForTheHostOrTheDefault) {
@@ -166,13 +168,18 @@ TEST_F(ExpandFixture, AMarkerWithoutDecorationsShowsNothing) {
   region.CreateRectRgn(0, 0, 1, 1);
   const int kind = ::GetWindowRgn(popup.m_hWnd, static_cast<HRGN>(region.GetSafeHandle()));
   EXPECT_EQ(kind, NULLREGION);
-  // With dots, a 30-pixel line: a 3-pixel-wide column of dots at 3, 11, 19 and 27 from its top.
+  // With dots, a 30-pixel line: a 3-pixel-wide column of dots at 3, 11, 19 and 27 from its top
+  // (a dot's 4 × 4 ellipse around (x, y) covers the pixels x - 2 to x + 1).
   ASSERT_TRUE(popup.Activate(CRect(100, 100, 100, 130), &host, CSolContentExpandWnd::kDots | 0x2000));
   EXPECT_TRUE(popup.m_nState & CSolContentExpandWnd::kStateVertical);
   EXPECT_EQ(PopupScreenRect().Width(), 3);
   ASSERT_NE(::GetWindowRgn(popup.m_hWnd, static_cast<HRGN>(region.GetSafeHandle())), ERROR);
-  for (int y : {3, 11, 19, 27}) EXPECT_TRUE(region.PtInRegion(2, y)) << y;
-  for (int y : {7, 15, 23}) EXPECT_FALSE(region.PtInRegion(2, y)) << y;
+  CRect box;
+  region.GetRgnBox(&box);
+  for (int y : {3, 11, 19, 27})
+    EXPECT_TRUE(region.PtInRegion(1, y - 1))
+        << y << " box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  for (int y : {7, 15, 23}) EXPECT_FALSE(region.PtInRegion(1, y)) << y;
 }
 
 TEST_F(ExpandFixture, APopupWhoseHostDiesHidesOnItsNextMessage) {

@@ -106,6 +106,7 @@ TEST_F(BarsFixture, CompanionsSitAtTheEndsAndHideWhenTheBarCannotHoldThem) {
 TEST(ScrollBar, ALeftBarPlacesNoCompanion) {
   TestFrame frame;
   CanvasScrollWnd wnd;
+  wnd.total = CSize(10, 10);  // nothing to scroll: the window shows no bars of its own
   ASSERT_TRUE(wnd.CreateChild(&frame.wnd, CRect(0, 0, 300, 200), 0));
   CSolScrollBar left;
   ASSERT_TRUE(left.Create(WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN, CRect(0, 0, 10, 10), &wnd, 1));
@@ -116,7 +117,9 @@ TEST(ScrollBar, ALeftBarPlacesNoCompanion) {
   left.m_hWndEndCompanion = companion.m_hWnd;
   CRect rc;
   wnd.CalcClientLayout(rc, TRUE);
-  EXPECT_EQ(RectInParent(left.m_hWnd), CRect(0, 0, ::GetSystemMetrics(SM_CXVSCROLL), 200));
+  const CRect placed = RectInParent(left.m_hWnd);
+  EXPECT_EQ(placed, CRect(0, 0, ::GetSystemMetrics(SM_CXVSCROLL), 200))
+      << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
   EXPECT_FALSE(companion.IsWindowVisible());
   EXPECT_EQ(rc.left, ::GetSystemMetrics(SM_CXVSCROLL));
   left.m_hWndEndCompanion = nullptr;

@@ -250,7 +250,7 @@ TEST(ScrollRules, BarAlignmentFollowsTheStyleInItsTestOrder) {
     EXPECT_EQ(ScrollBarAlignment(c.alignment, c.style), c.want) << std::hex << c.style;
 }
 
-TEST(ScrollRules, TheCornerSquareBelongsToThePeer) {
+TEST(ScrollRules, TheCornerSquareGoesToTheBarOfTheOtherAxis) {
   struct Case {
     int a, b;
     bool noSharing, hidden;
@@ -455,7 +455,7 @@ TEST(ScrollRules, ItemAxisBarRecords) {
        0,
        true,
        false,
-       {true, true, INT_MAX, 10, true, 0, INT_MAX}},
+       {true, true, kMaxBarMaximum, 10, true, 0, INT_MAX}},
       {"virtual at the end",
        3,
        INT_MAX,
@@ -466,7 +466,7 @@ TEST(ScrollRules, ItemAxisBarRecords) {
        0,
        false,
        true,
-       {true, true, INT_MAX, 10, true, 0x7FFFFFFE, INT_MAX}},
+       {true, true, kMaxBarMaximum, 10, true, 0x7FFFFFFE, INT_MAX}},
       {"virtual in the middle",
        3,
        INT_MAX,
@@ -477,7 +477,7 @@ TEST(ScrollRules, ItemAxisBarRecords) {
        0,
        false,
        false,
-       {true, true, INT_MAX, 10, true, 0x3FFFFFFF, INT_MAX}},
+       {true, true, kMaxBarMaximum, 10, true, 0x3FFFFFFF, INT_MAX}},
       {"an INT_MAX pixel total plus a bar never wraps",
        1,
        INT_MAX,
@@ -488,7 +488,7 @@ TEST(ScrollRules, ItemAxisBarRecords) {
        17,
        true,
        true,
-       {true, true, INT_MAX, 100, false, 0, INT_MAX}},
+       {true, true, kMaxBarMaximum, 100, false, 0, INT_MAX}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(
