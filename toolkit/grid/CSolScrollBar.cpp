@@ -48,7 +48,7 @@ void CSolScrollBar::SyncWithPeerBar(CSolScrollBar* pPeer) {
   }
   const kv::toolkit::CornerYield y =
       kv::toolkit::PeerCornerYield(GetBarAlignment(), pPeer->GetBarAlignment(), Switch(kNoCornerSharing),
-                                   !IsWindowVisible() || !pPeer->IsWindowVisible());
+                                   !(GetStyle() & WS_VISIBLE) || !(pPeer->GetStyle() & WS_VISIBLE));
   SetSwitch(kYieldStartCorner, y.start);
   SetSwitch(kYieldEndCorner, y.end);
 }
@@ -58,7 +58,9 @@ LRESULT CSolScrollBar::OnSizeParentMsg(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CSolScrollBar::OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout) {
-  if (!pLayout || !Switch(kTakePartInLayout) || !IsWindowVisible()) return 0;
+  // The bar's own style, not IsWindowVisible: a window laid out before its frame shows is
+  // hidden through its parents, and its bars must take their places all the same.
+  if (!pLayout || !Switch(kTakePartInLayout) || !(GetStyle() & WS_VISIBLE)) return 0;
   using kv::toolkit::IntRect;
   kv::toolkit::ScrollBarDockInput in;
   const RECT& r = pLayout->rect;
@@ -79,7 +81,7 @@ LRESULT CSolScrollBar::OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout) {
     if (!companions[i] || !::IsWindow(companions[i])) continue;
     c.exists = true;
     c.hide = Switch(hideBits[i]);
-    wasVisible[i] = ::IsWindowVisible(companions[i]) != FALSE;
+    wasVisible[i] = (::GetWindowLongW(companions[i], GWL_STYLE) & WS_VISIBLE) != 0;
     if (c.hide) continue;
     RECT rc;
     ::GetWindowRect(companions[i], &rc);

@@ -97,7 +97,7 @@ void CSolScrollWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) {
         pCtrl->EnableWindow(bEnable);
         if (CanHideScrollBar(bAxisHorz))
           pCtrl->ShowWindow(bEnable ? SW_SHOW : SW_HIDE);
-        else if (bEnable && !pCtrl->IsWindowVisible())
+        else if (bEnable && !(pCtrl->GetStyle() & WS_VISIBLE))
           pCtrl->ShowWindow(SW_SHOW);
       }
     } else if (CanHideScrollBar(bAxisHorz)) {
@@ -404,7 +404,7 @@ void CSolScrollWnd::InvalidateContent(BOOL bErase) {
   bool bFailed = !region.CreateRectRgnIndirect(&client);
   for (int axis = SB_HORZ; axis <= SB_VERT && !bFailed; ++axis) {
     CScrollBar* pCtrl = GetScrollBarCtrl(axis);
-    if (!pCtrl || !pCtrl->m_hWnd || !pCtrl->IsWindowVisible()) continue;
+    if (!pCtrl || !pCtrl->m_hWnd || !(pCtrl->GetStyle() & WS_VISIBLE)) continue;
     CRect rc;
     pCtrl->GetWindowRect(&rc);
     ScreenToClient(&rc);

@@ -22,8 +22,9 @@
 #include <iterator>
 #include <string>
 
-using namespace gallery::scroll;
-
+// Inside the page's namespace: the gallery's pages are compiled together, and their names
+// (ids, sizes) must not meet.
+namespace gallery::scroll {
 namespace {
 
 constexpr UINT kMsgRebase = WM_APP + 1;
@@ -524,9 +525,13 @@ END_MESSAGE_MAP()
 
 }  // namespace
 
-CFrameWnd* CreateScrollPage(const wchar_t* title) {
+CFrameWnd* CreatePage(const wchar_t* title) {
   auto* pFrame = new CScrollFrame;
   if (!pFrame->Create(nullptr, title, WS_OVERLAPPEDWINDOW, CRect(0, 0, kPageWidth, kPageHeight)))
     return nullptr;
   return pFrame;
 }
+
+}  // namespace gallery::scroll
+
+CFrameWnd* CreateScrollPage(const wchar_t* title) { return gallery::scroll::CreatePage(title); }
