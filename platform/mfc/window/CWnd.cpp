@@ -546,6 +546,19 @@ namespace {
 BOOL ThreadPreTranslate(CWinThread* pThread, MSG* pMsg)
 {
     CWnd* pMainWnd = pThread->GetMainWnd();
+    // Some systems give the wheel to the focus window, newer ones to the window under the
+    // pointer: a window of this thread under the pointer sees it first either way.
+    if ((pMsg->message == WM_MOUSEWHEEL || pMsg->message == WM_MOUSEHWHEEL) && pMsg->hwnd) {
+        const POINT pt = {short(LOWORD(pMsg->lParam)), short(HIWORD(pMsg->lParam))};
+        const HWND hUnder = ::WindowFromPoint(pt);
+        if (hUnder && hUnder != pMsg->hwnd && !::IsChild(hUnder, pMsg->hwnd) &&
+            ::GetWindowThreadProcessId(hUnder, nullptr) == ::GetCurrentThreadId()) {
+            MSG under = *pMsg;
+            under.hwnd = hUnder;
+            if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, &under))
+                return TRUE;
+        }
+    }
     if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, pMsg))
         return TRUE;
     // A modeless window outside the main window's tree still gets the main window's

@@ -1,7 +1,7 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers] [--date-rows N] [--look classic|xp] [--bpp N]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll] [--date-rows N] [--look classic|xp] [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
 //                      [--cycle-pages N --report FILE]
@@ -19,6 +19,7 @@
 #include "GallerySysColors.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
+#include "ScrollPage.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -235,6 +236,14 @@ public:
       if (!m_pMainWnd) return FALSE;
       m_pMainWnd->ShowWindow(SW_SHOW);
       m_pMainWnd->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"scroll") {
+      CFrameWnd* pScroll = CreateScrollPage((L"ToolkitGallery - scroll - " + look).GetString());
+      if (!pScroll) return FALSE;
+      m_pMainWnd = pScroll;
+      pScroll->ShowWindow(SW_SHOW);
+      pScroll->UpdateWindow();
       return TRUE;
     }
     if (page == L"menus") {

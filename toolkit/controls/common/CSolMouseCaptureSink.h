@@ -7,7 +7,8 @@
 class CSolMouseCaptureSink {
 public:
   virtual ~CSolMouseCaptureSink() = default;
-  virtual void SetCapture(HWND hWnd) { ::SetCapture(hWnd); }
+  // Captures the mouse for hWnd; the window that held the capture before, as the system says.
+  virtual HWND SetCapture(HWND hWnd) { return ::SetCapture(hWnd); }
   static HWND GetCapture() { return ::GetCapture(); }
   static void ReleaseCapture() { ::ReleaseCapture(); }
 };

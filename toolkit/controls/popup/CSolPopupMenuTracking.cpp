@@ -191,6 +191,31 @@ void CSolMenuTrackingState::InstallHooks(BOOL bInstall) {
 
 BOOL CSolPopupMenuWnd::IsMenuTracking() { return CSolMenuTrackingState::Get().m_pRootMenu != nullptr; }
 
+BOOL CSolPopupMenuWnd::AreWindowsRelated(HWND hWnd, HWND hWndOther, BOOL bRequireEnabled,
+                                         BOOL bRequireVisible, BOOL bFailWhileTracking) {
+  if (bFailWhileTracking && IsMenuTracking()) return FALSE;
+  if (!hWnd || !hWndOther || !::IsWindow(hWnd) || !::IsWindow(hWndOther)) return FALSE;
+  if (bRequireEnabled && (!::IsWindowEnabled(hWnd) || !::IsWindowEnabled(hWndOther))) return FALSE;
+  if (bRequireVisible && (!(::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE) ||
+                          !(::GetWindowLongW(hWndOther, GWL_STYLE) & WS_VISIBLE)))
+    return FALSE;
+  const auto visibleOrPopup = [](HWND h) {
+    return (::GetWindowLongW(h, GWL_STYLE) & (WS_VISIBLE | WS_POPUP)) != 0;
+  };
+  // A window tree is finite, but a parent chain changed under us must still end: bound the
+  // walks by a depth no real window tree reaches.
+  constexpr int kMaxDepth = 1024;
+  int depth = 0;
+  for (HWND h = hWnd; h && depth < kMaxDepth; h = ::GetParent(h), ++depth) {
+    if (!visibleOrPopup(h)) continue;
+    if (h == hWndOther) return TRUE;
+    int otherDepth = 0;
+    for (HWND o = ::GetParent(hWndOther); o && otherDepth < kMaxDepth; o = ::GetParent(o), ++otherDepth)
+      if (o == h && visibleOrPopup(o)) return TRUE;
+  }
+  return FALSE;
+}
+
 void CSolPopupMenuWnd::CancelMenuTracking() {
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (!ts.IsClosing()) ts.Reset();

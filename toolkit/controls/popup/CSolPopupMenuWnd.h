@@ -329,6 +329,13 @@ public:
 
   static BOOL IsMenuTracking();
   static void CancelMenuTracking();
+  // Whether hWnd lies inside hWndOther: walking hWnd's ancestors, one that is visible or a
+  // pop-up is hWndOther or one of hWndOther's own visible-or-pop-up ancestors. FALSE for a
+  // null or dead handle, while a popup menu is tracked (bFailWhileTracking), or when either
+  // window is disabled (bRequireEnabled) or hidden (bRequireVisible). Hover effects, tips and
+  // the wheel run only in windows related to the active one.
+  static BOOL AreWindowsRelated(HWND hWnd, HWND hWndOther, BOOL bRequireEnabled, BOOL bRequireVisible,
+                                BOOL bFailWhileTracking);
   static BOOL PassMessagesAndIdle(BOOL bRunIdle = FALSE);
   static CSolPopupMenuWnd* GetRootMenu();
   static CSolPopupMenuWnd* GetFocusMenu();

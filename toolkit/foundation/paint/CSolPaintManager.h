@@ -413,6 +413,9 @@ public:
   typedef bool (*ChildFilter)(HDC hDC, HWND hParent, HWND hChild, LPARAM lParam);
   static void ExcludeChildAreas(HDC hDC, HWND hParent, ChildFilter pFilter = nullptr, LPARAM lParam = 0);
   static bool TransparentChildFilter(HDC hDC, HWND hParent, HWND hChild, LPARAM lParam);
+  // The scroll windows' filter: children that draw nothing of their own over the parent's
+  // picture (group boxes, windows with WS_EX_TRANSPARENT) stay in the parent's clip region.
+  static bool StandardChildFilter(HDC hDC, HWND hParent, HWND hChild, LPARAM lParam);
   static bool IsTransparentChildControl(HWND hWnd);
   static BOOL PassPaintMessages(bool bNcPaint = true, bool bEraseBackground = true, bool bPaint = true);
 

@@ -8,6 +8,7 @@
 #include "toolkit/foundation/rules/ToolkitColors.h"
 #include "toolkit/foundation/rules/ToolkitGeometry.h"
 
+#include <climits>
 #include <cwchar>
 
 COLORREF CSolPaintManager::MixColors(COLORREF clrFirst, COLORREF clrSecond, int nWeight) {
@@ -230,6 +231,13 @@ bool CSolPaintManager::TransparentChildFilter(HDC, HWND, HWND hChild, LPARAM) {
   return IsTransparentChildControl(hChild);
 }
 
+bool CSolPaintManager::StandardChildFilter(HDC, HWND, HWND hChild, LPARAM) {
+  if (::GetWindowLongW(hChild, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return true;
+  wchar_t name[64] = {};
+  ::GetClassNameW(hChild, name, 64);
+  return !::lstrcmpiW(name, L"button") && (::GetWindowLongW(hChild, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+}
+
 bool CSolPaintManager::IsTransparentChildControl(HWND hWnd) {
   wchar_t name[64] = {};
   ::GetClassNameW(hWnd, name, 64);
@@ -333,7 +341,8 @@ int CSolPaintManager::GetWheelScrollLines() {
   if (s_nLines == 0) {
     UINT nLines = 3;
     if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &nLines, 0)) nLines = 3;
-    s_nLines = nLines < 2 ? 2 : int(nLines);
+    // The page-scroll setting (UINT_MAX) counts as 2 lines like any value below 2.
+    s_nLines = (nLines < 2 || nLines > UINT(INT_MAX)) ? 2 : int(nLines);
   }
   return s_nLines;
 }

@@ -202,6 +202,34 @@ TEST(PaintUtilities, TransparentChildControlsByClass) {
   ::DestroyWindow(hParent);
 }
 
+TEST(PaintUtilities, TheStandardFilterKeepsGroupBoxesAndTransparentChildrenInTheParentsClip) {
+  HWND hParent = ::CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(hParent, nullptr);
+  struct Case {
+    const wchar_t* cls;
+    DWORD style, exStyle;
+    bool kept;
+  } cases[] = {{L"Button", BS_GROUPBOX, 0, true},
+               {L"Button", BS_PUSHBUTTON, 0, false},
+               {L"ScrollBar", SBS_VERT, 0, false},
+               {L"Static", 0, 0, false},
+               {L"Edit", 0, WS_EX_TRANSPARENT, true}};
+  for (const Case& c : cases) {
+    HWND hChild = ::CreateWindowExW(c.exStyle, c.cls, L"x", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 20, 20,
+                                    hParent, nullptr, nullptr, nullptr);
+    ASSERT_NE(hChild, nullptr);
+    EXPECT_EQ(CSolPaintManager::StandardChildFilter(nullptr, hParent, hChild, 0), c.kept)
+        << testing::PrintToString(std::wstring(c.cls)) << " style " << c.style;
+    // What the filter does not keep is cut out of the clip region.
+    TestDib dib(100, 100);
+    CSolPaintManager::ExcludeChildAreas(dib.hdc, hParent, &CSolPaintManager::StandardChildFilter);
+    EXPECT_EQ(::PtVisible(dib.hdc, 15, 15) != FALSE, c.kept);
+    ::DestroyWindow(hChild);
+  }
+  ::DestroyWindow(hParent);
+}
+
 TEST(PaintUtilities, DockMarkerPlacement) {
   CSolPaintManager::DockMarker marker;
   marker.m_size = CSize(40, 30);

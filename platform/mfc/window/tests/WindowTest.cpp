@@ -342,6 +342,50 @@ TEST(PreTranslate, ChildThenParentAndAConsumedMessageIsNotDispatched)
     parent.DestroyWindow();
 }
 
+namespace {
+
+class CWheelWatcher : public CWnd
+{
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message != WM_MOUSEWHEEL)
+            return FALSE;
+        m_seen.push_back(pMsg->hwnd);
+        return m_consume;
+    }
+    std::vector<HWND> m_seen;
+    bool m_consume = true;
+};
+
+}  // namespace
+
+TEST(PreTranslate, TheWindowUnderTheWheelsPointSeesItBeforeTheFocusWindow)
+{
+    CTestApp app;
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CWheelWatcher focus, under;
+    ASSERT_TRUE(focus.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+    ASSERT_TRUE(under.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(200, 0, 300, 100), &parent, 2));
+    app.m_pMainWnd = &parent;
+    // Sent to the focus window with a point over the other window: the other one takes it.
+    ::PostMessageW(focus.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(250, 50));
+    PumpPending();
+    ASSERT_EQ(under.m_seen.size(), 1u);
+    EXPECT_EQ(under.m_seen[0], under.m_hWnd);
+    EXPECT_TRUE(focus.m_seen.empty());
+    // Not taken there, it goes on to the focus window's own tree.
+    under.m_consume = false;
+    ::PostMessageW(focus.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(250, 50));
+    PumpPending();
+    EXPECT_EQ(under.m_seen.size(), 2u);
+    EXPECT_EQ(focus.m_seen.size(), 1u);
+    app.m_pMainWnd = nullptr;
+    parent.DestroyWindow();
+}
+
 TEST(Timers, TimerMessagesCarryTheirId)
 {
     CTestApp app;

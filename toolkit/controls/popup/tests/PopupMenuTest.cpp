@@ -483,4 +483,41 @@ TEST(PopupMenuTip, BalloonFlipsNearTheLeftAndTopEdgesAndShowsAfterASecond) {
   CSolPopupMenuWnd::CancelMenuTracking();
 }
 
+TEST(PopupMenu, WindowsAreRelatedThroughTheirVisibleOrPopupAncestors) {
+  OwnerWnd owner;
+  const HINSTANCE hInstance = ::GetModuleHandleW(nullptr);
+  const HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, owner.hWnd,
+                                       nullptr, hInstance, nullptr);
+  const HWND grandChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, child,
+                                            nullptr, hInstance, nullptr);
+  const HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                                       nullptr, hInstance, nullptr);
+  struct Case {
+    HWND a, b;
+    BOOL enabled, visible;
+    BOOL want;
+  };
+  const Case cases[] = {
+      {grandChild, owner.hWnd, TRUE, TRUE, TRUE},  // inside the top-level window
+      {grandChild, child, TRUE, TRUE, TRUE},       // inside its parent
+      {owner.hWnd, owner.hWnd, TRUE, TRUE, TRUE},
+      {owner.hWnd, grandChild, TRUE, TRUE, TRUE},  // the child's chain meets the window
+      {grandChild, other, TRUE, TRUE, FALSE},
+      {nullptr, owner.hWnd, FALSE, FALSE, FALSE},
+      {grandChild, HWND(0x12345), FALSE, FALSE, FALSE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CSolPopupMenuWnd::AreWindowsRelated(c.a, c.b, c.enabled, c.visible, TRUE), c.want)
+        << c.a << " " << c.b;
+  // Disabled or hidden windows fail the checks that ask for them.
+  ::EnableWindow(child, FALSE);
+  EXPECT_FALSE(CSolPopupMenuWnd::AreWindowsRelated(child, owner.hWnd, TRUE, TRUE, TRUE));
+  EXPECT_TRUE(CSolPopupMenuWnd::AreWindowsRelated(child, owner.hWnd, FALSE, TRUE, TRUE));
+  ::ShowWindow(grandChild, SW_HIDE);
+  EXPECT_FALSE(CSolPopupMenuWnd::AreWindowsRelated(grandChild, owner.hWnd, FALSE, TRUE, TRUE));
+  EXPECT_TRUE(CSolPopupMenuWnd::AreWindowsRelated(grandChild, owner.hWnd, FALSE, FALSE, TRUE));
+  ::DestroyWindow(other);
+  ::DestroyWindow(child);
+}
+
 }  // namespace

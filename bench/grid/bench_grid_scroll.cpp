@@ -1,0 +1,137 @@
+// Wheel notches over a painted 4,000 × 3,000 canvas (windows build, under Wine): each notch
+// scrolled and repainted at once in the toolkit's scroll window (buffered painting, the
+// content invalidated after a wheel scroll) and, in the same run, in a plain window that moves
+// its pixels with ScrollWindowEx and paints only the uncovered strip. Reports the median notch
+// of each as a share of a 60 Hz frame (16.7 ms; target: at most 1) and their ratio (target:
+// at most 1.5).
+//
+//   bench_grid_scroll [NOTCHES]
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/mfc/base/CRect.h"
+#include "platform/mfc/gdi/CDC.h"
+#include "toolkit/grid/CSolScrollWnd.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000, kTile = 100;
+constexpr int kLinesPerNotch = 3, kLine = 20;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Ms(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The canvas's tiles that meet the clip box of the DC (content coordinates).
+void PaintCanvas(HDC hDC) {
+  RECT clip;
+  ::GetClipBox(hDC, &clip);
+  const HGDIOBJ hOld = ::SelectObject(hDC, ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(hDC, TRANSPARENT);
+  for (int y = std::max(0, int(clip.top) / kTile * kTile); y < std::min(kHeight, int(clip.bottom));
+       y += kTile)
+    for (int x = std::max(0, int(clip.left) / kTile * kTile); x < std::min(kWidth, int(clip.right));
+         x += kTile) {
+      const bool dark = ((x + y) / kTile) % 2 != 0;
+      const RECT tile = {x, y, x + kTile, y + kTile};
+      ::SetBkColor(hDC, dark ? RGB(40, 80, 160) : RGB(230, 230, 200));
+      ::ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &tile, nullptr, 0, nullptr);
+      wchar_t text[24];
+      const int n = std::swprintf(text, 24, L"%d,%d", x / kTile, y / kTile);
+      ::SetTextColor(hDC, dark ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      ::TextOutW(hDC, x + 30, y + 42, text, n);
+    }
+  ::SelectObject(hDC, hOld);
+}
+
+class CCanvas : public CSolScrollWnd {
+public:
+  CSize GetScrollTotalSize() override { return CSize(kWidth, kHeight); }
+  CSize GetScrollLineSize(int) override { return CSize(kLine, kLine); }
+  CSize GetScrollPageSize(int) override {
+    const CRect data = GetDataRect();
+    return CSize(data.Width(), data.Height());
+  }
+  int GetWheelLines(UINT, short, int, int) override { return kLinesPerNotch; }
+  void PaintScrollClient(CDC& dc) override { PaintCanvas(dc.GetSafeHdc()); }
+};
+
+// The plain window: its own vertical position, moved pixels and the strip painted.
+int g_plainPos = 0;
+
+LRESULT CALLBACK PlainProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hDC = ::BeginPaint(hWnd, &ps);
+    ::SetViewportOrgEx(hDC, 0, -g_plainPos, nullptr);
+    PaintCanvas(hDC);
+    ::EndPaint(hWnd, &ps);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return ::DefWindowProcW(hWnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int notches = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"KaviroBenchPlainCanvas";
+  ::RegisterClassW(&wc);
+  CWnd frame;
+  frame.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1060, 560), nullptr,
+                 0);
+  CCanvas canvas;
+  canvas.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(10, 10, 520, 550),
+                  &frame, 1);
+  canvas.UpdateScrollBars();
+  canvas.UpdateWindow();
+  const HWND plain = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 540, 10, 510, 540,
+                                       frame.m_hWnd, nullptr, wc.hInstance, nullptr);
+  ::UpdateWindow(plain);
+
+  std::vector<double> toolkit, plainTimes;
+  for (int i = 0; i < notches; ++i) {
+    // Down for the first half, back up for the second, one notch at a time in each window.
+    const short delta = i < notches / 2 ? -WHEEL_DELTA : WHEEL_DELTA;
+    auto t0 = std::chrono::steady_clock::now();
+    canvas.OnMouseWheelScroll(0, delta, 0, 0);
+    canvas.UpdateWindow();
+    ::GdiFlush();
+    toolkit.push_back(Ms(t0));
+
+    t0 = std::chrono::steady_clock::now();
+    const int step = (delta < 0 ? 1 : -1) * kLinesPerNotch * kLine;
+    const int pos = std::clamp(g_plainPos + step, 0, kHeight - 540);
+    ::ScrollWindowEx(plain, 0, g_plainPos - pos, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    g_plainPos = pos;
+    ::UpdateWindow(plain);
+    ::GdiFlush();
+    plainTimes.push_back(Ms(t0));
+  }
+  const double frameMs = 1000.0 / 60.0;
+  const double a = Median(toolkit), b = Median(plainTimes);
+  std::printf("notches %d\n", notches);
+  std::printf("toolkit scroll window: median %.3f ms a notch, %.2f of a 60 Hz frame\n", a, a / frameMs);
+  std::printf("plain ScrollWindowEx window: median %.3f ms a notch, %.2f of a 60 Hz frame\n", b, b / frameMs);
+  std::printf("ratio toolkit / plain: %.2f (target at most 1.5; frame share target at most 1)\n",
+              b > 0 ? a / b : 0);
+  ::DestroyWindow(plain);
+  canvas.DestroyWindow();
+  frame.DestroyWindow();
+  return 0;
+}

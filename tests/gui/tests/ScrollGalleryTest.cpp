@@ -1,0 +1,242 @@
+// The gallery's scroll page on the screen, driven with the real pointer and keyboard: the
+// wheel over a window without the focus, Ctrl and Shift with the wheel, Page Down at the end
+// of virtual data, a thumb drag without live tracking, a content-expand pop-up over a clipped
+// label with a click through it, and a drag dropped on a pop-up that redirects drops. Each
+// step leaves a screenshot in the screenshot folder.
+#include "GuiHarness.h"
+
+#include "../gallery/ScrollPageLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace gallery::scroll;
+
+namespace {
+
+std::wstring TextOf(HWND hWnd) {
+  wchar_t buf[256] = {};
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(hWnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000,
+                        &result);
+  return buf;
+}
+
+// The two numbers of a status line "name: a b".
+bool TwoNumbers(const std::wstring& text, long long& a, long long& b) {
+  const size_t colon = text.find(L':');
+  if (colon == std::wstring::npos) return false;
+  return std::swscanf(text.c_str() + colon + 1, L"%lld %lld", &a, &b) == 2;
+}
+
+void Input(DWORD mouseFlags, POINT screen) {
+  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
+  in.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | mouseFlags;
+  ::SendInput(1, &in, sizeof(INPUT));
+}
+
+void Key(WORD vk, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  ::SendInput(1, &in, sizeof(INPUT));
+}
+
+POINT ScreenOf(HWND hWnd, int x, int y) {
+  POINT p{x, y};
+  ::ClientToScreen(hWnd, &p);
+  return p;
+}
+
+HWND FocusOf(HWND hWnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+struct Page {
+  Page() {
+    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page scroll --look classic"))
+      return;
+    frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - scroll - classic", 30000);
+    if (!frame) return;
+    ::SetForegroundWindow(frame);
+    for (auto [id, out] :
+         {std::pair{kCanvasId, &canvas}, std::pair{kItemsId, &items}, std::pair{kVirtualId, &virt},
+          std::pair{kHostId, &host}, std::pair{kStatusId, &status}, std::pair{kCacheStatusId, &cacheStatus},
+          std::pair{kCanvasStatusId, &canvasStatus}, std::pair{kItemsStatusId, &itemsStatus},
+          std::pair{kCounterId, &counter}, std::pair{kDragSourceId, &dragSource}})
+      *out = ::GetDlgItem(frame, int(id));
+    ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  void Shot(const wchar_t* name) {
+    ::Sleep(150);
+    kvgui::Image image;
+    if (kvgui::Capture(frame, false, image)) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/" + name);
+  }
+  kvgui::Program program;
+  HWND frame = nullptr, canvas = nullptr, items = nullptr, virt = nullptr, host = nullptr, status = nullptr,
+       cacheStatus = nullptr, canvasStatus = nullptr, itemsStatus = nullptr, counter = nullptr,
+       dragSource = nullptr;
+};
+
+// The popup of the content-expand class that covers the screen point, if any.
+HWND ExpandPopupAt(DWORD pid, POINT screen) {
+  for (HWND h = ::FindWindowExW(nullptr, nullptr, L"Solvane-ContentExpandWnd", nullptr); h;
+       h = ::FindWindowExW(nullptr, h, L"Solvane-ContentExpandWnd", nullptr)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(h, &owner);
+    RECT rc;
+    if (owner == pid && ::IsWindowVisible(h) && ::GetWindowRect(h, &rc) && ::PtInRect(&rc, screen)) return h;
+  }
+  return nullptr;
+}
+
+TEST(ScrollGallery, TheWheelScrollsTheWindowUnderThePointerWithoutFocusingIt) {
+  Page page;
+  ASSERT_NE(page.canvas, nullptr);
+  ASSERT_TRUE(kvgui::Click(page.counter, POINT{10, 8}));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return FocusOf(page.frame) == page.counter; }));
+  ASSERT_TRUE(kvgui::MoveTo(page.canvas, POINT{150, 120}));
+  ::Sleep(100);
+  ASSERT_TRUE(kvgui::Wheel(-1));
+  long long x = -1, y = -1;
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TwoNumbers(TextOf(page.canvasStatus), x, y) && y > 0; }));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(FocusOf(page.frame), page.counter);
+  page.Shot(L"scroll-gallery-wheel.png");
+
+  // Ctrl with the wheel does nothing.
+  const std::wstring before = TextOf(page.canvasStatus);
+  Key(VK_CONTROL, false);
+  kvgui::Wheel(-1);
+  Key(VK_CONTROL, true);
+  ::Sleep(300);
+  EXPECT_EQ(TextOf(page.canvasStatus), before);
+
+  // Shift with the wheel scrolls across.
+  Key(VK_SHIFT, false);
+  kvgui::Wheel(-1);
+  Key(VK_SHIFT, true);
+  long long x2 = 0, y2 = 0;
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TwoNumbers(TextOf(page.canvasStatus), x2, y2) && x2 > 0; }));
+  EXPECT_EQ(y2, y);
+
+  // Over the virtual window, which has no horizontal bar, Shift with the wheel does nothing.
+  ASSERT_TRUE(kvgui::MoveTo(page.virt, POINT{100, 60}));
+  ::Sleep(100);
+  const std::wstring cache = TextOf(page.cacheStatus);
+  Key(VK_SHIFT, false);
+  kvgui::Wheel(-1);
+  Key(VK_SHIFT, true);
+  ::Sleep(300);
+  EXPECT_EQ(TextOf(page.cacheStatus), cache);
+}
+
+TEST(ScrollGallery, PageDownAtTheEndOfVirtualDataStaysThere) {
+  Page page;
+  ASSERT_NE(page.virt, nullptr);
+  ASSERT_TRUE(kvgui::Click(page.virt, POINT{100, 40}));
+  ::Sleep(100);
+  ASSERT_TRUE(kvgui::PressKey(VK_NEXT));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.cacheStatus).find(L"first") != std::wstring::npos; }));
+  page.Shot(L"scroll-gallery-pagedown.png");
+  ASSERT_TRUE(kvgui::PressKey(VK_END));
+  long long pos = 0;
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    const std::wstring t = TextOf(page.cacheStatus);
+    return std::swscanf(t.c_str(), L"cache: pos %lld", &pos) == 1 && pos > 0x7FFF0000LL;
+  }));
+  ::Sleep(300);
+  const std::wstring atEnd = TextOf(page.cacheStatus);
+  ASSERT_NE(atEnd.find(L"first"), std::wstring::npos);
+  // The last rows are shown: the first one lies a page before the data's end.
+  const size_t first = atEnd.find(L"first ");
+  const long long firstRow = std::stoll(atEnd.substr(first + 6));
+  EXPECT_GT(firstRow, 900);
+  EXPECT_LT(firstRow, 1000);
+  ASSERT_TRUE(kvgui::PressKey(VK_NEXT));
+  ::Sleep(300);
+  const std::wstring after = TextOf(page.cacheStatus);
+  EXPECT_EQ(std::stoll(after.substr(after.find(L"first ") + 6)), firstRow);
+  long long posAfter = 0;
+  if (std::swscanf(after.c_str(), L"cache: pos %lld", &posAfter) == 1) EXPECT_LE(posAfter, 0x7FFFFFFFLL);
+  page.Shot(L"scroll-gallery-virtual-end.png");
+}
+
+TEST(ScrollGallery, AThumbDragWithoutLiveTrackingMovesOnRelease) {
+  Page page;
+  ASSERT_NE(page.items, nullptr);
+  const HWND bar = ::GetDlgItem(page.items, int(kItemsVertBarId));
+  ASSERT_NE(bar, nullptr);
+  RECT rc;
+  ::GetClientRect(bar, &rc);
+  const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+  const POINT from = ScreenOf(bar, rc.right / 2, arrow + 4);
+  Input(0, from);
+  Input(MOUSEEVENTF_LEFTDOWN, from);
+  for (int i = 1; i <= 8; ++i) Input(0, POINT{from.x, from.y + i * 10});
+  ::Sleep(300);
+  long long column = -1, row = -1;
+  const bool moved = TwoNumbers(TextOf(page.itemsStatus), column, row) && row > 0;
+  EXPECT_FALSE(moved) << "the rows followed the thumb before it was let go";
+  page.Shot(L"scroll-gallery-thumb-drag.png");
+  Input(MOUSEEVENTF_LEFTUP, POINT{from.x, from.y + 80});
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TwoNumbers(TextOf(page.itemsStatus), column, row) && row > 0; }));
+  page.Shot(L"scroll-gallery-thumb-released.png");
+}
+
+TEST(ScrollGallery, AnExpandPopupShowsAClippedLabelAndLetsAClickThrough) {
+  Page page;
+  ASSERT_NE(page.host, nullptr);
+  const POINT label0 = {10 + 40, 10 + 10};
+  ASSERT_TRUE(kvgui::MoveTo(page.host, label0));
+  const POINT screen = ScreenOf(page.host, label0.x, label0.y);
+  HWND popup = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (popup = ExpandPopupAt(page.program.Id(), screen)) != nullptr; }));
+  RECT rc;
+  ::GetWindowRect(popup, &rc);
+  EXPECT_GT(rc.right - rc.left, kLabelWidth);  // the whole text, wider than the cell
+  page.Shot(L"scroll-gallery-expand.png");
+  // The click goes through to the host at the same point, and the pop-up goes.
+  ASSERT_TRUE(kvgui::Click(page.host, label0));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"host: message 0x0201", 0) == 0; }));
+  wchar_t want[64];
+  std::swprintf(want, 64, L"at %d %d label 0", int(label0.x), int(label0.y));
+  EXPECT_NE(TextOf(page.status).find(want), std::wstring::npos) << TextOf(page.status);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(popup) || !::IsWindowVisible(popup); }));
+  page.Shot(L"scroll-gallery-click-through.png");
+}
+
+TEST(ScrollGallery, ADragDroppedOnARedirectingPopupReachesTheHostsTarget) {
+  Page page;
+  ASSERT_NE(page.dragSource, nullptr);
+  // Label 3 carries the pop-up that passes drops on with the drop zone as their window.
+  const int labelTop = 10 + 3 * (kLabelHeight + kLabelGap);
+  const POINT target = ScreenOf(page.host, 10 + 40, labelTop + 10);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return ExpandPopupAt(page.program.Id(), target) != nullptr; }));
+  const POINT from = ScreenOf(page.dragSource, 20, 10);
+  Input(0, from);
+  Input(MOUSEEVENTF_LEFTDOWN, from);
+  for (int i = 1; i <= 12; ++i) {
+    ::Sleep(40);
+    Input(0, POINT{from.x + (target.x - from.x) * i / 12, from.y + (target.y - from.y) * i / 12});
+  }
+  ::Sleep(200);
+  Input(0, target);
+  ::Sleep(200);
+  Input(MOUSEEVENTF_LEFTUP, target);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"drop:", 0) == 0; }));
+  wchar_t want[64];
+  std::swprintf(want, 64, L"drop: window %u text dragged text", kDropOverrideId);
+  EXPECT_EQ(TextOf(page.status), want);
+  page.Shot(L"scroll-gallery-drop.png");
+}
+
+}  // namespace
