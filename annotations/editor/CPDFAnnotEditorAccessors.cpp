@@ -142,12 +142,14 @@ double CPDFAnnotEditor::GetOpacity(int index) {
 
 namespace {
 
-// A getter of the engine on the annotation's dictionary under the document lock; empty
-// (0) without a dictionary.
-template <class Read>
-auto readEngineEntry(PdfDocument* doc, PdfObject* dict, Read read) -> decltype(read(nullptr)) {
+// A getter of the engine on the annotation's dictionary, fetched and read under the document
+// lock; empty (0) without a dictionary.
+template <class Fetch, class Read>
+auto readEngineEntry(PdfDocument* doc, Fetch fetch, Read read) -> decltype(read(nullptr)) {
   doc->lock();
-  auto result = dict->isDict() ? read(dict->getDict()) : decltype(read(nullptr))();
+  ScopedObject dict;
+  fetch(&dict);
+  auto result = dict.isDict() ? read(dict.getDict()) : decltype(read(nullptr))();
   doc->unlock();
   return result;
 }
@@ -157,58 +159,57 @@ auto readEngineEntry(PdfDocument* doc, PdfObject* dict, Read read) -> decltype(r
 int CPDFAnnotEditor::GetColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return a->getColor(d, r, g, b); });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return a->getColor(d, r, g, b); });
 }
 
 int CPDFAnnotEditor::GetFillColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return a->getFillColor(d, r, g, b); });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return a->getFillColor(d, r, g, b); });
 }
 
 int CPDFAnnotEditor::GetTextColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return a->getTextColor(d, r, g, b); });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return a->getTextColor(d, r, g, b); });
 }
 
 ByteString* CPDFAnnotEditor::GetFontName(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return nullptr;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict,
-                         [&](PdfDict* d) -> ByteString* { return d ? a->getFontName(d) : nullptr; });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) -> ByteString* { return d ? a->getFontName(d) : nullptr; });
 }
 
 double CPDFAnnotEditor::GetFontSize(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0.0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return d ? a->getFontSize(d) : 0.0; });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return d ? a->getFontSize(d) : 0.0; });
 }
 
 int CPDFAnnotEditor::GetAlignment(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return d ? a->getAlignment(d) : 0; });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return d ? a->getAlignment(d) : 0; });
 }
 
 int CPDFAnnotEditor::GetRotation(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  int own = readEngineEntry(document, &dict, [&](PdfDict* d) { return d ? a->getRotation(d) : 0; });
+  int own = readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return d ? a->getRotation(d) : 0; });
   // In 64 bits: a stored /Rotate may be any integer.
   long long r = (long long)pageRotation(currentPage) - own;
   if (r < 0) return (int)(359 - ((-r - 1) % 360));
@@ -237,18 +238,17 @@ int CPDFAnnotEditor::GetBorderDash(int index, double* dash) {
 int CPDFAnnotEditor::GetPathCount(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict, [&](PdfDict* d) { return d ? a->getPathCount(d) : 0; });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return d ? a->getPathCount(d) : 0; });
 }
 
 int CPDFAnnotEditor::GetPoints(int index, int path, double* points) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  ScopedObject dict;
-  fetchAnnotDict(a, &dict);
-  return readEngineEntry(document, &dict,
-                         [&](PdfDict* d) { return d ? a->getPathPoints(d, path, points) : 0; });
+  return readEngineEntry(
+      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
+      [&](PdfDict* d) { return d ? a->getPathPoints(d, path, points) : 0; });
 }
 
 LinkAction* CPDFAnnotEditor::GetAnnotAction(int index, const char* trigger) {
