@@ -145,6 +145,11 @@ void expectIncrementalEdit(const std::string& source, const std::string& saved,
   std::string listed;
   for (const auto& [key, value] : after.objects) {
     if (key == "trailer" || before.get(key) || after.streams.count(key)) continue;
+    // Generated text brings its fonts and the form's resources that name them.
+    const JsonValue* type = value.find("/Type");
+    if ((type && (type->text == "/Font" || type->text == "/Encoding" || type->text == "/FontDescriptor")) ||
+        value.find("/DR"))
+      continue;
     ++nonStreams;
     listed += key + " " + jsonText(value) + "\n";
   }

@@ -52,8 +52,9 @@ std::set<std::string> changedKeys(const JsonValue& before, const JsonValue& afte
 
 // What an incremental save must keep: qpdf --check is clean, the source is a byte prefix of
 // the saved file, every source object but those in `changed` is as it was, each changed
-// object differs only in the keys given for it ("?/Key": a key that may change), and every new object but
-// newNonStreams of them is a stream.
+// object differs only in the keys given for it ("?/Key": a key that may change), and every new
+// object but newNonStreams of them is a stream (the fonts of generated text and the form
+// dictionary that holds them aside).
 void expectIncrementalEdit(const std::string& source, const std::string& saved,
                            const std::map<std::string, std::set<std::string>>& changed,
                            int newNonStreams = 0);

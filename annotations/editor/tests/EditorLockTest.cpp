@@ -10,6 +10,7 @@
 
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/document/PdfDocument.h"
 #include "engine/document/render/PageRender.h"
 #include "tests/support/OutputDevRecorder.h"
 #include "tests/support/RunCommand.h"
@@ -194,11 +195,14 @@ TEST(EditorLock, ADocumentWithoutPagesLocksNothing) {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-  EditorSession s(dir.write("empty.pdf", f.finishClassic("/Root 1 0 R")));
-  EXPECT_EQ(s.editor.LockPage(1), -1);
-  EXPECT_EQ(s.editor.UnlockPage(), 0);
-  EXPECT_EQ(s.editor.CountAllAnnots(), 0);
-  EXPECT_EQ(s.editor.GenerateMissingAppearances(1), 0);
+  PdfDocument doc(new ByteString(dir.write("empty.pdf", f.finishClassic("/Root 1 0 R")).c_str()), nullptr);
+  CPDFAnnotEditor editor;
+  editor.Bind(&doc, nullptr);
+  EXPECT_EQ(editor.LockPage(1), -1);
+  EXPECT_EQ(editor.UnlockPage(), 0);
+  EXPECT_EQ(editor.CountAllAnnots(), 0);
+  EXPECT_EQ(editor.GenerateMissingAppearances(1), 0);
+  EXPECT_EQ(editor.GetPageAnnotsDict(1), nullptr);
 }
 
 TEST(EditorLock, EditingAndRenderingThreadsShareTheDocumentLock) {
