@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include "annotations/editor/CPDFAnnotEditor.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
@@ -58,6 +59,8 @@ public:
 };
 
 }  // namespace
+
+BookAnnotEditor* ReaderBookManagerFactory::CreateAnnotEditor() { return new CPDFAnnotEditor(); }
 
 BookUiServices* ReaderBookManagerFactory::GetUiServices() {
   static ReaderUiServices services;

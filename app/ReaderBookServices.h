@@ -1,12 +1,15 @@
 // What the program gives every book: the managers whose subsystems exist so far. The book sees
-// them through the factory of book/BookManagers.h; today that is the progress windows and the
-// skin's files, and the managers still to come answer null, which the book runs without.
+// them through the factory of book/BookManagers.h; today that is the annotation editor, the
+// progress windows and the skin's files, and the managers still to come answer null, which the
+// book runs without.
 #pragma once
 
 #include "book/BookManagers.h"
 
 class ReaderBookManagerFactory : public BookManagerFactory {
 public:
+  // The editor of the document's annotation dictionaries, which the book binds on every open.
+  BookAnnotEditor* CreateAnnotEditor() override;
   BookUiServices* GetUiServices() override;
 };
 

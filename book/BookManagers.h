@@ -6,19 +6,15 @@
 // when the factory answers null, the book runs with that manager absent.
 #pragma once
 
+#include "book/BookAnnotEditor.h"
 #include "platform/mfc/base/CString.h"
 
 class ByteString;
 class CArchive;
 class CIniFile;
-class FdfAnnotList;
 class FdfFieldList;
 class LinkMedia;
-class StringHashMap;
 class XQzFDFWriter;
-namespace kv::xfdf {
-class XfdfAnnotEditor;
-}  // namespace kv::xfdf
 class CPDFBook;
 class PdfDocument;
 class XPDUpdater;
@@ -60,41 +56,6 @@ public:
 class CTalk;
 class CTalkClient;
 
-// An annotation area that changed: page, rectangle in PDF user space, kind 0 shown, 1 hidden,
-// 2 removed.
-struct AnnotChangeRecord {
-  int page;
-  double x0, y0, x1, y1;
-  int kind;
-};
-
-// Writes annotation dictionaries into the open document.
-class CPDFAnnotEditor {
-public:
-  virtual ~CPDFAnnotEditor() = default;
-  virtual void Bind(PdfDocument* doc, XTavroWriter* writer) = 0;
-  virtual void Unbind() = 0;
-  // The author text of new annotations, a PDF text string.
-  virtual void SetAuthor(const char* pdfText, int length) = 0;
-  // Builds every page's engine annotation list; the number of engine annotations.
-  virtual int CountAllAnnots() = 0;
-  virtual void LockPage(int page) = 0;
-  virtual void UnlockPage() = 0;
-  virtual int GetAnnotFlags(int objNum, int gen) = 0;
-  virtual void SetAnnotFlags(int objNum, int gen, int flags) = 0;
-  virtual void ClearChanges() = 0;
-  // The changes since the last ClearChanges, in order; the caller holds the page lock.
-  virtual int GetChangeCount() { return 0; }
-  virtual const AnnotChangeRecord* GetChange(int index) { return nullptr; }
-  // Adds the FDF's notes and popups to their pages; how many were added.
-  virtual int ImportFdfNotes(FdfAnnotList* annots) { return 0; }
-  // Writes the document's markup annotations with their popups into the FDF writer (only the
-  // subtypes that are keys of filter, when one is given); how many were written.
-  virtual int ExportAnnotsToFdf(XQzFDFWriter* fdf, StringHashMap* filter) { return 0; }
-  // The editor as the XFDF exchange drives it, or null when it cannot serve it.
-  virtual kv::xfdf::XfdfAnnotEditor* GetXfdfEditor() { return nullptr; }
-};
-
 // The viewer's annotation objects of one book.
 class CTavroAnnotManager {
 public:
@@ -105,7 +66,7 @@ public:
   virtual bool GetModified() = 0;
   virtual void SetModified(bool modified) = 0;
   // Page 0 (or any page outside the document) loads all pages.
-  virtual int LoadPageAnnots(CPDFAnnotEditor* editor, int page) = 0;
+  virtual int LoadPageAnnots(BookAnnotEditor* editor, int page) = 0;
   virtual void RemoveAll() = 0;
   virtual void AddAnnot(CTavroAnnotation* annot) = 0;
   virtual CTavroAnnotation* FindAnnot(int objNum) = 0;
@@ -122,15 +83,15 @@ public:
   virtual CTavroAnnotation* GetAnnot(int index, int page) { return nullptr; }
   // Creates the annotation's PDF annotation through the editor; the new object number (also
   // kept by the annotation).
-  virtual int CreatePdfAnnot(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int encoderId,
+  virtual int CreatePdfAnnot(BookAnnotEditor* editor, CTavroAnnotation* annot, int encoderId,
                              int formObjNum) {
     return 0;
   }
-  virtual void WriteAnnotToPdf(CPDFAnnotEditor* editor, CTavroAnnotation* annot, bool writeProperties,
+  virtual void WriteAnnotToPdf(BookAnnotEditor* editor, CTavroAnnotation* annot, bool writeProperties,
                                bool writeContents) {}
   // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
   // editor's page lock; how many were created or updated, over all levels.
-  virtual int WriteTalkReplies(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum,
+  virtual int WriteTalkReplies(BookAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum,
                                CTalk* talk) {
     return 0;
   }
@@ -198,7 +159,7 @@ class CFormField;
 class CFormFieldModel {
 public:
   virtual ~CFormFieldModel() = default;
-  virtual void Bind(CPDFAnnotEditor* editor, XTavroWriter* writer) = 0;
+  virtual void Bind(BookAnnotEditor* editor, XTavroWriter* writer) = 0;
   virtual void Unbind() = 0;
   virtual void Load(PdfDocument* doc, XPDUpdater* updater) = 0;
   virtual int GetFieldCount() = 0;
@@ -336,10 +297,10 @@ public:
   virtual CTavroAnnotManager* CreateAnnotManager() { return nullptr; }
   virtual CTalkClient* CreateTalkClient() { return nullptr; }
   virtual COutlineEditor* CreateOutlineEditor() { return nullptr; }
-  virtual CPDFAnnotEditor* CreateAnnotEditor() { return nullptr; }
+  virtual BookAnnotEditor* CreateAnnotEditor() { return nullptr; }
   virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }
   virtual CFormFieldModel* CreateFormModel() { return nullptr; }
-  virtual CTestManager* CreateTestManager(CPDFBook* book, CPDFAnnotEditor* editor, CFormFieldModel* model) {
+  virtual CTestManager* CreateTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model) {
     return nullptr;
   }
   // Process-wide services, not owned by the book.

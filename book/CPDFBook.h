@@ -214,7 +214,7 @@ public:
   CPageImageCache* pageImageCache = nullptr;
   CTavroAnnotManager* annotManager = nullptr;
   XTavroIncrementalWriter* writer = nullptr;
-  CPDFAnnotEditor* annotEditor = nullptr;
+  BookAnnotEditor* annotEditor = nullptr;
 
 private:
   // The render pipeline's host and the layout's view of the book work on the state; the book's

@@ -442,12 +442,12 @@ bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {
 }
 
 bool CPDFBook::SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot) {
-  annotEditor->LockPage(page);
-  int flags = annotEditor->GetAnnotFlags(num, gen);
-  bool changed = ((flags & 2) != 0) != hide;
+  if (annotEditor->LockPage(page) < 0) return false;
+  int flags = annotEditor->GetAnnotFlagsByRef(num, gen);
+  bool changed = flags >= 0 && ((flags & 2) != 0) != hide;
   if (changed) {
     flags = hide ? flags | 2 : flags & ~2;
-    annotEditor->SetAnnotFlags(num, gen, flags);
+    annotEditor->SetAnnotFlagsByRef(num, gen, flags);
     if (viewerAnnot) viewerAnnot->SetFlags(flags);
   }
   annotEditor->UnlockPage();

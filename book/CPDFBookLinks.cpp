@@ -75,10 +75,10 @@ bool linkHolds(const PdfLink* link, double x, double y) {
 
 PdfAnnotList* CPDFBook::LoadPageAnnots(int page) {
   if (!annotEditor || !pdf || !IsOpen() || page < 1 || page > pdf->GetPageCount()) return nullptr;
-  annotEditor->LockPage(page);
+  bool locked = annotEditor->LockPage(page) >= 0;
   PdfAnnotList* list = nullptr;
   if (PdfPage* p = GetPDFDoc()->getCatalog()->getPage(page)) list = p->getAnnotList(true);
-  annotEditor->UnlockPage();
+  if (locked) annotEditor->UnlockPage();
   return list;
 }
 
@@ -244,7 +244,8 @@ CTavroAnnotation* CPDFBook::FindAnnotationPopupAt(int x, int y) {
 
 int CPDFBook::FlushAnnotChanges() {
   if (!annotEditor) return 0;
-  annotEditor->LockPage(1);
+  // A document without pages gives no lock: then there is none to release either.
+  bool locked = annotEditor->LockPage(1) >= 0;
   int counted = 0;
   HWND host = HostWindow();
   for (int i = 0; i < annotEditor->GetChangeCount(); ++i) {
@@ -267,7 +268,7 @@ int CPDFBook::FlushAnnotChanges() {
     if (shownOrHidden) ++counted;
   }
   annotEditor->ClearChanges();
-  annotEditor->UnlockPage();
+  if (locked) annotEditor->UnlockPage();
   // Painting must now wait for the page image with the changed annotations instead of showing
   // a cached image of another zoom.
   if (counted > 0) deferRendering = 0;

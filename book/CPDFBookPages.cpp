@@ -149,7 +149,7 @@ int CPDFBook::OnPagesChanged() {
     OsLockGuard guard(pdf->GetDocLock());
     if (annotEditor) {
       annotEditor->Unbind();
-      annotEditor->Bind(doc, writer);
+      annotEditor->Bind(doc, updater);
     }
     if (talkClient) {
       // The talks name pages and annotations of the old tree: all of them are forgotten (the

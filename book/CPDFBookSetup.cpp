@@ -211,7 +211,7 @@ void CPDFBook::InitWriter(bool loadAnnots) {
 
     if (outlineEditor) outlineEditor->Bind(doc, writer);
     if (bookmarkList) bookmarkList->Bind(doc, updater);
-    if (annotEditor) annotEditor->Bind(doc, writer);
+    if (annotEditor) annotEditor->Bind(doc, updater);
     if (formModel) formModel->Load(doc, updater);
     Trace("3");
 
@@ -387,8 +387,7 @@ int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
       talk->SetObjNum(annot->GetObjNum());
       ++count;
     }
-    if (talk->GetReplyCount() > 0 && annot->GetObjNum() > 0) {
-      annotEditor->LockPage(annot->GetPage());
+    if (talk->GetReplyCount() > 0 && annot->GetObjNum() > 0 && annotEditor->LockPage(annot->GetPage()) >= 0) {
       count += annotManager->WriteTalkReplies(annotEditor, annot, annot->GetObjNum(), talk);
       annotEditor->UnlockPage();
     }

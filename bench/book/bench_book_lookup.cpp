@@ -37,16 +37,16 @@ double usSince(Clock::time_point t0) {
 }
 
 // The annotation editor the lookups need: a page lock that costs nothing.
-class BenchEditor : public CPDFAnnotEditor {
+class BenchEditor : public BookAnnotEditor {
 public:
-  void Bind(PdfDocument*, XTavroWriter*) override {}
+  int Bind(PdfDocument*, XPDUpdater*) override { return 1; }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int) override {}
-  void UnlockPage() override {}
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int) override { return 0; }
+  int UnlockPage() override { return 1; }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override {}
 };
 
@@ -76,7 +76,7 @@ private:
 
 class BenchFactory : public BookManagerFactory {
 public:
-  CPDFAnnotEditor* CreateAnnotEditor() override { return new BenchEditor(); }
+  BookAnnotEditor* CreateAnnotEditor() override { return new BenchEditor(); }
   BookUiServices* GetUiServices() override { return &ui; }
 
 private:

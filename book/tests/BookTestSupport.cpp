@@ -195,7 +195,7 @@ public:
   }
   bool GetModified() override { return modified; }
   void SetModified(bool value) override { modified = value; }
-  int LoadPageAnnots(CPDFAnnotEditor*, int page) override {
+  int LoadPageAnnots(BookAnnotEditor*, int page) override {
     log->calls.push_back("annots.LoadPageAnnots " + std::to_string(page));
     return 0;
   }

@@ -119,18 +119,19 @@ public:
   int answer = IDYES;
 };
 
-class RecordingEditor : public CPDFAnnotEditor {
+class RecordingEditor : public BookAnnotEditor {
 public:
-  void Bind(PdfDocument*, XTavroWriter*) override {}
+  int Bind(PdfDocument*, XPDUpdater*) override { return 1; }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int) override {}
-  void UnlockPage() override {}
-  int GetAnnotFlags(int num, int) override { return flags[num]; }
-  void SetAnnotFlags(int num, int, int value) override {
+  int LockPage(int) override { return 0; }
+  int UnlockPage() override { return 1; }
+  int GetAnnotFlagsByRef(int num, int) override { return flags[num]; }
+  int SetAnnotFlagsByRef(int num, int, int value) override {
     flags[num] = value;
     ++writes;
+    return 1;
   }
   void ClearChanges() override {}
   std::map<int, int> flags;
@@ -140,7 +141,7 @@ public:
 // Fields a, b and c, each with a value until it is emptied.
 class RecordingFields : public CFormFieldModel {
 public:
-  void Bind(CPDFAnnotEditor*, XTavroWriter*) override {}
+  void Bind(BookAnnotEditor*, XTavroWriter*) override {}
   void Unbind() override {}
   void Load(PdfDocument*, XPDUpdater*) override {}
   int GetFieldCount() override { return (int)values.size(); }

@@ -55,7 +55,7 @@ public:
       fields.back()->value = f.second;
     }
   }
-  void Bind(CPDFAnnotEditor*, XTavroWriter*) override {}
+  void Bind(BookAnnotEditor*, XTavroWriter*) override {}
   void Unbind() override {}
   void Load(PdfDocument*, XPDUpdater*) override {}
   int GetFieldCount() override { return static_cast<int>(fields.size()); }
@@ -101,17 +101,17 @@ public:
 
 // An annotation editor whose XFDF side is the writer's in-memory editor; its FDF side writes
 // one note per annotation it holds and takes in whatever an FDF lists.
-class MemoryAnnotEditor : public CPDFAnnotEditor {
+class MemoryAnnotEditor : public BookAnnotEditor {
 public:
   explicit MemoryAnnotEditor(int pages) : memory(pages) {}
-  void Bind(PdfDocument*, XTavroWriter*) override {}
+  int Bind(PdfDocument*, XPDUpdater*) override { return 1; }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int) override {}
-  void UnlockPage() override {}
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int) override { return 0; }
+  int UnlockPage() override { return 1; }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override {}
   int ImportFdfNotes(FdfAnnotList* list) override {
     imported += static_cast<int>(list->annots.size());
@@ -141,7 +141,7 @@ public:
 class FormsFactory : public RecordingFactory {
 public:
   CFormFieldModel* CreateFormModel() override { return withModel ? new MemoryFormModel(fields) : nullptr; }
-  CPDFAnnotEditor* CreateAnnotEditor() override {
+  BookAnnotEditor* CreateAnnotEditor() override {
     return withEditor ? new MemoryAnnotEditor(editorPages) : nullptr;
   }
   bool withModel = true;

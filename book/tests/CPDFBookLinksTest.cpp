@@ -27,16 +27,22 @@
 
 namespace {
 
-class RecordingEditor : public CPDFAnnotEditor {
+class RecordingEditor : public BookAnnotEditor {
 public:
-  void Bind(PdfDocument*, XTavroWriter*) override {}
+  int Bind(PdfDocument*, XPDUpdater*) override { return 1; }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int) override { ++locks; }
-  void UnlockPage() override { --locks; }
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int) override {
+    ++locks;
+    return 0;
+  }
+  int UnlockPage() override {
+    --locks;
+    return 1;
+  }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override { changes.clear(); }
   int GetChangeCount() override { return (int)changes.size(); }
   const AnnotChangeRecord* GetChange(int i) override { return &changes[(size_t)i]; }
@@ -58,7 +64,7 @@ public:
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return false; }
   void SetModified(bool) override {}
-  int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
+  int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation*) override {}
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }

@@ -144,7 +144,7 @@ public:
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return false; }
   void SetModified(bool) override {}
-  int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
+  int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation*) override {}
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }

@@ -153,24 +153,27 @@ public:
   ManagerLog* log;
 };
 
-class PageEditor : public CPDFAnnotEditor {
+class PageEditor : public BookAnnotEditor {
 public:
   explicit PageEditor(ManagerLog* log) : log(log) {}
-  void Bind(PdfDocument*, XTavroWriter*) override { log->calls.push_back("editor.Bind"); }
+  int Bind(PdfDocument*, XPDUpdater*) override {
+    log->calls.push_back("editor.Bind");
+    return 1;
+  }
   void Unbind() override { log->calls.push_back("editor.Unbind"); }
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int) override {}
-  void UnlockPage() override {}
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int) override { return 0; }
+  int UnlockPage() override { return 1; }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override {}
   ManagerLog* log;
 };
 
 class PagesFactory : public RecordingFactory {
 public:
-  CPDFAnnotEditor* CreateAnnotEditor() override { return new PageEditor(&log); }
+  BookAnnotEditor* CreateAnnotEditor() override { return new PageEditor(&log); }
   CTalkClient* CreateTalkClient() override { return new PageTalkClient(&log); }
   CTavroBookmarkList* CreateBookmarkList() override { return new PageBookmarks(&log); }
   CUserTagManager* CreateUserTags() override { return new PageTags(&log); }

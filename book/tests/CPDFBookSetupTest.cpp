@@ -236,7 +236,7 @@ namespace {
 
 class RecordingFormModel : public CFormFieldModel {
 public:
-  void Bind(CPDFAnnotEditor*, XTavroWriter*) override {}
+  void Bind(BookAnnotEditor*, XTavroWriter*) override {}
   void Unbind() override {}
   void Load(PdfDocument*, XPDUpdater*) override { ++loads; }
   int GetFieldCount() override { return 0; }
@@ -576,11 +576,12 @@ TEST(BookSetup, TheFontEmbedderPrefersTheCollectionOfTheSystemLanguage) {
 
 namespace {
 
-class WalkRecorder : public CPDFAnnotEditor {
+class WalkRecorder : public BookAnnotEditor {
 public:
   explicit WalkRecorder(ManagerLog* log) : log(log) {}
-  void Bind(PdfDocument* doc, XTavroWriter* writer) override {
-    log->calls.push_back(doc && writer ? "editor.Bind" : "editor.BindWithoutWriter");
+  int Bind(PdfDocument* doc, XPDUpdater* updater) override {
+    log->calls.push_back(doc && updater && updater->writer ? "editor.Bind" : "editor.BindWithoutWriter");
+    return 1;
   }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
@@ -588,17 +589,17 @@ public:
     log->calls.push_back("editor.CountAllAnnots");
     return 0;
   }
-  void LockPage(int) override {}
-  void UnlockPage() override {}
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int) override { return 0; }
+  int UnlockPage() override { return 1; }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override {}
   ManagerLog* log;
 };
 
 class EditorFactory : public RecordingFactory {
 public:
-  CPDFAnnotEditor* CreateAnnotEditor() override { return new WalkRecorder(&log); }
+  BookAnnotEditor* CreateAnnotEditor() override { return new WalkRecorder(&log); }
 };
 
 bool g_onDisc = false;

@@ -91,7 +91,7 @@ public:
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return modified; }
   void SetModified(bool m) override { modified = m; }
-  int LoadPageAnnots(CPDFAnnotEditor*, int) override { return 0; }
+  int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
   void AddAnnot(CTavroAnnotation* annot) override {
     Calls().push_back("AddAnnot page " + std::to_string(annot->GetPage()));
@@ -107,17 +107,17 @@ public:
     if (std::string(xml) == "<broken") return nullptr;
     return new TalkAnnotation(xml, 0);
   }
-  int CreatePdfAnnot(CPDFAnnotEditor*, CTavroAnnotation* annot, int, int) override {
+  int CreatePdfAnnot(BookAnnotEditor*, CTavroAnnotation* annot, int, int) override {
     auto* a = static_cast<TalkAnnotation*>(annot);
     a->objNum = nextObject++;
     Calls().push_back("CreatePdfAnnot " + std::to_string(a->objNum));
     return a->objNum;
   }
-  void WriteAnnotToPdf(CPDFAnnotEditor*, CTavroAnnotation* annot, bool properties, bool contents) override {
+  void WriteAnnotToPdf(BookAnnotEditor*, CTavroAnnotation* annot, bool properties, bool contents) override {
     Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " +
                       std::to_string(properties) + " " + std::to_string(contents));
   }
-  int WriteTalkReplies(CPDFAnnotEditor*, CTavroAnnotation* annot, int parent, CTalk* talk) override {
+  int WriteTalkReplies(BookAnnotEditor*, CTavroAnnotation* annot, int parent, CTalk* talk) override {
     Calls().push_back("WriteTalkReplies " + std::to_string(parent));
     return talk->GetReplyCount();
   }
@@ -127,16 +127,22 @@ public:
   int nextObject = 100;
 };
 
-class Editor : public CPDFAnnotEditor {
+class Editor : public BookAnnotEditor {
 public:
-  void Bind(PdfDocument*, XTavroWriter*) override {}
+  int Bind(PdfDocument*, XPDUpdater*) override { return 1; }
   void Unbind() override {}
   void SetAuthor(const char*, int) override {}
   int CountAllAnnots() override { return 0; }
-  void LockPage(int page) override { Calls().push_back("LockPage " + std::to_string(page)); }
-  void UnlockPage() override { Calls().push_back("UnlockPage"); }
-  int GetAnnotFlags(int, int) override { return 0; }
-  void SetAnnotFlags(int, int, int) override {}
+  int LockPage(int page) override {
+    Calls().push_back("LockPage " + std::to_string(page));
+    return 0;
+  }
+  int UnlockPage() override {
+    Calls().push_back("UnlockPage");
+    return 1;
+  }
+  int GetAnnotFlagsByRef(int, int) override { return 0; }
+  int SetAnnotFlagsByRef(int, int, int) override { return 0; }
   void ClearChanges() override {}
 };
 

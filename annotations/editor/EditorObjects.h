@@ -1,0 +1,35 @@
+// Small object helpers the editor's files share.
+#pragma once
+
+#include "engine/core/objects/PdfObject.h"
+
+class CrossRefTable;
+
+// An entry that stands for an indirect object: a reference or a writer-held object.
+inline bool isObjectLink(const PdfObject& o) { return o.isRef() || o.isXPDObj(); }
+
+// The object number such an entry stands for (a held object's source or provisional number);
+// 0 for anything else.
+inline int linkedObjNum(const PdfObject& o) {
+  PdfRef ref;
+  return isObjectLink(o) && o.getSourceRef(&ref) ? ref.num : 0;
+}
+
+// Whether two entries stand for the same indirect object.
+inline bool sameLinkedObject(const PdfObject& a, const PdfObject& b) {
+  if (a.isXPDObj() && b.isXPDObj()) return a.getXPDObj() == b.getXPDObj();
+  PdfRef ra, rb;
+  return isObjectLink(a) && isObjectLink(b) && a.getSourceRef(&ra) && b.getSourceRef(&rb) &&
+         ra.num == rb.num && (ra.gen == rb.gen || ra.gen < 0 || rb.gen < 0);
+}
+
+// Whether the entry names a stream: only a form is an appearance. A hostile /AP may name the
+// annotation itself or another annotation, which must never be overwritten by a drawing.
+inline bool namesStream(CrossRefTable* xref, const PdfObject& link) {
+  if (!isObjectLink(link)) return false;
+  PdfObject target;
+  link.fetch(xref, &target);
+  bool stream = target.isStream();
+  target.release();
+  return stream;
+}

@@ -1,0 +1,157 @@
+#include "annotations/editor/tests/AnnotEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/PdfFixture.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestTempDir.h"
+
+std::string annotDocument(const AnnotDocSpec& spec) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R " + spec.catalogEntries + " >>");
+  std::string kids;
+  for (int i = 1; i <= spec.pages; ++i) kids += std::to_string(2 + i) + " 0 R ";
+  f.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(spec.pages) + " >>");
+  std::string annots = spec.annotsEntry;
+  if (annots.empty() && !spec.annots.empty()) {
+    annots = "/Annots [";
+    for (size_t i = 0; i < spec.annots.size(); ++i) annots += std::to_string(10 + i) + " 0 R ";
+    annots += "]";
+  }
+  for (int i = 1; i <= spec.pages; ++i)
+    f.object(2 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] " +
+                        (i == 1 ? annots + " " + spec.page1Entries : std::string()) + " >>");
+  for (size_t i = 0; i < spec.annots.size(); ++i)
+    f.object(10 + (int)i, "<< /Type /Annot /P 3 0 R " + spec.annots[i] + " >>");
+  for (const auto& [num, body] : spec.extra) {
+    if (body.rfind("stream:", 0) == 0) {
+      size_t split = body.find('|');
+      f.stream(num, body.substr(7, split - 7), body.substr(split + 1));
+    } else {
+      f.object(num, body);
+    }
+  }
+  return f.finishClassic("/Root 1 0 R");
+}
+
+EditorSession::EditorSession(const std::string& path) : EditSession(path) {
+  doc->setLock(&docLock);
+  editor.Bind(doc, updater.get());
+}
+
+EditorSession::~EditorSession() {
+  editor.Unbind();
+  doc->setLock(nullptr);
+}
+
+bool EditorSession::save(const std::string& out) { return updater->saveUpdateInfo(out.c_str(), 0) == 1; }
+
+const JsonValue* QpdfObjects::get(const std::string& key) const {
+  auto it = objects.find(key);
+  return it == objects.end() ? nullptr : &it->second;
+}
+
+bool loadQpdfObjects(const std::string& path, QpdfObjects* out) {
+  if (!haveTool("qpdf")) return false;
+  std::string text;
+  if (runCommandStatus(
+          "qpdf --json --json-key=qpdf --json-stream-data=none " + shellQuote(path) + " 2>/dev/null",
+          &text) != 0)
+    return false;
+  JsonValue root;
+  std::string error;
+  if (!parseJson(text, &root, &error)) return false;
+  const JsonValue* q = root.find("qpdf");
+  if (!q || q->items.size() < 2) return false;
+  for (const JsonMember& m : q->items[1].members) {
+    std::string key = m.first.rfind("obj:", 0) == 0 ? m.first.substr(4) : m.first;
+    if (const JsonValue* v = m.second.find("value")) {
+      out->objects[key] = *v;
+    } else if (const JsonValue* s = m.second.find("stream")) {
+      if (const JsonValue* d = s->find("dict")) out->objects[key] = *d;
+      out->streams.insert(key);
+    }
+  }
+  return true;
+}
+
+std::string jsonText(const JsonValue& v) {
+  switch (v.kind) {
+    case JsonValue::Null:
+      return "null";
+    case JsonValue::Bool:
+      return v.boolean ? "true" : "false";
+    case JsonValue::Number:
+      return v.text;
+    case JsonValue::String:
+      return "\"" + v.text + "\"";
+    case JsonValue::Array: {
+      std::string s = "[";
+      for (size_t i = 0; i < v.items.size(); ++i) s += (i ? "," : "") + jsonText(v.items[i]);
+      return s + "]";
+    }
+    case JsonValue::Object: {
+      std::string s = "{";
+      for (size_t i = 0; i < v.members.size(); ++i)
+        s += (i ? "," : "") + v.members[i].first + ":" + jsonText(v.members[i].second);
+      return s + "}";
+    }
+  }
+  return "";
+}
+
+std::set<std::string> changedKeys(const JsonValue& before, const JsonValue& after) {
+  std::set<std::string> keys;
+  for (const JsonMember& m : before.members) {
+    const JsonValue* other = after.find(m.first);
+    if (!other || jsonText(*other) != jsonText(m.second)) keys.insert(m.first);
+  }
+  for (const JsonMember& m : after.members)
+    if (!before.find(m.first)) keys.insert(m.first);
+  return keys;
+}
+
+void expectIncrementalEdit(const std::string& source, const std::string& saved,
+                           const std::map<std::string, std::set<std::string>>& changed, int newNonStreams) {
+  std::string src = readWholeFile(source), out = readWholeFile(saved);
+  ASSERT_GT(out.size(), src.size());
+  EXPECT_EQ(out.compare(0, src.size(), src), 0) << "the source is no byte prefix of the saved file";
+  if (!haveTool("qpdf")) return;
+  std::string report;
+  EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
+  EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+  QpdfObjects before, after;
+  ASSERT_TRUE(loadQpdfObjects(source, &before));
+  ASSERT_TRUE(loadQpdfObjects(saved, &after));
+  for (const auto& [key, value] : before.objects) {
+    if (key == "trailer") continue;
+    const JsonValue* now = after.get(key);
+    ASSERT_NE(now, nullptr) << key << " is gone";
+    auto allowed = changed.find(key);
+    std::set<std::string> keys = changedKeys(value, *now);
+    if (allowed == changed.end()) {
+      EXPECT_TRUE(keys.empty()) << key << " changed: " << jsonText(*now);
+      continue;
+    }
+    // "?/Key" allows a change without asking for one.
+    std::set<std::string> required, optional;
+    for (const std::string& k : allowed->second)
+      (k[0] == '?' ? optional : required).insert(k[0] == '?' ? k.substr(1) : k);
+    for (const std::string& k : optional)
+      if (!required.count(k)) keys.erase(k);
+    EXPECT_EQ(keys, required) << key << ": " << jsonText(*now);
+  }
+  int nonStreams = 0;
+  std::string listed;
+  for (const auto& [key, value] : after.objects) {
+    if (key == "trailer" || before.get(key) || after.streams.count(key)) continue;
+    // Generated text brings its fonts and the form's resources that name them.
+    const JsonValue* type = value.find("/Type");
+    if ((type && (type->text == "/Font" || type->text == "/Encoding" || type->text == "/FontDescriptor")) ||
+        value.find("/DR"))
+      continue;
+    ++nonStreams;
+    listed += key + " " + jsonText(value) + "\n";
+  }
+  EXPECT_EQ(nonStreams, newNonStreams) << listed;
+}
