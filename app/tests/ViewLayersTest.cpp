@@ -260,23 +260,25 @@ TEST_F(ViewLayers, ANotificationALayerTakesKeepsTheViewsReactionAndTheFramesCopy
   CQuorrelView* view = Open();
   ASSERT_NE(view, nullptr);
   Record(view);
-  CPDFBook* book = view->book;
-  ASSERT_EQ(book->GetCurrentPage(), 1);
-  widget->takes = {"notify 1"};
+  App().Frame()->SendMessage(WM_COMMAND, 32826);  // the zoom-in tool
+  ASSERT_EQ(view->stack.toolId, 32826);
+  Take();
+  // Back to the hand tool: taken by WIDGET, the view keeps its tool and the frame sees nothing.
+  widget->takes = {"notify 2304"};
   {
     FrameCodes frame(App().Frame());
-    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowPage, 3), 1);
-    EXPECT_FALSE(frame.Saw(kBookShowPage));
+    EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0), 1);
+    EXPECT_FALSE(frame.Saw(kBookSelectHandTool));
   }
-  EXPECT_EQ(Take(), (EventLog{"TEXT:notify 1", "WIDGET:notify 1"}));
-  EXPECT_EQ(book->GetCurrentPage(), 1);  // the view did not turn
+  EXPECT_EQ(Take(), (EventLog{"TEXT:notify 2304", "WIDGET:notify 2304"}));
+  EXPECT_EQ(view->stack.toolId, 32826);
   widget->takes.clear();
   {
     FrameCodes frame(App().Frame());
-    view->SendMessage(kBookNotifyMessage, kBookShowPage, 3);
-    EXPECT_TRUE(frame.Saw(kBookShowPage));
+    view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
+    EXPECT_TRUE(frame.Saw(kBookSelectHandTool));
   }
-  EXPECT_EQ(book->GetCurrentPage(), 3);
+  EXPECT_EQ(view->stack.toolId, 32842);
   // The queries are the view's own.
   Take();
   for (WPARAM query : {kBookQueryScroll, kBookQueryScrollX, kBookQueryScrollY, kBookQueryZoom})
@@ -518,8 +520,10 @@ TEST_F(ViewLayers, TheZoomToolsStepByAFifthFitABandAndStopAtTheLargestZoom) {
   EXPECT_EQ(zooms, (std::vector<int>{120, 144, 172}));
   EXPECT_EQ(view->stack.toolId, 32826);  // the classic view keeps the tool
 
-  // A band of 200 x 100: five times, its centre at the window's centre.
+  // A band of 200 x 100: five times, its centre at the window's centre (the client measured
+  // with the scroll bars the zoom brings).
   view->SetZoomKeepPosition(100);
+  ASSERT_TRUE(SizeClient(view, 1000, 800));
   int page = -1;
   const PagePoint centre = view->book->ViewToPagePoint(200, 200, &page);
   Press(view, {100, 150}, {300, 250});
@@ -527,8 +531,10 @@ TEST_F(ViewLayers, TheZoomToolsStepByAFifthFitABandAndStopAtTheLargestZoom) {
   int pageAfter = -1;
   const PagePoint middle = view->book->ViewToPagePoint(500, 400, &pageAfter);
   EXPECT_EQ(pageAfter, page);
-  EXPECT_NEAR(middle.x, centre.x, 1.0);
-  EXPECT_NEAR(middle.y, centre.y, 1.0);
+  // Within half a scroll bar (the bar the zoom brings moves the centre it aims at): 10 pixels at
+  // 500 % are 1.5 points.
+  EXPECT_NEAR(middle.x, centre.x, 1.5);
+  EXPECT_NEAR(middle.y, centre.y, 1.5);
 
   // A drag of a few pixels is a click around the band's centre.
   view->SetZoomKeepPosition(100);

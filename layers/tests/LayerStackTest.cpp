@@ -118,7 +118,8 @@ TEST(LayerStack, ACommandTwoLayersHandleReachesTheLaterOneOnly) {
   Host host(true);
   host.Take();
   host.window.SendMessage(WM_COMMAND, kTestCommand, 0);
-  EXPECT_EQ(host.Take(), (EventLog{"LINK:command"}));
+  // The class library asks whether the command is enabled before it runs it: both by LINK.
+  EXPECT_EQ(host.Take(), (EventLog{"LINK:update", "LINK:command"}));
   EXPECT_EQ(host.window.ownCommands, 0);
   // The update takes the same road.
   CCmdUI ui;
@@ -145,6 +146,7 @@ TEST(LayerStack, ANotificationATakerAnswersNeverReachesTheWindowOrTheLayersAfter
   host.Notify(kBookPageChanged, 4);
   EXPECT_EQ(host.Take(), (EventLog{"tool:notify 2"}));
   // Untaken codes reach the window's own reaction.
+  host.widget->takes.clear();
   host.Notify(kBookStructureChanged, 1);
   ASSERT_EQ(host.window.hostCodes.size(), 1u);
   EXPECT_EQ(host.window.hostCodes[0].first, static_cast<WPARAM>(kBookStructureChanged));
@@ -303,7 +305,8 @@ TEST(ToolSlot, AnotherToolReplacesTheOldOneAndTheBookViewHearsOfItOnlyWithABook)
   slot.log.clear();
   slot.window.SendMessage(kBookNotifyMessage, kBookInstallTool,
                           reinterpret_cast<LPARAM>(new CRecordingTool(32840, &slot.log, "text")));
-  EXPECT_EQ(slot.log, (EventLog{"zoom:deactivate", "zoom:~", "text:activate"}));
+  // The code passes the current tool first, as every notification does.
+  EXPECT_EQ(slot.log, (EventLog{"zoom:notify 32", "zoom:deactivate", "zoom:~", "text:activate"}));
   EXPECT_EQ(slot.window.stack.toolId, 32840);
   // The test window hands no book view to the slot: nothing is posted.
   EXPECT_TRUE(slot.ToolNotices().empty());

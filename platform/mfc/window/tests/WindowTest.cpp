@@ -464,7 +464,8 @@ TEST(RectTracker, ASmallDragIsHeldToTheMinimumSizeAndTheBandIsDrawnAndErased)
     EXPECT_EQ(right.bands.size() % 2, 0u);
     EXPECT_EQ(::GetCapture(), nullptr);
     MSG left;
-    while (::PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
+    // The release left over (a paint waiting would come back for ever: only the mouse's).
+    while (::PeekMessageW(&left, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
 
     // The capture taken away cancels too (the message after the move finds it gone).
@@ -480,7 +481,8 @@ TEST(RectTracker, ASmallDragIsHeldToTheMinimumSizeAndTheBandIsDrawnAndErased)
     } releasing;
     EXPECT_FALSE(releasing.TrackRubberBand(&wnd, CPoint(10, 10), TRUE));
     EXPECT_EQ(releasing.m_rect, CRect(10, 10, 10, 10));
-    while (::PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
+    // The release left over (a paint waiting would come back for ever: only the mouse's).
+    while (::PeekMessageW(&left, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
     wnd.DestroyWindow();
 }
