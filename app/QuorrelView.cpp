@@ -54,11 +54,9 @@ CQuorrelView::CQuorrelView()
       printJobId(-1),
       layoutDepth(0),
       slideShowTimer(0),
-      toolCommandId(0),
-      cursor(nullptr),
       handCursor(::LoadCursorW(nullptr, IDC_HAND)),
       fitMode(kv::app::kFitPage),
-      tool(nullptr),
+      dispatch(this),
       stickers(nullptr),
       history(new CViewHistoryManager),
       settleTimer(0),
@@ -66,7 +64,6 @@ CQuorrelView::CQuorrelView()
       firstPaintNotified(false),
       annotationLayerEnabled(1),
       bookmarkLayerEnabled(1),
-      notifyGuard(false),
       paintedOnce(false) {}
 
 CQuorrelView::~CQuorrelView() {
@@ -74,9 +71,9 @@ CQuorrelView::~CQuorrelView() {
     if (slideShowTimer) KillTimer(slideShowTimer);
     if (settleTimer) KillTimer(settleTimer);
   }
-  for (CLayerBase* layer : layers) delete layer;
-  layers.clear();
-  delete tool;
+  // The layers first to last, then the tool, then the sticker animations they may have used.
+  stack.DeleteLayers();
+  stack.DeleteTool();
   delete history;
   delete stickers;
 }
@@ -92,7 +89,7 @@ int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CScrollView::OnCreate(lpcs) == -1) return -1;
   accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this, FALSE);
-  cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  stack.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
   auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());
   CPDFBook* docBook = doc ? doc->GetBook() : nullptr;
   if (docBook && docBook->GetProperties()) {
@@ -103,7 +100,8 @@ int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
       bookmarkLayerEnabled = docBook->GetProperties()->GetInt(L"EnableBookmark");
   }
   stickers = new CStickerAnimationManager(this, book);
-  layers = CreateViewLayers(book, this, stickers, annotationLayerEnabled != 0, bookmarkLayerEnabled != 0);
+  stack.layers =
+      CreateViewLayers(book, this, stickers, annotationLayerEnabled != 0, bookmarkLayerEnabled != 0);
   return 0;
 }
 
@@ -118,7 +116,7 @@ void CQuorrelView::OnDestroy() {
     fullScreenFrame = nullptr;
   }
   if (stickers) stickers->Clear();
-  for (CLayerBase* layer : layers) layer->Detach(true);
+  stack.Shutdown(true);
   if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
   CScrollView::OnDestroy();
   if (slideShowTimer) {
@@ -160,12 +158,11 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
     book->SetBackgroundColor(colour ? static_cast<int>(*colour) : -1);
     book->SetPageShadowColor(colour ? static_cast<int>(*colour) : -1);
   }
-  notifyGuard = false;
   if (stickers) {
     stickers->Clear();
     stickers->Attach(this, book);
   }
-  for (CLayerBase* layer : layers) layer->Attach(book, this);
+  stack.Attach(book, this);
 
   BeginLayoutChange();
   history->Clear();
@@ -217,14 +214,17 @@ void CQuorrelView::BeginLayoutChange() {
     ShowWindow(SW_HIDE);
   }
   ++layoutDepth;
-  for (CLayerBase* layer : layers) layer->Enable(false);
+  dispatch.BeginLayout();
+  stack.Enable(false);
 }
 
 void CQuorrelView::EndLayoutChange() {
-  for (CLayerBase* layer : layers) layer->Enable(true);
+  stack.Enable(true);
   --layoutDepth;
+  if (dispatch.IsLayingOut()) dispatch.EndLayout();
   if (layoutDepth <= 0) {
     layoutDepth = 0;
+    while (dispatch.IsLayingOut()) dispatch.EndLayout();
     if (!m_hWnd) return;
     ShowWindow(SW_SHOW);
     if (focusBeforeLayout) SetFocus();

@@ -9,23 +9,26 @@
 #include <vector>
 
 #include "app/ViewCommandRules.h"
+#include "book/BookHostDispatch.h"
 #include "book/layout/PageCoordinates.h"
+#include "layers/CLayerStack.h"
 #include "platform/mfc/window/CScrollView.h"
 
 class CCmdUI;
 struct CPrintInfo;
 class CFullScreenFrame;
-class CLayerBase;
 class CPageViewInfo;
 class CPDFBook;
 class CPDFBookView;
 class CStickerAnimationManager;
-class CToolBase;
 class CViewHistoryManager;
 class LinkAction;
 class LinkDest;
 
-class CQuorrelView : public CScrollView {
+// The view is the host of its book's notifications (BookHostDispatch): queries are answered at
+// once, the rest reaches the tool and the layers of its stack, then the view's own reaction and
+// the frame, unless a handler took it.
+class CQuorrelView : public CScrollView, public BookNotifyHost {
   DECLARE_DYNCREATE(CQuorrelView)
 public:
   CQuorrelView();
@@ -69,7 +72,7 @@ public:
   // Turns the default printer to page 1's orientation.
   void MatchPrinterOrientation();
 
-  // Commands: the tool, then the layers from last to first, then the view's own table.
+  // Commands: the layers from last to first, then the tool, then the view's own table.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // The view's own command handling (ids already made classic); false for ids it has no rule for.
@@ -104,12 +107,11 @@ public:
   int printedPageCount = 0;
   int layoutDepth;
   UINT_PTR slideShowTimer;
-  int toolCommandId;
-  HCURSOR cursor;
   HCURSOR handCursor;
   int fitMode;
-  std::vector<CLayerBase*> layers;
-  CToolBase* tool;
+  // The page layers and the tool slot; the view routes its traffic through it.
+  CLayerStack stack;
+  BookHostDispatch dispatch;
   CStickerAnimationManager* stickers;
   CViewHistoryManager* history;
   UINT_PTR settleTimer;
@@ -117,7 +119,6 @@ public:
   bool firstPaintNotified;
   int annotationLayerEnabled;
   int bookmarkLayerEnabled;
-  bool notifyGuard;
   // The book has been painted once since it was attached.
   bool paintedOnce;
   // Pages whose arrival while streaming has already caused a relayout: each causes one only.
@@ -162,7 +163,15 @@ protected:
   // Pans the view while the left button is held: true when the mouse moved.
   bool TrackHandPan(CPoint start);
   void PrepareVisiblePages();
-  LRESULT OnViewNotifyStage(WPARAM code, LPARAM value);
+  // BookNotifyHost.
+  CPDFBook* GetBook() override { return book; }
+  POINT GetScrollPosition() override;
+  LRESULT OnImmediateCode(WPARAM code, LPARAM value) override;
+  void GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) override;
+  LRESULT OnHostNotify(WPARAM code, LPARAM value) override;
+  void RefreshModified() override;
+  HWND GetForwardWindow() override;
+  bool KeepsOwnAnswer(WPARAM code) override;
   LRESULT OnViewReaction(WPARAM code, LPARAM value);
   // The named actions of the book's links that concern the view; 0 for any other action.
   LRESULT RunNamedAction(LinkAction* action);

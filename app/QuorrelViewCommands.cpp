@@ -1,5 +1,5 @@
 // The main view's commands: the table of ids (with the skinned tool bars' duplicates) routed
-// through the active tool and the page layers before the view's own handling, the menu state
+// through the page layers and the active tool before the view's own handling, the menu state
 // of each after an idle update, the zoom, fit, layout, rotation, page and history commands, the
 // tools, the slide show, the selection commands and saving a copy.
 #include <windows.h>
@@ -14,7 +14,9 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
-#include "layers/CLayerBase.h"
+#include "layers/CLayerStack.h"
+#include "layers/tools/CToolZoomIn.h"
+#include "layers/tools/CToolZoomOut.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFileDialog.h"
@@ -38,40 +40,39 @@ const int kTextTool = 32840;
 const int kZoomInTool = 32826;
 const int kZoomOutTool = 32827;
 const UINT kHandCursor = 140;
-const UINT kZoomOutCursor = 142;
 const WPARAM kSaveCopyResult = 2560;
 
-// Stand-ins for the interaction tools that are not built yet: each carries its command id, and
-// the zoom tools their context menu, and consumes no input.
-class CToolStandIn : public CToolBase {
+// The text-selection tool is not built yet: its stand-in carries the tool's id and leaves every
+// event to the layers and the view.
+class CToolTextStandIn : public CToolBase {
 public:
-  CToolStandIn(int commandId, UINT menuId) : CToolBase(commandId), menuId(menuId) {}
-  UINT GetContextMenuId() override { return menuId; }
-
-private:
-  UINT menuId;
+  CToolTextStandIn(CPDFBook* book, CWnd* host) : CToolBase(book, host, kToolTextSelect) {}
+  BOOL OnLButtonDown(UINT, POINT) override { return FALSE; }
+  BOOL OnLButtonUp(UINT, POINT) override { return FALSE; }
+  BOOL OnMouseMove(UINT, POINT) override { return FALSE; }
+  BOOL OnLButtonDblClk(UINT, POINT) override { return FALSE; }
 };
 
 }  // namespace
 
 BOOL CQuorrelView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   const UINT id = static_cast<UINT>(kv::app::canonicalViewCommand(static_cast<int>(nID)));
-  if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo) {
-    if (UpdateViewCommand(id, static_cast<CCmdUI*>(pExtra))) return TRUE;
-  } else if (nCode == CN_COMMAND && pHandlerInfo) {
-    // The menu's probe for a handler: every command of the table has one here.
-    if (kv::app::isViewCommand(static_cast<int>(id))) return TRUE;
-  } else if (nCode == CN_COMMAND && gPrinting && CancelsPrint(id)) {
+  if (nCode == CN_COMMAND && !pHandlerInfo && gPrinting && CancelsPrint(id)) {
     // The print loop runs further up the stack: it is cancelled, and the command comes again
     // once the loop has ended, so that no page is printed from a closed or replaced book.
     gPrintCancelled = 1;
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, nID, 0);
     return TRUE;
+  }
+  // Commands and their updates reach the layers from the last to the first, then the tool,
+  // through their command maps; then the view's own table.
+  if (stack.OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo) {
+    if (UpdateViewCommand(id, static_cast<CCmdUI*>(pExtra))) return TRUE;
+  } else if (nCode == CN_COMMAND && pHandlerInfo) {
+    // The menu's probe for a handler: every command of the table has one here.
+    if (kv::app::isViewCommand(static_cast<int>(id))) return TRUE;
   } else if (nCode == CN_COMMAND) {
-    // Commands reach the tool first, then the layers from the last to the first.
-    if (tool && tool->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
-    for (size_t i = layers.size(); i-- > 0;)
-      if (layers[i]->OnCmdMsg(id, nCode, pExtra, pHandlerInfo)) return TRUE;
     if (RunViewCommand(id)) return TRUE;
   }
   return CScrollView::OnCmdMsg(id, nCode, pExtra, pHandlerInfo);
@@ -82,7 +83,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.bookAttached = book != nullptr;
   s.bookOpen = IsBookOpen();
   s.fitMode = fitMode;
-  s.toolCommandId = toolCommandId;
+  s.toolCommandId = stack.toolId;
   s.slideShowRunning = slideShowTimer != 0;
   s.paintedOnce = paintedOnce;
   s.printing = gPrinting != 0;
@@ -90,11 +91,9 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.historyIndex = history->current;
     s.historyCount = static_cast<int>(history->entries.GetSize());
   }
-  for (CLayerBase* layer : layers) {
-    s.layerCanCopy = s.layerCanCopy || layer->CanDo(2);
-    s.layerCanPaste = s.layerCanPaste || layer->CanDo(4);
-    s.layerHasSelection = s.layerHasSelection || layer->CanDo(6);
-  }
+  s.layerCanCopy = stack.CanEditAny(kLayerEditCopy);
+  s.layerCanPaste = stack.CanEditAny(kLayerEditPaste);
+  s.layerHasSelection = stack.CanEditAny(kLayerEditSelection);
   if (book) {
     s.viewMode = book->GetViewMode();
     s.pageTurnMode = book->GetPageTurnMode();
@@ -175,7 +174,7 @@ bool CQuorrelView::RunViewCommand(UINT id) {
     case kTextTool:
     case kZoomInTool:
     case kZoomOutTool:
-      if (toolCommandId != static_cast<int>(id)) SelectTool(static_cast<int>(id));
+      if (stack.toolId != static_cast<int>(id)) SelectTool(static_cast<int>(id));
       return true;
     case 32818:
       ToggleSlideShow();
@@ -223,18 +222,14 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 57637: {
       ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-      for (CLayerBase* layer : layers)
-        if (layer->CanDo(4)) {
-          layer->PasteClipboard();
-          break;
-        }
+      stack.Paste();
       return true;
     }
     case 57632:
       Deselect();
       return true;
     case 32938:
-      for (CLayerBase* layer : layers) layer->DeleteSelection();
+      stack.Delete();
       SyncModifiedFlag();
       return true;
     case 57611:
@@ -358,7 +353,7 @@ void CQuorrelView::GoHistory(int step) {
 
 void CQuorrelView::ArrowCommand(UINT id) {
   static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
-  if (tool && tool->OnKeyDown(keys[id - 32780])) return;
+  if (stack.tool && stack.tool->OnKeyDown(keys[id - 32780])) return;
   const DWORD style = GetStyle();
   const kv::app::ArrowMove move =
       kv::app::arrowCommandMove(static_cast<int>(id), (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
@@ -369,22 +364,8 @@ void CQuorrelView::ArrowCommand(UINT id) {
 }
 
 void CQuorrelView::SetTool(int commandId, HCURSOR newCursor, CToolBase* newTool) {
-  if (commandId == 0 && newTool) commandId = newTool->GetCommandId();
-  if (!newCursor && newTool) newCursor = newTool->GetCursor();
-  if (commandId == toolCommandId) {
-    if (newTool != tool) delete newTool;
-    return;
-  }
-  if (tool) {
-    tool->Deactivate();
-    delete tool;
-  }
-  toolCommandId = commandId;
-  cursor = newCursor ? newCursor : ::LoadCursorW(nullptr, IDC_ARROW);
-  tool = newTool;
-  if (m_hWnd) ::SetCursor(cursor);
-  if (tool) tool->Activate();
-  if (bookView) bookView->PostToolChanged(commandId);
+  // The book view hears of the new tool only while a book is attached.
+  stack.SetTool(commandId, newCursor, newTool, book ? bookView : nullptr);
 }
 
 void CQuorrelView::SelectHandTool() {
@@ -396,14 +377,13 @@ void CQuorrelView::SelectHandTool() {
 void CQuorrelView::SelectTool(int commandId) {
   switch (commandId) {
     case kTextTool:
-      SetTool(kTextTool, nullptr, new CToolStandIn(kTextTool, 0));
+      SetTool(kTextTool, nullptr, new CToolTextStandIn(book, this));
       break;
     case kZoomInTool:
-      SetTool(kZoomInTool, nullptr, new CToolStandIn(kZoomInTool, 143));
+      SetTool(0, nullptr, new CToolZoomIn(book, this, kZoomInTool));
       break;
     case kZoomOutTool:
-      SetTool(kZoomOutTool, ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kZoomOutCursor)),
-              new CToolStandIn(kZoomOutTool, 143));
+      SetTool(0, nullptr, new CToolZoomOut(book, this));
       break;
     default:
       SelectHandTool();
@@ -426,21 +406,17 @@ void CQuorrelView::Escape() {
     KillTimer(slideShowTimer);
     slideShowTimer = 0;
   }
-  if (toolCommandId != kHandTool && toolCommandId != kTextTool) SelectHandTool();
+  if (stack.toolId != kHandTool && stack.toolId != kTextTool) SelectHandTool();
 }
 
 void CQuorrelView::Deselect() {
-  for (CLayerBase* layer : layers) layer->Deselect();
+  stack.Deselect();
   SyncModifiedFlag();
 }
 
 void CQuorrelView::SelectAll() {
   if (!book) return;
-  for (CLayerBase* layer : layers)
-    if (layer->CanDo(5)) {
-      layer->SelectAll();
-      return;
-    }
+  if (stack.SelectAll()) return;
   SelectTool(kTextTool);
   if (!IsBookOpen() || !m_hWnd) return;
   // The pages shown: all of them in the continuous modes, the page in single-page mode, the
@@ -468,11 +444,7 @@ void CQuorrelView::SelectAll() {
 void CQuorrelView::CopySelection() {
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   if (!book) return;
-  for (CLayerBase* layer : layers)
-    if (layer->CanDo(2)) {
-      layer->CopySelection();
-      return;
-    }
+  if (stack.Copy()) return;
   if (IsBookOpen() && book->CanCopy()) book->CopySelectedText();
 }
 

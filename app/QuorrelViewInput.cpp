@@ -11,7 +11,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/layout/PageTurnLoop.h"
-#include "layers/CLayerBase.h"
+#include "layers/CLayerStack.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CRectTracker.h"
@@ -23,7 +23,9 @@ namespace {
 // its scroll bar stays where it is.
 class CHandTracker : public CRectTracker {
 public:
-  explicit CHandTracker(CQuorrelView* view) : view(view) {}
+  // The pages move under the hand from the first pixel, and nothing is drawn over them.
+  explicit CHandTracker(CQuorrelView* view) : view(view) { m_sizeMin = CSize(0, 0); }
+  void DrawTrackerRect(LPCRECT, CWnd*, CDC*, CWnd*) override {}
   void OnChangedRect(const CRect& rectOld) override {
     const int dx = m_rect.Width() - rectOld.Width();
     const int dy = m_rect.Height() - rectOld.Height();
@@ -48,9 +50,7 @@ bool IsArrowKey(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key ==
 
 BOOL CQuorrelView::PreTranslateMessage(MSG* pMsg) {
   if (fullScreenFrame && fullScreenFrame->m_hWnd && fullScreenFrame->PreTranslateMessage(pMsg)) return TRUE;
-  if (tool && tool->PreTranslateMessage(pMsg)) return TRUE;
-  for (CLayerBase* layer : layers)
-    if (layer->PreTranslateMessage(pMsg)) return TRUE;
+  if (stack.PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message == WM_KEYDOWN && (IsPageKey(pMsg->wParam) || IsArrowKey(pMsg->wParam))) {
     // The page keys do nothing in the view itself; the tool bars' page commands turn pages.
     return TRUE;
@@ -67,9 +67,8 @@ BOOL CQuorrelView::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CQuorrelView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  for (CLayerBase* layer : layers)
-    if (layer->OnKeyUp(nChar, nRepCnt, nFlags)) return;
-  if (!tool || tool->OnKeyUp(nChar)) CScrollView::OnKeyUp(nChar, nRepCnt, nFlags);
+  if (stack.OnKeyUpLayers(nChar, nRepCnt, nFlags)) return;
+  if (!stack.tool || stack.tool->OnKeyUp(nChar)) CScrollView::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
 BOOL CQuorrelView::OnMouseWheel(UINT, short, CPoint) {
@@ -84,9 +83,7 @@ void CQuorrelView::OnLButtonDown(UINT nFlags, CPoint point) {
   if (book->IsOutsideArticleBead(POINT{point.x + scroll.x, point.y + scroll.y})) return;
   const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
   book->SyncCurrentPageToView(one);
-  if (tool && tool->OnLButtonDown(nFlags, point)) return;
-  for (CLayerBase* layer : layers)
-    if (layer->OnLButtonDown(nFlags, point)) return;
+  if (stack.OnLButtonDown(nFlags, point)) return;
   book->SelectPageAtPoint(point.x + scroll.x, point.y + scroll.y);
   const DWORD style = GetStyle();
   if (style & (WS_HSCROLL | WS_VSCROLL)) {
@@ -105,9 +102,7 @@ bool CQuorrelView::TrackHandPan(CPoint start) {
 }
 
 void CQuorrelView::OnLButtonUp(UINT nFlags, CPoint point) {
-  if (tool && tool->OnLButtonUp(nFlags, point)) return;
-  for (CLayerBase* layer : layers)
-    if (layer->OnLButtonUp(nFlags, point)) return;
+  if (stack.OnLButtonUp(nFlags, point)) return;
   if (IsBookOpen()) {
     const CPoint scroll = GetDeviceScrollPosition();
     if (book->OnPageTurnMouseUp(bookView, point.x + scroll.x, point.y + scroll.y)) return;
@@ -121,10 +116,9 @@ void CQuorrelView::OnMouseMove(UINT nFlags, CPoint point) {
     const int x = point.x + scroll.x, y = point.y + scroll.y;
     bool consumed = book->IsTurningPage() && book->OnPageTurnMouseMove(bookView, x, y);
     if (!consumed) consumed = book->IsOutsideArticleBead(POINT{x, y});
-    if (!consumed && tool) consumed = tool->OnMouseMove(nFlags, point);
-    for (size_t i = 0; !consumed && i < layers.size(); ++i) consumed = layers[i]->OnMouseMove(nFlags, point);
+    if (!consumed) consumed = stack.OnMouseMove(nFlags, point);
     if (!consumed) {
-      if (tool)
+      if (stack.tool)
         book->ClearPageCursor();
       else
         book->OnPageTurnMouseMove(bookView, x, y);
@@ -138,16 +132,12 @@ void CQuorrelView::OnLButtonDblClk(UINT nFlags, CPoint point) {
     const CPoint scroll = GetDeviceScrollPosition();
     if (book->IsOutsideArticleBead(POINT{point.x + scroll.x, point.y + scroll.y})) return;
   }
-  if (tool && tool->OnLButtonDblClk(nFlags, point)) return;
-  for (CLayerBase* layer : layers)
-    if (layer->OnLButtonDblClk(nFlags, point)) return;
+  if (stack.OnLButtonDblClk(nFlags, point)) return;
   CScrollView::OnLButtonDblClk(nFlags, point);
 }
 
 void CQuorrelView::OnRButtonDown(UINT nFlags, CPoint point) {
-  if (tool && tool->OnRButtonDown(nFlags, point)) return;
-  for (CLayerBase* layer : layers)
-    if (layer->OnRButtonDown(nFlags, point)) return;
+  if (stack.OnRButtonDown(nFlags, point)) return;
   CPoint screen = point;
   ClientToScreen(&screen);
   ShowToolMenu(screen);
@@ -162,7 +152,8 @@ void CQuorrelView::OnContextMenu(CWnd* pWnd, CPoint pos) {
 }
 
 void CQuorrelView::ShowToolMenu(CPoint screenPoint) {
-  const UINT menuId = tool ? tool->GetContextMenuId() : 0;
+  // The zoom tools' menu; the hand has none (the text tool's comes with that tool).
+  const UINT menuId = stack.toolId == kToolZoomIn || stack.toolId == kToolZoomOut ? 143 : 0;
   if (!menuId) return;
   // The frame receives the chosen command, so it takes the normal command route.
   CFrameWnd* frame = GetParentFrame();
@@ -172,9 +163,9 @@ void CQuorrelView::ShowToolMenu(CPoint screenPoint) {
 BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (nHitTest != HTCLIENT) return CScrollView::OnSetCursor(pWnd, nHitTest, message);
   if (pWnd != this) return FALSE;
-  HCURSOR shape = tool ? tool->GetCursor() : nullptr;
+  HCURSOR shape = stack.tool ? stack.tool->GetCursor() : nullptr;
   // Without a tool the book's hover cursor (turn handles, links, annotations) comes first.
-  if (!tool && book && book->GetPageCursor()) {
+  if (!stack.tool && book && book->GetPageCursor()) {
     const int id = book->GetPageCursor();
     if (id == pageCursorAnnotation) {
       // The program's own cursor: from the interface module, else from the program itself.
@@ -184,14 +175,13 @@ BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
       shape = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
     }
   }
-  if (!shape) shape = cursor;
+  if (!shape) shape = stack.cursor ? stack.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
   if (shape) ::SetCursor(shape);
   return FALSE;
 }
 
 void CQuorrelView::OnTimer(UINT_PTR nIDEvent) {
-  for (CLayerBase* layer : layers)
-    if (layer->OnTimer(nIDEvent)) return;
+  if (stack.OnTimer(nIDEvent)) return;
   if (nIDEvent == kSlideShowTimerId) {
     KillTimer(kSlideShowTimerId);
     slideShowTimer = 0;

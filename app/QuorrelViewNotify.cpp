@@ -1,6 +1,6 @@
-// The main view's answers to the book's notifications: the scroll and zoom queries, the codes
-// the tool and the page layers see first, the view's own reactions, and the rest passed on to
-// the frame.
+// The main view's answers to the book's notifications, as the host of the book's dispatch: the
+// link actions and pending opens answered at once, the tool and the page layers of the stack
+// before the view's own reactions, and the rest passed on to the frame.
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "book/CPDFBook.h"
@@ -13,42 +13,60 @@
 #include "engine/document/links/LinkNavigation.h"
 #include "services/http/HttpStream.h"
 #include "services/settings/CPropertyMap.h"
-#include "layers/CLayerBase.h"
+#include "layers/CLayerStack.h"
 #include "media/CStickerAnimationManager.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "text/CViewHistoryManager.h"
 
 LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
-  if (!m_hWnd || !::IsWindow(m_hWnd)) return 0;
-  const CPoint scroll = GetDeviceScrollPosition();
-  switch (code) {
-    case kBookQueryScroll:
-      return (LRESULT(scroll.y) << 16) | (scroll.x & 0xFFFF);
-    case kBookQueryScrollX:
-      return scroll.x;
-    case kBookQueryScrollY:
-      return scroll.y;
-    case kBookQueryZoom:
-      return GetZoomPercent();
-    case kBookHostAction: {
-      if (!bookView || !value) return 0;
-      if (tool)
-        if (LRESULT r = tool->OnViewNotify(code, value)) return r;
-      for (CLayerBase* layer : layers)
-        if (LRESULT r = layer->OnViewNotify(code, value)) return r;
-      return RunNamedAction(reinterpret_cast<LinkAction*>(value));
-    }
-    case kBookDownloadProgress: {
-      // The download thread posts a heap copy of its text, which this window owns from here on:
-      // the tool, the layers, the book and the frame read it as plain text while it is delivered.
-      const CString text = HttpStream::TakeProgressText(value);
-      return OnViewNotifyStage(code, value ? reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(text)) : 0);
-    }
-    default:
-      break;
+  if (!m_hWnd || !::IsWindow(m_hWnd)) {
+    // A progress text is the window's to free, delivered or not.
+    if (code == kBookDownloadProgress) HttpStream::TakeProgressText(value);
+    return 0;
   }
-  return OnViewNotifyStage(code, value);
+  return dispatch.Dispatch(code, value);
+}
+
+POINT CQuorrelView::GetScrollPosition() {
+  const CPoint scroll = GetDeviceScrollPosition();
+  return POINT{scroll.x, scroll.y};
+}
+
+LRESULT CQuorrelView::OnImmediateCode(WPARAM code, LPARAM value) {
+  if (code == kBookHostAction) {
+    // A link's action: the tool and the layers may take it; else the view runs it.
+    if (!bookView || !value) return 0;
+    if (LRESULT answer = stack.OnViewNotify(code, value)) return answer;
+    return RunNamedAction(reinterpret_cast<LinkAction*>(value));
+  }
+  // A document waits to be opened: the frame opens it, unless a layer took the code.
+  if (stack.OnViewNotify(code, value)) return 1;
+  if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(kBookNotifyMessage, code, value);
+  return 1;
+}
+
+void CQuorrelView::GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) {
+  stack.GetNotifyHandlers(handlers);
+}
+
+LRESULT CQuorrelView::OnHostNotify(WPARAM code, LPARAM value) { return OnViewReaction(code, value); }
+
+void CQuorrelView::RefreshModified() {
+  if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
+    if (book && (doc->CDocument::IsModified() != 0) != (book->IsModified() != 0))
+      doc->SetModifiedFlag(book->IsModified());
+}
+
+HWND CQuorrelView::GetForwardWindow() {
+  CFrameWnd* frame = GetParentFrame();
+  return frame ? frame->m_hWnd : nullptr;
+}
+
+bool CQuorrelView::KeepsOwnAnswer(WPARAM code) {
+  // The sender reads the view's answer: whether the destination was shown, whether this window
+  // took the page.
+  return code == kBookGoToDest || code == kBookShowInOtherViewer;
 }
 
 namespace {
@@ -116,11 +134,12 @@ LRESULT CQuorrelView::RunNamedAction(LinkAction* action) {
     if (CFrameWnd* frame = GetParentFrame())
       frame->PostMessage(kBookNotifyMessage, kBookDocCommand, kDocCommandClose);
   } else if (is("tavro_reset_page")) {
-    if (!notifyGuard) OnViewNotifyStage(kBookDocCommand, kDocCommandResetPage);
+    // The dispatch drops it while a reset is already under way.
+    dispatch.Dispatch(kBookDocCommand, kDocCommandResetPage);
   } else if (is("tavro_ktap_open_all")) {
-    OnViewNotifyStage(kBookDocCommand, kDocCommandOpenAllTaps);
+    dispatch.Dispatch(kBookDocCommand, kDocCommandOpenAllTaps);
   } else if (is("tavro_ktap_close_all")) {
-    OnViewNotifyStage(kBookDocCommand, kDocCommandCloseAllTaps);
+    dispatch.Dispatch(kBookDocCommand, kDocCommandCloseAllTaps);
   } else if (is("tavro_check_answers")) {
     SendMessage(WM_COMMAND, 33374, 0);
   } else if (is("tavro_clear_answers")) {
@@ -151,28 +170,6 @@ void CQuorrelView::BringToFront() {
   // Detaching can leave the other thread's input in front without an active window (Wine does
   // so), while the frame stays active on this thread's own input: it is put in front once more.
   if (top && ::GetForegroundWindow() != top) ::SetForegroundWindow(top);
-}
-
-LRESULT CQuorrelView::OnViewNotifyStage(WPARAM code, LPARAM value) {
-  if (layoutDepth > 0) return 0;  // dropped while pages move
-  const bool resetPage =
-      code == kBookDocCommand && (value == kDocCommandResetPage || value == kDocCommandResetAllPages);
-  if (resetPage) {
-    if (notifyGuard) return 0;
-    notifyGuard = true;
-  }
-  LRESULT handled = tool ? tool->OnViewNotify(code, value) : 0;
-  for (size_t i = 0; !handled && i < layers.size(); ++i) handled = layers[i]->OnViewNotify(code, value);
-  if (resetPage) notifyGuard = false;
-  if (code == kBookFrameMoved) return 1;
-  if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
-    if (book && (doc->CDocument::IsModified() != 0) != (book->IsModified() != 0))
-      doc->SetModifiedFlag(book->IsModified());
-  if (handled) return 1;
-  const LRESULT own = OnViewReaction(code, value);
-  if (code == kBookGoToDest || code == kBookShowInOtherViewer) return own;
-  if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(kBookNotifyMessage, code, value);
-  return 1;
 }
 
 LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
@@ -214,34 +211,24 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         ScrollPageRectIntoView(book->GetCurrentPage(), reinterpret_cast<const double*>(value));
       break;
     case kBookInstallTool:
-      if (auto* offered = reinterpret_cast<CToolBase*>(value)) {
-        if (offered->GetCommandId() == toolCommandId)
-          delete offered;
-        else
-          SetTool(0, nullptr, offered);
-      }
+      // A null tool changes nothing here (the full-screen window returns to the hand).
+      stack.OfferTool(reinterpret_cast<CToolBase*>(value), book ? bookView : nullptr);
       break;
     case kBookRestoreView:
       RestoreView(reinterpret_cast<const CPageViewInfo*>(value), false);
       break;
     case kBookDownloadState:
+      // The dispatch has told the book of an error or of the completion (then comes the second
+      // value, once the book has finished it) and of every progress text.
       if (!book) break;
-      if (value == kDownloadComplete) {
-        book->OnDownloadComplete();
+      if (value == kDownloadCompleteDelivered) {
         if (auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument()))
           if (!book->GetFilePath().IsEmpty()) doc->SetPathName(book->GetFilePath(), TRUE);
         if (IsContinuous()) RelayoutKeepPage(book->GetCurrentPage());
-        SendMessage(kBookNotifyMessage, kBookDownloadState, kDownloadCompleteDelivered);
-      } else if (value == kDownloadCompleteDelivered) {
-      } else if (value < 0) {
-        book->OnDownloadError(static_cast<int>(value));
-      } else if (book->IsPageVisible(static_cast<int>(value))) {
+      } else if (value >= 0 && value != kDownloadComplete && book->IsPageVisible(static_cast<int>(value))) {
         RelayoutKeepPage(static_cast<int>(value));
         Invalidate(TRUE);
       }
-      break;
-    case kBookDownloadProgress:
-      if (book) book->OnDownloadProgress(reinterpret_cast<LPCWSTR>(value));
       break;
     case kBookOpenFailed:
     case kBookClosing:

@@ -10,7 +10,7 @@
 #include "app/ViewLayoutRules.h"
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
-#include "layers/CLayerBase.h"
+#include "layers/CLayerStack.h"
 #include "media/CStickerAnimationManager.h"
 #include "text/CViewHistoryManager.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
@@ -104,8 +104,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
           clip.OffsetRect(-scroll.x, -scroll.y);
           memory.IntersectClipRect(&clip);
         }
-        for (auto it = layers.rbegin(); it != layers.rend(); ++it) (*it)->Paint(&memory);
-        if (tool) tool->Draw(&memory);
+        stack.Paint(&memory);
         if (stickers && !book->IsTurningPage()) stickers->Draw(&memory);
       } else if (saved) {
         memory.RestoreDC(saved);
@@ -174,8 +173,7 @@ BOOL CQuorrelView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
   if (x == old.x && y == old.y) return FALSE;
   const int dx = int(x - old.x);
   const int dy = int(y - old.y);
-  for (CLayerBase* layer : layers) layer->OnScrollBy(dx, dy, bDoScroll);
-  if (tool) tool->OnScrollBy(dx, dy, bDoScroll);
+  stack.OnScrollBy(dx, dy, bDoScroll);
   // A render that completes while the pixels move repaints where it shows after the move.
   if (book) book->BeginViewMove();
   if (bDoScroll) {

@@ -28,7 +28,7 @@ struct ViewCommandState {
   bool paintedOnce = false;
   int pageTurnMode = 0;
   int pageTurnDirection = 0;
-  // Some layer's CanDo for copy (2), paste (4) and has-a-selection (6).
+  // Some layer's CanEdit for copy (2), paste (4) and has-a-selection (6).
   bool layerCanCopy = false, layerCanPaste = false, layerHasSelection = false;
   bool copyAllowed = false;
   // The book's first text selection: has text, has at least one quad.

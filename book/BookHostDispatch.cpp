@@ -4,7 +4,6 @@
 
 #include "book/CPDFBook.h"
 #include "book/engine/CMyPDF.h"
-#include "services/settings/ViewerPreferences.h"
 
 namespace {
 
@@ -18,14 +17,8 @@ private:
   bool* flag;
 };
 
-int ZoomPercent(CPDFBook* book) {
-  if (!book || !book->pdf) return 0;
-  const double device = g_viewerPreferences.DeviceResolution;
-  if (!(device > 0)) return 0;
-  const double percent = book->GetViewDpi() * 100.0 / device + 0.5;
-  if (!(percent > 0) || percent > 1e9) return 0;
-  return static_cast<int>(percent);
-}
+// The zoom shown: the book's resolution in percent of the device's; 0 without an open book.
+int ZoomPercent(CPDFBook* book) { return book && book->IsOpen() ? book->CurrentZoom() : 0; }
 
 }  // namespace
 
@@ -33,7 +26,10 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
   // A progress text is a heap copy that this dispatch owns from here on, whoever handles or
   // ignores the code; the receivers only read it while it is delivered.
   std::unique_ptr<CString> progressText;
-  if (code == kBookDownloadProgress) progressText.reset(reinterpret_cast<CString*>(value));
+  if (code == kBookDownloadProgress) {
+    progressText.reset(reinterpret_cast<CString*>(value));
+    value = progressText ? reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(*progressText)) : 0;
+  }
 
   switch (code) {
     case kBookHostAction:
@@ -41,7 +37,8 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
       return host->OnImmediateCode(code, value);
     case kBookQueryScroll: {
       const POINT p = host->GetScrollPosition();
-      return static_cast<LRESULT>((static_cast<DWORD>(p.y) << 16) | (static_cast<DWORD>(p.x) & 0xFFFF));
+      // In 64 bits the position of a document taller than 65,535 pixels is kept whole.
+      return (static_cast<LRESULT>(p.y) << 16) | (p.x & 0xFFFF);
     }
     case kBookQueryScrollX:
       return host->GetScrollPosition().x;
@@ -77,7 +74,7 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
   if (!handled) {
     CPDFBook* book = host->GetBook();
     if (book && code == kBookDownloadProgress) {
-      book->OnDownloadProgress(progressText ? static_cast<LPCWSTR>(*progressText) : L"");
+      book->OnDownloadProgress(value ? reinterpret_cast<LPCWSTR>(value) : L"");
     } else if (book && code == kBookDownloadState && value < 0) {
       book->OnDownloadError(static_cast<int>(value));
     }
@@ -89,9 +86,12 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
     }
   }
 
+  // A code a handler took ends there: neither the host nor its frame sees it.
+  if (handled) return 1;
+  if (host->KeepsOwnAnswer(code)) return answer;
   if (HWND forward = host->GetForwardWindow()) {
     SendMessageW(forward, kBookNotifyMessage, code, value);
     return 1;
   }
-  return handled ? 1 : answer;
+  return answer;
 }

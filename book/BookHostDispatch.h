@@ -33,21 +33,29 @@ public:
   virtual LRESULT OnHostNotify(WPARAM code, LPARAM value) = 0;
   // Refreshes the frame's modified indicator from the book.
   virtual void RefreshModified() {}
-  // Where every code goes last with its value (null: nowhere).
+  // Where every code that no handler took goes last with its value (null: nowhere).
   virtual HWND GetForwardWindow() { return nullptr; }
+  // Codes whose answer is the host's own reaction's and that go no further.
+  virtual bool KeepsOwnAnswer(WPARAM code) { return false; }
 };
 
 class BookHostDispatch {
 public:
   explicit BookHostDispatch(BookNotifyHost* host) : host(host) {}
 
-  // The host's handler of kBookNotifyMessage.
+  // The host's handler of kBookNotifyMessage. A progress text (kBookDownloadProgress) arrives as
+  // a heap CString that the dispatch takes over; everyone it is delivered to reads it as a plain
+  // LPCWSTR while it is delivered.
   LRESULT Dispatch(WPARAM code, LPARAM value);
 
   // While the host lays out, every code but the immediate ones is ignored.
   void BeginLayout() { ++layoutDepth; }
   void EndLayout() { --layoutDepth; }
   bool IsLayingOut() const { return layoutDepth > 0; }
+  // Whether a reset of the pages (kBookDocCommand with 0 or 1) is being offered: another one
+  // meanwhile is dropped. A host that resets its pages by other means marks it for that time.
+  bool IsResetting() const { return inDocCommand; }
+  void SetResetting(bool running) { inDocCommand = running; }
 
 private:
   BookNotifyHost* host;

@@ -36,6 +36,10 @@ public:
   virtual void SetFlags(int flags) = 0;
   virtual void SetContents(LPCWSTR text) = 0;
   virtual void SetTalkId(LPCWSTR id) = 0;
+  virtual CString GetTalkId() { return CString(); }
+  // The annotation's bounding box on its page (x0, y0, x1, y1, PDF user space); false when it
+  // has none yet.
+  virtual bool GetBoundingBox(double* rect) { return false; }
   // The layer-toggling settings the annotation was made with: 0 none, 1 enabled, 2 disabled.
   virtual int GetToggleLayerState() { return 0; }
   // What the book's painting of annotations over page images reads: the opacity (0 to 100),
@@ -68,7 +72,12 @@ public:
   // Page 0 (or any page outside the document) loads all pages.
   virtual int LoadPageAnnots(BookAnnotEditor* editor, int page) = 0;
   virtual void RemoveAll() = 0;
-  virtual void AddAnnot(CTavroAnnotation* annot) = 0;
+  // Takes the annotation; its id in the manager (below 0 when it was not taken).
+  virtual int AddAnnot(CTavroAnnotation* annot) = 0;
+  // Copies the manager's default properties for the annotation's kind (its type code, plus 1000
+  // for a typewriter) over what the annotation was made with, and the manager's user name as its
+  // author; nothing when the manager keeps no defaults for the kind.
+  virtual void ApplyDefaultProperties(CTavroAnnotation* annot) {}
   virtual CTavroAnnotation* FindAnnot(int objNum) = 0;
   // The annotation tied to the talk's root record, or null.
   virtual CTavroAnnotation* AddFromTalk(CTalk* talk) = 0;
@@ -136,6 +145,9 @@ public:
   virtual bool ImportTalks(LPCWSTR path) { return false; }
   virtual int GetTalkCount() = 0;
   virtual CTalk* GetTalk(int index) = 0;
+  // Registers a talk of the first talk class under id (a new id when empty); null when the
+  // client keeps no talks.
+  virtual CTalk* NewTalk(LPCWSTR id) { return nullptr; }
   virtual void Reset() = 0;
   // Takes the talk and its replies out of the client's lists and queues the id of a top-level
   // talk for deletion on the talk server; true when the talk now belongs to the caller, who

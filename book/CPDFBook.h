@@ -215,6 +215,8 @@ public:
   CTavroAnnotManager* annotManager = nullptr;
   XTavroIncrementalWriter* writer = nullptr;
   BookAnnotEditor* annotEditor = nullptr;
+  // The classroom talk client of the book, or null.
+  CTalkClient* GetTalkClient() const { return talkClient; }
 
 private:
   // The render pipeline's host and the layout's view of the book work on the state; the book's
@@ -629,6 +631,12 @@ public:
   // selections of at most 20 pages are kept; building the 21st deletes the oldest.
   void DrawTextSelection(HDC dc);
   void DrawPageSelectionXor(HDC dc, int page);
+  // Whether the selection is one added as such (found text) rather than dragged: such a
+  // selection is removed by repainting the window, not by drawing it once more.
+  bool RepaintsSelection() const { return selectionSource != 0; }
+  // The text caret: a 2-pixel XOR frame of grey 0x9B9B9B around a rectangle (x0, y0, x1, y1)
+  // of a page's PDF space; drawing it again removes it.
+  void DrawPageRectXor(HDC dc, int page, const double* rect);
   // User tags (CPDFBookUserTags.cpp): the coloured tabs of the tag manager's tags at the page
   // edges, behind the pages (front false) or in front of them. Sides: 0 left, 1 right, 2 top,
   // 3 bottom. The hit test takes client pixels and answers the tag whose tab is under the point.

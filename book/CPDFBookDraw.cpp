@@ -491,6 +491,23 @@ void CPDFBook::DrawTextSelection(HDC dc) {
   for (int page = first; page <= last; ++page) DrawPageSelectionXor(dc, page);
 }
 
+void CPDFBook::DrawPageRectXor(HDC dc, int page, const double* rect) {
+  if (!IsOpen() || !dc || !rect || page < 1 || page > pageCount) return;
+  RECT r = PageToViewRect(page, rect);
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0x9B, 0x9B, 0x9B));
+  if (!pen) return;
+  const int oldRop = SetROP2(dc, R2_XORPEN);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  SetROP2(dc, oldRop);
+  DeleteObject(pen);
+}
+
 void CPDFBook::DrawPageSelectionXor(HDC dc, int page) {
   if (!IsOpen() || !dc || page < 1 || page > pageCount) return;
   CSingleLock lock(&selectionLock, TRUE);

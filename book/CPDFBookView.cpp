@@ -20,7 +20,7 @@ void CPDFBookView::PostOutlineClicked(LPARAM value) { Post(kBookOutlineClicked, 
 
 void CPDFBookView::PostUserTagsChanged(LPARAM value) { Post(kBookUserTagsChanged, value); }
 
-void CPDFBookView::PostToolChanged(LPARAM value) {
+void CPDFBookView::PostNotify12(LPARAM value) {
   lastToolCommand = static_cast<int>(value);
   Post(kBookToolChanged, value);
 }

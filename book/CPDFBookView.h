@@ -98,7 +98,7 @@ public:
   virtual void PostThumbnailReady(LPARAM value);
   virtual void PostOutlineClicked(LPARAM value);
   virtual void PostUserTagsChanged(LPARAM value);
-  virtual void PostToolChanged(LPARAM value);
+  virtual void PostNotify12(LPARAM value);
   virtual int GetLastToolCommand();
 
   // SendMessage / PostMessage to the host; 0 without one.

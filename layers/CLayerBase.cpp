@@ -1,61 +1,49 @@
 #include "layers/CLayerBase.h"
 
-CLayerBase::CLayerBase(CPDFBook* book, CWnd* view, LPCWSTR name)
-    : book(book), view(view), name(name ? name : L"") {}
+#include "book/CPDFBook.h"
+
+CLayerBase::CLayerBase(LPCWSTR name, CPDFBook* book, CWnd* host) : name(name ? name : L"") {
+  // The base's own Attach: a derived one would see a half-made object here.
+  CLayerBase::Attach(book, host);
+}
 
 CLayerBase::~CLayerBase() = default;
 
-void CLayerBase::Attach(CPDFBook* newBook, CWnd* newView) {
+int CLayerBase::Attach(CPDFBook* newBook, CWnd* newHost) {
   book = newBook;
-  view = newView;
+  host = newHost;
+  bookView = book ? book->GetBookView() : nullptr;
+  return 0;
 }
 
-void CLayerBase::Detach(bool) { book = nullptr; }
-
-void CLayerBase::Enable(bool enable) { enableCount += enable ? 1 : -1; }
-
-void CLayerBase::Paint(CDC*) {}
-
-void CLayerBase::OnScrollBy(int, int, BOOL) {}
-
-void CLayerBase::DrawForPrint(CDC*, int, int) {}
-
-void CLayerBase::DrawOnPage(CDC*, int, int, int, int, int) {}
-
-LRESULT CLayerBase::OnViewNotify(WPARAM, LPARAM) { return 0; }
-
-void CToolBase::Draw(CDC*) {}
-
-void CToolBase::OnScrollBy(int, int, BOOL) {}
-
-LRESULT CToolBase::OnViewNotify(WPARAM, LPARAM) { return 0; }
-
-BOOL CLayerBase::OnCmdMsg(UINT, int, void*, void*) { return FALSE; }
-BOOL CLayerBase::CanDo(int) { return FALSE; }
+void CLayerBase::Shutdown(bool) {}
+void CLayerBase::Delete() {}
+void CLayerBase::Copy() {}
+void CLayerBase::Paste() {}
 void CLayerBase::SelectAll() {}
 void CLayerBase::Deselect() {}
-void CLayerBase::CopySelection() {}
-void CLayerBase::PasteClipboard() {}
-void CLayerBase::DeleteSelection() {}
+BOOL CLayerBase::CanEdit(int) { return FALSE; }
+void CLayerBase::SetVisible(int flag) { visible = flag; }
+int CLayerBase::IsVisible() { return visible; }
+
+int CLayerBase::Enable(bool enable) {
+  enableCount += enable ? 1 : -1;
+  return enableCount;
+}
+
+void CLayerBase::PaintTo(CDC*, bool, int) {}
+void CLayerBase::Paint(CDC*) {}
+int CLayerBase::OnScrollBy(int, int, BOOL) { return 0; }
 BOOL CLayerBase::OnLButtonDown(UINT, POINT) { return FALSE; }
 BOOL CLayerBase::OnLButtonUp(UINT, POINT) { return FALSE; }
 BOOL CLayerBase::OnMouseMove(UINT, POINT) { return FALSE; }
 BOOL CLayerBase::OnLButtonDblClk(UINT, POINT) { return FALSE; }
 BOOL CLayerBase::OnRButtonDown(UINT, POINT) { return FALSE; }
+LRESULT CLayerBase::OnViewNotify(WPARAM, LPARAM) { return 0; }
+int CLayerBase::OnToolHitTest(POINT, tagTOOLINFOW*) { return -1; }
+BOOL CLayerBase::OnKeyDown(UINT, UINT, UINT) { return FALSE; }
 BOOL CLayerBase::OnKeyUp(UINT, UINT, UINT) { return FALSE; }
 BOOL CLayerBase::OnTimer(UINT_PTR) { return FALSE; }
 BOOL CLayerBase::PreTranslateMessage(tagMSG*) { return FALSE; }
-
-void CToolBase::Activate() {}
-void CToolBase::Deactivate() {}
-BOOL CToolBase::OnCmdMsg(UINT, int, void*, void*) { return FALSE; }
-BOOL CToolBase::OnLButtonDown(UINT, POINT) { return FALSE; }
-BOOL CToolBase::OnLButtonUp(UINT, POINT) { return FALSE; }
-BOOL CToolBase::OnMouseMove(UINT, POINT) { return FALSE; }
-BOOL CToolBase::OnLButtonDblClk(UINT, POINT) { return FALSE; }
-BOOL CToolBase::OnRButtonDown(UINT, POINT) { return FALSE; }
-BOOL CToolBase::OnKeyDown(UINT) { return FALSE; }
-BOOL CToolBase::OnKeyUp(UINT) { return FALSE; }
-BOOL CToolBase::PreTranslateMessage(tagMSG*) { return FALSE; }
-HCURSOR CToolBase::GetCursor() { return nullptr; }
-UINT CToolBase::GetContextMenuId() { return 0; }
+void CLayerBase::DrawForPrint(CDC*, int, int) {}
+void CLayerBase::DrawOnPage(CDC*, int, int, int, int, int) {}

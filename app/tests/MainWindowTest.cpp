@@ -129,12 +129,15 @@ void ShowOneColumnAtFitWidth(CQuorrelView* view) {
 
 // A layer that logs what reaches it and consumes the codes it is told to.
 struct RecordingLayer : CLayerBase {
-  RecordingLayer() : CLayerBase(nullptr, nullptr, L"RECORD") {}
+  RecordingLayer() : CLayerBase(L"RECORD", nullptr, nullptr) {}
   LRESULT OnViewNotify(WPARAM code, LPARAM) override {
     codes.push_back(code);
     return code == consume ? 1 : 0;
   }
-  void OnScrollBy(int dx, int dy, BOOL) override { scrolls.push_back({dx, dy}); }
+  int OnScrollBy(int dx, int dy, BOOL) override {
+    scrolls.push_back({dx, dy});
+    return 0;
+  }
   std::vector<WPARAM> codes;
   std::vector<std::pair<int, int>> scrolls;
   WPARAM consume = 0;
@@ -399,7 +402,7 @@ TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
   EXPECT_EQ(view->GetTotalSize(), CSize(10, 10));
 
   auto* layer = new RecordingLayer;
-  view->layers.insert(view->layers.begin(), layer);
+  view->stack.layers.insert(view->stack.layers.begin(), layer);
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookThumbnailReady, 3), 1);  // offered, then forwarded
   EXPECT_EQ(layer->codes, std::vector<WPARAM>{kBookThumbnailReady});
   view->BeginLayoutChange();
@@ -417,14 +420,15 @@ TEST_F(MainWindow, ViewAnswersQueriesAndDropsNotificationsWhileLayingOut) {
   EXPECT_EQ(layer->codes.size(), 1u);
 
   // A tool offered with the active tool's command id is dropped; another one is taken.
-  view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(new CToolBase(32842)));
-  EXPECT_EQ(view->tool, nullptr);
-  auto* text = new CToolBase(32840);
+  view->SendMessage(kBookNotifyMessage, kBookInstallTool,
+                    reinterpret_cast<LPARAM>(new CToolBase(nullptr, nullptr, 32842)));
+  EXPECT_EQ(view->stack.tool, nullptr);
+  auto* text = new CToolBase(nullptr, nullptr, 32840);
   view->SendMessage(kBookNotifyMessage, kBookInstallTool, reinterpret_cast<LPARAM>(text));
-  EXPECT_EQ(view->tool, text);
-  EXPECT_EQ(view->toolCommandId, 32840);
+  EXPECT_EQ(view->stack.tool, text);
+  EXPECT_EQ(view->stack.toolId, 32840);
   view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
-  EXPECT_EQ(view->tool, nullptr);
+  EXPECT_EQ(view->stack.tool, nullptr);
 }
 
 TEST_F(MainWindow, StatusBarShowsDownloadProgressAndEmptiesOnCompletion) {
@@ -445,10 +449,10 @@ namespace {
 // Counts the view's layout changes (each one disables the layers for its time) and keeps the
 // download states that reach the layers.
 struct StreamWatchLayer : CLayerBase {
-  StreamWatchLayer() : CLayerBase(nullptr, nullptr, L"STREAMWATCH") {}
-  void Enable(bool enable) override {
+  StreamWatchLayer() : CLayerBase(L"STREAMWATCH", nullptr, nullptr) {}
+  int Enable(bool enable) override {
     if (!enable) ++layouts;
-    CLayerBase::Enable(enable);
+    return CLayerBase::Enable(enable);
   }
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override {
     if (code == kBookDownloadState) states.push_back(value);
@@ -533,7 +537,7 @@ TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainte
   ASSERT_TRUE(book && book->IsOpen());
   ASSERT_EQ(book->streamState, 1);
   StreamWatchLayer layer;
-  view->layers.insert(view->layers.begin(), &layer);
+  view->stack.layers.insert(view->stack.layers.begin(), &layer);
   // One column at 50 %, page 3 at the top.
   for (UINT id : {32859u, 32796u, 32774u, 32772u, 32772u}) view->SendMessage(WM_COMMAND, id, 0);
   int width = 0, height = 0;
@@ -565,7 +569,7 @@ TEST_F(MainWindow, AStreamedPageOfAnotherSizeIsLaidOutOnceOnArrivalAndThenPainte
   EXPECT_EQ(layer.layouts - atItsSize, streaming ? 1 : 0);
   EXPECT_EQ(view->relaidPages, (std::set<int>{3}));
   EXPECT_TRUE(page3AtItsSize());
-  view->layers.erase(std::find(view->layers.begin(), view->layers.end(), &layer));
+  view->stack.layers.erase(std::find(view->stack.layers.begin(), view->stack.layers.end(), &layer));
   httptest::kill(port);
 }
 
@@ -748,7 +752,7 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
     view->book->GoToPage(c.page, false);
     HostApp::Pump();
     view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
-    EXPECT_EQ(view->toolCommandId, 32840);  // the text tool
+    EXPECT_EQ(view->stack.toolId, 32840);  // the text tool
     EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 1);
     view->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(ClipboardText(), c.text);
@@ -901,9 +905,9 @@ namespace {
 // A page layer that logs the input and commands it sees, in order, and consumes what it is told to.
 struct InputLayer : CLayerBase {
   InputLayer(const wchar_t* name, std::vector<std::wstring>* log)
-      : CLayerBase(nullptr, nullptr, name), log(log) {}
+      : CLayerBase(name, nullptr, nullptr), log(log) {}
   void Note(const wchar_t* what) { log->push_back(std::wstring(GetName().GetString()) + L":" + what); }
-  BOOL OnCmdMsg(UINT id, int code, void*, void* info) override {
+  BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO* info) override {
     if (code != CN_COMMAND || info || id != watchedCommand) return FALSE;
     Note(L"command");
     return consumeCommand;
@@ -913,9 +917,9 @@ struct InputLayer : CLayerBase {
     return consumeClick;
   }
   void Deselect() override { Note(L"deselect"); }
-  BOOL CanDo(int operation) override { return operation == canDo; }
-  void PasteClipboard() override { Note(L"paste"); }
-  void DeleteSelection() override { Note(L"delete"); }
+  BOOL CanEdit(int operation) override { return operation == canDo; }
+  void Paste() override { Note(L"paste"); }
+  void Delete() override { Note(L"delete"); }
   std::vector<std::wstring>* log;
   UINT watchedCommand = 0;
   BOOL consumeCommand = FALSE;
@@ -1127,8 +1131,8 @@ TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   ASSERT_TRUE(view->book && view->book->IsOpen());
   std::vector<std::wstring> log;
   InputLayer a(L"A", &log), b(L"B", &log), c(L"C", &log);
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&a, &b, &c};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&a, &b, &c};
   for (InputLayer* layer : {&a, &b, &c}) layer->watchedCommand = 32775;
   b.consumeCommand = TRUE;
   const int zoom = view->GetZoomPercent();
@@ -1187,7 +1191,7 @@ TEST_F(MainWindow, CommandsGoLastToFirstAndClicksFirstToLast) {
   frame->SendMessage(WM_COMMAND, 32938);
   EXPECT_EQ(log, (std::vector<std::wstring>{L"A:delete", L"B:delete", L"C:delete"}));
   c.canDo = 0;
-  view->layers = saved;
+  view->stack.layers = saved;
 }
 
 TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages) {
@@ -1197,10 +1201,10 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
   frame->SendMessage(WM_COMMAND, 32826);
-  CToolBase* active = view->tool;
+  CToolBase* active = view->stack.tool;
   ASSERT_NE(active, nullptr);
   struct CountedTool : CToolBase {
-    explicit CountedTool(int* deleted) : CToolBase(32826), deleted(deleted) {}
+    explicit CountedTool(int* deleted) : CToolBase(nullptr, nullptr, 32826), deleted(deleted) {}
     ~CountedTool() override { ++*deleted; }
     int* deleted;
   };
@@ -1208,10 +1212,10 @@ TEST_F(MainWindow, AnOfferedToolOfTheActiveIdIsDeletedAndTheSlideShowTurnsPages)
   view->SendMessage(kBookNotifyMessage, kBookInstallTool,
                     reinterpret_cast<LPARAM>(new CountedTool(&deleted)));
   EXPECT_EQ(deleted, 1);
-  EXPECT_EQ(view->tool, active);
+  EXPECT_EQ(view->stack.tool, active);
   view->SendMessage(kBookNotifyMessage, kBookSelectHandTool, 0);
-  EXPECT_EQ(view->toolCommandId, 32842);
-  EXPECT_EQ(view->tool, nullptr);
+  EXPECT_EQ(view->stack.toolId, 32842);
+  EXPECT_EQ(view->stack.tool, nullptr);
 
   // The slide show turns a page per interval and ends at the last page without repetition.
   const int savedInterval = gSlideShowInterval;
@@ -1245,8 +1249,8 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   std::vector<std::wstring> log;
   InputLayer layer(L"L", &log);
   layer.watchedCommand = 33374;
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&layer};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&layer};
   auto perform = [&](const char* name) {
     LinkNamed action(new ByteString(name));
     return view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(&action));
@@ -1254,9 +1258,9 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
   EXPECT_EQ(perform("tavro_check_answers"), 1);
   EXPECT_EQ(log, (std::vector<std::wstring>{L"L:command"}));  // command 33374 went down the route
   EXPECT_EQ(perform("no_such_action"), 0);
-  view->notifyGuard = true;  // a reset arriving while one runs does nothing
+  view->dispatch.SetResetting(true);  // a reset arriving while one runs does nothing
   EXPECT_EQ(perform("tavro_reset_page"), 1);
-  view->notifyGuard = false;
+  view->dispatch.SetResetting(false);
 
   // Code 48 turns to the page, comes to the front and is not passed on.
   App().Frame()->SendMessage(WM_COMMAND, 32803);
@@ -1274,7 +1278,7 @@ TEST_F(MainWindow, NamedActionsPageCodesAndLayerSwitchesReachTheView) {
 
   // Closing the document by its action.
   EXPECT_EQ(perform("tavro_close_doc"), 1);
-  view->layers = saved;
+  view->stack.layers = saved;
   HostApp::Pump();
   HostApp::Pump();
   EXPECT_EQ(view->book, nullptr);
@@ -1314,7 +1318,7 @@ struct FrameNotifyRecorder {
 // A layer that, offered a reset of the page, asks the view for another reset meanwhile (as a
 // layer that resets its pages would) and keeps the answer.
 struct ResettingLayer : CLayerBase {
-  explicit ResettingLayer(CQuorrelView* view) : CLayerBase(nullptr, nullptr, L"RESET"), view(view) {}
+  explicit ResettingLayer(CQuorrelView* view) : CLayerBase(L"RESET", nullptr, nullptr), view(view) {}
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override {
     codes.push_back(code);
     if (code == kBookDocCommand && value == 0 && nestedAnswers.size() < 3)
@@ -1343,9 +1347,9 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
   book->GoToPage(1, false);
   view->SetZoomKeepPosition(100);
   ResettingLayer layer(view);
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&layer};
-  AtScopeEnd restore{[&] { view->layers = saved; }};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&layer};
+  AtScopeEnd restore{[&] { view->stack.layers = saved; }};
 
   // 10: the destination's page and zoom, not forwarded; one beyond the last page changes nothing.
   for (const auto& c :
@@ -1444,18 +1448,18 @@ TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
   ResettingLayer layer(view);
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&layer};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&layer};
   AtScopeEnd restore{[&] {
-    view->layers = saved;
-    view->notifyGuard = false;
+    view->stack.layers = saved;
+    view->dispatch.SetResetting(false);
   }};
 
   // The layer's own reset, asked for while the first is offered, is dropped with 0.
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 1);
   EXPECT_EQ(layer.codes, std::vector<WPARAM>{kBookDocCommand});
   EXPECT_EQ(layer.nestedAnswers, std::vector<LRESULT>{0});
-  EXPECT_FALSE(view->notifyGuard);
+  EXPECT_FALSE(view->dispatch.IsResetting());
 
   // While a reset runs: code 19 with 0 answers 0, and the link's reset action, though it answers
   // 1 as a known action, resets nothing.
@@ -1465,11 +1469,11 @@ TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
   };
   layer.codes.clear();
   layer.nestedAnswers.clear();
-  view->notifyGuard = true;
+  view->dispatch.SetResetting(true);
   EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookDocCommand, 0), 0);
   EXPECT_EQ(perform("tavro_reset_page"), 1);
   EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction}));  // the action itself was offered
-  view->notifyGuard = false;
+  view->dispatch.SetResetting(false);
   // Without a reset running the action resets the page.
   layer.codes.clear();
   EXPECT_EQ(perform("tavro_reset_page"), 1);
@@ -1558,7 +1562,7 @@ namespace {
 
 // The link layer as it will be: a press on a link performs the link's action through the book.
 struct ClickedLinkLayer : CLayerBase {
-  explicit ClickedLinkLayer(CQuorrelView* view) : CLayerBase(view->book, view, L"LINK") {}
+  explicit ClickedLinkLayer(CQuorrelView* view) : CLayerBase(L"LINK", view->book, view) {}
   BOOL OnLButtonDown(UINT, POINT point) override {
     PdfLink* link = book ? book->FindLinkAtViewPoint(point.x, point.y) : nullptr;
     if (!link || !link->getAction()) return FALSE;
@@ -1744,8 +1748,8 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
   ClickedLinkLayer link(view);
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers.push_back(&link);
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers.push_back(&link);
   SetBookLauncher(&launcher);
   // Wine's prefix gives text files no program, where a Windows installation gives them its
   // editor: the test names the prefix's editor while it runs.
@@ -1760,7 +1764,7 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
   }
   AtScopeEnd restore{[&] {
     SetBookLauncher(nullptr);
-    view->layers = saved;
+    view->stack.layers = saved;
     App().boxAnswer = IDOK;
     if (made == REG_CREATED_NEW_KEY) ::RegDeleteKeyW(HKEY_CLASSES_ROOT, L".txt");
   }};
@@ -1848,11 +1852,11 @@ TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
   answers.watchedCommand = 33374;
   answers.consumeCommand = TRUE;
   RecordingLayer codes;
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&link, &codes, &answers};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&link, &codes, &answers};
   AtScopeEnd restore{[&] {
-    view->layers = saved;
-    view->notifyGuard = false;
+    view->stack.layers = saved;
+    view->dispatch.SetResetting(false);
   }};
   auto press = [&](float pdfY) {
     const POINT at = view->book->PageToViewPoint(1, 100, pdfY);
@@ -1866,12 +1870,12 @@ TEST_F(MainWindow, TheNamedActionsOfATextbooksLinksReachTheView) {
   EXPECT_EQ(log, std::vector<std::wstring>{L"ANSWERS:command"});
   press(150);
   EXPECT_EQ(resets(), 1);
-  view->notifyGuard = true;  // a reset running
+  view->dispatch.SetResetting(true);  // a reset running
   press(150);
   EXPECT_EQ(resets(), 1);
-  view->notifyGuard = false;
+  view->dispatch.SetResetting(false);
   press(50);
-  view->layers = saved;
+  view->stack.layers = saved;
   HostApp::Pump();
   EXPECT_EQ(view->book, nullptr);
 }
@@ -1970,7 +1974,7 @@ namespace {
 std::vector<std::wstring>* gReaderLog = nullptr;
 
 struct ReaderCodeLayer : CLayerBase {
-  ReaderCodeLayer() : CLayerBase(nullptr, nullptr, L"READER-CODES") {}
+  ReaderCodeLayer() : CLayerBase(L"READER-CODES", nullptr, nullptr) {}
   LRESULT OnViewNotify(WPARAM code, LPARAM) override {
     if (code >= kBookEnterReader && code <= kBookReaderWindowTakeOver) {
       CWnd* frame = App().Frame();
@@ -2011,8 +2015,8 @@ TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAga
   std::vector<std::wstring> log;
   gReaderLog = &log;
   ReaderCodeLayer layer;
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&layer};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&layer};
   const FullScreenFrameMaker savedMaker = gMakeFullScreenFrame;
   gMakeFullScreenFrame = []() -> CFullScreenFrame* { return new RecordingReader; };
   RecordingReader::failCreate = false;
@@ -2054,7 +2058,7 @@ TEST_F(MainWindow, FullScreenHandsTheBookToTheReaderAndClosingItShowsTheFrameAga
 
   RecordingReader::failCreate = false;
   gMakeFullScreenFrame = savedMaker;
-  view->layers = saved;
+  view->stack.layers = saved;
   gReaderLog = nullptr;
 }
 
@@ -2298,9 +2302,9 @@ TEST_F(MainWindow, SaveACopyOntoTheOpenFileWritesNothingAndSendsNoResult) {
   CPDFBook* book = view->book;
   ASSERT_TRUE(book && book->IsOpen());
   RecordingLayer layer;
-  const std::vector<CLayerBase*> saved = view->layers;
-  view->layers = {&layer};
-  AtScopeEnd restore{[&] { view->layers = saved; }};
+  const std::vector<CLayerBase*> saved = view->stack.layers;
+  view->stack.layers = {&layer};
+  AtScopeEnd restore{[&] { view->stack.layers = saved; }};
   auto saveAs = [&](const std::wstring& path) {
     layer.codes.clear();
     gSavePath = path;
@@ -2344,7 +2348,7 @@ namespace {
 
 // A drawing layer of the reader's page window: what it was asked to print.
 struct DrawingLayerDouble : CLayerBase {
-  explicit DrawingLayerDouble(LPCWSTR name) : CLayerBase(nullptr, nullptr, name) {}
+  explicit DrawingLayerDouble(LPCWSTR name) : CLayerBase(name, nullptr, nullptr) {}
   void DrawForPrint(CDC* dc, int page, int centre) override {
     printed.push_back({page, centre});
     onPrinter = onPrinter && dc && ::GetDeviceCaps(dc->m_hDC, TECHNOLOGY) == DT_RASPRINTER;
@@ -3049,7 +3053,7 @@ TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
     ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
     CQuorrelView* view = App().View();
     auto* layer = new RecordingLayer;
-    view->layers.insert(view->layers.begin(), layer);
+    view->stack.layers.insert(view->stack.layers.begin(), layer);
     App().Frame()->SendMessage(WM_COMMAND, 57611);
     HANDLE f =
         ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

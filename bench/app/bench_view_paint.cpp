@@ -6,7 +6,10 @@
 // asked for any more (the visible pages' images, and in the continuous modes the screen read
 // ahead, are in the cache); then the view's OnDraw paints its whole client area into the window
 // RUNS times. Printed: the median and the 90th percentile of one paint, against one frame at
-// 60 Hz (16.7 ms).
+// 60 Hz (16.7 ms). Then, in the same mode, paints with the view's eight page layers and with an
+// empty stack take turns RUNS times each (the same load for both): their medians and the layers'
+// share. Last, one mouse move routed through a tool that passes it on and the eight layers
+// (the stack's loop alone, 100,000 times): microseconds per move.
 //
 //   bench_view_paint.exe FILE [PAGE [RUNS]]
 //
@@ -36,6 +39,7 @@
 #include "book/CPDFBook.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
+#include "layers/CLayerStack.h"
 #include "engine/core/cache/XRefObjectCache.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
@@ -94,6 +98,49 @@ bool settle(CQuorrelView* view) {
     count = nowCount;
   }
   return false;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Paints with the view's layers and with none, taking turns; prints both medians.
+void compareLayers(CQuorrelView* view, int runs) {
+  const std::vector<CLayerBase*> layers = view->stack.layers;
+  std::vector<double> with, without;
+  for (int i = 0; i < runs; ++i) {
+    view->stack.layers = layers;
+    with.push_back(timedPaint(view));
+    view->stack.layers.clear();
+    without.push_back(timedPaint(view));
+  }
+  view->stack.layers = layers;
+  const double a = median(with), b = median(without);
+  printf("             %zu layers: median %6.2f ms, none: %6.2f ms (layers %+.1f %%)\n", layers.size(), a, b,
+         b > 0 ? (a - b) * 100.0 / b : 0.0);
+}
+
+// A tool that takes no move: every move goes on through all the layers.
+class PassingTool : public CToolBase {
+public:
+  PassingTool() : CToolBase(nullptr, nullptr, 1) {}
+  BOOL OnMouseMove(UINT, POINT) override { return FALSE; }
+};
+
+void timeMoveRouting(CQuorrelView* view) {
+  PassingTool passing;
+  CToolBase* saved = view->stack.tool;
+  view->stack.tool = &passing;
+  const int moves = 100000;
+  int taken = 0;
+  const auto begun = std::chrono::steady_clock::now();
+  for (int i = 0; i < moves; ++i) taken += view->stack.OnMouseMove(0, POINT{i & 511, (i >> 9) & 511}) ? 1 : 0;
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
+  view->stack.tool = saved;
+  printf("one mouse move through a tool and %zu layers: %.3f us (%d taken)\n", view->stack.layers.size(),
+         us / moves, taken);
 }
 
 void setLayout(CQuorrelView* view, int mode, int page) {
@@ -211,8 +258,10 @@ int wmain(int argc, wchar_t** argv) {
         !settled ? " (renders never settled)"
         : asked  ? " (some paints asked for renders)"
                  : "");
+    compareLayers(view, runs);
     fflush(stdout);
   }
+  timeMoveRouting(view);
   app->Frame()->DestroyWindow();
   PaintHost::Pump();
   return unsettled ? 1 : 0;

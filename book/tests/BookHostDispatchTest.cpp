@@ -58,8 +58,8 @@ TEST(BookHostDispatch, TheToolAndTheLayersSeeACodeFirstAndStopItWhenTheyHandleIt
   EXPECT_EQ(layer1.codes, (CodeList{{kBookAnnotsChanged, 0x20000005}}));
   EXPECT_TRUE(layer2.codes.empty());
   EXPECT_TRUE(host->hostCodes.empty());
-  // A handled code still reaches the frame (the page view forwards every code).
-  EXPECT_EQ(windows.frame.codes, (CodeList{{kBookAnnotsChanged, 0x20000005}}));
+  // A handled code ends there: the frame does not see it either.
+  EXPECT_TRUE(windows.frame.codes.empty());
 
   // 260 ends after the layers: neither the host nor the frame sees it.
   windows.frame.codes.clear();
@@ -121,7 +121,7 @@ TEST(BookHostDispatch, DownloadCompletionRunsTheBookOnceThenDeliversTheSecondVal
   delete book;
 }
 
-TEST(BookHostDispatch, ProgressTextsReachTheFrameWhetherOrNotAnyoneHandlesThem) {
+TEST(BookHostDispatch, ProgressTextsAreFreedOnceAndReachTheFrameUnlessAHandlerTookThem) {
   CBookTestApp app;
   HostWindows windows;
   CTestBookHost* host = windows.host;
@@ -136,7 +136,8 @@ TEST(BookHostDispatch, ProgressTextsReachTheFrameWhetherOrNotAnyoneHandlesThem) 
   SendToHost(host, kBookDownloadProgress, reinterpret_cast<LPARAM>(new CString(L"busy")));
   host->dispatch.EndLayout();
   SendToHost(host, kBookDownloadProgress, 0);
-  EXPECT_EQ(windows.frame.progressTexts, (std::vector<CString>{L"no book", L"handled"}));
+  EXPECT_EQ(windows.frame.progressTexts, (std::vector<CString>{L"no book"}));
+  EXPECT_EQ(layer.codes.size(), 3u);  // all but the one sent while the host laid out
 }
 
 TEST(BookView, ACachedScrollPositionIsAnsweredWithoutAskingTheHost) {
@@ -153,6 +154,6 @@ TEST(BookView, ACachedScrollPositionIsAnsweredWithoutAskingTheHost) {
   view.cachedScrollX = -1;
   EXPECT_EQ(view.GetScrollX(), windows.host->CScrollView::GetScrollPosition().x);
   EXPECT_EQ(windows.host->queries, 1);
-  view.PostToolChanged(32771);
+  view.PostNotify12(32771);
   EXPECT_EQ(view.GetLastToolCommand(), 32771);
 }

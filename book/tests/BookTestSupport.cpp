@@ -71,7 +71,8 @@ bool CRecordingFrame::Make() {
 
 LRESULT CRecordingFrame::OnBookNotify(WPARAM code, LPARAM value) {
   codes.emplace_back(code, value);
-  if (code == kBookDownloadProgress && value) progressTexts.push_back(*reinterpret_cast<CString*>(value));
+  if (code == kBookDownloadProgress && value)
+    progressTexts.push_back(CString(reinterpret_cast<LPCWSTR>(value)));
   return 1;
 }
 
@@ -200,9 +201,10 @@ public:
     return 0;
   }
   void RemoveAll() override { log->calls.push_back("annots.RemoveAll"); }
-  void AddAnnot(CTavroAnnotation* annot) override {
+  int AddAnnot(CTavroAnnotation* annot) override {
     log->calls.push_back("annots.AddAnnot");
     owned.emplace_back(annot);
+    return static_cast<int>(owned.size()) - 1;
   }
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }
   // Talks whose id starts with "has" already have their annotation.

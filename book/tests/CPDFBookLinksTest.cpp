@@ -66,7 +66,7 @@ public:
   void SetModified(bool) override {}
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  void AddAnnot(CTavroAnnotation*) override {}
+  int AddAnnot(CTavroAnnotation*) override { return 0; }
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }
   CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
   CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }

@@ -93,9 +93,10 @@ public:
   void SetModified(bool m) override { modified = m; }
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  void AddAnnot(CTavroAnnotation* annot) override {
+  int AddAnnot(CTavroAnnotation* annot) override {
     Calls().push_back("AddAnnot page " + std::to_string(annot->GetPage()));
     owned.emplace_back(static_cast<TalkAnnotation*>(annot));
+    return static_cast<int>(owned.size()) - 1;
   }
   CTavroAnnotation* FindAnnot(int) override { return nullptr; }
   CTavroAnnotation* AddFromTalk(CTalk* talk) override {

@@ -1,16 +1,18 @@
 #include "layers/stack/ViewLayers.h"
 
+#include "layers/CLayerText.h"
+
 std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*,
                                           bool annotations, bool bookmarks) {
-  // Every layer is the base layer until its own behaviour exists; each keeps its place and name.
+  // The layers whose behaviour is not built yet are base layers: each keeps its place and name.
   std::vector<CLayerBase*> layers;
-  layers.push_back(new CLayerBase(book, view, L"TEXT"));
-  layers.push_back(new CLayerBase(book, view, L"ARTICLE"));
-  layers.push_back(new CLayerBase(book, view, L"DRAGDROP"));
-  layers.push_back(new CLayerBase(book, view, L"VUZEDOVOZEDE"));
-  if (annotations) layers.push_back(new CLayerBase(book, view, L"ANNOTATION"));
-  if (bookmarks) layers.push_back(new CLayerBase(book, view, L"BOOKMARK"));
-  layers.push_back(new CLayerBase(book, view, L"WIDGET"));
-  layers.push_back(new CLayerBase(book, view, L"LINK"));
+  layers.push_back(new CLayerText(L"TEXT", book, view));
+  layers.push_back(new CLayerBase(L"ARTICLE", book, view));
+  layers.push_back(new CLayerBase(L"DRAGDROP", book, view));
+  layers.push_back(new CLayerBase(L"VUZEDOVOZEDE", book, view));
+  if (annotations) layers.push_back(new CLayerBase(L"ANNOTATION", book, view));
+  if (bookmarks) layers.push_back(new CLayerBase(L"BOOKMARK", book, view));
+  layers.push_back(new CLayerBase(L"WIDGET", book, view));
+  layers.push_back(new CLayerBase(L"LINK", book, view));
   return layers;
 }

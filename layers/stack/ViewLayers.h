@@ -5,6 +5,8 @@
 
 #include "layers/CLayerBase.h"
 
+class CStickerAnimationManager;
+
 // Text, articles, drag and drop, knowledge taps ("VUZEDOVOZEDE"), annotations (when enabled),
 // bookmarks ("BOOKMARK", when enabled), widgets, links. The caller owns them.
 std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager* stickers,

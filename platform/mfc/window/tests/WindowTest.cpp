@@ -422,12 +422,20 @@ TEST(Geometry, ClientAndScreenCoordinates)
 
 namespace {
 
-// Records each change the tracker reports.
+// Records each change the tracker reports, and the bands it draws; without a minimum size
+// unless one is given.
 class RecordingTracker : public CRectTracker
 {
 public:
+    explicit RecordingTracker(CSize minimum = CSize(0, 0)) { m_sizeMin = minimum; }
     void OnChangedRect(const CRect& rectOld) override { changes.push_back({rectOld, m_rect}); }
+    void DrawTrackerRect(LPCRECT rect, CWnd* clipTo, CDC* dc, CWnd* wnd) override
+    {
+        bands.push_back(CRect(rect));
+        CRectTracker::DrawTrackerRect(rect, clipTo, dc, wnd);
+    }
     std::vector<std::pair<CRect, CRect>> changes;
+    std::vector<CRect> bands;
 };
 
 }  // namespace
@@ -465,5 +473,60 @@ TEST(RectTracker, TheCornerFollowsTheMouseUntilReleaseAndEscapeCancels)
     ASSERT_EQ(cancelled.changes.size(), 1u);
     EXPECT_EQ(cancelled.changes[0].second, CRect(10, 10, 10, 50));
     EXPECT_EQ(::GetCapture(), nullptr);
+    wnd.DestroyWindow();
+}
+
+TEST(RectTracker, ASmallDragIsHeldToTheMinimumSizeAndTheBandIsDrawnAndErased)
+{
+    CTestApp app;
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"tracker", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300,
+                             nullptr, nullptr));
+    // The default minimum is twice the profile's in-place border width.
+    const int border = static_cast<int>(::GetProfileIntW(L"windows", L"oleinplaceborderwidth", 4));
+    EXPECT_EQ(CRectTracker().m_sizeMin, CSize(2 * border, 2 * border));
+
+    RecordingTracker small(CSize(8, 8));
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(53, 100));  // 3 right, none down
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(47, 80));   // 3 left, 20 up
+    wnd.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(47, 80));
+    EXPECT_TRUE(small.TrackRubberBand(&wnd, CPoint(50, 100), TRUE));
+    ASSERT_EQ(small.changes.size(), 2u);
+    EXPECT_EQ(small.changes[0].second, CRect(50, 100, 58, 108));  // no movement counts as positive
+    EXPECT_EQ(small.changes[1].second, CRect(50, 100, 42, 80));
+    // Each band drawn is erased by drawing it again: the last pair ends with the window clean.
+    EXPECT_EQ(small.bands, (std::vector<CRect>{CRect(50, 100, 58, 108), CRect(50, 100, 58, 108),
+                                               CRect(50, 100, 42, 80), CRect(50, 100, 42, 80)}));
+
+    // A right press cancels, and the rectangle goes back to the start.
+    RecordingTracker right;
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90));
+    wnd.PostMessage(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(90, 90));
+    wnd.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(95, 95));
+    EXPECT_FALSE(right.TrackRubberBand(&wnd, CPoint(10, 10), TRUE));
+    EXPECT_EQ(right.m_rect, CRect(10, 10, 10, 10));
+    EXPECT_EQ(right.bands.size() % 2, 0u);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    MSG left;
+    // The release left over (a paint waiting would come back for ever: only the mouse's).
+    while (::PeekMessageW(&left, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+
+    // The capture taken away cancels too (the message after the move finds it gone).
+    wnd.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90));
+    wnd.PostMessage(WM_NULL, 0, 0);
+    struct Releaser : RecordingTracker
+    {
+        void OnChangedRect(const CRect& rectOld) override
+        {
+            RecordingTracker::OnChangedRect(rectOld);
+            ::ReleaseCapture();
+        }
+    } releasing;
+    EXPECT_FALSE(releasing.TrackRubberBand(&wnd, CPoint(10, 10), TRUE));
+    EXPECT_EQ(releasing.m_rect, CRect(10, 10, 10, 10));
+    // The release left over (a paint waiting would come back for ever: only the mouse's).
+    while (::PeekMessageW(&left, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
     wnd.DestroyWindow();
 }

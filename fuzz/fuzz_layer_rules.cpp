@@ -1,0 +1,51 @@
+// The page tools' rules over arbitrary input: the key of any page text is a part of it and is
+// found again unchanged, the lookup without labels never fails, and the zoom, square and capture
+// arithmetic over any numbers stay in range (a capture area that is valid lies in the client).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "book/layout/PageLabelMap.h"
+#include "fuzz/FuzzByteReader.h"
+#include "layers/rules/ToolRules.h"
+
+namespace {
+
+int AnyInt(FuzzByteReader& in) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | in.byte();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzByteReader in{data, size};
+  const int zoom = AnyInt(in);
+  const int clientWidth = in.below(4000) - 10;
+  const int clientHeight = in.below(4000) - 10;
+  const kv::layers::Point a = {AnyInt(in), AnyInt(in)};
+  const kv::layers::Point b = {AnyInt(in), AnyInt(in)};
+  const kv::layers::Band band = kv::layers::NormalizeBand(a, b);
+  if (band.left > band.right || band.top > band.bottom) std::abort();
+  const kv::layers::ZoomRequest request = kv::layers::ZoomToBand(zoom, clientWidth, clientHeight, band);
+  if (request.valid && request.zoom < 0) std::abort();
+  if (kv::layers::ZoomInStep(zoom) < 0 || kv::layers::ZoomOutStep(zoom) < 0) std::abort();
+  kv::layers::SquareBandEnd(a, b);
+  const kv::layers::CaptureArea area = kv::layers::CaptureAreaOfBand(a, b, clientWidth, clientHeight);
+  if (area.valid && (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 ||
+                     area.x + area.width > clientWidth || area.y + area.height > clientHeight))
+    std::abort();
+
+  std::wstring text;
+  while (in.more()) text += static_cast<wchar_t>(in.byte() | (in.byte() << 8));
+  const std::wstring key = kv::layers::PageLabelKey(text);
+  if (key.size() > text.size() || text.find(key) == std::wstring::npos) std::abort();
+  if (!key.empty() && kv::layers::PageLabelKey(key) != key && key.find(L'(') == std::wstring::npos &&
+      key.find(L'/') == std::wstring::npos)
+    std::abort();
+  PageLabelMap numbers(nullptr, 100);
+  if (kv::layers::PageOfText(&numbers, text) < -2147483647) std::abort();
+  return 0;
+}

@@ -1,0 +1,66 @@
+#include "layers/tools/CToolAnnotCreator.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "book/BookManagers.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "platform/mfc/window/CWnd.h"
+
+namespace {
+
+// Book notification 11 for a new annotation: the kind in the high byte, the id in the low 24
+// bits (all ones for an id the manager did not give).
+LPARAM NewAnnotationNotice(int id) { return 0x10000000 + (id < 0 ? 0xFFFFFF : (id & 0xFFFFFF)); }
+
+}  // namespace
+
+CToolAnnotCreator::CToolAnnotCreator(CPDFBook* book, CWnd* host, int toolId)
+    : CToolBase(book, host, toolId) {}
+
+void CToolAnnotCreator::Activate() {
+  if (host && host->m_hWnd) host->SendMessage(WM_COMMAND, 57632, 0);
+}
+
+BOOL CToolAnnotCreator::OnMouseMove(UINT, POINT point) {
+  if (book && book->IsOpen()) {
+    int page = -1;
+    book->ViewToPagePoint(point.x, point.y, &page);
+    if (page > 0 && book->IsPageVisible(page)) {
+      RECT laid = book->GetPageLayoutRect(page);
+      const int scrollX = bookView ? bookView->GetScrollX() : 0;
+      const int scrollY = bookView ? bookView->GetScrollY() : 0;
+      ::OffsetRect(&laid, -scrollX, -scrollY);
+      if (::PtInRect(&laid, point)) return TRUE;
+    }
+  }
+  ::SetCursor(::LoadCursorW(nullptr, IDC_NO));
+  return FALSE;
+}
+
+int CToolAnnotCreator::AddNewAnnot(CTavroAnnotation* annotation, int attachment, int extra) {
+  CTavroAnnotManager* manager = book ? book->annotManager : nullptr;
+  if (!manager || !annotation) return -1;
+  CTalk* talk = nullptr;
+  if (CTalkClient* talks = book->GetTalkClient()) {
+    talk = talks->NewTalk(annotation->GetTalkId());
+    if (talk) annotation->SetTalkId(talk->GetId());
+  }
+  manager->ApplyDefaultProperties(annotation);
+  manager->CreatePdfAnnot(book->annotEditor, annotation, attachment, extra);
+  if (talk) talk->SetObjNum(annotation->GetObjNum());
+  double box[4];
+  if (host && host->m_hWnd && annotation->GetBoundingBox(box)) {
+    RECT area = book->PageToViewRect(annotation->GetPage(), box);
+    if (area.left > area.right) std::swap(area.left, area.right);
+    if (area.top > area.bottom) std::swap(area.top, area.bottom);
+    ::InflateRect(&area, 5, 5);
+    host->InvalidateRect(&area, TRUE);
+  }
+  const int id = manager->AddAnnot(annotation);
+  manager->SetModified(true);
+  if (bookView) bookView->Post(kBookAnnotsChanged, NewAnnotationNotice(id));
+  return id;
+}
