@@ -10,6 +10,7 @@
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
 #include "shell/StartupTrace.h"
 #include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
@@ -59,6 +60,14 @@ CMainFrame::CMainFrame() : placement{}, placementApplied(FALSE) {}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  if (!cs.hMenu) {
+    // The classic menu has an id of its own, apart from the template's other resources; a
+    // language library may carry its own, the program's serves otherwise.
+    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_CLASSIC_MENU));
+    if (!menu) menu = ::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_CLASSIC_MENU));
+    cs.hMenu = menu;
+    m_hMenuDefault = menu;
+  }
   WNDCLASSW wc = {};
   HINSTANCE instance = AfxGetInstanceHandle();
   if (!::GetClassInfoW(instance, kMainFrameClassName, &wc)) {
@@ -144,7 +153,10 @@ void CMainFrame::OnOpenPendingURL() {
       doc->OnNewDocument();
     else
       doc->SetModifiedFlag(wasModified);
-    if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    if (gPrintOnOpen) {
+      gDirectPrintFailed = true;
+      PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    }
     return;
   }
   if (gPendingDocument.IsEmpty()) return;
@@ -154,7 +166,10 @@ void CMainFrame::OnOpenPendingURL() {
   // after printing).
   const BOOL opened = AfxGetApp()->OpenDocumentFile(path) != nullptr;
   StartupMark("document opened in the frame");
-  if (!opened && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  if (!opened && gPrintOnOpen) {
+    gDirectPrintFailed = true;
+    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  }
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -271,7 +286,9 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
       SetMessageText(L"");
       view->SetFocus();
       if (gPrintOnOpen) {
-        // "/print": the book prints at once, without a dialog, and the program ends.
+        // "/print": the book prints at once, without a dialog, and the program ends. A print
+        // the document forbids is refused before the print runs: it failed all the same.
+        gDirectPrintFailed = true;
         SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
         PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
       }

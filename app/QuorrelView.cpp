@@ -90,7 +90,10 @@ BOOL CQuorrelView::PreCreateWindow(CREATESTRUCTW& cs) {
 
 int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CScrollView::OnCreate(lpcs) == -1) return -1;
+  // A language library may carry its own keys; the program's table serves otherwise.
   accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
+  if (!accelerators)
+    accelerators = ::LoadAcceleratorsW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this, FALSE);
   cursor = ::LoadCursorW(nullptr, IDC_ARROW);
   auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());

@@ -131,7 +131,8 @@ protected:
   bool IsBookOpen();
   // The document may be printed and no download runs.
   bool CanPrintBook();
-  void RunPrint(bool direct, HWND disable);
+  // Whether every page of the print reached the spooler.
+  bool RunPrint(bool direct, HWND disable);
   static CString LoadText(UINT id);
   // Keeps the book view's copy of the scroll position current, so that the book's render
   // workers never have to ask the window (and wait for it while it waits for them).

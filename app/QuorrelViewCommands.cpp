@@ -23,6 +23,7 @@
 #include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
+#include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CViewHistoryManager.h"
 
@@ -91,6 +92,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.historyCount = static_cast<int>(history->entries.GetSize());
   }
   for (CLayerBase* layer : layers) {
+    s.articleLayer = s.articleLayer || layer->GetName() == L"ARTICLE";
     s.layerCanCopy = s.layerCanCopy || layer->CanDo(2);
     s.layerCanPaste = s.layerCanPaste || layer->CanDo(4);
     s.layerHasSelection = s.layerHasSelection || layer->CanDo(6);
@@ -101,6 +103,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
     s.pageTurnDirection = book->GetPageTurnDirection();
     s.startAtLeft = book->StartsAtLeft();
     s.readRightToLeft = book->ReadsRightToLeft();
+    s.hasArticles = s.bookOpen && book->HasArticles();
     if (s.bookOpen) {
       s.copyAllowed = book->CanCopy();
       s.printAllowed = CanPrintBook();
@@ -252,6 +255,30 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 32854:
       CloseFullScreenReader();
+      return true;
+    case 33770:
+    case 33772:
+      // Which page of a spread stands on the left changes: the spread of the current page is
+      // chosen again and the pages are laid out anew where the reader was.
+      if (!book) return true;
+      if (id == 33770)
+        book->SetStartAtLeft(!book->StartsAtLeft());
+      else
+        book->SetReadsRightToLeft(!book->ReadsRightToLeft());
+      if (IsBookOpen()) {
+        book->GoToPage(book->GetCurrentPage(), true);
+        RelayoutKeepPage(-1);
+      }
+      return true;
+    case 32868:
+    case 32869:
+      if (CTextFindTool* find = IsBookOpen() ? book->GetTextFindTool() : nullptr) {
+        if (id == 32868)
+          find->matchCase = !find->matchCase;
+        else
+          find->wholeWord = !find->wholeWord;
+        find->ClearResults();
+      }
       return true;
     case 33325:
     case 33326:

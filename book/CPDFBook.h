@@ -190,6 +190,12 @@ public:
   void SetPageTurnDirection(PageTurnDirection direction) { pageTurnDir = direction; }
   bool StartsAtLeft() const { return startAtLeft == 1; }
   bool ReadsRightToLeft() const { return readingOrderR2L == 1; }
+  // Which side a two-page spread starts on and which way it reads; the caller lays the pages
+  // out again (GoToPage, then its own relayout).
+  void SetStartAtLeft(bool left) { startAtLeft = left ? 1 : 0; }
+  void SetReadsRightToLeft(bool rightToLeft) { readingOrderR2L = rightToLeft ? 1 : 0; }
+  // Whether the open document has article threads.
+  bool HasArticles() const;
   // Whether a page turn is under way (its tool exists).
   bool IsTurningPage() const { return pageTurnTool != nullptr; }
   // The cursor the book chose for the pointer over a page (a PageCursor value), and forgetting it

@@ -8,6 +8,7 @@
 
 #include "book/BookResource.h"
 #include "book/CPDFBookView.h"
+#include "book/CUserPasswdDlg.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/SortedHeader.h"
@@ -220,7 +221,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
         stream->LoadInitialBlocks(firstPart, &progress);
       }
       if (tempDocumentMode != 3) stream->PrepareDownload();
-      if (pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
+      if (PasswordPromptDocument prompted(PromptedName(displayName));
+          pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
         SetProgress(70);
         OnDocumentOpened();
         SetProgress(90);
@@ -286,7 +288,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
           SetProgress(70);
         }
         stream->seek(0);
-        if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
+        if (PasswordPromptDocument prompted(PromptedName(displayName));
+            pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
           OnDocumentOpened();
           SetProgress(100);
           InitWriter(true);

@@ -66,6 +66,7 @@
 #include "app/tests/TemplateHost.h"
 #include "tests/support/GdiObjectCount.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/gui/GuiHarness.h"
 
 namespace {
 
@@ -1899,6 +1900,216 @@ TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
   book->mode = savedMode;
 }
 
+namespace {
+
+// The keys of an accelerator table as (flags without NOINVERT, key, command).
+std::set<std::tuple<int, int, int>> AcceleratorKeys(HACCEL table) {
+  std::set<std::tuple<int, int, int>> keys;
+  const int count = table ? ::CopyAcceleratorTableW(table, nullptr, 0) : 0;
+  std::vector<ACCEL> entries(static_cast<size_t>(count));
+  if (count > 0) ::CopyAcceleratorTableW(table, entries.data(), count);
+  for (const ACCEL& a : entries) keys.insert({a.fVirt & ~FNOINVERT, a.key, a.cmd});
+  return keys;
+}
+
+// The key a menu text shows after its tab ("Ctrl+P", "F12", "ESC", "Home") as an accelerator
+// entry's flags and key; key 0 when the text names none.
+std::pair<int, int> ShownKey(const std::wstring& text) {
+  const size_t tab = text.find(L'\t');
+  if (tab == std::wstring::npos) return {0, 0};
+  std::wstring key = text.substr(tab + 1);
+  int flags = FVIRTKEY;
+  if (key.rfind(L"Ctrl+", 0) == 0) {
+    flags |= FCONTROL;
+    key = key.substr(5);
+  }
+  if (key.size() == 1) return {flags, key[0]};
+  if (key == L"ESC") return {flags, VK_ESCAPE};
+  if (key == L"Home") return {flags, VK_HOME};
+  if (key == L"End") return {flags, VK_END};
+  if (key.size() >= 2 && key[0] == L'F') return {flags, VK_F1 + _wtoi(key.c_str() + 1) - 1};
+  return {flags, -1};
+}
+
+struct MenuItem {
+  std::wstring text;
+  UINT id;
+  HMENU popup;
+  int popupIndex;
+};
+
+// The frame's menu bar, item by item (separators and sub-menus left out).
+std::vector<MenuItem> MenuItems(HWND frame) {
+  std::vector<MenuItem> items;
+  HMENU bar = ::GetMenu(frame);
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    for (int j = 0; popup && j < ::GetMenuItemCount(popup); ++j) {
+      const UINT id = ::GetMenuItemID(popup, j);
+      if (id == 0 || id == UINT(-1)) continue;
+      wchar_t text[128] = {};
+      ::GetMenuStringW(popup, j, text, 128, MF_BYPOSITION);
+      items.push_back({text, id, popup, i});
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+// The classic menu carries the main view's texts, each key it shows works through one of the
+// two tables, the view's table holds exactly its keys, and with a book open the commands whose
+// dialogs, search and article layer the program does not have yet are greyed while printing and
+// its set-up are there.
+TEST_F(MainWindow, TheMenuCarriesTheViewsTextsAndKeysAndGreysWhatHasNoWindowYet) {
+  const struct {
+    UINT id;
+    const wchar_t* text;
+  } texts[] = {
+      {32773, L"25%"},
+      {32774, L"50%"},
+      {32775, L"100%"},
+      {32776, L"125%"},
+      {32777, L"150%"},
+      {32778, L"200%"},
+      {32785, L"400%"},
+      {32779, L"Fit &Page"},
+      {32823, L"Fit &Width"},
+      {32851, L"Fit &Height"},
+      {32786, L"Zoom &In"},
+      {32787, L"Zoom &Out"},
+      {32826, L"Zoom &In Tool"},
+      {32827, L"Zoom &Out Tool"},
+      {32803, L"&Single Page"},
+      {32804, L"&Double Page"},
+      {32859, L"Single Page &Continuous"},
+      {32860, L"&Two-up Continuous"},
+      {32813, L"Anima&tion"},
+      {32839, L"&Automatic"},
+      {32837, L"&Horizontal"},
+      {32838, L"&Vertical"},
+      {32814, L"&Clockwise"},
+      {32815, L"Counterclock&wise"},
+      {32818, L"Slide S&how\tF12"},
+      {32822, L"&Refresh"},
+      {32887, L"&Document Properties..."},
+      {32868, L"&Case-sensitive"},
+      {32869, L"Whole &words only"},
+      {32890, L"&Preferences ..."},
+      {57607, L"&Print...\tCtrl+P"},
+      {57634, L"&Copy\tCtrl+C"},
+      {57642, L"Select &All\tCtrl+A"},
+      {57632, L"&Deselect\tESC"},
+      {32800, L"&Full Screen\tF11"},
+      {33797, L"Read &Article\tF9"},
+  };
+  CMainFrame* frame = App().Frame();
+  const std::vector<MenuItem> items = MenuItems(frame->m_hWnd);
+  for (const auto& t : texts) {
+    const auto it = std::find_if(items.begin(), items.end(), [&](const MenuItem& m) { return m.id == t.id; });
+    ASSERT_NE(it, items.end()) << t.id;
+    EXPECT_EQ(it->text, t.text) << t.id;
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [&](const MenuItem& m) { return m.id == t.id; }), 1);
+  }
+  EXPECT_NE(::GetMenuState(::GetMenu(frame->m_hWnd), 57606, MF_BYCOMMAND), UINT(-1));  // print set-up
+
+  const HINSTANCE module = ::GetModuleHandleW(nullptr);
+  const HACCEL viewKeys = ::LoadAcceleratorsW(module, MAKEINTRESOURCEW(189));
+  const HACCEL frameKeys = ::LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_MAINFRAME));
+  const int ctrl = FVIRTKEY | FCONTROL, shift = FVIRTKEY | FSHIFT, alt = FVIRTKEY | FALT, plain = FVIRTKEY;
+  const std::set<std::tuple<int, int, int>> expected = {
+      {plain, VK_HOME, 32796},   {ctrl, VK_PRIOR, 32796},   {plain, VK_END, 32797},
+      {ctrl, VK_NEXT, 32797},    {plain, VK_PRIOR, 32771},  {ctrl, VK_LEFT, 32771},
+      {plain, VK_NEXT, 32772},   {ctrl, VK_RIGHT, 32772},   {plain, VK_SPACE, 32772},
+      {ctrl, VK_INSERT, 57634},  {shift, VK_DELETE, 57635}, {plain, VK_DELETE, 32938},
+      {shift, VK_INSERT, 57637}, {alt, VK_BACK, 57643},     {plain, VK_LEFT, 32780},
+      {shift, VK_LEFT, 32780},   {plain, VK_RIGHT, 32781},  {shift, VK_RIGHT, 32781},
+      {plain, VK_UP, 32782},     {shift, VK_UP, 32782},     {plain, VK_DOWN, 32783},
+      {shift, VK_DOWN, 32783},   {plain, VK_ESCAPE, 32912}, {plain, VK_F11, 32800},
+  };
+  EXPECT_EQ(AcceleratorKeys(viewKeys), expected);
+  // Every key a menu item shows reaches its command through the view's table or the frame's.
+  std::set<std::tuple<int, int, int>> all = AcceleratorKeys(viewKeys);
+  for (const auto& k : AcceleratorKeys(frameKeys)) all.insert(k);
+  for (const MenuItem& m : items) {
+    const auto key = ShownKey(m.text);
+    if (key.second == 0) continue;
+    EXPECT_EQ(all.count({key.first, key.second, static_cast<int>(m.id)}), 1u)
+        << std::string(m.text.begin(), m.text.end());
+  }
+
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  ASSERT_TRUE(App().View()->book && App().View()->book->IsOpen());
+  for (UINT id : {32887u, 32890u, 32868u, 32869u, 33797u}) EXPECT_FALSE(Enabled(frame, id)) << id;
+  for (UINT id : {57607u, 32814u, 32779u, 57642u, 32800u}) EXPECT_TRUE(Enabled(frame, id)) << id;
+  // F9 over a greyed Read Article runs nothing: the command is refused before any handler.
+  std::vector<std::wstring> log;
+  InputLayer layer(L"ARTICLE", &log);
+  layer.watchedCommand = 33797;
+  layer.consumeCommand = TRUE;
+  App().View()->layers.push_back(&layer);
+  AtScopeEnd remove{[] { App().View()->layers.pop_back(); }};
+  frame->SendMessage(WM_COMMAND, 33797);
+  EXPECT_TRUE(log.empty());  // the document has no article threads
+}
+
+// Start at Left and Right to Left move the pages of a two-page spread: page 1 alone on the right
+// before, pages 1 and 2 side by side after; then page 1 on the right of page 2. The view's
+// pictures before and after are kept in the screenshots folder.
+TEST_F(MainWindow, TheSpreadCommandsMoveThePagesOfATwoPageSpread) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32804);
+  ASSERT_EQ(book->GetViewMode(), 2);
+  if (book->StartsAtLeft()) frame->SendMessage(WM_COMMAND, 33770);
+  if (book->ReadsRightToLeft()) frame->SendMessage(WM_COMMAND, 33772);
+  frame->SendMessage(WM_COMMAND, 32796);
+  auto spread = [&] {
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    return std::make_pair(first, last);
+  };
+  auto shoot = [&](const wchar_t* name) {
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    for (int i = 0; i < 100 && book->GetPaintRequestCount() > 0; ++i) {
+      ::Sleep(20);
+      HostApp::Pump();
+    }
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    kvgui::Image image;
+    EXPECT_TRUE(kvgui::Capture(view->m_hWnd, true, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+    return image;
+  };
+  EXPECT_EQ(spread(), std::make_pair(1, 1));  // page 1 alone, on the right
+  const POINT page1Before = book->PageToDocPoint(1, 0, 0);
+  const kvgui::Image before = shoot(L"spread-start-right.png");
+
+  frame->SendMessage(WM_COMMAND, 33770);
+  EXPECT_TRUE(book->StartsAtLeft());
+  EXPECT_EQ(spread(), std::make_pair(1, 2));
+  const POINT page1After = book->PageToDocPoint(1, 0, 0);
+  const POINT page2After = book->PageToDocPoint(2, 0, 0);
+  EXPECT_LT(page1After.x, page2After.x);
+  const kvgui::Image after = shoot(L"spread-start-left.png");
+  // Page 1 moved from the right half of the spread to the left one.
+  EXPECT_LT(page1After.x, page1Before.x);
+
+  frame->SendMessage(WM_COMMAND, 33772);
+  EXPECT_TRUE(book->ReadsRightToLeft());
+  EXPECT_GT(book->PageToDocPoint(1, 0, 0).x, book->PageToDocPoint(2, 0, 0).x);
+  shoot(L"spread-right-to-left.png");
+  // The pictures differ: the spread's left half held no page before and holds one after.
+  ASSERT_EQ(before.width, after.width);
+  size_t differing = 0;
+  for (size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i)
+    differing += before.pixels[i] != after.pixels[i];
+  EXPECT_GT(differing, before.pixels.size() / 20);
+}
+
 TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   CQuorrelView* view = App().View();
@@ -3313,4 +3524,80 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
   ASSERT_GT(filled, 0);
   EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled
                              << ", later up to " << highest;
+}
+
+namespace {
+
+struct CopiesRun {
+  std::wstring shown;  // the copies box as the dialog opened
+  std::wstring typed;  // what the user types before OK (nothing: OK as it stands)
+  bool done = false;
+};
+CopiesRun* gCopiesRun = nullptr;
+
+void CALLBACK DriveCopiesDialog(HWND, UINT, UINT_PTR, DWORD) {
+  CopiesRun& run = *gCopiesRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1154) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || run.done) return;
+  run.shown = ItemText(dialog, 1154);
+  if (!run.typed.empty()) ::SetDlgItemTextW(dialog, 1154, run.typed.c_str());
+  run.done = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+}
+
+std::string ReadPrinterFile(const wchar_t* path) {
+  std::string text;
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  return text;
+}
+
+}  // namespace
+
+// The print dialog opens with one copy (never 0), and the number of copies chosen is the one the
+// printer is asked for (the test printer's PostScript names it in its job ticket).
+TEST_F(MainWindowPrinting, TheDialogShowsOneCopyAndPrintsTheNumberChosen) {
+  gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+    auto* dialog = new CMyPrintDialog(flags, parent);
+    dialog->SetOwnDialog(true);
+    return dialog;
+  };
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  for (const wchar_t* typed : {L"", L"2"}) {
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    CopiesRun run;
+    run.typed = typed;
+    gCopiesRun = &run;
+    ::DeleteFileW(printerFile);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveCopiesDialog);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    ::KillTimer(nullptr, timer);
+    gCopiesRun = nullptr;
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.shown, L"1");
+    for (int i = 0; i < 100 && ReadPrinterFile(printerFile).find("%%EOF") == std::string::npos; ++i)
+      ::Sleep(50);
+    const std::string printed = ReadPrinterFile(printerFile);
+    ASSERT_NE(printed.find("%%Page:"), std::string::npos) << std::string(typed, typed + wcslen(typed));
+    const std::string ticket = "copies=";
+    const size_t at = printed.find(ticket);
+    const int copies = at == std::string::npos ? 1 : std::atoi(printed.c_str() + at + ticket.size());
+    EXPECT_EQ(copies, *typed ? 2 : 1);
+  }
 }

@@ -272,3 +272,69 @@ TEST_F(Printing, TheShellsPrintCommandsPrintAndExitAndPrintToTakesAWholeDevMode)
     EXPECT_NE(PrinterFileText().find(c.orientation), std::string::npos) << shown;
   }
 }
+
+namespace {
+
+// The text of a message box: its static control's.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(child, cls, 32);
+        if (lstrcmpiW(cls, L"Static") != 0) return TRUE;
+        wchar_t buffer[512] = {};
+        GetWindowTextW(child, buffer, 512);
+        if (!*buffer) return TRUE;
+        *reinterpret_cast<std::wstring*>(out) = buffer;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// Wine takes the default printer from the user's "Device" value; naming a printer that does not
+// exist leaves the session without one until the next SetUp chooses the test printer again.
+bool ForgetDefaultPrinter() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", 0,
+                    KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  const wchar_t value[] = L"Kaviro No Such Printer,winspool,FILE:";
+  const bool done = RegSetValueExW(key, L"Device", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                   sizeof(value)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return done;
+}
+
+}  // namespace
+
+// "/print" with no printer to print on says so, and the program ends with a failure code when the
+// message is answered instead of ending in silence as if the pages were printed; a document that
+// does not open ends with a failure code too.
+TEST_F(Printing, WithoutAPrinterPrintSaysSoAndEndsWithAFailureCode) {
+  const std::wstring file = WriteThreePages();
+  ASSERT_TRUE(ForgetDefaultPrinter());
+  struct Restore {
+    ~Restore() { SetDefaultPrinterW(kPrinter); }
+  } restore;
+
+  apptest::Started viewer(L"\"" + apptest::kaviroPath() + L"\" \"" + file + L"\" /print");
+  ASSERT_TRUE(viewer.ok());
+  const HWND box = apptest::waitForDialog(viewer.info.dwProcessId);
+  ASSERT_NE(box, nullptr) << "no message";
+  EXPECT_EQ(BoxText(box), L"Could not start print job.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  const int code = viewer.wait(20000);
+  EXPECT_NE(code, -1) << "the viewer did not end";
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(PrintedPages(), -1);  // nothing spooled
+
+  SetDefaultPrinterW(kPrinter);
+  const std::wstring missing = TempFile(L"kv_print_missing.pdf");
+  DeleteFileW(missing.c_str());
+  EXPECT_NE(RunViewer(L"\"" + missing + L"\" /print", true), 0);
+  EXPECT_EQ(RunViewer(L"\"" + file + L"\" /print"), 0);  // a print that reached paper
+  EXPECT_EQ(PrintedPages(), 3);
+}
