@@ -21,6 +21,11 @@
 
 IMPLEMENT_DYNCREATE(CQuorrelView, CScrollView)
 
+namespace {
+// The open-file list's question (see CPDFBook::FindWindowForFile).
+const UINT gOpenFileQueryMessage = CPDFBook::OpenFileQueryMessage();
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CQuorrelView, CScrollView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
@@ -37,6 +42,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_CONTEXTMENU()
 ON_WM_SETCURSOR()
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_REGISTERED_MESSAGE(gOpenFileQueryMessage, OnOpenFileQuery)
 END_MESSAGE_MAP()
 
 namespace {
@@ -212,6 +218,10 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   // (they name their source) read the book's own temporary copy, which nobody links to.
   if (open && book->GetOpenSource().IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
   if (open) StartupMark("view set up for the book");
+}
+
+LRESULT CQuorrelView::OnOpenFileQuery(WPARAM key, LPARAM) {
+  return book && book->ShowsFile(static_cast<DWORD>(key)) ? 1 : 0;
 }
 
 void CQuorrelView::BeginLayoutChange() {

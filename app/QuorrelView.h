@@ -79,6 +79,8 @@ public:
   void SelectHandTool();
   void SelectTool(int commandId);
 
+  // Whether the book shows the file of the open-file list's key (1) or not (0).
+  afx_msg LRESULT OnOpenFileQuery(WPARAM key, LPARAM);
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

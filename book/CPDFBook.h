@@ -494,8 +494,17 @@ public:
 
   // The open-file window list under the current user, shared by every viewer process.
   static CString GetOpenFileListKey();
-  // The window registered for the file, when it still exists; null otherwise.
+  // The window registered for the file, when it still exists and answers OpenFileQueryMessage
+  // that its book shows the file now; null otherwise. A handle left by a closed window may name
+  // any window since: a window of another program, or a viewer showing another book.
   static HWND FindWindowForFile(LPCWSTR path);
+  // The message a host window answers 1 to when its book shows the file whose key
+  // (OpenFileKey) comes as wParam; registered once per session.
+  static UINT OpenFileQueryMessage();
+  // A 32-bit key of the file's upper-cased full path; 0 for a path without one.
+  static DWORD OpenFileKey(LPCWSTR path);
+  // Whether this book shows the local file with that key.
+  bool ShowsFile(DWORD key);
   // Registers the host window for the file; nothing when the path or the key fail.
   void RegisterWindowForFile(LPCWSTR path);
 

@@ -65,6 +65,7 @@
 #include "app/tests/PrintedSheets.h"
 #include "app/tests/TemplateHost.h"
 #include "tests/support/GdiObjectCount.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/gui/GuiHarness.h"
 
@@ -3600,4 +3601,69 @@ TEST_F(MainWindowPrinting, TheDialogShowsOneCopyAndPrintsTheNumberChosen) {
     const int copies = at == std::string::npos ? 1 : std::atoi(printed.c_str() + at + ticket.size());
     EXPECT_EQ(copies, *typed ? 2 : 1);
   }
+}
+
+namespace {
+
+// Points the open-file list's value of the file at a window, as a closed viewer's stale handle
+// reused by another window would.
+void RecordWindowForFile(const std::wstring& path, HWND window) {
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  ::CharUpperW(full);
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CPDFBook::GetOpenFileListKey(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD value = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window));
+  ::RegSetValueExW(key, full, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  ::RegCloseKey(key);
+}
+
+}  // namespace
+
+// Two viewers, this one and a Kaviro.exe, show different books. Each book's value in the
+// open-file list finds the window that shows it; a value naming the other viewer's window (a
+// stale handle reused), that viewer's frame, or a window of no viewer counts as absent, so that a
+// link never brings the wrong book forward.
+TEST_F(MainWindow, TheOpenFileListFindsOnlyTheWindowThatShowsTheBook) {
+  const std::wstring mine = WriteBook();
+  ASSERT_NE(App().OpenDocumentFile(mine.c_str()), nullptr);
+  const HWND myView = App().View()->m_hWnd;
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), myView);  // registered when attached
+
+  const std::wstring theirs = TempFolder(L"other-viewer") + L"\\other.pdf";
+  ASSERT_TRUE(::CopyFileW(mine.c_str(), theirs.c_str(), FALSE));
+  apptest::Started other(L"\"" + apptest::kaviroPath() + L"\" \"" + theirs + L"\"");
+  ASSERT_TRUE(other.ok());
+  const HWND otherFrame = apptest::waitForWindow(other.info.dwProcessId, L"KaviroMainFrame", 60000);
+  ASSERT_NE(otherFrame, nullptr);
+  HWND otherView = nullptr;
+  for (int i = 0; i < 600 && !(otherView = ::GetDlgItem(otherFrame, 0xE900)); ++i) ::Sleep(50);
+  ASSERT_NE(otherView, nullptr);
+  // Its book is open once the view answers a zoom.
+  for (int i = 0; i < 600 && ::SendMessageW(otherView, kBookNotifyMessage, kBookQueryZoom, 0) <= 0; ++i)
+    ::Sleep(50);
+
+  RecordWindowForFile(theirs, otherView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), otherView);
+  // Colliding values: each book's value names the window of the other book.
+  RecordWindowForFile(mine, otherView);
+  RecordWindowForFile(theirs, myView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), nullptr);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);
+  // Windows that show no book: the other viewer's frame, this test's frame.
+  RecordWindowForFile(theirs, otherFrame);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);
+  RecordWindowForFile(mine, App().Frame()->m_hWnd);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), nullptr);
+  // Set right again, each finds its own.
+  RecordWindowForFile(mine, myView);
+  RecordWindowForFile(theirs, otherView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), myView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), otherView);
+
+  ::PostMessageW(otherFrame, WM_CLOSE, 0, 0);
+  other.wait(20000);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);  // closed: a stale value
 }
