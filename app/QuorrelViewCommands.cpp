@@ -545,6 +545,8 @@ void CQuorrelView::SaveCopy() {
   if (!book->IsModified() && IsSameFilePath(path, filePath)) return;
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
+  // A copy onto the open file saved its edits: the document says so too.
+  SyncModifiedFlag();
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
 }
 

@@ -348,6 +348,7 @@ void CPDFBook::Close(bool keepSettings) {
   layerRevision = 0;
   strings.RemoveAll();
   modified = 0;
+  savedEditsBeyondBase = false;
   delete[] articleBead;
   articleBead = nullptr;
   articleBeadIndex = 0;

@@ -121,6 +121,8 @@ public:
   void Close(bool keepSettings);
   int Save(LPCWSTR path);
   int SaveCopyAs(LPCWSTR path);
+  // Whether the path names the open document's file, in any spelling.
+  bool IsOwnFile(LPCWSTR path);
   CString GetTalkDocumentId();
   // The path of the open document's file; empty without one.
   CString GetFilePath();
@@ -252,6 +254,9 @@ private:
   int errorCode = 0;
   CProgressDlg* progressWindow = nullptr;
   int modified = 0;
+  // An in-place save wrote edits that the document's base bytes lack (the update layer holds
+  // them): copies are written through the update layer from then on.
+  bool savedEditsBeyondBase = false;
   int noLastSettings = 0;
   std::map<CString, CString> tempFiles;
   CString openPassword;

@@ -104,6 +104,7 @@ int CPDFBook::Open(LPCWSTR pathArg) {
   }
   if (ok) InitWriter(true);
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok ? 1 : 0;
 }
 
@@ -164,6 +165,7 @@ int CPDFBook::OpenFromStream(LPCWSTR path, LPCWSTR name) {
     ReportOpenFailure(true);
   }
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok;
 }
 

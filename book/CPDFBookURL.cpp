@@ -316,6 +316,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
     }
   }
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok;
 }
 
