@@ -649,6 +649,13 @@ public:
   // selections of at most 20 pages are kept; building the 21st deletes the oldest.
   void DrawTextSelection(HDC dc);
   void DrawPageSelectionXor(HDC dc, int page);
+  // The selections of the shown pages (page modes: the spread; continuous: the pages in view) and
+  // of one page, filled translucent over the pages with client coordinates.
+  void DrawSelections(Gdiplus::GpGraphics* graphics);
+  void DrawPageSelection(Gdiplus::GpGraphics* graphics, int page);
+  // The inverted line between the corners (x0, y0) and (x1, y1) of a rectangle of the page, in
+  // PDF units; nothing without one. Drawn twice, it is gone.
+  void DrawPageLineXor(HDC dc, int page, const double* rect);
   // User tags (CPDFBookUserTags.cpp): the coloured tabs of the tag manager's tags at the page
   // edges, behind the pages (front false) or in front of them. Sides: 0 left, 1 right, 2 top,
   // 3 bottom. The hit test takes client pixels and answers the tag whose tab is under the point.

@@ -204,6 +204,18 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
       }
   }
   if (pendingRenderCount <= 1) pendingRenderCount = 0;
+  // What the search panel found shows over the pages, translucent; the selection of the user's
+  // own drags is drawn by the host (inverted, DrawTextSelection).
+  if (!pageTurnTool && selectionSource != 0) {
+    Gdiplus::GraphicsState state = 0;
+    gdip::GdipSaveGraphics(paint.graphics, &state);
+    // The selection's points are client points; the page modes' graphics is in document pixels.
+    if (!paint.continuous)
+      gdip::GdipTranslateWorldTransform(paint.graphics, static_cast<Gdiplus::REAL>(scrollX),
+                                        static_cast<Gdiplus::REAL>(scrollY), Gdiplus::MatrixOrderPrepend);
+    DrawSelections(paint.graphics);
+    gdip::GdipRestoreGraphics(paint.graphics, state);
+  }
 }
 
 bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
@@ -482,7 +494,64 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
 
 namespace {
 const int kMaxPageSelections = 20;
+// Found text: translucent blue.
+const Gdiplus::ARGB kSelectionFill = 0x320000FF;
+// The trackers' line, drawn inverted so that drawing it again takes it away.
+const COLORREF kSelectionLineColor = RGB(155, 155, 155);
 }  // namespace
+
+void CPDFBook::DrawSelections(GpGraphics* graphics) {
+  if (!IsOpen() || !graphics) return;
+  int first = currentPage, last = currentPage;
+  if (viewMode >= kViewModeOneColumn) {
+    GetVisiblePageRange(&first, &last);
+  } else if (viewMode == kViewModeTwoPages) {
+    first = spreadFirstPage;
+    last = spreadFirstPage + 1;
+  }
+  for (int page = std::max(1, first); page <= std::min(pageCount, last); ++page)
+    DrawPageSelection(graphics, page);
+}
+
+void CPDFBook::DrawPageSelection(GpGraphics* graphics, int page) {
+  if (!IsOpen() || !graphics || page < 1 || page > pageCount) return;
+  CSingleLock lock(&selectionLock, TRUE);
+  const CTextSelection* selection = nullptr;
+  for (const CTextSelection* s : selections)
+    if (s->pageNumber == page) {
+      selection = s;
+      break;
+    }
+  if (!selection || !selection->quads) return;
+  GdipSolidBrush fill(kSelectionFill);
+  for (int i = 0; i < selection->quads->length; ++i) {
+    const CParallelogram* q = static_cast<const CParallelogram*>(selection->quads->items[i]);
+    // P, P + v, P + u + v, P + u.
+    const double corners[8] = {
+        q->x,         q->y,        q->x + q->vx, q->y + q->vy, q->x + q->ux + q->vx, q->y + q->uy + q->vy,
+        q->x + q->ux, q->y + q->uy};
+    POINT points[4];
+    PageToViewPoints(page, corners, points, 4);
+    Gdiplus::Point gp[4];
+    for (int k = 0; k < 4; ++k) gp[k] = Gdiplus::Point(points[k].x, points[k].y);
+    gdip::GdipFillPolygonI(graphics, fill.handle, gp, 4, Gdiplus::FillModeAlternate);
+  }
+}
+
+void CPDFBook::DrawPageLineXor(HDC dc, int page, const double* rect) {
+  if (!dc || !rect || !IsOpen() || page < 1 || page > pageCount) return;
+  CSingleLock lock(&selectionLock, TRUE);
+  const POINT from = PageToViewPoint(page, static_cast<float>(rect[0]), static_cast<float>(rect[1]));
+  const POINT to = PageToViewPoint(page, static_cast<float>(rect[2]), static_cast<float>(rect[3]));
+  HPEN pen = CreatePen(PS_SOLID, 2, kSelectionLineColor);
+  const int oldRop = SetROP2(dc, R2_XORPEN);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  MoveToEx(dc, from.x, from.y, nullptr);
+  LineTo(dc, to.x, to.y);
+  SelectObject(dc, oldPen);
+  SetROP2(dc, oldRop);
+  DeleteObject(pen);
+}
 
 void CPDFBook::DrawTextSelection(HDC dc) {
   if (!IsOpen() || !dc) return;

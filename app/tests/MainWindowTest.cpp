@@ -60,6 +60,8 @@
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "text/CViewHistoryManager.h"
+#include "text/CTextFindTool.h"
+#include "text/CTextSelection.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
@@ -3666,4 +3668,123 @@ TEST_F(MainWindow, TheOpenFileListFindsOnlyTheWindowThatShowsTheBook) {
   ::PostMessageW(otherFrame, WM_CLOSE, 0, 0);
   other.wait(20000);
   EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);  // closed: a stale value
+}
+
+namespace {
+
+// The mean red, green and blue of a client rectangle of the image.
+void MeanColour(const kvgui::Image& image, RECT r, double* red, double* green, double* blue) {
+  double sr = 0, sg = 0, sb = 0;
+  int n = 0;
+  for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(image.height, r.bottom); ++y)
+    for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(image.width, r.right); ++x) {
+      const uint32_t px = image.At(x, y);
+      sr += px >> 16 & 255;
+      sg += px >> 8 & 255;
+      sb += px & 255;
+      ++n;
+    }
+  *red = n ? sr / n : 0;
+  *green = n ? sg / n : 0;
+  *blue = n ? sb / n : 0;
+}
+
+}  // namespace
+
+// A word the search found on a textbook page shows as a translucent blue box where the text
+// service puts it: inside the box the page turns blue, outside it stays as it was; the user's
+// own selection (source 0) is not drawn by the book's paint. The pictures stay in the
+// screenshots folder.
+TEST_F(MainWindow, AFoundWordShowsItsTranslucentBoxWhereTheTextServicePutsIt) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string textbook =
+      std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  std::replace(textbook.begin(), textbook.end(), '/', '\\');
+  const std::wstring file = L"Z:" + printedsheets::Wide(textbook);
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);  // single page, fit page
+  book->GoToPage(3, true);
+  HostApp::Pump();
+  auto shoot = [&](const wchar_t* name) {
+    for (int round = 0; round < 3; ++round) {
+      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+      for (int i = 0; i < 200 && book->GetPaintRequestCount() > 0; ++i) {
+        ::Sleep(20);
+        HostApp::Pump();
+      }
+    }
+    kvgui::Image image;
+    EXPECT_TRUE(kvgui::Capture(view->m_hWnd, true, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+    return image;
+  };
+  const kvgui::Image before = shoot(L"found-word-before.png");
+
+  CTextFindTool* find = book->GetTextFindTool();
+  ASSERT_NE(find, nullptr);
+  const std::u16string word = u"the";
+  std::vector<uint16_t> text(word.begin(), word.end());
+  text.push_back(0);
+  ASSERT_GT(find->SearchPage(3, text.data()), 0);
+  CTextSelection* hit = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(find->lock);
+    ASSERT_FALSE(find->hits.empty());
+    hit = find->hits.front();
+    find->hits.erase(find->hits.begin());
+  }
+  ASSERT_TRUE(hit->quads && hit->quads->length > 0);
+  const CParallelogram q = *static_cast<const CParallelogram*>(hit->quads->items[0]);
+  const double corners[8] = {
+      q.x, q.y, q.x + q.vx, q.y + q.vy, q.x + q.ux + q.vx, q.y + q.uy + q.vy, q.x + q.ux, q.y + q.uy};
+  POINT points[4];
+  book->PageToViewPoints(3, corners, points, 4);
+  RECT box = {points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const POINT& p : points) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  ::InflateRect(&box, -1, -1);
+  ASSERT_GT(box.right - box.left, 2);
+  ASSERT_GT(box.bottom - box.top, 2);
+  ASSERT_GT(book->AddTextSelection(hit, 1), 0);  // as the search panel adds it
+  const kvgui::Image after = shoot(L"found-word-shown.png");
+
+  double r0, g0, b0, r1, g1, b1;
+  MeanColour(before, box, &r0, &g0, &b0);
+  MeanColour(after, box, &r1, &g1, &b1);
+  // Blue at alpha 50 over the page: red and green fall by about a fifth, blue stays.
+  EXPECT_LT(r1, r0 * 0.9) << r0 << " -> " << r1;
+  EXPECT_LT(g1, g0 * 0.9) << g0 << " -> " << g1;
+  EXPECT_GT(b1, b0 * 0.95) << b0 << " -> " << b1;
+  // Beside the box the page is unchanged.
+  RECT beside = box;
+  ::OffsetRect(&beside, 0, (box.bottom - box.top) * 3);
+  double r2, g2, b2, r3, g3, b3;
+  MeanColour(before, beside, &r2, &g2, &b2);
+  MeanColour(after, beside, &r3, &g3, &b3);
+  EXPECT_NEAR(r3, r2, 3.0);
+  EXPECT_NEAR(b3, b2, 3.0);
+
+  // The inverted line of the trackers: drawn once it changes the screen, drawn again it is gone.
+  const double line[4] = {q.x, q.y, q.x + q.ux + q.vx, q.y + q.uy + q.vy};
+  HDC dc = ::GetDC(view->m_hWnd);
+  book->DrawPageLineXor(dc, 3, line);
+  kvgui::Image lined;
+  kvgui::Capture(view->m_hWnd, true, lined);
+  book->DrawPageLineXor(dc, 3, line);
+  book->DrawPageLineXor(dc, 3, nullptr);  // no rectangle: nothing
+  kvgui::Image unlined;
+  kvgui::Capture(view->m_hWnd, true, unlined);
+  ::ReleaseDC(view->m_hWnd, dc);
+  EXPECT_NE(lined.pixels, after.pixels);
+  EXPECT_EQ(unlined.pixels, after.pixels);
+  book->ClearTextSelection();
 }
