@@ -334,10 +334,10 @@ std::wstring TempFolder(const wchar_t* name) {
   return path;
 }
 
-void Write(const std::wstring& path, const char* text) {
+void Write(const std::wstring& path, const std::string& text) {
   HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  ::WriteFile(h, text, DWORD(strlen(text)), &written, nullptr);
+  ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
   ::CloseHandle(h);
 }
 
@@ -373,25 +373,44 @@ TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
   }
 }
 
-TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryFileItWasGiven) {
+// "/openmem" deletes the file it was handed only when it lies in the system's temporary folder
+// (a launcher's copy) and the open succeeded: a book elsewhere, a folder and a file that did not
+// open stay.
+TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryCopyItOpened) {
   const std::wstring folder = TempFolder(L"openmem");
-  const std::wstring tmp = folder + L"\\abc.tmp";
-  const std::wstring pdf = folder + L"\\abc.pdf";
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"});
+  const std::wstring copy = folder + L"\\abc.tmp";
+  const std::wstring copyPdf = folder + L"\\abc.pdf";
+  const std::wstring damaged = folder + L"\\damaged.tmp";
   const std::wstring sub = folder + L"\\sub.tmp";
-  Write(tmp, "%PDF-1.4\n");
-  Write(pdf, "%PDF-1.4\n");
+  // A user's book outside the temporary folder.
+  ::CreateDirectoryW(L"C:\\kaviro-openmem-test", nullptr);
+  const std::wstring book = L"C:\\kaviro-openmem-test\\math.Tavro";
+  Write(copy, pdf);
+  Write(copyPdf, pdf);
+  Write(damaged, "%PDF-1.4\n");
+  Write(book, pdf);
   ::CreateDirectoryW(sub.c_str(), nullptr);
   const struct {
     std::wstring path;
-    bool kept;
-  } cases[] = {{tmp, false}, {pdf, true}, {sub, true}};
+    bool opens, kept;
+  } cases[] = {{copy, true, false},
+               {copyPdf, true, false},
+               {damaged, false, true},
+               {book, true, true},
+               {sub, false, true}};
   for (const auto& c : cases) {
     gOpenInMemory = 1;
-    App().Doc()->OnOpenDocument(c.path.c_str());
+    EXPECT_EQ(App().Doc()->OnOpenDocument(c.path.c_str()) != FALSE, c.opens)
+        << std::string(c.path.begin(), c.path.end());
     EXPECT_EQ(gOpenInMemory, 0);
     EXPECT_EQ(Exists(c.path), c.kept) << std::string(c.path.begin(), c.path.end());
   }
-  EXPECT_TRUE(Exists(pdf));
+  ::DeleteFileW(book.c_str());
+  ::RemoveDirectoryW(L"C:\\kaviro-openmem-test");
+  ::DeleteFileW(damaged.c_str());
   ::RemoveDirectoryW(sub.c_str());
 }
 
