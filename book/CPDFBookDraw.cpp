@@ -228,8 +228,11 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
     std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr);
     bool failed = pipeline->failures.Has(key);
     PageImage* image = FindPageImage(page);
-    if (!image && !paint.requestOnly && !failed)
-      image = RenderPageImage(PageImageRequest::Page(page).Locked());
+    // A whole page is rendered by the workers, under the cancel that the tiles have, while the
+    // window goes on taking input: a page that takes seconds (a hostile image) never holds the
+    // paint. Only a book that must show a changed page exactly (deferRendering clear) renders it
+    // here.
+    if (!image && !deferRendering && !failed) image = RenderPageImage(PageImageRequest::Page(page).Locked());
     if (!image) {
       failed = failed || pipeline->failures.Has(key);
       // Asked for before the substitute is scaled, so that the render runs meanwhile. A page

@@ -9,6 +9,8 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -3806,4 +3808,61 @@ TEST_F(MainWindow, AFoundWordShowsItsTranslucentBoxWhereTheTextServicePutsIt) {
   EXPECT_NE(lined.pixels, after.pixels);
   EXPECT_EQ(unlined.pixels, after.pixels);
   book->ClearTextSelection();
+}
+
+// A page that takes long to draw renders whole on the workers: while it renders, the window
+// answers a message sent every 50 ms within 100 ms, and the page shows once it is done.
+TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
+  std::string content;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 150; ++x)
+      content += std::to_string(x % 2) + " 0 " + std::to_string(y % 2) + " rg " +
+                 std::to_string(20 + 3.7 * x) + " " + std::to_string(20 + 2.5 * y) + " 3 2 re f\n";
+  const std::string pdf = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>", streamObject(content)});
+  const std::wstring path = TempFolder(L"slow") + L"\\slow.pdf";
+  Write(path, pdf);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  ASSERT_EQ(Internals(book).renderable, 1);  // whole pages at fit page
+
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> longest{0};
+  std::atomic<int> probes{0};
+  const HWND target = view->m_hWnd;
+  std::thread prober([&] {
+    while (!stop) {
+      const DWORD start = ::GetTickCount();
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+      const DWORD waited = ::GetTickCount() - start;
+      if (waited > longest) longest = waited;
+      ++probes;
+      ::Sleep(50);
+    }
+  });
+  // Another zoom: the page has no image yet and the paint must get one.
+  const DWORD begin = ::GetTickCount();
+  view->SetZoomKeepPosition(97);
+  view->Invalidate(FALSE);
+  PageImage* shown = nullptr;
+  while (::GetTickCount() - begin < 60000) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    HostApp::Pump();
+    if ((shown = book->FindPageImage(1)) != nullptr) break;
+  }
+  const DWORD took = ::GetTickCount() - begin;
+  stop = true;
+  prober.join();
+  ASSERT_NE(shown, nullptr) << "the page never rendered";
+  book->ReleasePageImage(shown);
+  EXPECT_GT(probes.load(), 0);
+  EXPECT_LT(longest.load(), 100u) << "the render took " << took << " ms";
+  std::printf("slow page rendered in %lu ms; the window's longest answer took %lu ms\n",
+              static_cast<unsigned long>(took), static_cast<unsigned long>(longest.load()));
 }
