@@ -333,6 +333,8 @@ BOOL CQuorrelApp::InitInstance() {
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CQuorrelView)));
+  // The shell may hand a document to the running viewer over DDE.
+  EnableShellOpen(m_pszExeName);
 
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);

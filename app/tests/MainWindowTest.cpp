@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
+#include <dde.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <set>
@@ -3865,4 +3867,106 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   EXPECT_LT(longest.load(), 100u) << "the render took " << took << " ms";
   std::printf("slow page rendered in %lu ms; the window's longest answer took %lu ms\n",
               static_cast<unsigned long>(took), static_cast<unsigned long>(longest.load()));
+}
+
+namespace {
+
+// A DDE client's window: what the server answered.
+struct DdeClientLog {
+  HWND server = nullptr;
+  int acks = 0;
+  bool executeAccepted = false;
+  bool terminated = false;
+};
+DdeClientLog* gDdeLog = nullptr;
+
+LRESULT CALLBACK DdeClientProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_DDE_ACK && gDdeLog) {
+    ++gDdeLog->acks;
+    if (!gDdeLog->server) {
+      gDdeLog->server = reinterpret_cast<HWND>(w);
+      ::GlobalDeleteAtom(LOWORD(l));
+      ::GlobalDeleteAtom(HIWORD(l));
+    } else {
+      UINT_PTR status = 0, handle = 0;
+      ::UnpackDDElParam(WM_DDE_ACK, l, &status, &handle);
+      gDdeLog->executeAccepted = (status & 0x8000) != 0;
+      ::GlobalFree(reinterpret_cast<HGLOBAL>(handle));
+      ::FreeDDElParam(WM_DDE_ACK, l);
+    }
+    return 0;
+  }
+  if (message == WM_DDE_TERMINATE && gDdeLog) {
+    gDdeLog->terminated = true;
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+// The shell's DDE open reaches the running window: the frame answers the program's name on the
+// topic "System" (and nothing else), opens the file of an "[open(...)]" command and accepts it,
+// refuses a command without a file, and ends the conversation when asked.
+TEST_F(MainWindow, TheShellOpensADocumentInTheRunningWindowOverDde) {
+  EnableShellOpen(L"KaviroDdeTest");
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DdeClientProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroDdeClient";
+  ::RegisterClassW(&wc);
+  HWND client = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(client, nullptr);
+  DdeClientLog log;
+  gDdeLog = &log;
+  AtScopeEnd cleanup{[client] {
+    gDdeLog = nullptr;
+    ::DestroyWindow(client);
+  }};
+  HWND frame = App().Frame()->m_hWnd;
+  auto initiate = [&](const wchar_t* application, const wchar_t* topic) {
+    const ATOM a = ::GlobalAddAtomW(application), t = ::GlobalAddAtomW(topic);
+    ::SendMessageW(frame, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(client), MAKELPARAM(a, t));
+    ::GlobalDeleteAtom(a);
+    ::GlobalDeleteAtom(t);
+  };
+  initiate(L"SomeOtherProgram", L"System");
+  initiate(L"KaviroDdeTest", L"Topics");
+  EXPECT_EQ(log.acks, 0);
+  initiate(L"KaviroDdeTest", L"System");
+  ASSERT_EQ(log.server, frame);
+
+  auto execute = [&](const std::wstring& command) {
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (command.size() + 1) * sizeof(wchar_t));
+    std::memcpy(::GlobalLock(block), command.c_str(), (command.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(block);
+    log.executeAccepted = false;
+    const int before = log.acks;
+    ::PostMessageW(frame, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
+                   ::PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(block)));
+    for (int i = 0; i < 200 && log.acks == before; ++i) {
+      ::Sleep(10);
+      HostApp::Pump();
+    }
+    HostApp::Pump();
+  };
+  execute(L"[print(\"x.pdf\")]");
+  EXPECT_FALSE(log.executeAccepted);
+  const std::wstring book = WriteBook();
+  execute(L"[open(\"" + book + L"\")]");
+  EXPECT_TRUE(log.executeAccepted);
+  for (int i = 0; i < 200 && !(App().View()->book && App().View()->book->IsOpen()); ++i) {
+    ::Sleep(10);
+    HostApp::Pump();
+  }
+  ASSERT_TRUE(App().View()->book && App().View()->book->IsOpen());
+  EXPECT_EQ(App().View()->book->GetFilePath().CompareNoCase(book.c_str()), 0);
+
+  ::PostMessageW(frame, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(client), 0);
+  for (int i = 0; i < 100 && !log.terminated; ++i) {
+    ::Sleep(10);
+    HostApp::Pump();
+  }
+  EXPECT_TRUE(log.terminated);
 }
