@@ -338,3 +338,33 @@ TEST_F(Printing, WithoutAPrinterPrintSaysSoAndEndsWithAFailureCode) {
   EXPECT_EQ(RunViewer(L"\"" + file + L"\" /print"), 0);  // a print that reached paper
   EXPECT_EQ(PrintedPages(), 3);
 }
+
+// The application's Print Setup command (57606) opens the system's printer set-up over the
+// application's printer, and Cancel leaves the program running.
+TEST_F(Printing, PrintSetUpOpensTheSystemsDialog) {
+  apptest::Started viewer(L"\"" + apptest::kaviroPath() + L"\"");
+  ASSERT_TRUE(viewer.ok());
+  const HWND frame = apptest::waitForWindow(viewer.info.dwProcessId, L"KaviroMainFrame", 60000);
+  ASSERT_NE(frame, nullptr);
+  PostMessageW(frame, WM_COMMAND, 57606, 0);
+  const HWND dialog = apptest::waitForDialog(viewer.info.dwProcessId);
+  ASSERT_NE(dialog, nullptr) << "no printer set-up";
+  // The set-up's printer list names the test printer.
+  std::wstring names;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        *reinterpret_cast<std::wstring*>(out) += std::wstring(text) + L"\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&names));
+  EXPECT_NE(names.find(kPrinter), std::wstring::npos);
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindow(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(viewer.wait(20000), 0);
+}
