@@ -73,7 +73,7 @@
 #include "tests/support/GdiObjectCount.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
-#include "tests/gui/GuiHarness.h"
+#include "GuiHarness.h"
 
 namespace {
 
