@@ -113,9 +113,8 @@ LRESULT CMainFrame::OnDDEExecute(WPARAM client, LPARAM lParam) {
     if (IsIconic()) ShowWindow(SW_RESTORE);
     ::SetForegroundWindow(m_hWnd);
   }
-  DDEACK ack = {};
-  ack.fAck = files.empty() ? 0 : 1;
-  const WORD status = *reinterpret_cast<WORD*>(&ack);
+  // The acknowledgement's status word: its top bit (fAck) says the command was carried out.
+  const WORD status = files.empty() ? 0 : 0x8000;
   if (!::PostMessageW(reinterpret_cast<HWND>(client), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
                       ::PackDDElParam(WM_DDE_ACK, status, reinterpret_cast<UINT_PTR>(commands))))
     ::GlobalFree(commands);
