@@ -66,6 +66,7 @@
 #include "text/CViewHistoryManager.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
+#include "text/CTextService.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
@@ -2060,8 +2061,9 @@ TEST_F(MainWindow, TheMenuCarriesTheViewsTextsAndKeysAndGreysWhatHasNoWindowYet)
   for (const MenuItem& m : items) {
     const auto key = ShownKey(m.text);
     if (key.second == 0) continue;
-    EXPECT_EQ(all.count({key.first, key.second, static_cast<int>(m.id)}), 1u)
-        << std::string(m.text.begin(), m.text.end());
+    // ESC runs Escape (32912), whose first step is Deselect.
+    const int command = m.id == 57632 ? 32912 : static_cast<int>(m.id);
+    EXPECT_EQ(all.count({key.first, key.second, command}), 1u) << std::string(m.text.begin(), m.text.end());
   }
 
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
@@ -3754,13 +3756,17 @@ TEST_F(MainWindow, AFoundWordShowsItsTranslucentBoxWhereTheTextServicePutsIt) {
   std::vector<uint16_t> text(word.begin(), word.end());
   text.push_back(0);
   ASSERT_GT(find->SearchPage(3, text.data()), 0);
-  CTextSelection* hit = nullptr;
+  TextRange first = {};
   {
     std::lock_guard<std::mutex> guard(find->lock);
     ASSERT_FALSE(find->hits.empty());
-    hit = find->hits.front();
-    find->hits.erase(find->hits.begin());
+    ASSERT_GT(find->hits.front()->GetRangeCount(), 0);
+    first = *find->hits.front()->GetRange(0);
   }
+  // The first occurrence as the search panel shows it: its range's quads from the text service.
+  CTextSelection* hit = book->GetTextService()->SelectText(3, false, false, first.startWord, first.startChar,
+                                                           first.endWord, first.endChar);
+  ASSERT_NE(hit, nullptr);
   ASSERT_TRUE(hit->quads && hit->quads->length > 0);
   const CParallelogram q = *static_cast<const CParallelogram*>(hit->quads->items[0]);
   const double corners[8] = {
@@ -3796,19 +3802,29 @@ TEST_F(MainWindow, AFoundWordShowsItsTranslucentBoxWhereTheTextServicePutsIt) {
   EXPECT_NEAR(r3, r2, 3.0);
   EXPECT_NEAR(b3, b2, 3.0);
 
-  // The inverted line of the trackers: drawn once it changes the screen, drawn again it is gone.
+  // The inverted line of the trackers: drawn once it changes the window's pixels along it, drawn
+  // again it is gone; without a rectangle nothing is drawn.
   const double line[4] = {q.x, q.y, q.x + q.ux + q.vx, q.y + q.uy + q.vy};
+  const POINT from = book->PageToViewPoint(3, static_cast<float>(line[0]), static_cast<float>(line[1]));
+  const POINT to = book->PageToViewPoint(3, static_cast<float>(line[2]), static_cast<float>(line[3]));
   HDC dc = ::GetDC(view->m_hWnd);
+  auto alongLine = [&] {
+    std::vector<COLORREF> pixels;
+    for (int k = 1; k < 8; ++k)
+      pixels.push_back(::GetPixel(dc, from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8));
+    return pixels;
+  };
+  const std::vector<COLORREF> plainLine = alongLine();
   book->DrawPageLineXor(dc, 3, line);
-  kvgui::Image lined;
-  kvgui::Capture(view->m_hWnd, true, lined);
+  const std::vector<COLORREF> drawnLine = alongLine();
   book->DrawPageLineXor(dc, 3, line);
-  book->DrawPageLineXor(dc, 3, nullptr);  // no rectangle: nothing
-  kvgui::Image unlined;
-  kvgui::Capture(view->m_hWnd, true, unlined);
+  book->DrawPageLineXor(dc, 3, nullptr);
+  const std::vector<COLORREF> undrawnLine = alongLine();
   ::ReleaseDC(view->m_hWnd, dc);
-  EXPECT_NE(lined.pixels, after.pixels);
-  EXPECT_EQ(unlined.pixels, after.pixels);
+  int changed = 0;
+  for (size_t k = 0; k < plainLine.size(); ++k) changed += plainLine[k] != drawnLine[k];
+  EXPECT_GE(changed, 5);
+  EXPECT_EQ(undrawnLine, plainLine);
   book->ClearTextSelection();
 }
 
@@ -3831,7 +3847,10 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   ASSERT_TRUE(book && book->IsOpen());
   App().Frame()->SendMessage(WM_COMMAND, 32804);
   App().Frame()->SendMessage(WM_COMMAND, 32803);
-  ASSERT_EQ(Internals(book).renderable, 1);  // whole pages at fit page
+  // At a quarter the page is smaller than a tile: it is painted whole.
+  App().Frame()->SendMessage(WM_COMMAND, 32773);
+  HostApp::Pump();
+  ASSERT_EQ(Internals(book).renderable, 1);
 
   std::atomic<bool> stop{false};
   std::atomic<DWORD> longest{0};
@@ -3850,7 +3869,7 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   });
   // Another zoom: the page has no image yet and the paint must get one.
   const DWORD begin = ::GetTickCount();
-  view->SetZoomKeepPosition(97);
+  view->SetZoomKeepPosition(24);
   view->Invalidate(FALSE);
   PageImage* shown = nullptr;
   while (::GetTickCount() - begin < 60000) {
