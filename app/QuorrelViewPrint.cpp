@@ -51,6 +51,10 @@ void ReadPrintDialogOptions(PrintDialogOptions* o) {
   o->imageApply = GetRegistryBool(L"PrintAsImage_Apply", 0);
   o->imageDpi = dword(L"PrintAsImage_DPI", 600);
   o->protectedMode = IsIEProtectedMode() != 0;
+  // The copies box is the user's to set unless the skin's print file says otherwise: a box
+  // that takes a number and prints one copy whatever it says would mislead.
+  o->copiesEnable = 1;
+  o->copiesMax = -1;
   CString printFile;
   if (CIniFile* skin = OpenSkinIniFile(gSkinFile)) {
     printFile = skin->GetString(L"Skin", L"Print", L"");
