@@ -349,6 +349,7 @@ void CPDFBook::Close(bool keepSettings) {
   strings.RemoveAll();
   modified = 0;
   savedEditsBeyondBase = false;
+  registeredFileKey = 0;
   delete[] articleBead;
   articleBead = nullptr;
   articleBeadIndex = 0;

@@ -257,6 +257,8 @@ private:
   // An in-place save wrote edits that the document's base bytes lack (the update layer holds
   // them): copies are written through the update layer from then on.
   bool savedEditsBeyondBase = false;
+  // The key (OpenFileKey) of the file the host window was registered for; 0 once closed.
+  DWORD registeredFileKey = 0;
   int noLastSettings = 0;
   std::map<CString, CString> tempFiles;
   CString openPassword;
@@ -508,7 +510,8 @@ public:
   static UINT OpenFileQueryMessage();
   // A 32-bit key of the file's upper-cased full path; 0 for a path without one.
   static DWORD OpenFileKey(LPCWSTR path);
-  // Whether this book shows the local file with that key.
+  // Whether this book shows the file with that key: the one it last registered its window for,
+  // until it closes.
   bool ShowsFile(DWORD key);
   // Registers the host window for the file; nothing when the path or the key fail.
   void RegisterWindowForFile(LPCWSTR path);

@@ -219,9 +219,7 @@ DWORD CPDFBook::OpenFileKey(LPCWSTR path) {
   return hash ? hash : 1;
 }
 
-bool CPDFBook::ShowsFile(DWORD key) {
-  return key != 0 && IsOpen() && GetOpenSource().IsEmpty() && OpenFileKey(GetFilePath()) == key;
-}
+bool CPDFBook::ShowsFile(DWORD key) { return key != 0 && key == registeredFileKey; }
 
 HWND CPDFBook::FindWindowForFile(LPCWSTR path) {
   CString name;
@@ -259,5 +257,7 @@ void CPDFBook::RegisterWindowForFile(LPCWSTR path) {
                    kv::settings::kRegistryRead | kv::settings::kRegistryWrite);
   if (!key.m_hKey) return;
   const DWORD value = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window));
-  RegSetValueExW(key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  if (RegSetValueExW(key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+      ERROR_SUCCESS)
+    registeredFileKey = OpenFileKey(path);
 }

@@ -55,6 +55,8 @@ public:
   bool Make(CWnd* parent, int x, int y);
   void OnDraw(CDC*) override {}
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  // The open-file list's question, answered for the host's book as the program's view does.
+  afx_msg LRESULT OnOpenFileQuery(WPARAM key, LPARAM);
 
   CPDFBook* GetBook() override { return book; }
   POINT GetScrollPosition() override;
