@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,8 @@ TEST_F(BookPasswordTest, TheTypedPasswordOpensEachRevision) {
       // AES-128 reads single bytes: the accented letters of the Western code page.
       {"r4-latin.pdf", L"caf\u00E9-\u00E9l\u00E8ve"},
   };
+  // Run under another system locale, the test first checks that it got that code page.
+  if (const char* acp = std::getenv("KAVIRO_EXPECTED_ACP")) ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp)));
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
