@@ -87,7 +87,8 @@ TEST_F(BookPasswordTest, TheTypedPasswordOpensEachRevision) {
       {"r4-latin.pdf", L"caf\u00E9-\u00E9l\u00E8ve"},
   };
   // Run under another system locale, the test first checks that it got that code page.
-  if (const char* acp = std::getenv("KAVIRO_EXPECTED_ACP")) ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp)));
+  if (const char* acp = std::getenv("KAVIRO_EXPECTED_ACP"))
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp)));
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
