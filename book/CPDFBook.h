@@ -886,15 +886,23 @@ private:
 };
 
 // One download of the download road: the request whose body is copied, the stream it goes to.
+// The copy runs on a worker thread; the window's thread reads `done` for the progress it shows
+// and sets `cancel`, which the request's reads watch between the pieces that arrive, so that a
+// server trickling a few bytes a second is left within a moment of Cancel.
 struct DownloadJob {
-  CProgressDlg* window = nullptr;
   WebRequest* request = nullptr;
   CachedBlockStream* stream = nullptr;
   long long length = 0;  // 0: unknown
-  BookUiServices* ui = nullptr;
+  std::atomic<long long> done{0};
+  std::atomic<int> cancel{0};
 };
-// The copy worker: 1 complete, 0 a read or write failed, -1 cancelled in the progress window.
+// The copy itself, on any thread: 1 complete, 0 a read or write failed (the request keeps the
+// library's error), -1 cancelled.
 int CopyDownloadToStream(DownloadJob* job);
+// The copy on a worker while the calling window thread goes on dispatching its messages, the
+// window (when given) showing the progress and its Cancel ending the copy; `blocked` is kept
+// disabled meanwhile, as under a modal dialog. The copy's result.
+int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND blocked);
 
 // The system's message for a Windows error code (0: the thread's last error); empty when the
 // system has none.

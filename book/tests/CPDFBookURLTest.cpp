@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include <atomic>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "book/BookInternals.h"
@@ -188,6 +190,9 @@ TEST_F(BookURLTest, ADeadServerGivesTheHttpErrorAndLeavesNothingBehind) {
   EXPECT_EQ(book->OpenURL(url, nullptr, true, L"Opening", nullptr, 1, 2), 0);
   EXPECT_EQ(Internals(book).errorCode, 1);
   EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
+  // The reason, not the status of an answer that never came.
+  EXPECT_EQ(Internals(book).errorText.Find(L"(-1)"), -1) << Narrow(Internals(book).errorText);
+  EXPECT_GE(Internals(book).errorText.Find(L"refused"), 0) << Narrow(Internals(book).errorText);
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_EQ(app.prompts[0], Internals(book).errorText + L"\n\n문서를 내려받지 못했습니다.");
   EXPECT_FALSE(Exists(folder));
@@ -207,6 +212,59 @@ TEST_F(BookURLTest, CancellingTheProgressWindowClosesWithoutAMessage) {
   EXPECT_FALSE(book->IsOpen());
   EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
   EXPECT_EQ(factory.openWindows, 0);
+}
+
+// The download runs beside the window, not on its thread: with a server trickling 500 bytes a
+// second, a probe that sends the window a message every 50 ms never waits 100 ms for an answer,
+// and Cancel in the progress window ends the download within a second, without a message.
+TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCancel) {
+  const int port = httptest::start("plain=4&wholerate=500");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  const HWND probed = windows.host->GetSafeHwnd();
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> longest{0};
+  std::atomic<DWORD> cancelledAt{0};
+  std::atomic<int> probes{0};
+  std::thread probe([&] {
+    const DWORD began = GetTickCount();
+    while (!stop) {
+      const DWORD before = GetTickCount();
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(probed, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+      const DWORD waited = GetTickCount() - before;
+      if (waited > longest) longest = waited;
+      ++probes;
+      if (!cancelledAt && GetTickCount() - began >= 2000) {
+        cancelledAt = GetTickCount();
+        factory.cancelProgress = true;
+      }
+      Sleep(50);
+    }
+  });
+  const int opened = book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 0, 2);
+  const DWORD returned = GetTickCount();
+  stop = true;
+  probe.join();
+  EXPECT_EQ(opened, 0);
+  ASSERT_NE(cancelledAt.load(), 0u) << "the open ended before the probe cancelled it";
+  std::printf("cancel to return %lu ms, longest probe wait %lu ms over %d probes\n",
+              static_cast<unsigned long>(returned - cancelledAt), static_cast<unsigned long>(longest.load()),
+              probes.load());
+  EXPECT_LT(returned - cancelledAt, 1000u);
+  EXPECT_LT(longest.load(), 100u);
+  EXPECT_GE(probes.load(), 20);
+  EXPECT_TRUE(app.prompts.empty());
+  EXPECT_FALSE(book->IsOpen());
+  EXPECT_EQ(factory.openWindows, 0);
+  EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
+  // The bar moved while the bytes came in, a few at a time.
+  ASSERT_FALSE(factory.progressMessages.empty());
+  EXPECT_TRUE(std::regex_match(factory.progressMessages.back(),
+                               std::regex(">> Downloading\\([0-9]+%\\): [0-9]+\\(KB\\) / [0-9]+\\(KB\\)")))
+      << factory.progressMessages.back();
 }
 
 TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind) {
@@ -331,6 +389,8 @@ TEST_F(BookURLTest, AServerThatStopsSendingEndsTheOpenWithinTheRequestTimeOut) {
   Request::SetDefaultTimeout(previous);
   EXPECT_EQ(Internals(book).errorCode, 1);
   EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
+  // The time-out's own text, not "200 OK" of the answer's head.
+  EXPECT_GE(Internals(book).errorText.Find(L"timed out"), 0) << Narrow(Internals(book).errorText);
   EXPECT_LT(took, 20000u);
   EXPECT_EQ(factory.openWindows, 0);
   EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());

@@ -467,4 +467,47 @@ DownloadFigures downloadFigures(long long done, long long total)
     return figures;
 }
 
+std::wstring httpFailureText(int statusCode, std::wstring_view statusText, int errorCode,
+                             std::wstring_view errorText)
+{
+    int code = errorCode;
+    std::wstring reason;
+    if (statusCode >= 400) {
+        code = statusCode;
+        reason = statusText;
+        if (reason.empty())
+            reason = statusCode == 404 ? L"Not Found" : L"The server refused the request";
+    } else {
+        switch (errorCode) {
+        case 12029:  // ERROR_INTERNET_CANNOT_CONNECT
+            reason = L"The server refused the connection or cannot be reached";
+            break;
+        case 12007:  // ERROR_INTERNET_NAME_NOT_RESOLVED
+            reason = L"The server's name was not found";
+            break;
+        case 12002:  // ERROR_INTERNET_TIMEOUT
+            reason = L"The server stopped answering (timed out)";
+            break;
+        case 12030:  // ERROR_INTERNET_CONNECTION_ABORTED
+        case 12031:  // ERROR_INTERNET_CONNECTION_RESET
+            reason = L"The server broke the connection";
+            break;
+        case -5:
+            reason = L"Cancelled";
+            break;
+        default:
+            reason = errorText;
+            break;
+        }
+        if (errorCode == 0 || (errorCode == -1 && errorText.empty())) {
+            // No library error: the answer came and then ended before the whole file.
+            code = statusCode;
+            reason = L"The server ended the answer before the whole file came";
+        } else if (reason.empty()) {
+            reason = L"Internet error " + std::to_wstring(errorCode);
+        }
+    }
+    return L"HTTP Error:(" + std::to_wstring(code) + L") " + reason;
+}
+
 }  // namespace kv::http

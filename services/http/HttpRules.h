@@ -160,4 +160,13 @@ struct DownloadFigures
 };
 DownloadFigures downloadFigures(long long done, long long total);
 
+// The text shown when a document could not be fetched: "HTTP Error:(N) reason". A server that
+// answered with an error status gives that status and its text; otherwise the internet
+// library's error number, with the reason in words for the failures a reader meets (the server
+// refused or cannot be reached, its name is unknown, it stopped answering), since the library's
+// own text may be missing and "-1" tells nobody anything. A body cut short with no library
+// error says so.
+std::wstring httpFailureText(int statusCode, std::wstring_view statusText, int errorCode,
+                             std::wstring_view errorText);
+
 }  // namespace kv::http

@@ -184,6 +184,40 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_EQ(downloadFigures(0, 0).percent, 0);
 }
 
+// What a reader is told when a document cannot be fetched: the server's error status, or the
+// library's number with the reason in words, never a bare "-1".
+TEST(HttpRules, FailureTextsGiveTheReason)
+{
+    struct
+    {
+        int status;
+        const wchar_t* statusText;
+        int error;
+        const wchar_t* errorText;
+        const wchar_t* shown;
+    } cases[] = {
+        {404, L"Not Found", 404, L"Not Found", L"HTTP Error:(404) Not Found"},
+        {404, L"", 404, L"", L"HTTP Error:(404) Not Found"},
+        {503, L"Service Unavailable", 503, L"", L"HTTP Error:(503) Service Unavailable"},
+        // No answer at all: the status is still -1, the library's number tells why.
+        {-1, L"", 12029, L"", L"HTTP Error:(12029) The server refused the connection or cannot be reached"},
+        {-1, L"", 12007, L"Internet error 12007", L"HTTP Error:(12007) The server's name was not found"},
+        // An answer that began and then stopped: the time-out, not the status of its head.
+        {200, L"OK", 12002, L"", L"HTTP Error:(12002) The server stopped answering (timed out)"},
+        {200, L"OK", 12031, L"", L"HTTP Error:(12031) The server broke the connection"},
+        {200, L"OK", 12152, L"The server response could not be parsed",
+         L"HTTP Error:(12152) The server response could not be parsed"},
+        {-1, L"", 12345, L"", L"HTTP Error:(12345) Internet error 12345"},
+        {-1, L"", -1, L"ERROR: Invalid URL(ftp://x/)", L"HTTP Error:(-1) ERROR: Invalid URL(ftp://x/)"},
+        // The body ended early with no library error.
+        {200, L"OK", 0, L"", L"HTTP Error:(200) The server ended the answer before the whole file came"},
+        {200, L"OK", -1, L"", L"HTTP Error:(200) The server ended the answer before the whole file came"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(httpFailureText(c.status, c.statusText, c.error, c.errorText), c.shown)
+            << c.status << " " << c.error;
+}
+
 namespace {
 
 long long sizeOfFile(const std::string& path)
