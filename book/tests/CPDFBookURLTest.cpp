@@ -267,6 +267,45 @@ TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCa
       << factory.progressMessages.back();
 }
 
+// An ordinary (not page-ordered) document of 2.6 MB opened by byte ranges from a throttled
+// server: the engine reads on one block at a time, and each ask reads ahead over the missing
+// blocks after it, so that page 1 is drawn after a handful of requests, not one per block.
+TEST_F(BookURLTest, AnOrdinaryDocumentReadByRangesShowsPageOneAfterAFewRequests) {
+  const int port = httptest::start("plain=23&rate=4000000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  const DWORD start = GetTickCount();
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, false, L"", nullptr, 2, 3), 1)
+      << Narrow(Internals(book).errorText);
+  EXPECT_EQ(book->streamState, 1);
+  EXPECT_EQ(book->pdf->GetPageCount(), 23);
+  BookPageRender params;
+  params.page = 1;
+  params.dpi = 36;
+  params.view = book->ViewState();
+  params.printMode = -1;
+  std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params));
+  const DWORD shown = GetTickCount();
+  EXPECT_NE(page1, nullptr);
+  Log log;
+  for (int tries = 0; tries < 50; ++tries) {
+    log = ReadLog(port, "/plain.pdf");
+    if (log.rangedGets > 0) break;
+    Sleep(20);
+  }
+  Sleep(200);  // a request enters the log when it ends
+  log = ReadLog(port, "/plain.pdf");
+  std::string ranges;
+  for (const std::string& r : log.ranges) ranges += " " + r;
+  std::printf("page 1 of a 2.6 MB document after %d ranged requests, %lu ms:%s\n", log.rangedGets,
+              static_cast<unsigned long>(shown - start), ranges.c_str());
+  EXPECT_EQ(log.wholeGets, 0);
+  EXPECT_LE(log.rangedGets, 8);
+  book->Close(false);
+}
+
 TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind) {
   const int port = httptest::start("book=16&rate=1500000");
   ASSERT_GT(port, 0);

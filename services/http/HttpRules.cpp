@@ -2,6 +2,7 @@
 
 #include "services/files/FileRules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 
@@ -454,6 +455,29 @@ long long blockCount(long long length, int blockSize)
     if (length <= 0 || blockSize <= 0)
         return 0;
     return (length + blockSize - 1) / blockSize;
+}
+
+int readAheadEnd(int offset, int length, int fileLength, int blockSize,
+                 const std::function<bool(int)>& hasBlock)
+{
+    const long long asked = static_cast<long long>(offset) + length;
+    // Only an ask of one block: a larger one knows its extent (a page's group of objects).
+    if (offset < 0 || length <= 0 || blockSize <= 0 || length > blockSize || asked >= fileLength)
+        return static_cast<int>(asked);
+    const long long limit = std::min<long long>(fileLength, static_cast<long long>(offset) + kReadAheadBytes);
+    // Only from a block boundary: a part block would be stored with bytes it does not have.
+    if (asked % blockSize != 0)
+        return static_cast<int>(asked);
+    long long end = asked;
+    while (end < limit && !hasBlock(static_cast<int>(end / blockSize)))
+        end += blockSize;
+    if (end >= fileLength)
+        return fileLength;
+    // Otherwise the answer stops at a block boundary within the read-ahead.
+    if (end > limit)
+        end = limit;
+    end -= end % blockSize;
+    return static_cast<int>(end < asked ? asked : end);
 }
 
 DownloadFigures downloadFigures(long long done, long long total)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -149,6 +150,15 @@ long long blockCount(long long length, int blockSize);
 // often a passing fault of the network. Refusals, time-outs and unreachable servers are not.
 bool rangeReadIsRetried(int errorCode);
 constexpr int kRetryPauseMs = 100;  // the wait before the second try
+
+// Where a ranged fetch of [offset, offset + length) ends once it reads ahead. The engine asks
+// for one block at a time as it reads on, and each ask would be a request of its own, a round
+// trip each; the blocks after the asked one that are still missing (up to the first one
+// present) come in the same answer, up to kReadAheadBytes from offset and never past the file.
+// An ask of several blocks (a page's group, whose extent is known) is fetched as asked.
+constexpr int kReadAheadBytes = 262144;
+int readAheadEnd(int offset, int length, int fileLength, int blockSize,
+                 const std::function<bool(int)>& hasBlock);
 
 // The figures of the download progress text: percent of kilobytes, kilobytes done (rounded
 // down) and the total in kilobytes (rounded up).

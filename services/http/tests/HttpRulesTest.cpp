@@ -184,6 +184,37 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_EQ(downloadFigures(0, 0).percent, 0);
 }
 
+// An ask of one block reads ahead over the missing blocks after it, to the first block present,
+// the read-ahead's size or the file's end; a part block is never read ahead from, and an ask
+// of several blocks is fetched as asked.
+TEST(HttpRules, RangedFetchesReadAheadOverMissingBlocks)
+{
+    const int block = 32768;
+    struct
+    {
+        int offset, length, fileLength;
+        int present;  // the first block present after the asked ones (-1: none)
+        int end;
+    } cases[] = {
+        {0, block, 10 * block, -1, kReadAheadBytes},               // the read-ahead's size
+        {0, block, 10 * block, 3, 3 * block},                      // up to a block present
+        {0, block, 10 * block, 1, block},                          // the next block is there
+        {2 * block, block, 4 * block + 100, -1, 4 * block + 100},  // to the file's end
+        {0, 100, 100, -1, 100},                                    // the whole file asked
+        {0, block + 5, 10 * block, -1, block + 5},                 // more than a block: as asked
+        {0, 2 * block, 10 * block, -1, 2 * block},
+        {0, block - 5, 10 * block, -1, block - 5},  // a part block: as asked
+        {block, block, 9 * block + 7, -1, block + kReadAheadBytes},
+        {5, block - 5, 20 * block, -1, kReadAheadBytes},  // from inside a block
+        {0, block, 0, -1, block},                         // no length known
+    };
+    for (const auto& c : cases) {
+        const int end = readAheadEnd(c.offset, c.length, c.fileLength, block,
+                                     [&](int i) { return c.present >= 0 && i >= c.present; });
+        EXPECT_EQ(end, c.end) << c.offset << "+" << c.length << " of " << c.fileLength;
+    }
+}
+
 // What a reader is told when a document cannot be fetched: the server's error status, or the
 // library's number with the reason in words, never a bare "-1".
 TEST(HttpRules, FailureTextsGiveTheReason)
