@@ -36,6 +36,7 @@
 #include "shell/WindowHelpers.h"
 #include "book/BookInternals.h"
 #include "book/BookLauncher.h"
+#include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
@@ -3886,6 +3887,48 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   EXPECT_LT(longest.load(), 100u) << "the render took " << took << " ms";
   std::printf("slow page rendered in %lu ms; the window's longest answer took %lu ms\n",
               static_cast<unsigned long>(took), static_cast<unsigned long>(longest.load()));
+}
+
+// Closing the book while its page renders whole on a worker stops the render at once: the close
+// does not wait for the page, and the render's request ends cancelled.
+TEST_F(MainWindow, ClosingTheBookStopsItsWholePageRender) {
+  std::string content;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 300; ++x)
+      content += std::to_string(x % 2) + " 0 " + std::to_string(y % 2) + " rg " +
+                 std::to_string(20 + 1.85 * x) + " " + std::to_string(20 + 1.25 * y) + " 1.5 1 re f\n";
+  const std::string pdf = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>", streamObject(content)});
+  const std::wstring path = TempFolder(L"slowclose") + L"\\slow.pdf";
+  Write(path, pdf);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  App().Frame()->SendMessage(WM_COMMAND, 32773);
+  HostApp::Pump();
+  RenderQueue& queue = book->RenderPipeline()->queue;
+  const int startedBefore = queue.GetStartedCount();
+  const int cancelledBefore = queue.GetCancelledCount();
+  view->SetZoomKeepPosition(24);
+  view->Invalidate(FALSE);
+  const DWORD begin = ::GetTickCount();
+  while (queue.GetStartedCount() == startedBefore && ::GetTickCount() - begin < 10000) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    HostApp::Pump();
+  }
+  ASSERT_GT(queue.GetStartedCount(), startedBefore) << "no render started";
+  ::Sleep(150);  // well into the page
+  const DWORD closing = ::GetTickCount();
+  book->Close(false);
+  const DWORD took = ::GetTickCount() - closing;
+  HostApp::Pump();
+  std::printf("closing during the page's render took %lu ms\n", static_cast<unsigned long>(took));
+  EXPECT_LT(took, 500u);
+  EXPECT_GT(queue.GetCancelledCount(), cancelledBefore);
 }
 
 namespace {
