@@ -10,6 +10,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -797,6 +798,28 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
   // Nothing selected: Copy is off.
   view->book->ClearTextSelection();
   EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);
+}
+
+// "/page:" with a value outside the book (saturated when huge, negative, zero) opens the book
+// at its last or first page, and is used up by that open.
+TEST_F(MainWindow, AStartPageOutsideTheBookOpensAtItsEnds) {
+  const std::wstring book5 = WriteBook();  // five pages
+  const struct { int asked, shown; } cases[] = {{INT_MAX, 5}, {6, 5}, {3, 3}, {0, 1}, {-5, 1}, {INT_MIN, 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    // A file of its own each time: the same path again would only bring the open book forward.
+    const std::wstring path = TempFolder(L"startpage") + L"\\book" + std::to_wstring(++n) + L".pdf";
+    ASSERT_TRUE(::CopyFileW(book5.c_str(), path.c_str(), FALSE));
+    gStartPage = c.asked;
+    ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+    CPDFBook* book = App().View()->book;
+    ASSERT_TRUE(book && book->IsOpen());
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    EXPECT_TRUE(first <= c.shown && c.shown <= std::max(first, last)) << first << "-" << last;
+    EXPECT_EQ(gStartPage, 0);
+  }
 }
 
 TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
