@@ -899,8 +899,9 @@ struct DownloadJob {
 // The copy itself, on any thread: 1 complete, 0 a read or write failed (the request keeps the
 // library's error), -1 cancelled.
 int CopyDownloadToStream(DownloadJob* job);
-// The copy on a worker while the calling window thread goes on dispatching its messages, the
-// window (when given) showing the progress and its Cancel ending the copy; `blocked` is kept
+// The copy on a worker while the calling window thread goes on answering the messages sent to
+// its windows and painting them (posted commands wait for the end of the open), the progress
+// window (when given) showing the bytes and its Cancel ending the copy; `blocked` is kept
 // disabled meanwhile, as under a modal dialog. The copy's result.
 int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND blocked);
 

@@ -133,18 +133,20 @@ int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND
   for (bool running = true; running;) {
     // Woken by the worker's end or by any message; at the latest every 100 ms for the bar.
     running = ::MsgWaitForMultipleObjects(1, &ended, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0;
+    // Only what keeps the windows answering and painted: a message sent to them is handled
+    // inside any peek, paints are dispatched, and the progress window's own input is taken by
+    // IsProgressCancelled. Posted commands wait in the queue until the open is over: a second
+    // open over DDE or a menu command must not run inside this one.
     MSG msg;
-    while (!quit && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // The program is ending: the download stops, and the quit is posted again after it.
-        quit = true;
-        quitCode = msg.wParam;
-        job->cancel.store(1);
-        break;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
+    if (!quit && ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      // The program is ending: the download stops, and the quit is posted again after it.
+      quit = true;
+      quitCode = msg.wParam;
+      job->cancel.store(1);
     }
+    for (int paints = 0; paints < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+         ++paints)
+      ::DispatchMessageW(&msg);
     const long long done = job->done.load();
     if (window && done != shown) {
       shown = done;
