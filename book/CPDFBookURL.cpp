@@ -157,6 +157,8 @@ int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND
   }
   worker.join();
   ::CloseHandle(ended);
+  // A Cancel pressed as the last bytes came still cancels: the user asked not to open it.
+  if (window && (job->cancel.load() || ui->IsProgressCancelled(window))) result = -1;
   if (window && result == 1 && job->done.load() != shown)
     ShowDownloaded(ui, window, job->done.load(), job->length);
   if (wasEnabled) ::EnableWindow(blocked, TRUE);
