@@ -3916,10 +3916,10 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
 // does not wait for the page, and the render's request ends cancelled.
 TEST_F(MainWindow, ClosingTheBookStopsItsWholePageRender) {
   std::string content;
-  for (int y = 0; y < 600; ++y)
+  for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 300; ++x)
       content += std::to_string(x % 2) + " 0 " + std::to_string(y % 2) + " rg " +
-                 std::to_string(20 + 1.85 * x) + " " + std::to_string(20 + 1.25 * y) + " 1.5 1 re f\n";
+                 std::to_string(20 + 1.85 * x) + " " + std::to_string(20 + 2.5 * y) + " 1.5 2 re f\n";
   const std::string pdf = makePdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>", streamObject(content)});
