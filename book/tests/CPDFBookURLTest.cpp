@@ -260,7 +260,7 @@ TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCa
   EXPECT_FALSE(book->IsOpen());
   EXPECT_EQ(factory.openWindows, 0);
   EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
-  // The bar moved while the bytes came in, a few at a time.
+  // The progress window showed the download in kilobytes of the whole.
   ASSERT_FALSE(factory.progressMessages.empty());
   EXPECT_TRUE(std::regex_match(factory.progressMessages.back(),
                                std::regex(">> Downloading\\([0-9]+%\\): [0-9]+\\(KB\\) / [0-9]+\\(KB\\)")))
