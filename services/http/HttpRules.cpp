@@ -504,16 +504,19 @@ std::wstring httpFailureText(int statusCode, std::wstring_view statusText, int e
     } else {
         switch (errorCode) {
         case 12029:  // ERROR_INTERNET_CANNOT_CONNECT
+        case 10061:  // the socket's WSAECONNREFUSED, which some libraries pass on
             reason = L"The server refused the connection or cannot be reached";
             break;
         case 12007:  // ERROR_INTERNET_NAME_NOT_RESOLVED
             reason = L"The server's name was not found";
             break;
         case 12002:  // ERROR_INTERNET_TIMEOUT
+        case 10060:  // WSAETIMEDOUT
             reason = L"The server stopped answering (timed out)";
             break;
         case 12030:  // ERROR_INTERNET_CONNECTION_ABORTED
         case 12031:  // ERROR_INTERNET_CONNECTION_RESET
+        case 10054:  // WSAECONNRESET
             reason = L"The server broke the connection";
             break;
         case -5:

@@ -236,6 +236,11 @@ TEST(HttpRules, FailureTextsGiveTheReason)
         // An answer that began and then stopped: the time-out, not the status of its head.
         {200, L"OK", 12002, L"", L"HTTP Error:(12002) The server stopped answering (timed out)"},
         {200, L"OK", 12031, L"", L"HTTP Error:(12031) The server broke the connection"},
+        // Some libraries pass the socket's own numbers on.
+        {200, L"OK", 10060, L"Internet error 10060",
+         L"HTTP Error:(10060) The server stopped answering (timed out)"},
+        {-1, L"", 10061, L"", L"HTTP Error:(10061) The server refused the connection or cannot be reached"},
+        {200, L"OK", 10054, L"", L"HTTP Error:(10054) The server broke the connection"},
         {200, L"OK", 12152, L"The server response could not be parsed",
          L"HTTP Error:(12152) The server response could not be parsed"},
         {-1, L"", 12345, L"", L"HTTP Error:(12345) Internet error 12345"},
