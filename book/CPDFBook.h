@@ -138,6 +138,9 @@ public:
   // Download notifications, called by the host.
   void OnDownloadProgress(LPCWSTR text);
   void OnDownloadError(int value);
+  // The text of the last range fetch that failed on the calling thread (a render worker's);
+  // empty when none did.
+  static CString LastFetchFailureOnThisThread();
   void OnDownloadComplete();
   void ShowDownloadProgress();
 
@@ -847,9 +850,12 @@ private:
   struct StreamOwner : HttpStreamOwner {
     explicit StreamOwner(CPDFBook* book) : book(book) {}
     HWND GetNotifyWindow() override;
-    void OnFetchFailed(int code) override;
+    // While the document opens a failed fetch fails the open; once it is open, only the read
+    // (and the page that needed it).
+    bool OnFetchFailed(int code, const char* text) override;
     CPDFBook* book;
-    int fetchError = 0;
+    std::atomic<int> fetchError{0};
+    std::atomic<bool> documentOpen{false};
   };
 
   CPDFBook();

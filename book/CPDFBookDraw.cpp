@@ -2,6 +2,7 @@
 // images or their tiles (with nearest-zoom substitutes while the exact ones render), the gutter
 // shadow, the user tags and the page-turn handles.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "book/BookPageImage.h"
@@ -80,6 +81,36 @@ void drawSubstitutePart(GpGraphics* g, const PageImage* substitute, int rotation
   }
   DrawBookImagePart(g, substitute, rotation, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, part.left, part.top, part.right, part.bottom);
+}
+
+// Where a page of a remote document shows instead of its image when the server failed to send
+// its bytes: that it is not loaded, why, and that it is asked for again.
+void drawFetchFailure(GpGraphics* g, int page, const std::wstring& reason, const RECT& r) {
+  const int margin = 12;
+  if (r.right - r.left <= 2 * margin || r.bottom - r.top <= 2 * margin) return;
+  CString text;
+  text.Format(
+      L"Page %d could not be loaded from the server.\n%s\n\nIt is asked for again when the page is "
+      L"shown again.",
+      page, reason.c_str());
+  GpFontFamily* family = nullptr;
+  if (gdip::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok || !family) return;
+  GpFont* font = nullptr;
+  GpStringFormat* format = nullptr;
+  if (gdip::GdipCreateFont(family, 13.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font) ==
+          Gdiplus::Ok &&
+      gdip::GdipCreateStringFormat(0, LANG_NEUTRAL, &format) == Gdiplus::Ok) {
+    gdip::GdipSetStringFormatAlign(format, Gdiplus::StringAlignmentCenter);
+    gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    Gdiplus::RectF box((Gdiplus::REAL)(r.left + margin), (Gdiplus::REAL)(r.top + margin),
+                       (Gdiplus::REAL)(r.right - r.left - 2 * margin),
+                       (Gdiplus::REAL)(r.bottom - r.top - 2 * margin));
+    GdipSolidBrush brush(0xFF404040);
+    gdip::GdipDrawString(g, text, text.GetLength(), font, &box, format, brush.handle);
+  }
+  if (format) gdip::GdipDeleteStringFormat(format);
+  if (font) gdip::GdipDeleteFont(font);
+  gdip::GdipDeleteFontFamily(family);
 }
 
 // A filled and outlined quadrilateral of a page stack; corners truncated to whole pixels.
@@ -224,6 +255,10 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   BookRenderHost* pipeline = RenderPipeline();
   Gdiplus::ARGB frame = brushColor(frameBrush, 0xFFFFFFFF);
   bool quarter = paint.rotation == 90 || paint.rotation == 270;
+  // A page the server failed to send is asked for again once its pause has passed.
+  if (pipeline->fetchFailures.TakeRetry(page, GetTickCount())) pipeline->failures.ForgetPage(page);
+  std::wstring fetchFailure;
+  const bool fetchFailed = pipeline->fetchFailures.Find(page, &fetchFailure);
   if (renderable) {
     std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr);
     bool failed = pipeline->failures.Has(key);
@@ -242,12 +277,13 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       // In the rectangle that the page's own image will cover.
       const RECT imageRect = PageImageRect(page, rect);
       PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
-      if (substitute) {
+      if (substitute && !fetchFailed) {
         drawSubstitutePart(g, substitute, paint.rotation, imageRect, imageRect);
-        ReleasePageImage(substitute);
       } else {
         fill(g, frame, imageRect);
+        if (fetchFailed) drawFetchFailure(g, page, fetchFailure, imageRect);
       }
+      if (substitute) ReleasePageImage(substitute);
       return true;
     }
     int w = image->GetWidth(), h = image->GetHeight();
@@ -269,6 +305,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   // The page colour under the tiles: a tile still missing shows the page and not whatever lay
   // there, also where a substitute covers only the missing ones.
   fill(g, frame, imageRect);
+  if (fetchFailed) drawFetchFailure(g, page, fetchFailure, imageRect);
   if (paint.requestOnly) {
     // The missing tiles are asked for first, so that they render while the substitute is
     // scaled into the page. The scaling costs as much as drawing every tile again: only where

@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "book/BookResource.h"
@@ -168,7 +169,18 @@ int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND
 
 HWND CPDFBook::StreamOwner::GetNotifyWindow() { return book->HostWindow(); }
 
-void CPDFBook::StreamOwner::OnFetchFailed(int code) { fetchError = code; }
+namespace {
+// Per reading thread: the render that needed the bytes runs on the thread that fetched them.
+thread_local std::string lastFetchFailure;
+}  // namespace
+
+bool CPDFBook::StreamOwner::OnFetchFailed(int code, const char* text) {
+  fetchError = code;
+  lastFetchFailure = text ? text : "";
+  return documentOpen.load();
+}
+
+CString CPDFBook::LastFetchFailureOnThisThread() { return CString(CA2W(lastFetchFailure.c_str(), CP_UTF8)); }
 
 HttpStream* CPDFBook::GetHttpStream() {
   PdfDocument* doc = GetPDFDoc();
@@ -260,6 +272,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
       const int length = static_cast<int>(headLength);
       request->CloseRequest();
       streamOwner.fetchError = 0;
+      streamOwner.documentOpen = false;
       auto* stream =
           new HttpStream(url, request.release(), length, pageOrdered,
                          tempDocumentMode == 3 ? nullptr : static_cast<const char*>(downloadPathUtf8),
@@ -288,6 +301,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
           errorText = CA2W(opened->getErrorMessage() ? opened->getErrorMessage() : "", CP_ACP);
           ok = 0;
         }
+        // From here a range the server fails is the failure of the page that needed it.
+        if (ok) streamOwner.documentOpen = true;
       } else {
         FetchOpenError();
         pdf->Close();

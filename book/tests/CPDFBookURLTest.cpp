@@ -12,15 +12,18 @@
 #include <vector>
 
 #include "book/BookInternals.h"
+#include "book/BookRenderHost.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "book/tests/BookTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
 #include "services/http/HttpRules.h"
+#include "services/http/HttpStream.h"
 #include "services/http/Request.h"
 #include "tests/support/TestTempDir.h"
 #include "tests/support/HttpTestServer.h"
@@ -312,6 +315,69 @@ TEST_F(BookURLTest, AnOrdinaryDocumentReadByRangesShowsPageOneAfterAFewRequests)
   // block alone. (Loading page 1 still walks every kid of the page tree, spread over the file.)
   const int length = 2641736;
   EXPECT_LE(log.rangedGets, 2 + (length + kv::http::kReadAheadBytes - 1) / kv::http::kReadAheadBytes);
+  book->Close(false);
+}
+
+// A range the server fails after the open is the failure of the page that needed it: that page
+// yields no image and shows the failure's text, the book stays open with its stream sound and no
+// message box, the other pages render, and the failed page renders once the server sends it and
+// it is asked again.
+TEST_F(BookURLTest, AFailedRangeFailsOnlyItsPageAndThePageLoadsWhenAskedAgain) {
+  const int port = httptest::start("plain=23");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  windows.host->book = book.get();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, false, L"", nullptr, 2, 3), 1)
+      << Narrow(Internals(book).errorText);
+  ASSERT_NE(book->RenderPageImage(PageImageRequest::Page(1, 100)), nullptr);
+
+  // A late page whose picture has not arrived; its picture's bytes fail from now on.
+  CrossRefTable* xref = book->GetPDFDoc()->getXRef();
+  HttpStream* stream = dynamic_cast<HttpStream*>(book->GetPDFDoc()->getBaseStream());
+  ASSERT_NE(stream, nullptr);
+  int failing = 0, at = -1;
+  for (int page = 23; page >= 19 && !failing; --page) {
+    const CrossRefEntry* image = xref->getEntry(6 + 3 * (page - 1));
+    ASSERT_NE(image, nullptr);
+    const int offset = xref->start + image->offset;
+    if (!stream->hasBlock(offset / stream->getBlockSize())) {
+      failing = page;
+      at = offset + 64;
+    }
+  }
+  ASSERT_NE(failing, 0) << "every late page had arrived already";
+  ASSERT_EQ(httptest::fetch(httptest::url(port, "/fail?at=" + std::to_string(at))), "failing");
+
+  BookRenderHost* pipeline = book->RenderPipeline();
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(12, 100)), nullptr);
+  EXPECT_EQ(book->RenderPageImage(PageImageRequest::Page(failing, 100)), nullptr);
+  std::wstring reason;
+  ASSERT_TRUE(pipeline->fetchFailures.Find(failing, &reason));
+  EXPECT_EQ(reason, L"HTTP Error(500): Failed to read block");
+  EXPECT_FALSE(pipeline->fetchFailures.Find(12, nullptr));
+  EXPECT_TRUE(book->IsOpen());
+  EXPECT_EQ(stream->getErrorCode(), 0);
+  EXPECT_EQ(book->GetPDFDoc()->getErrorCode(), 0);
+  // Another page, and one already shown at another size, still render.
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(5, 100)), nullptr);
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(1, 50)), nullptr);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(book->IsOpen());
+  EXPECT_TRUE(app.prompts.empty());
+  for (const auto& code : windows.frame.codes) EXPECT_NE(code.first, kBookDownloadState);
+  for (const auto& code : windows.host->hostCodes) EXPECT_NE(code.first, kBookDownloadState);
+
+  // The server sends the page again: asked again, it renders and its failure is forgotten.
+  ASSERT_EQ(httptest::fetch(httptest::url(port, "/fail?at=-1")), "failing");
+  pipeline->failures.ForgetPage(failing);
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(failing, 100)), nullptr);
+  EXPECT_FALSE(pipeline->fetchFailures.Find(failing, nullptr));
+  int failedAnswers = 0;
+  for (const JsonValue& r : httptest::requests(port))
+    if (r.find("failed")) ++failedAnswers;
+  EXPECT_GE(failedAnswers, 1);
   book->Close(false);
 }
 

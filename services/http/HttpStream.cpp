@@ -229,11 +229,15 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
     } else {
         CStringA text;
         text.Format("HTTP Error(%d): Failed to read block", shared->m_errorCode);
-        if (m_owner)
-            m_owner->OnFetchFailed(10);
-        target->setError(10, text);
+        // An open book goes on: one range a server failed to send is that page's failure, and
+        // the bytes are asked for again when the page is. Closing the book for it would take
+        // every page the reader has with it.
+        const bool readOnly = m_owner && m_owner->OnFetchFailed(10, text.GetString());
+        if (!readOnly)
+            target->setError(10, text);
         reportError(errIOError, -1, "{0:s}", text.GetString());
-        Post(m_owner ? m_owner->GetNotifyWindow() : nullptr, kNotifyDownloadDone, -1);
+        if (!readOnly)
+            Post(m_owner ? m_owner->GetNotifyWindow() : nullptr, kNotifyDownloadDone, -1);
     }
     shared->m_lock.Unlock();
     return result;
