@@ -22,7 +22,6 @@
 #include "engine/rasterizer/RasterBitmap.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
-#include "services/http/HttpRules.h"
 #include "services/http/HttpStream.h"
 #include "services/http/Request.h"
 #include "tests/support/TestTempDir.h"
@@ -272,8 +271,9 @@ TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCa
 }
 
 // An ordinary (not page-ordered) document of 2.6 MB opened by byte ranges from a throttled
-// server: the engine reads on one block at a time, and each ask reads ahead over the missing
-// blocks after it, so that page 1 is drawn after a few requests, not one per block touched.
+// server: the engine reads on one block at a time, each ask reads ahead over the missing blocks
+// after it, and the page tree's kids are read only up to page 1's, so that page 1 is drawn after
+// a few requests, not one per block touched nor one for each kid spread over the file.
 TEST_F(BookURLTest, AnOrdinaryDocumentReadByRangesShowsPageOneAfterAFewRequests) {
   const int port = httptest::start("plain=23&rate=4000000");
   ASSERT_GT(port, 0);
@@ -311,10 +311,9 @@ TEST_F(BookURLTest, AnOrdinaryDocumentReadByRangesShowsPageOneAfterAFewRequests)
   std::printf("page 1 of a 2.6 MB document after %d ranged requests, %lu ms:%s\n", log.rangedGets,
               static_cast<unsigned long>(shown - start), ranges.c_str());
   EXPECT_EQ(log.wholeGets, 0);
-  // The head, the table at the end, and otherwise whole read-ahead windows: no request for a
-  // block alone. (Loading page 1 still walks every kid of the page tree, spread over the file.)
-  const int length = 2641736;
-  EXPECT_LE(log.rangedGets, 2 + (length + kv::http::kReadAheadBytes - 1) / kv::http::kReadAheadBytes);
+  // The head, the file's end, and whole read-ahead windows over what page 1 needs: the page
+  // tree's other kids, spread over the file, are not read for it.
+  EXPECT_LE(log.rangedGets, 8);
   book->Close(false);
 }
 
