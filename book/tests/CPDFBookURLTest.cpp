@@ -15,6 +15,7 @@
 #include "book/BookRenderHost.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/BookTestSupport.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
