@@ -93,10 +93,10 @@ void drawFetchFailure(GpGraphics* g, int page, const std::wstring& reason, const
       L"Page %d could not be loaded from the server.\n%s\n\nIt is asked for again when the page is "
       L"shown again.",
       page, reason.c_str());
-  GpFontFamily* family = nullptr;
+  Gdiplus::GpFontFamily* family = nullptr;
   if (gdip::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok || !family) return;
-  GpFont* font = nullptr;
-  GpStringFormat* format = nullptr;
+  Gdiplus::GpFont* font = nullptr;
+  Gdiplus::GpStringFormat* format = nullptr;
   if (gdip::GdipCreateFont(family, 13.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font) ==
           Gdiplus::Ok &&
       gdip::GdipCreateStringFormat(0, LANG_NEUTRAL, &format) == Gdiplus::Ok) {

@@ -1,5 +1,6 @@
 #include "engine/document/PdfCatalog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/base/ByteString.h"
@@ -368,13 +369,37 @@ bool PdfCatalog::bytesMissing(int num) {
   return at < blocks->getLength() && !blocks->hasBlock((int)(at / blocks->getBlockSize()));
 }
 
+bool PdfCatalog::arrivedWhole(int num) {
+  CachedBlockStream* blocks = dynamic_cast<CachedBlockStream*>(xref->baseStream);
+  if (!blocks) return true;
+  if (blocks->getErrorCode() != 0) return false;
+  CrossRefEntry* entry = xref->getEntry(num);
+  // An object of an object stream: the stream's bytes (a stream read short is not kept).
+  if (entry && entry->type == xrefEntryCompressed) entry = xref->getEntry(entry->offset);
+  if (!entry || entry->type != xrefEntryUncompressed || entry->offset < 0) return true;
+  // The object ends where the next object in the file begins (a failed fetch only after it, as
+  // the parser looks one token past an object, cuts nothing of it). Looked for only after a
+  // failure, so the walk over the table costs nothing otherwise.
+  long long from = entry->offset, to = xref->getDataLength();
+  for (int i = 0; i < xref->size; ++i) {
+    const CrossRefEntry& e = xref->entries[i];
+    if (e.type == xrefEntryUncompressed && e.offset > from && e.offset < to) to = e.offset;
+  }
+  const int blockSize = blocks->getBlockSize();
+  const long long first = (xref->start + from) / blockSize;
+  const long long end = std::min<long long>(xref->start + to, blocks->getLength());
+  for (long long b = first; b * blockSize < end; ++b)
+    if (!blocks->hasBlock((int)b)) return false;
+  return true;
+}
+
 bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
   // A read that a failed fetch cut short may parse as a smaller dictionary than the object is:
   // such a node stays unexpanded and is read again when its page is asked for again.
   const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
   PdfObject obj;
   xref->fetch(node->objNum, node->objGen, &obj);
-  if (CachedBlockStream::failedFetchesOnThisThread() != failedBefore) {
+  if (CachedBlockStream::failedFetchesOnThisThread() != failedBefore && !arrivedWhole(node->objNum)) {
     obj.release();
     return false;
   }
@@ -442,7 +467,7 @@ bool PdfCatalog::resolveKidCount(PageTreeNode* kid) {
   xref->fetch(kid->objNum, kid->objGen, &obj);
   // Bytes that have not arrived leave the count unknown: counting the kid as anything would
   // move every later page onto the wrong object.
-  if (CachedBlockStream::failedFetchesOnThisThread() != failedBefore ||
+  if ((CachedBlockStream::failedFetchesOnThisThread() != failedBefore && !arrivedWhole(kid->objNum)) ||
       (!obj.isDict() && bytesMissing(kid->objNum))) {
     obj.release();
     return false;

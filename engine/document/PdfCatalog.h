@@ -161,6 +161,9 @@ private:
   // Remote documents: whether object num could not be read because its bytes have not arrived
   // (a fetch that failed, or a download in error) rather than being of the wrong kind.
   bool bytesMissing(int num);
+  // Remote documents: whether every byte of object num (up to the next object in the file) is
+  // there, after a fetch failed while it was read.
+  bool arrivedWhole(int num);
   void makeEmptyPage(int n);
   void storePage(int index, PdfPage* page);
   bool readPageIndex(int count);
