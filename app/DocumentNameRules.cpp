@@ -100,4 +100,27 @@ std::wstring urlQueryDocumentName(std::wstring_view url) {
   return {};
 }
 
+namespace {
+
+std::wstring normalisedPath(std::wstring_view path) {
+  std::wstring out(path);
+  for (wchar_t& c : out) {
+    if (c == L'/') c = L'\\';
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  return out;
+}
+
+}  // namespace
+
+bool pathLiesInFolder(std::wstring_view path, std::wstring_view folder) {
+  std::wstring p = normalisedPath(path), f = normalisedPath(folder);
+  while (!f.empty() && f.back() == L'\\') f.pop_back();
+  if (f.empty() || p.size() <= f.size() + 1) return false;
+  if (p.compare(0, f.size(), f) != 0 || p[f.size()] != L'\\') return false;
+  // A full path holds no ".." once resolved; one that still does may lead anywhere.
+  const std::wstring rest = L"\\" + p.substr(f.size() + 1) + L"\\";
+  return rest.find(L"\\..\\") == std::wstring::npos;
+}
+
 }  // namespace kv::app

@@ -17,4 +17,10 @@ std::wstring decodeUrlComponent(std::string_view bytes);
 // "ccn" right after the "?" never matches. Empty when there is none.
 std::wstring urlQueryDocumentName(std::wstring_view url);
 
+// Whether a full path lies inside a folder (at any depth below it), both spelt as full paths:
+// compared ignoring ASCII case, '/' taken as '\\', the folder's trailing separator optional. A
+// path equal to the folder, a sibling whose name only begins like the folder ("Temp2" beside
+// "Temp") and a path that climbs out with ".." do not lie inside.
+bool pathLiesInFolder(std::wstring_view path, std::wstring_view folder);
+
 }  // namespace kv::app

@@ -6,10 +6,16 @@
 #include "toolkit/foundation/command/CSolCmdManager.h"
 // clang-format on
 
+#include <dde.h>
+
+#include <string>
+#include <vector>
+
 #include "shell/AppGlobals.h"
 #include "app/FrameRules.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
 #include "shell/StartupTrace.h"
 #include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
@@ -41,6 +47,9 @@ ON_COMMAND(ID_WINDOW_RESTORE, OnMaximizeRestore)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_RESTORE, OnUpdateMaximizeRestore)
 ON_COMMAND_EX(ID_VIEW_ANNOTATION_BAR, OnBarCheck)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ANNOTATION_BAR, OnUpdateControlBarMenu)
+ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
+ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
+ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
 END_MESSAGE_MAP()
 
 namespace {
@@ -55,10 +64,78 @@ bool PlausiblePlacement(const WINDOWPLACEMENT& p) {
 
 }  // namespace
 
+namespace {
+
+// The shell-open conversation's application and topic atoms; 0 until EnableShellOpen.
+ATOM gShellOpenApplication = 0;
+ATOM gShellOpenTopic = 0;
+
+}  // namespace
+
+void EnableShellOpen(LPCWSTR applicationName) {
+  if (gShellOpenApplication || !applicationName || !*applicationName) return;
+  gShellOpenApplication = ::GlobalAddAtomW(applicationName);
+  gShellOpenTopic = ::GlobalAddAtomW(L"System");
+}
+
 CMainFrame::CMainFrame() : placement{}, placementApplied(FALSE) {}
+
+LRESULT CMainFrame::OnDDEInitiate(WPARAM client, LPARAM atoms) {
+  const ATOM application = static_cast<ATOM>(LOWORD(atoms)), topic = static_cast<ATOM>(HIWORD(atoms));
+  if (!gShellOpenApplication || application != gShellOpenApplication || topic != gShellOpenTopic) return 0;
+  // The answer carries atoms of its own, which the client deletes.
+  wchar_t name[256] = {};
+  ::GlobalGetAtomNameW(gShellOpenApplication, name, 256);
+  const ATOM answerApplication = ::GlobalAddAtomW(name);
+  const ATOM answerTopic = ::GlobalAddAtomW(L"System");
+  ::SendMessageW(reinterpret_cast<HWND>(client), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                 MAKELPARAM(answerApplication, answerTopic));
+  return 0;
+}
+
+LRESULT CMainFrame::OnDDEExecute(WPARAM client, LPARAM lParam) {
+  UINT_PTR unused = 0, handle = 0;
+  ::UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, &handle);
+  HGLOBAL commands = reinterpret_cast<HGLOBAL>(handle);
+  std::vector<std::wstring> files;
+  if (const auto* text = static_cast<const wchar_t*>(commands ? ::GlobalLock(commands) : nullptr)) {
+    // The block may lack its terminator: it is read within its size only.
+    const size_t units = ::GlobalSize(commands) / sizeof(wchar_t);
+    files = kv::app::ddeOpenFiles(std::wstring_view(text, wcsnlen(text, units)));
+    ::GlobalUnlock(commands);
+  }
+  ::FreeDDElParam(WM_DDE_EXECUTE, lParam);
+  // The first file is opened the way a document named on the command line is, once the
+  // conversation has its answer; the window comes forward.
+  if (!files.empty()) {
+    gPendingDocument = files.front().c_str();
+    PostMessage(WM_COMMAND, ID_OPEN_PENDING_DOCUMENT, 0);
+    if (IsIconic()) ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(m_hWnd);
+  }
+  // The acknowledgement's status word: its top bit (fAck) says the command was carried out.
+  const WORD status = files.empty() ? 0 : 0x8000;
+  if (!::PostMessageW(reinterpret_cast<HWND>(client), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                      ::PackDDElParam(WM_DDE_ACK, status, reinterpret_cast<UINT_PTR>(commands))))
+    ::GlobalFree(commands);
+  return 0;
+}
+
+LRESULT CMainFrame::OnDDETerminate(WPARAM client, LPARAM) {
+  ::PostMessageW(reinterpret_cast<HWND>(client), WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  return 0;
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  if (!cs.hMenu) {
+    // The classic menu has an id of its own, apart from the template's other resources; a
+    // language library may carry its own, the program's serves otherwise.
+    HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_CLASSIC_MENU));
+    if (!menu) menu = ::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_CLASSIC_MENU));
+    cs.hMenu = menu;
+    m_hMenuDefault = menu;
+  }
   WNDCLASSW wc = {};
   HINSTANCE instance = AfxGetInstanceHandle();
   if (!::GetClassInfoW(instance, kMainFrameClassName, &wc)) {
@@ -144,7 +221,10 @@ void CMainFrame::OnOpenPendingURL() {
       doc->OnNewDocument();
     else
       doc->SetModifiedFlag(wasModified);
-    if (gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    if (gPrintOnOpen) {
+      gDirectPrintFailed = true;
+      PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    }
     return;
   }
   if (gPendingDocument.IsEmpty()) return;
@@ -154,7 +234,10 @@ void CMainFrame::OnOpenPendingURL() {
   // after printing).
   const BOOL opened = AfxGetApp()->OpenDocumentFile(path) != nullptr;
   StartupMark("document opened in the frame");
-  if (!opened && gPrintOnOpen) PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  if (!opened && gPrintOnOpen) {
+    gDirectPrintFailed = true;
+    PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  }
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -271,7 +354,9 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
       SetMessageText(L"");
       view->SetFocus();
       if (gPrintOnOpen) {
-        // "/print": the book prints at once, without a dialog, and the program ends.
+        // "/print": the book prints at once, without a dialog, and the program ends. A print
+        // the document forbids is refused before the print runs: it failed all the same.
+        gDirectPrintFailed = true;
         SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
         PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
       }

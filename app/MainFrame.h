@@ -10,6 +10,11 @@
 
 extern const wchar_t kMainFrameClassName[];
 
+// Lets the shell open documents in the running viewer over DDE: the main frame answers
+// conversations of the application name given (the program's) on the topic "System" and opens
+// the files of their "[open(...)]" commands. Until it is called the frame answers none.
+void EnableShellOpen(LPCWSTR applicationName);
+
 class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -34,6 +39,9 @@ public:
   afx_msg void OnUpdateMinimize(CCmdUI* pCmdUI);
   afx_msg void OnMaximizeRestore();
   afx_msg void OnUpdateMaximizeRestore(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnDDEInitiate(WPARAM client, LPARAM atoms);
+  afx_msg LRESULT OnDDEExecute(WPARAM client, LPARAM commands);
+  afx_msg LRESULT OnDDETerminate(WPARAM client, LPARAM);
 
   WINDOWPLACEMENT placement;
   BOOL placementApplied;

@@ -30,6 +30,7 @@
 #include "app/MainFrame.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "app/QuorrelViewPrint.h"
 #include "shell/StartupTrace.h"
 #include "shell/WindowHelpers.h"
 #include "engine/rasterizer/RasterImageLimits.h"
@@ -49,6 +50,10 @@
 #include "services/settings/ViewerPreferences.h"
 
 namespace {
+
+// A window that keeps its own help context answers this message with the context's address.
+const UINT kHelpPromptAddressMessage = 0x0376;
+const DWORD kPromptHelpContextBase = 0x30000;
 
 ULONG_PTR gGdiplusToken = 0;
 bool gEngineGlobalsMade = false;
@@ -164,6 +169,7 @@ ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_OPEN_DOCUMENT, OnFileOpen)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CQuorrelApp::CQuorrelApp()
@@ -327,6 +333,8 @@ BOOL CQuorrelApp::InitInstance() {
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorrelDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CQuorrelView)));
+  // The shell may hand a document to the running viewer over DDE.
+  EnableShellOpen(m_pszExeName);
 
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
@@ -421,14 +429,41 @@ int CQuorrelApp::ExitInstance() {
     ::FreeLibrary(m_hRichEditLibrary);
     m_hRichEditLibrary = nullptr;
   }
-  return CWinApp::ExitInstance();
+  const int code = CWinApp::ExitInstance();
+  // A print asked for on the command line that did not reach paper ends with a failure code.
+  return code == 0 && gDirectPrintFailed ? 1 : code;
 }
 
 int CQuorrelApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
   if (m_uiLanguageId == 0) return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
-  HWND owner = ::GetActiveWindow();
-  if (owner && !::IsWindowEnabled(owner)) ::EnableWindow(owner, TRUE);
-  return ::MessageBoxExW(owner, lpszPrompt, m_pszAppName, WithDefaultIcon(nType), m_uiLanguageId);
+  // The box belongs to the window the user works in (the main window's last active popup). That
+  // window may have been disabled by a modal loop under it: enabled again, it gets the focus back
+  // when the box closes; the top-level window above it is enabled again at the end.
+  HWND top = nullptr;
+  CWnd* ownerWnd = CWnd::GetSafeOwner(nullptr, &top);
+  HWND owner = ownerWnd ? ownerWnd->m_hWnd : nullptr;
+  if (owner && owner != top) ::EnableWindow(owner, TRUE);
+  // F1 in the box asks for the prompt's help topic: the owner keeps the context when it is a
+  // window of this process that answers the context's address, else the application does.
+  DWORD* context = &m_dwPromptContext;
+  DWORD ownerProcess = 0;
+  if (owner) ::GetWindowThreadProcessId(owner, &ownerProcess);
+  if (owner && ownerProcess == ::GetCurrentProcessId()) {
+    if (const LRESULT address = ::SendMessageW(owner, kHelpPromptAddressMessage, 0, 0))
+      context = reinterpret_cast<DWORD*>(address);
+  }
+  const DWORD previousContext = *context;
+  if (nIDPrompt != 0) *context = kPromptHelpContextBase + nIDPrompt;
+  const int result = ::MessageBoxExW(owner, lpszPrompt, m_pszAppName ? m_pszAppName : L"",
+                                     WithDefaultIcon(nType), m_uiLanguageId);
+  *context = previousContext;
+  if (top) ::EnableWindow(top, TRUE);
+  return result;
+}
+
+void CQuorrelApp::OnFilePrintSetup() {
+  CPrintDialog dialog(TRUE);
+  DoPrintDialog(&dialog);
 }
 
 void CQuorrelApp::OnAppAbout() {

@@ -19,6 +19,8 @@ public:
 
   afx_msg void OnAppAbout();
   afx_msg void OnFileOpen();
+  // The system's printer set-up over the application's printer (the one printing starts with).
+  afx_msg void OnFilePrintSetup();
 
   // True when a document text of the course table contains the text.
   bool IsCourseDocument(LPCWSTR text) const;
@@ -44,6 +46,9 @@ public:
   std::vector<Group> m_courseTable;
   CString m_strCourseDocument;
   HMODULE m_hRichEditLibrary;
+  // The help context of the message box on screen (0x30000 + its prompt's id), for windows that
+  // keep no context of their own; 0 when none.
+  DWORD m_dwPromptContext = 0;
 
 protected:
   DECLARE_MESSAGE_MAP()

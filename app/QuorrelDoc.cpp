@@ -117,6 +117,30 @@ void CQuorrelDoc::HostBookInView() {
   if (view && view->m_hWnd) book->GetBookView()->host = view->m_hWnd;
 }
 
+namespace {
+
+// Whether the path names a file (not a folder) in the system's temporary folder, both read as
+// full long paths.
+bool IsHandedOverCopy(const CString& path) {
+  if (path.IsEmpty()) return false;
+  const DWORD attributes = ::GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  auto longFull = [](const wchar_t* p) {
+    wchar_t full[MAX_PATH] = {}, longer[MAX_PATH] = {};
+    const DWORD n = ::GetFullPathNameW(p, MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return std::wstring();
+    const DWORD m = ::GetLongPathNameW(full, longer, MAX_PATH);
+    return m > 0 && m < MAX_PATH ? std::wstring(longer) : std::wstring(full);
+  };
+  wchar_t temp[MAX_PATH] = {};
+  const DWORD t = ::GetTempPathW(MAX_PATH, temp);
+  if (t == 0 || t >= MAX_PATH) return false;
+  const std::wstring folder = longFull(temp), file = longFull(path);
+  return !folder.empty() && !file.empty() && kv::app::pathLiesInFolder(file, folder);
+}
+
+}  // namespace
+
 BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
   CWaitCursor wait;
   if (book->IsOpen()) NotifyBookView(kBookClosing);
@@ -169,12 +193,10 @@ BOOL CQuorrelDoc::OnOpenDocument(LPCWSTR lpszPathName) {
   gPendingDocument.Empty();
   gDocumentTitle.Empty();
   if (gOpenInMemory) {
-    // The file was a temporary copy handed over for opening: only that one file goes, never a
-    // document itself and never a folder.
-    const DWORD attributes = ::GetFileAttributesW(path);
-    if (!path.IsEmpty() && path.Right(4).CompareNoCase(L".pdf") != 0 &&
-        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-      ::DeleteFileW(path);
+    // A launcher hands over a temporary copy, which the open has read whole: that one file goes
+    // once the book is open. A file anywhere else is the user's own (a .Tavro book, a document),
+    // and a failed open leaves everything where it was.
+    if (opened && IsHandedOverCopy(path)) ::DeleteFileW(path);
     gOpenInMemory = 0;
   }
   if (!opened) {

@@ -21,6 +21,11 @@
 
 IMPLEMENT_DYNCREATE(CQuorrelView, CScrollView)
 
+namespace {
+// The open-file list's question (see CPDFBook::FindWindowForFile).
+const UINT gOpenFileQueryMessage = CPDFBook::OpenFileQueryMessage();
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CQuorrelView, CScrollView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
@@ -37,6 +42,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_CONTEXTMENU()
 ON_WM_SETCURSOR()
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_REGISTERED_MESSAGE(gOpenFileQueryMessage, OnOpenFileQuery)
 END_MESSAGE_MAP()
 
 namespace {
@@ -87,7 +93,10 @@ BOOL CQuorrelView::PreCreateWindow(CREATESTRUCTW& cs) {
 
 int CQuorrelView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CScrollView::OnCreate(lpcs) == -1) return -1;
+  // A language library may carry its own keys; the program's table serves otherwise.
   accelerators = ::LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
+  if (!accelerators)
+    accelerators = ::LoadAcceleratorsW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAcceleratorTable));
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this, FALSE);
   stack.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
   auto* doc = dynamic_cast<CQuorrelDoc*>(GetDocument());
@@ -206,6 +215,10 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   // (they name their source) read the book's own temporary copy, which nobody links to.
   if (open && book->GetOpenSource().IsEmpty()) book->RegisterWindowForFile(book->GetFilePath());
   if (open) StartupMark("view set up for the book");
+}
+
+LRESULT CQuorrelView::OnOpenFileQuery(WPARAM key, LPARAM) {
+  return book && book->ShowsFile(static_cast<DWORD>(key)) ? 1 : 0;
 }
 
 void CQuorrelView::BeginLayoutChange() {

@@ -82,6 +82,8 @@ public:
   void SelectHandTool();
   void SelectTool(int commandId);
 
+  // Whether the book shows the file of the open-file list's key (1) or not (0).
+  afx_msg LRESULT OnOpenFileQuery(WPARAM key, LPARAM);
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -132,7 +134,8 @@ protected:
   bool IsBookOpen();
   // The document may be printed and no download runs.
   bool CanPrintBook();
-  void RunPrint(bool direct, HWND disable);
+  // Whether every page of the print reached the spooler.
+  bool RunPrint(bool direct, HWND disable);
   static CString LoadText(UINT id);
   // Keeps the book view's copy of the scroll position current, so that the book's render
   // workers never have to ask the window (and wait for it while it waits for them).

@@ -25,6 +25,7 @@
 #include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/settings/CIniFile.h"
+#include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CViewHistoryManager.h"
 
@@ -94,12 +95,14 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.layerCanCopy = stack.CanEditAny(kLayerEditCopy);
   s.layerCanPaste = stack.CanEditAny(kLayerEditPaste);
   s.layerHasSelection = stack.CanEditAny(kLayerEditSelection);
+  s.articleLayer = stack.Find(L"ARTICLE") != nullptr;
   if (book) {
     s.viewMode = book->GetViewMode();
     s.pageTurnMode = book->GetPageTurnMode();
     s.pageTurnDirection = book->GetPageTurnDirection();
     s.startAtLeft = book->StartsAtLeft();
     s.readRightToLeft = book->ReadsRightToLeft();
+    s.hasArticles = s.bookOpen && book->HasArticles();
     if (s.bookOpen) {
       s.copyAllowed = book->CanCopy();
       s.printAllowed = CanPrintBook();
@@ -247,6 +250,30 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 32854:
       CloseFullScreenReader();
+      return true;
+    case 33770:
+    case 33772:
+      // Which page of a spread stands on the left changes: the spread of the current page is
+      // chosen again and the pages are laid out anew where the reader was.
+      if (!book) return true;
+      if (id == 33770)
+        book->SetStartAtLeft(!book->StartsAtLeft());
+      else
+        book->SetReadsRightToLeft(!book->ReadsRightToLeft());
+      if (IsBookOpen()) {
+        book->GoToPage(book->GetCurrentPage(), true);
+        RelayoutKeepPage(-1);
+      }
+      return true;
+    case 32868:
+    case 32869:
+      if (CTextFindTool* find = IsBookOpen() ? book->GetTextFindTool() : nullptr) {
+        if (id == 32868)
+          find->matchCase = !find->matchCase;
+        else
+          find->wholeWord = !find->wholeWord;
+        find->ClearResults();
+      }
       return true;
     case 33325:
     case 33326:
@@ -490,6 +517,8 @@ void CQuorrelView::SaveCopy() {
   if (!book->IsModified() && IsSameFilePath(path, filePath)) return;
   ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const int result = book->SaveCopyAs(path);
+  // A copy onto the open file saved its edits: the document says so too.
+  SyncModifiedFlag();
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
 }
 

@@ -51,6 +51,10 @@ void ReadPrintDialogOptions(PrintDialogOptions* o) {
   o->imageApply = GetRegistryBool(L"PrintAsImage_Apply", 0);
   o->imageDpi = dword(L"PrintAsImage_DPI", 600);
   o->protectedMode = IsIEProtectedMode() != 0;
+  // The copies box is the user's to set unless the skin's print file says otherwise: a box
+  // that takes a number and prints one copy whatever it says would mislead.
+  o->copiesEnable = 1;
+  o->copiesMax = -1;
   CString printFile;
   if (CIniFile* skin = OpenSkinIniFile(gSkinFile)) {
     printFile = skin->GetString(L"Skin", L"Print", L"");
@@ -173,6 +177,7 @@ void EnableIfWindow(HWND window) {
 }  // namespace
 
 BookPagePrinter gPrintBookPage = BookPrintPage;
+bool gDirectPrintFailed = false;
 
 BOOL CMyPrintingDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -213,7 +218,9 @@ void CQuorrelView::OnFilePrint(UINT id) {
   if (gPrinting) return;
   gPrinting = 1;
   const HWND disable = gPrintDisableWindow;
-  RunPrint(id == ID_FILE_PRINT_DIRECT, disable);
+  const bool direct = id == ID_FILE_PRINT_DIRECT;
+  const bool printed = RunPrint(direct, disable);
+  if (direct) gDirectPrintFailed = !printed;
   EnableIfWindow(disable);
   EnableIfWindow(gPrintDisableWindow);
   gPrinting = 0;
@@ -224,8 +231,8 @@ void CQuorrelView::OnFilePrint(UINT id) {
   }
 }
 
-void CQuorrelView::RunPrint(bool direct, HWND disable) {
-  if (!CanPrintBook()) return;
+bool CQuorrelView::RunPrint(bool direct, HWND disable) {
+  if (!CanPrintBook()) return false;
   gPrintedBook = book;
   gPrintCancelled = 0;
   book->ClearLastError();
@@ -235,7 +242,7 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
       info.m_pPD->m_pd.hDC = CreatePrintToDC(cmd);
       if (!info.m_pPD->m_pd.hDC) {
         AfxMessageBox(IDS_PRINT_NOT_STARTED);
-        return;
+        return false;
       }
     }
     info.m_bDirect = TRUE;
@@ -243,13 +250,17 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
   if (!OnPreparePrinting(&info)) {
     if (book && book->GetLastErrorCode() && !book->GetLastErrorText().IsEmpty())
       AfxMessageBox(book->GetLastErrorText());
+    else if (info.m_bDirect)
+      // Without a dialog nobody chose not to print: no printer context could be made (no
+      // printer at all, say), and the one who asked for the print is told.
+      AfxMessageBox(IDS_PRINT_NOT_STARTED);
     SendMessage(kBookNotifyMessage, kPrintNotStarted, 0);
-    return;
+    return false;
   }
   CMyPrintDialog* dialog = info.m_bDirect ? nullptr : dynamic_cast<CMyPrintDialog*>(info.m_pPD);
   CString output;
   if (info.m_pPD->m_pd.Flags & PD_PRINTTOFILE) {
-    if (!book->CanCopy()) return;
+    if (!book->CanCopy()) return false;
     CString ext, name, filter, title;
     ext.LoadString(IDS_PRINT_FILE_EXT);
     name.LoadString(IDS_PRINT_FILE_NAME);
@@ -257,9 +268,9 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
     title.LoadString(IDS_PRINT_FILE_TITLE);
     CFileDialog save(FALSE, ext, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
     save.m_ofn.lpstrTitle = title;
-    if (save.DoModal() != IDOK) return;
+    if (save.DoModal() != IDOK) return false;
     output = save.GetPathName();
-    if (output.IsEmpty()) return;
+    if (output.IsEmpty()) return false;
   }
   const CString filePath = book->GetFilePath();
   const std::wstring docName = kv::app::truncateDocName(kv::app::makeDefaultSaveName(
@@ -324,12 +335,12 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
   if (printJobId <= 0) {
     finish();
     AfxMessageBox(IDS_PRINT_NOT_STARTED);
-    return;
+    return false;
   }
   const kv::app::PrintRange range =
       kv::app::printRange(static_cast<int>(info.GetFromPage()), static_cast<int>(info.GetToPage()),
                           static_cast<int>(info.GetMinPage()), static_cast<int>(info.GetMaxPage()));
-  bool error = false;
+  bool error = false, complete = false;
   for (int page = range.from; page != range.end; page += range.step) {
     info.m_nCurPage = static_cast<UINT>(page);
     OnPrepareDC(&dc, &info);
@@ -357,13 +368,17 @@ void CQuorrelView::RunPrint(bool direct, HWND disable) {
       break;
     }
     // Past the last page the current page is the range's end, as the end's notification says.
-    if (page + range.step == range.end) info.m_nCurPage = static_cast<UINT>(range.end);
+    if (page + range.step == range.end) {
+      info.m_nCurPage = static_cast<UINT>(range.end);
+      complete = true;
+    }
   }
   if (error)
     ::AbortDoc(dc.m_hDC);
   else
-    ::EndDoc(dc.m_hDC);
+    complete = ::EndDoc(dc.m_hDC) > 0 && complete;
   finish();
+  return !error && complete;
 }
 
 CString CQuorrelView::LoadText(UINT id) {
@@ -489,5 +504,13 @@ void CQuorrelView::MatchPrinterOrientation() {
   if (!IsBookOpen()) return;
   PRINTDLGW pd = {};
   if (!AfxGetApp()->GetPrinterDeviceDefaults(&pd) || !pd.hDevMode) return;
+  // Settings that leave the copies unset (0) print one copy, which the print dialog shows.
+  if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode))) {
+    if (mode->dmCopies < 1) {
+      mode->dmCopies = 1;
+      mode->dmFields |= DM_COPIES;
+    }
+    ::GlobalUnlock(pd.hDevMode);
+  }
   MatchDevModeToFirstPage(pd.hDevMode, book);
 }

@@ -26,3 +26,8 @@ BOOL CALLBACK PrintAbortProc(HDC dc, int code);
 using BookPagePrinter = int (*)(CPDFBook* book, HDC dc, int page, int fit, int center, int rotate, int flags,
                                 int imageResolution);
 extern BookPagePrinter gPrintBookPage;
+
+// Set when a print without a dialog ("/print", the shell's print commands) did not put every
+// page on paper: no printer, a job that did not start, a page or the spooler failing, a cancel.
+// The program's exit code tells the one who started it.
+extern bool gDirectPrintFailed;

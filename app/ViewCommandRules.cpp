@@ -88,9 +88,16 @@ CommandUpdate viewCommandUpdate(int id, const ViewCommandState& s) {
       return ticked(s.pageTurnDirection == 2, s.bookAttached);
     case 32814:
     case 32815:
-    case 32887:
     case 57611:
       return enabledIf(s.bookOpen);
+    case 32887:
+      return enabledIf(s.bookOpen && s.documentPropertiesDialog);
+    case 32890:
+      return enabledIf(s.preferencesDialog);
+    case 32868:
+      return ticked(s.findMatchCase, s.searchPanel);
+    case 32869:
+      return ticked(s.findWholeWord, s.searchPanel);
     case 32818:
       return ticked(s.slideShowRunning);
     case 57607:
@@ -99,7 +106,6 @@ CommandUpdate viewCommandUpdate(int id, const ViewCommandState& s) {
     case 32819:
     case 32896:
     case 32822:
-    case 32890:
     case 32912:
     case 57642:
     case 32800:
@@ -126,7 +132,7 @@ CommandUpdate viewCommandUpdate(int id, const ViewCommandState& s) {
     case 33772:
       return ticked(s.readRightToLeft);
     case 33797:
-      return ticked(s.viewMode == 0, s.hasArticles);
+      return ticked(s.viewMode == 0, s.hasArticles && s.articleLayer);
     default:
       return CommandUpdate{};
   }

@@ -35,6 +35,16 @@ struct ViewCommandState {
   bool selectionHasText = false, selectionHasQuads = false;
   bool startAtLeft = false, readRightToLeft = false;
   bool hasArticles = false;
+  // What the commands that open a window or drive a layer need besides the book: the article
+  // layer (Read Article), a search that the find options act on (the search panel), the document
+  // properties and preferences dialogs. A command whose window or layer the program lacks is
+  // greyed rather than taking the click and doing nothing.
+  bool articleLayer = false;
+  bool searchPanel = false;
+  bool documentPropertiesDialog = false;
+  bool preferencesDialog = false;
+  // The find tool's options.
+  bool findMatchCase = false, findWholeWord = false;
   // The document may be printed (and no download runs); a print is running.
   bool printAllowed = false, printing = false;
 };

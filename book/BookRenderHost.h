@@ -3,6 +3,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "book/render/PageFetchFailures.h"
 #include "book/render/RenderFailures.h"
 #include "book/render/RenderQueue.h"
 
@@ -58,6 +59,8 @@ public:
   CPDFBook* book;
   RenderQueue queue;
   RenderFailures failures;
+  // Pages of a remote document whose bytes the server failed to send at their last render.
+  PageFetchFailures fetchFailures;
   // Renders for the screen hold it shared; a print thumbnail holds it alone while the document's
   // optional content shows the print state, so that no view image is made with print
   // visibility (raster workers take no renderLock).

@@ -348,6 +348,8 @@ void CPDFBook::Close(bool keepSettings) {
   layerRevision = 0;
   strings.RemoveAll();
   modified = 0;
+  savedEditsBeyondBase = false;
+  registeredFileKey = 0;
   delete[] articleBead;
   articleBead = nullptr;
   articleBeadIndex = 0;

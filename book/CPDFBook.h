@@ -121,6 +121,8 @@ public:
   void Close(bool keepSettings);
   int Save(LPCWSTR path);
   int SaveCopyAs(LPCWSTR path);
+  // Whether the path names the open document's file, in any spelling.
+  bool IsOwnFile(LPCWSTR path);
   CString GetTalkDocumentId();
   // The path of the open document's file; empty without one.
   CString GetFilePath();
@@ -136,6 +138,9 @@ public:
   // Download notifications, called by the host.
   void OnDownloadProgress(LPCWSTR text);
   void OnDownloadError(int value);
+  // The text of the last range fetch that failed on the calling thread (a render worker's);
+  // empty when none did.
+  static CString LastFetchFailureOnThisThread();
   void OnDownloadComplete();
   void ShowDownloadProgress();
 
@@ -190,6 +195,12 @@ public:
   void SetPageTurnDirection(PageTurnDirection direction) { pageTurnDir = direction; }
   bool StartsAtLeft() const { return startAtLeft == 1; }
   bool ReadsRightToLeft() const { return readingOrderR2L == 1; }
+  // Which side a two-page spread starts on and which way it reads; the caller lays the pages
+  // out again (GoToPage, then its own relayout).
+  void SetStartAtLeft(bool left) { startAtLeft = left ? 1 : 0; }
+  void SetReadsRightToLeft(bool rightToLeft) { readingOrderR2L = rightToLeft ? 1 : 0; }
+  // Whether the open document has article threads.
+  bool HasArticles() const;
   // Whether a page turn is under way (its tool exists).
   bool IsTurningPage() const { return pageTurnTool != nullptr; }
   // The cursor the book chose for the pointer over a page (a PageCursor value), and forgetting it
@@ -248,6 +259,11 @@ private:
   int errorCode = 0;
   CProgressDlg* progressWindow = nullptr;
   int modified = 0;
+  // An in-place save wrote edits that the document's base bytes lack (the update layer holds
+  // them): copies are written through the update layer from then on.
+  bool savedEditsBeyondBase = false;
+  // The key (OpenFileKey) of the file the host window was registered for; 0 once closed.
+  DWORD registeredFileKey = 0;
   int noLastSettings = 0;
   std::map<CString, CString> tempFiles;
   CString openPassword;
@@ -490,8 +506,18 @@ public:
 
   // The open-file window list under the current user, shared by every viewer process.
   static CString GetOpenFileListKey();
-  // The window registered for the file, when it still exists; null otherwise.
+  // The window registered for the file, when it still exists and answers OpenFileQueryMessage
+  // that its book shows the file now; null otherwise. A handle left by a closed window may name
+  // any window since: a window of another program, or a viewer showing another book.
   static HWND FindWindowForFile(LPCWSTR path);
+  // The message a host window answers 1 to when its book shows the file whose key
+  // (OpenFileKey) comes as wParam; registered once per session.
+  static UINT OpenFileQueryMessage();
+  // A 32-bit key of the file's upper-cased full path; 0 for a path without one.
+  static DWORD OpenFileKey(LPCWSTR path);
+  // Whether this book shows the file with that key: the one it last registered its window for,
+  // until it closes.
+  bool ShowsFile(DWORD key);
   // Registers the host window for the file; nothing when the path or the key fail.
   void RegisterWindowForFile(LPCWSTR path);
 
@@ -637,6 +663,13 @@ public:
   // The text caret: a 2-pixel XOR frame of grey 0x9B9B9B around a rectangle (x0, y0, x1, y1)
   // of a page's PDF space; drawing it again removes it.
   void DrawPageRectXor(HDC dc, int page, const double* rect);
+  // The selections of the shown pages (page modes: the spread; continuous: the pages in view) and
+  // of one page, filled translucent over the pages with client coordinates.
+  void DrawSelections(Gdiplus::GpGraphics* graphics);
+  void DrawPageSelection(Gdiplus::GpGraphics* graphics, int page);
+  // The inverted line between the corners (x0, y0) and (x1, y1) of a rectangle of the page, in
+  // PDF units; nothing without one. Drawn twice, it is gone.
+  void DrawPageLineXor(HDC dc, int page, const double* rect);
   // User tags (CPDFBookUserTags.cpp): the coloured tabs of the tag manager's tags at the page
   // edges, behind the pages (front false) or in front of them. Sides: 0 left, 1 right, 2 top,
   // 3 bottom. The hit test takes client pixels and answers the tag whose tab is under the point.
@@ -825,9 +858,12 @@ private:
   struct StreamOwner : HttpStreamOwner {
     explicit StreamOwner(CPDFBook* book) : book(book) {}
     HWND GetNotifyWindow() override;
-    void OnFetchFailed(int code) override;
+    // While the document opens a failed fetch fails the open; once it is open, only the read
+    // (and the page that needed it).
+    bool OnFetchFailed(int code, const char* text) override;
     CPDFBook* book;
-    int fetchError = 0;
+    std::atomic<int> fetchError{0};
+    std::atomic<bool> documentOpen{false};
   };
 
   CPDFBook();
@@ -864,15 +900,24 @@ private:
 };
 
 // One download of the download road: the request whose body is copied, the stream it goes to.
+// The copy runs on a worker thread; the window's thread reads `done` for the progress it shows
+// and sets `cancel`, which the request's reads watch between the pieces that arrive, so that a
+// server trickling a few bytes a second is left within a moment of Cancel.
 struct DownloadJob {
-  CProgressDlg* window = nullptr;
   WebRequest* request = nullptr;
   CachedBlockStream* stream = nullptr;
   long long length = 0;  // 0: unknown
-  BookUiServices* ui = nullptr;
+  std::atomic<long long> done{0};
+  std::atomic<int> cancel{0};
 };
-// The copy worker: 1 complete, 0 a read or write failed, -1 cancelled in the progress window.
+// The copy itself, on any thread: 1 complete, 0 a read or write failed (the request keeps the
+// library's error), -1 cancelled.
 int CopyDownloadToStream(DownloadJob* job);
+// The copy on a worker while the calling window thread goes on answering the messages sent to
+// its windows and painting them (posted commands wait for the end of the open), the progress
+// window (when given) showing the bytes and its Cancel ending the copy; `blocked` is kept
+// disabled meanwhile, as under a modal dialog. The copy's result.
+int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND blocked);
 
 // The system's message for a Windows error code (0: the thread's last error); empty when the
 // system has none.

@@ -2,6 +2,7 @@
 // images or their tiles (with nearest-zoom substitutes while the exact ones render), the gutter
 // shadow, the user tags and the page-turn handles.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "book/BookPageImage.h"
@@ -80,6 +81,36 @@ void drawSubstitutePart(GpGraphics* g, const PageImage* substitute, int rotation
   }
   DrawBookImagePart(g, substitute, rotation, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, part.left, part.top, part.right, part.bottom);
+}
+
+// Where a page of a remote document shows instead of its image when the server failed to send
+// its bytes: that it is not loaded, why, and that it is asked for again.
+void drawFetchFailure(GpGraphics* g, int page, const std::wstring& reason, const RECT& r) {
+  const int margin = 12;
+  if (r.right - r.left <= 2 * margin || r.bottom - r.top <= 2 * margin) return;
+  CString text;
+  text.Format(
+      L"Page %d could not be loaded from the server.\n%s\n\nIt is asked for again when the page is "
+      L"shown again.",
+      page, reason.c_str());
+  Gdiplus::GpFontFamily* family = nullptr;
+  if (gdip::GdipGetGenericFontFamilySansSerif(&family) != Gdiplus::Ok || !family) return;
+  Gdiplus::GpFont* font = nullptr;
+  Gdiplus::GpStringFormat* format = nullptr;
+  if (gdip::GdipCreateFont(family, 13.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font) ==
+          Gdiplus::Ok &&
+      gdip::GdipCreateStringFormat(0, LANG_NEUTRAL, &format) == Gdiplus::Ok) {
+    gdip::GdipSetStringFormatAlign(format, Gdiplus::StringAlignmentCenter);
+    gdip::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
+    Gdiplus::RectF box((Gdiplus::REAL)(r.left + margin), (Gdiplus::REAL)(r.top + margin),
+                       (Gdiplus::REAL)(r.right - r.left - 2 * margin),
+                       (Gdiplus::REAL)(r.bottom - r.top - 2 * margin));
+    GdipSolidBrush brush(0xFF404040);
+    gdip::GdipDrawString(g, text, text.GetLength(), font, &box, format, brush.handle);
+  }
+  if (format) gdip::GdipDeleteStringFormat(format);
+  if (font) gdip::GdipDeleteFont(font);
+  gdip::GdipDeleteFontFamily(family);
 }
 
 // A filled and outlined quadrilateral of a page stack; corners truncated to whole pixels.
@@ -204,6 +235,18 @@ void CPDFBook::DrawPages(BookPaint& paint, const RECT& documentRect, const RECT&
       }
   }
   if (pendingRenderCount <= 1) pendingRenderCount = 0;
+  // What the search panel found shows over the pages, translucent; the selection of the user's
+  // own drags is drawn by the host (inverted, DrawTextSelection).
+  if (!pageTurnTool && selectionSource != 0) {
+    Gdiplus::GraphicsState state = 0;
+    gdip::GdipSaveGraphics(paint.graphics, &state);
+    // The selection's points are client points; the page modes' graphics is in document pixels.
+    if (!paint.continuous)
+      gdip::GdipTranslateWorldTransform(paint.graphics, static_cast<Gdiplus::REAL>(scrollX),
+                                        static_cast<Gdiplus::REAL>(scrollY), Gdiplus::MatrixOrderPrepend);
+    DrawSelections(paint.graphics);
+    gdip::GdipRestoreGraphics(paint.graphics, state);
+  }
 }
 
 bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
@@ -212,12 +255,19 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   BookRenderHost* pipeline = RenderPipeline();
   Gdiplus::ARGB frame = brushColor(frameBrush, 0xFFFFFFFF);
   bool quarter = paint.rotation == 90 || paint.rotation == 270;
+  // A page the server failed to send is asked for again once its pause has passed.
+  if (pipeline->fetchFailures.TakeRetry(page, GetTickCount())) pipeline->failures.ForgetPage(page);
+  std::wstring fetchFailure;
+  const bool fetchFailed = pipeline->fetchFailures.Find(page, &fetchFailure);
   if (renderable) {
     std::wstring key = PageImageKey(page, layerRevision, ZoomNumber(viewDpi), writer != nullptr);
     bool failed = pipeline->failures.Has(key);
     PageImage* image = FindPageImage(page);
-    if (!image && !paint.requestOnly && !failed)
-      image = RenderPageImage(PageImageRequest::Page(page).Locked());
+    // A whole page is rendered by the workers, under the cancel that the tiles have, while the
+    // window goes on taking input: a page that takes seconds (a hostile image) never holds the
+    // paint. Only a book that must show a changed page exactly (deferRendering clear) renders it
+    // here.
+    if (!image && !deferRendering && !failed) image = RenderPageImage(PageImageRequest::Page(page).Locked());
     if (!image) {
       failed = failed || pipeline->failures.Has(key);
       // Asked for before the substitute is scaled, so that the render runs meanwhile. A page
@@ -227,12 +277,13 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
       // In the rectangle that the page's own image will cover.
       const RECT imageRect = PageImageRect(page, rect);
       PageImage* substitute = failed ? nullptr : FindPageImageNearestZoom(page);
-      if (substitute) {
+      if (substitute && !fetchFailed) {
         drawSubstitutePart(g, substitute, paint.rotation, imageRect, imageRect);
-        ReleasePageImage(substitute);
       } else {
         fill(g, frame, imageRect);
+        if (fetchFailed) drawFetchFailure(g, page, fetchFailure, imageRect);
       }
+      if (substitute) ReleasePageImage(substitute);
       return true;
     }
     int w = image->GetWidth(), h = image->GetHeight();
@@ -254,6 +305,7 @@ bool CPDFBook::DrawPage(BookPaint& paint, const RECT& rect, int page) {
   // The page colour under the tiles: a tile still missing shows the page and not whatever lay
   // there, also where a substitute covers only the missing ones.
   fill(g, frame, imageRect);
+  if (fetchFailed) drawFetchFailure(g, page, fetchFailure, imageRect);
   if (paint.requestOnly) {
     // The missing tiles are asked for first, so that they render while the substitute is
     // scaled into the page. The scaling costs as much as drawing every tile again: only where
@@ -482,7 +534,64 @@ void CPDFBook::DrawPageTurnHandles(BookPaint& paint, const RECT& documentRect, c
 
 namespace {
 const int kMaxPageSelections = 20;
+// Found text: translucent blue.
+const Gdiplus::ARGB kSelectionFill = 0x320000FF;
+// The trackers' line, drawn inverted so that drawing it again takes it away.
+const COLORREF kSelectionLineColor = RGB(155, 155, 155);
 }  // namespace
+
+void CPDFBook::DrawSelections(GpGraphics* graphics) {
+  if (!IsOpen() || !graphics) return;
+  int first = currentPage, last = currentPage;
+  if (viewMode >= kViewModeOneColumn) {
+    GetVisiblePageRange(&first, &last);
+  } else if (viewMode == kViewModeTwoPages) {
+    first = spreadFirstPage;
+    last = spreadFirstPage + 1;
+  }
+  for (int page = std::max(1, first); page <= std::min(pageCount, last); ++page)
+    DrawPageSelection(graphics, page);
+}
+
+void CPDFBook::DrawPageSelection(GpGraphics* graphics, int page) {
+  if (!IsOpen() || !graphics || page < 1 || page > pageCount) return;
+  CSingleLock lock(&selectionLock, TRUE);
+  const CTextSelection* selection = nullptr;
+  for (const CTextSelection* s : selections)
+    if (s->pageNumber == page) {
+      selection = s;
+      break;
+    }
+  if (!selection || !selection->quads) return;
+  GdipSolidBrush fill(kSelectionFill);
+  for (int i = 0; i < selection->quads->length; ++i) {
+    const CParallelogram* q = static_cast<const CParallelogram*>(selection->quads->items[i]);
+    // P, P + v, P + u + v, P + u.
+    const double corners[8] = {
+        q->x,         q->y,        q->x + q->vx, q->y + q->vy, q->x + q->ux + q->vx, q->y + q->uy + q->vy,
+        q->x + q->ux, q->y + q->uy};
+    POINT points[4];
+    PageToViewPoints(page, corners, points, 4);
+    Gdiplus::Point gp[4];
+    for (int k = 0; k < 4; ++k) gp[k] = Gdiplus::Point(points[k].x, points[k].y);
+    gdip::GdipFillPolygonI(graphics, fill.handle, gp, 4, Gdiplus::FillModeAlternate);
+  }
+}
+
+void CPDFBook::DrawPageLineXor(HDC dc, int page, const double* rect) {
+  if (!dc || !rect || !IsOpen() || page < 1 || page > pageCount) return;
+  CSingleLock lock(&selectionLock, TRUE);
+  const POINT from = PageToViewPoint(page, static_cast<float>(rect[0]), static_cast<float>(rect[1]));
+  const POINT to = PageToViewPoint(page, static_cast<float>(rect[2]), static_cast<float>(rect[3]));
+  HPEN pen = CreatePen(PS_SOLID, 2, kSelectionLineColor);
+  const int oldRop = SetROP2(dc, R2_XORPEN);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  MoveToEx(dc, from.x, from.y, nullptr);
+  LineTo(dc, to.x, to.y);
+  SelectObject(dc, oldPen);
+  SetROP2(dc, oldRop);
+  DeleteObject(pen);
+}
 
 void CPDFBook::DrawTextSelection(HDC dc) {
   if (!IsOpen() || !dc) return;

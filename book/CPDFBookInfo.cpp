@@ -1,6 +1,7 @@
 // Document information for the book's hosts: paths and names, the information dictionary's
 // strings and placeholders, error texts, the document lock, the player settings and the
 // open-file window list.
+#include <cstdint>
 #include <string>
 
 #include "book/CPDFBook.h"
@@ -200,6 +201,26 @@ CString CPDFBook::GetOpenFileListKey() {
   return key;
 }
 
+UINT CPDFBook::OpenFileQueryMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Kaviro.OpenFileQuery");
+  return message;
+}
+
+DWORD CPDFBook::OpenFileKey(LPCWSTR path) {
+  CString name;
+  if (!OpenFileValueName(path, &name)) return 0;
+  // FNV-1a over the UTF-16 units; 0 is kept for "no file".
+  uint32_t hash = 2166136261u;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const wchar_t unit = name[i];
+    hash = (hash ^ (unit & 0xFF)) * 16777619u;
+    hash = (hash ^ ((unit >> 8) & 0xFF)) * 16777619u;
+  }
+  return hash ? hash : 1;
+}
+
+bool CPDFBook::ShowsFile(DWORD key) { return key != 0 && key == registeredFileKey; }
+
 HWND CPDFBook::FindWindowForFile(LPCWSTR path) {
   CString name;
   if (!OpenFileValueName(path, &name)) return nullptr;
@@ -215,7 +236,17 @@ HWND CPDFBook::FindWindowForFile(LPCWSTR path) {
     return nullptr;
   // A 64-bit handle keeps 32 significant bits and is widened back with its sign.
   HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
-  return window && IsWindow(window) ? window : nullptr;
+  if (!window || !IsWindow(window)) return nullptr;
+  // The handle of a closed window may since name any window: another program's, or a viewer's
+  // that shows another book. The window itself is asked: the message is registered, so only a
+  // book host of a viewer knows it (any other window answers 0), and the host answers for the
+  // book it shows now. A process that hangs does not hold the asker.
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(window, OpenFileQueryMessage(), OpenFileKey(path), 0,
+                           SMTO_ABORTIFHUNG | SMTO_BLOCK, 2000, &answer) ||
+      answer != 1)
+    return nullptr;
+  return window;
 }
 
 void CPDFBook::RegisterWindowForFile(LPCWSTR path) {
@@ -226,5 +257,7 @@ void CPDFBook::RegisterWindowForFile(LPCWSTR path) {
                    kv::settings::kRegistryRead | kv::settings::kRegistryWrite);
   if (!key.m_hKey) return;
   const DWORD value = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window));
-  RegSetValueExW(key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  if (RegSetValueExW(key.m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+      ERROR_SUCCESS)
+    registeredFileKey = OpenFileKey(path);
 }

@@ -8,6 +8,7 @@
 #include "book/BookLayoutView.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
+#include "engine/document/threads/ArticleList.h"
 #include "services/settings/ViewerPreferences.h"
 
 namespace {
@@ -115,6 +116,8 @@ bool CPDFBook::GetPageBox(int page, double* box, int* rotation) {
 bool CPDFBook::IsOutsideArticleBead(POINT docPoint) const {
   return viewMode == kViewModeNone && articleBead && !::PtInRect(&articleBeadRect, docPoint);
 }
+
+bool CPDFBook::HasArticles() const { return articles && articles->getNumArticles() > 0; }
 
 bool CPDFBook::IsPageLoaded(int page) {
   PdfDocument* doc = GetPDFDoc();

@@ -5,6 +5,7 @@
 #include "book/BookResource.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/CUserPasswdDlg.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/cache/CachedBlockStream.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -88,7 +89,11 @@ int CPDFBook::Open(LPCWSTR pathArg) {
 
   // The caches of a local document keep their block files plain.
   const int cipher = 0;
-  int ok = pdf->Open(path, OpenPassword(), tempFolder, cipher);
+  int ok = 0;
+  {
+    PasswordPromptDocument prompted(path);
+    ok = pdf->Open(path, OpenPassword(), tempFolder, cipher);
+  }
   if (ok) {
     OnDocumentOpened();
     LoadCustomData(path);
@@ -99,6 +104,7 @@ int CPDFBook::Open(LPCWSTR pathArg) {
   }
   if (ok) InitWriter(true);
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok ? 1 : 0;
 }
 
@@ -142,7 +148,8 @@ int CPDFBook::OpenFromStream(LPCWSTR path, LPCWSTR name) {
     if (!copied) {
       errorText = BookString(IDS_BOOK_DAMAGED, CMyPDF::damagedText);
       errorCode = -1;
-    } else if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
+    } else if (PasswordPromptDocument prompted(PromptedName(displayName));
+               pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
       OnDocumentOpened();
       InitWriter(true);
       ok = 1;
@@ -158,6 +165,7 @@ int CPDFBook::OpenFromStream(LPCWSTR path, LPCWSTR name) {
     ReportOpenFailure(true);
   }
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok;
 }
 

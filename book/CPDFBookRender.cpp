@@ -20,6 +20,7 @@
 #include "book/render/RenderKeys.h"
 #include "engine/content/graphics/OptionalContent.h"
 #include "engine/core/base/RenderCancel.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "engine/document/PdfCatalog.h"
@@ -105,11 +106,25 @@ PageImage* lookup(CPageImageCache* cache, const std::wstring& key, bool keepLock
   return image;
 }
 
+// A render that lost bytes to a fetch the server failed: the page shows the failure's text and is
+// asked for again after a pause (the paints that show the text do not ask again meanwhile). What
+// was parsed from the short bytes is dropped, so that the next try reads the page whole.
+void noteFetchFailure(CPDFBook* book, int page, const std::wstring& key) {
+  BookRenderHost* pipeline = book->RenderPipeline();
+  pipeline->failures.Note(key);
+  CString reason = CPDFBook::LastFetchFailureOnThisThread();
+  if (reason.IsEmpty()) reason = L"The server did not send the page's data";
+  pipeline->fetchFailures.Note(page, static_cast<LPCWSTR>(reason), GetTickCount());
+  if (book->pdf) book->pdf->DropPartlyReadObjects();
+  pipeline->InvalidateView(page, nullptr);
+}
+
 // A whole page or a slice found under key, or rendered for the screen and stored there. A render
 // that yields nothing is remembered; an aborted one is no failure and leaves the cache alone.
 PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, const PageImageRequest& image,
                                float dpi, const SliceRect* slice) {
   if (PageImage* found = lookup(book->pageImageCache, key, image.keepLocked)) return found;
+  const unsigned failedFetches = CachedBlockStream::failedFetchesOnThisThread();
   if (loadsAnnotsOnRender(book)) book->LoadViewerAnnots(image.page);
   loadMissingPage(book, image.page);
   BookPageRender render = renderOf(book, image.page, dpi, image.cancel);
@@ -122,12 +137,18 @@ PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, const Pa
     delete made;
     return nullptr;
   }
+  if (CachedBlockStream::failedFetchesOnThisThread() != failedFetches) {
+    delete made;
+    noteFetchFailure(book, image.page, key);
+    return nullptr;
+  }
   if (!made) {
     // A page whose object has not arrived yet has not failed: it is asked for again once it
     // is there.
     if (book->IsPageLoaded(image.page)) book->RenderPipeline()->failures.Note(key);
     return nullptr;
   }
+  book->RenderPipeline()->fetchFailures.Forget(image.page);
   return book->pageImageCache->Add(key, made, image.keepLocked);
 }
 
@@ -308,6 +329,7 @@ bool CPDFBook::RenderPageSlices(int page, int zoom, const std::vector<RECT>& sli
   if (!PageImageFits((long long)box.right - box.left, (long long)box.bottom - box.top,
                      g_viewerPreferences.MaxPageImageSizeMB))
     return false;
+  const unsigned failedFetches = CachedBlockStream::failedFetchesOnThisThread();
   if (loadsAnnotsOnRender(this)) LoadViewerAnnots(page);
   loadMissingPage(this, page);
   BookPageRender render = renderOf(this, page, dpi, cancel);
@@ -323,6 +345,11 @@ bool CPDFBook::RenderPageSlices(int page, int zoom, const std::vector<RECT>& sli
   }
   std::vector<std::unique_ptr<BookPageImage>> images;
   for (GpBitmap* b : bitmaps) images.emplace_back(BookPageImage::Wrap(b));
+  // The server failed a range of the page: each slice alone would ask it again at once.
+  if (!renderAborted(cancel) && CachedBlockStream::failedFetchesOnThisThread() != failedFetches) {
+    for (size_t i : missing) noteFetchFailure(this, page, keys[i]);
+    return true;
+  }
   // Nothing made (a page that yields nothing, or is not there yet): each slice finds out alone,
   // as it always did, whether it failed.
   if (renderAborted(cancel) || images.size() != missing.size()) return false;
@@ -436,5 +463,8 @@ void CPDFBook::ClearPageImages() {
   if (pageImageCache) pageImageCache->Clear();
   if (overlayCache) overlayCache->Clear();
   if (thumbnailCache) thumbnailCache->Clear();
-  if (renderHost) renderHost->failures.Clear();
+  if (renderHost) {
+    renderHost->failures.Clear();
+    renderHost->fetchFailures.Clear();
+  }
 }

@@ -39,14 +39,18 @@ int CPDFBook::Save(LPCWSTR path) {
   if (!path || !*path || !IsOpen() || streamState == 1) return 0;
   StopBackgroundWork();
   lastFileError = 0;
-  const CString filePath = GetFilePath();
-  if (!filePath.IsEmpty() && filePath.CompareNoCase(path) == 0) {
-    int result = 1;
+  if (IsOwnFile(path)) {
+    // An edit is written by the update layer or not at all: without one the edit stays unsaved
+    // and the save fails, rather than answer success with nothing written.
+    int result = modified ? 0 : 1;
     if (modified && updater) {
       OsLockGuard guard(pdf->GetDocLock());
       result = updater->saveUpdateInfo(CW2A(path, CP_UTF8), 1) >= 1 ? 1 : 0;
     }
     if (result) {
+      // The file holds edits that the book's own bytes (read before the save) do not: a copy
+      // written later must come through the update layer too.
+      if (modified) savedEditsBeyondBase = true;
       ClearModified();
       return 1;
     }
@@ -68,17 +72,34 @@ int CPDFBook::Save(LPCWSTR path) {
   return 0;
 }
 
+bool CPDFBook::IsOwnFile(LPCWSTR path) {
+  const CString filePath = GetFilePath();
+  if (!filePath.IsEmpty() && filePath.CompareNoCase(path) == 0) return true;
+  // Another spelling of the same file (a short name, '/', a link).
+  return updater && updater->isDocumentFile(CW2A(path, CP_UTF8)) != 0;
+}
+
 int CPDFBook::SaveCopyAs(LPCWSTR path) {
   if (!path || !*path || streamState == 1 || !IsOpen()) return 0;
-  const CString filePath = GetFilePath();
-  if (!filePath.IsEmpty() && filePath.CompareNoCase(path) == 0) return 1;
+  // A copy onto the open file itself is the document: it is saved when it has an edit (or the
+  // save's failure answered), and left alone when it has none.
+  if (IsOwnFile(path)) return modified ? Save(path) : 1;
   StopBackgroundWork();
   lastFileError = 0;
+  // A read-only file is the user's choice: it is neither written over nor stripped of the
+  // attribute (replacing it would take the new file's plain attributes).
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    lastFileError = ERROR_ACCESS_DENIED;
+    ShowFileError();
+    return 0;
+  }
+  if (modified && !updater) return 0;  // an edit that cannot be written would be lost silently
   const CStringA target(CW2A(path, CP_UTF8));
   int result = 0;
   {
     OsLockGuard guard(pdf->GetDocLock());
-    if (modified && updater) {
+    if ((modified || savedEditsBeyondBase) && updater) {
       result = updater->saveUpdateInfo(target, 1) >= 1 ? 1 : 0;
     } else {
       BaseStream* stream = GetPDFDoc()->getBaseStream();

@@ -5,9 +5,12 @@
 #include <wininet.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "book/BookResource.h"
 #include "book/CPDFBookView.h"
+#include "book/CUserPasswdDlg.h"
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/SortedHeader.h"
@@ -18,6 +21,7 @@
 #include "platform/mfc/base/StringConversion.h"
 #include "platform/mfc/window/CWaitCursor.h"
 #include "services/http/CookieJar.h"
+#include "services/http/HttpRules.h"
 #include "services/http/HttpStream.h"
 #include "services/http/WebRequest.h"
 
@@ -56,69 +60,127 @@ CString UnknownLengthTemplate(CString known) {
 int CopyDownloadToStream(DownloadJob* job) {
   WebRequest* request = job->request;
   CachedBlockStream* stream = job->stream;
-  BookUiServices* ui = job->ui;
-  CProgressDlg* window = ui ? job->window : nullptr;
   const int blockSize = stream->getBlockSize();
   std::unique_ptr<char[]> block(new char[blockSize]);
-  const CString known = BookString(IDS_BOOK_DOWNLOADING_PROGRESS, L">> Downloading(%d%%): %ld(KB) / %ld(KB)");
   const long long length = job->length;
-  long long done = 0;
-  if (length > 0) {
-    const long long blocks = (length + blockSize - 1) / blockSize;
-    const long totalKB = static_cast<long>((length + 1023) / 1024);
-    for (long long index = 0; done < length; ++index) {
-      const int want = static_cast<int>(length - done < blockSize ? length - done : blockSize);
-      int got = 0;
-      while (got < want) {
-        const int n = request->Read(block.get() + got, want - got);
-        if (n <= 0) break;
-        got += n;
-      }
-      if (got < want) return 0;
-      if (stream->writeAt(block.get(), got, static_cast<int>(done)) != got) return 0;
-      done += got;
-      if (window) {
-        ui->SetProgressPosition(window, index * 100 / blocks, 100);
-        const long doneKB = static_cast<long>(done / 1024);
-        CString message;
-        message.Format(known, totalKB > 0 ? static_cast<int>(doneKB * 100 / totalKB) : 0, doneKB, totalKB);
-        ui->SetProgressMessage(window, message);
-        if (ui->IsProgressCancelled(window)) return -1;
-      }
-    }
-    return 1;
-  }
-  const CString format = UnknownLengthTemplate(known);
+  request->m_cancel = &job->cancel;
+  struct Detach {
+    WebRequest* request;
+    ~Detach() { request->m_cancel = nullptr; }
+  } detach{request};
+  long long written = 0;
   for (;;) {
-    const int n = request->Read(block.get(), blockSize);
-    if (n < 1) return 1;
     // The stream's offsets are ints: a body that would pass them is refused, not wrapped.
-    if (done + n > 0x7FFFFFFF - blockSize) return 0;
-    if (stream->writeAt(block.get(), n, static_cast<int>(done)) != n) return 0;
-    done += n;
-    if (window) {
-      ui->SetProgressPosition(window, 50, 100);
-      CString message;
-      message.Format(format, static_cast<long>(done / 1024));
-      ui->SetProgressMessage(window, message);
-      if (ui->IsProgressCancelled(window)) return -1;
+    if (length <= 0 && written > 0x7FFFFFFF - 2LL * blockSize) return 0;
+    const long long left = length > 0 ? length - written : blockSize;
+    if (left <= 0) return 1;
+    const int want = static_cast<int>(left < blockSize ? left : blockSize);
+    int got = 0;
+    bool ended = false;
+    while (got < want) {
+      // Pieces, not the whole block: the read returns when they are there, so the progress
+      // moves and a cancel is seen however slowly the server sends.
+      const int piece = want - got < kv::http::kReadPiece ? want - got : kv::http::kReadPiece;
+      const int n = request->Read(block.get() + got, piece);
+      if (n < 0) return job->cancel.load() ? -1 : 0;
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      got += n;
+      job->done.store(written + got);
     }
+    if (job->cancel.load()) return -1;
+    if (got > 0 && stream->writeAt(block.get(), got, static_cast<int>(written)) != got) return 0;
+    written += got;
+    // A known length that ends early is a failure; an unknown one ends with the connection.
+    if (ended) return length > 0 ? 0 : 1;
   }
 }
 
 namespace {
 
-int RunCopyWorker(void* job, CProgressDlg* window) {
-  auto* download = static_cast<DownloadJob*>(job);
-  download->window = window;
-  return CopyDownloadToStream(download);
+// The progress window's line and bar for the bytes received so far.
+void ShowDownloaded(BookUiServices* ui, CProgressDlg* window, long long done, long long length) {
+  const CString known = BookString(IDS_BOOK_DOWNLOADING_PROGRESS, L">> Downloading(%d%%): %ld(KB) / %ld(KB)");
+  CString message;
+  if (length > 0) {
+    const kv::http::DownloadFigures figures = kv::http::downloadFigures(done, length);
+    ui->SetProgressPosition(window, done * 100 / length, 100);
+    message.Format(known, figures.percent, figures.kbDone, figures.kbTotal);
+  } else {
+    ui->SetProgressPosition(window, 50, 100);
+    message.Format(UnknownLengthTemplate(known), static_cast<long>(done / 1024));
+  }
+  ui->SetProgressMessage(window, message);
 }
 
 }  // namespace
 
+int RunDownload(DownloadJob* job, BookUiServices* ui, CProgressDlg* window, HWND blocked) {
+  if (!ui) window = nullptr;
+  HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!ended) return CopyDownloadToStream(job);
+  int result = 0;
+  std::thread worker([job, ended, &result] {
+    result = CopyDownloadToStream(job);
+    ::SetEvent(ended);
+  });
+  const bool wasEnabled = blocked && ::IsWindowEnabled(blocked);
+  if (wasEnabled) ::EnableWindow(blocked, FALSE);
+  bool quit = false;
+  WPARAM quitCode = 0;
+  long long shown = -1;
+  for (bool running = true; running;) {
+    // Woken by the worker's end or by any message; at the latest every 100 ms for the bar.
+    running = ::MsgWaitForMultipleObjects(1, &ended, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0;
+    // Only what keeps the windows answering and painted: a message sent to them is handled
+    // inside any peek, paints are dispatched, and the progress window's own input is taken by
+    // IsProgressCancelled. Posted commands wait in the queue until the open is over: a second
+    // open over DDE or a menu command must not run inside this one.
+    MSG msg;
+    if (!quit && ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      // The program is ending: the download stops, and the quit is posted again after it.
+      quit = true;
+      quitCode = msg.wParam;
+      job->cancel.store(1);
+    }
+    for (int paints = 0; paints < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+         ++paints)
+      ::DispatchMessageW(&msg);
+    const long long done = job->done.load();
+    if (window && done != shown) {
+      shown = done;
+      ShowDownloaded(ui, window, done, job->length);
+    }
+    if (window && !job->cancel.load() && ui->IsProgressCancelled(window)) job->cancel.store(1);
+    if (running) running = ::WaitForSingleObject(ended, 0) != WAIT_OBJECT_0;
+  }
+  worker.join();
+  ::CloseHandle(ended);
+  // A Cancel pressed as the last bytes came still cancels: the user asked not to open it.
+  if (window && (job->cancel.load() || ui->IsProgressCancelled(window))) result = -1;
+  if (window && result == 1 && job->done.load() != shown)
+    ShowDownloaded(ui, window, job->done.load(), job->length);
+  if (wasEnabled) ::EnableWindow(blocked, TRUE);
+  if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+  return result;
+}
+
 HWND CPDFBook::StreamOwner::GetNotifyWindow() { return book->HostWindow(); }
 
-void CPDFBook::StreamOwner::OnFetchFailed(int code) { fetchError = code; }
+namespace {
+// Per reading thread: the render that needed the bytes runs on the thread that fetched them.
+thread_local std::string lastFetchFailure;
+}  // namespace
+
+bool CPDFBook::StreamOwner::OnFetchFailed(int code, const char* text) {
+  fetchError = code;
+  lastFetchFailure = text ? text : "";
+  return documentOpen.load();
+}
+
+CString CPDFBook::LastFetchFailureOnThisThread() { return CString(CA2W(lastFetchFailure.c_str(), CP_UTF8)); }
 
 HttpStream* CPDFBook::GetHttpStream() {
   PdfDocument* doc = GetPDFDoc();
@@ -197,8 +259,9 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
     sent = sent && request->SendRequest(nullptr, 0, nullptr, 0) > 0;
   }
   if (!sent) {
-    errorText.Format(L"HTTP Error:(%d) %s", request->m_statusCode,
-                     static_cast<LPCWSTR>(request->m_statusText));
+    errorText = kv::http::httpFailureText(request->m_statusCode, request->m_statusText.GetString(),
+                                          request->m_errorCode, request->m_errorText.GetString())
+                    .c_str();
     errorCode = 1;
   } else {
     if (damaged) {
@@ -209,6 +272,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
       const int length = static_cast<int>(headLength);
       request->CloseRequest();
       streamOwner.fetchError = 0;
+      streamOwner.documentOpen = false;
       auto* stream =
           new HttpStream(url, request.release(), length, pageOrdered,
                          tempDocumentMode == 3 ? nullptr : static_cast<const char*>(downloadPathUtf8),
@@ -220,7 +284,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
         stream->LoadInitialBlocks(firstPart, &progress);
       }
       if (tempDocumentMode != 3) stream->PrepareDownload();
-      if (pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
+      if (PasswordPromptDocument prompted(PromptedName(displayName));
+          pdf->OpenStream(stream, OpenPassword(), tempFolder)) {
         SetProgress(70);
         OnDocumentOpened();
         SetProgress(90);
@@ -236,6 +301,8 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
           errorText = CA2W(opened->getErrorMessage() ? opened->getErrorMessage() : "", CP_ACP);
           ok = 0;
         }
+        // From here a range the server fails is the failure of the page that needed it.
+        if (ok) streamOwner.documentOpen = true;
       } else {
         FetchOpenError();
         pdf->Close();
@@ -252,28 +319,15 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
       job.request = request.get();
       job.stream = stream.get();
       job.length = length;
-      job.ui = ui;
-      int result;
-      if (ui && progressWindow) ui->HideProgressWindow(progressWindow);
-      if (showProgress && ui) {
-        result = ui->RunProgressDialog(progressTitle, RunCopyWorker, &job, progressParent);
-        if (result < -1) {
-          CProgressDlg* window = ui->OpenProgressWindow(progressTitle, progressParent);
-          if (window) {
-            ui->AnchorProgressWindow(window, progressParent, kAnchorCentre, kAnchorCentre);
-            ui->SetProgressPosition(window, 1, 100);
-          }
-          job.window = window;
-          result = CopyDownloadToStream(&job);
-          if (window) ui->CloseProgressWindow(window);
-        }
-      } else {
-        job.window = nullptr;
-        result = CopyDownloadToStream(&job);
-      }
+      // The open's own window shows the download and takes its Cancel, while the window that
+      // asked for the document keeps answering but takes no input until the copy ends.
+      HWND blocked = progressParent ? progressParent : HostWindow();
+      if (blocked) blocked = ::GetAncestor(blocked, GA_ROOT);
+      const int result = RunDownload(&job, ui, showProgress ? progressWindow : nullptr, blocked);
       if (result == 0) {
-        errorText.Format(L"HTTP Error:(%d) %s", request->m_statusCode,
-                         static_cast<LPCWSTR>(request->m_statusText));
+        errorText = kv::http::httpFailureText(request->m_statusCode, request->m_statusText.GetString(),
+                                              request->m_errorCode, request->m_errorText.GetString())
+                        .c_str();
         errorCode = 1;
       }
       request.reset();
@@ -281,12 +335,10 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
         stream.reset();
         cancelled = result == -1;
       } else {
-        if (ui && progressWindow) {
-          ui->ShowProgressWindow(progressWindow);
-          SetProgress(70);
-        }
+        SetProgress(70);
         stream->seek(0);
-        if (pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
+        if (PasswordPromptDocument prompted(PromptedName(displayName));
+            pdf->OpenStream(stream.release(), OpenPassword(), tempFolder)) {
           OnDocumentOpened();
           SetProgress(100);
           InitWriter(true);
@@ -313,6 +365,7 @@ int CPDFBook::OpenURL(LPCWSTR url, LPCWSTR cookie, bool showProgress, LPCWSTR pr
     }
   }
   modified = 0;
+  savedEditsBeyondBase = false;
   return ok;
 }
 

@@ -728,6 +728,12 @@ void CMyPrintDialog::UpdatePrinterCaps() {
     const int limit = options.copiesMax > 0 ? options.copiesMax
                                             : ::DeviceCapabilitiesW(names.device.c_str(), names.port.c_str(),
                                                                     DC_COPIES, nullptr, mode);
+    // A driver that leaves the copies unset (0) prints one: the box says so, and the settings
+    // carry it, so that OK with the box untouched prints one copy.
+    if (mode->dmCopies < 1) {
+      mode->dmCopies = 1;
+      mode->dmFields |= DM_COPIES;
+    }
     // A failed query answers -1, which counts as no limit.
     if (static_cast<unsigned>(mode->dmCopies) > static_cast<unsigned>(limit))
       mode->dmCopies = static_cast<short>(limit);

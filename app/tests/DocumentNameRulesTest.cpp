@@ -51,3 +51,23 @@ TEST(DocumentNameRules, QueryDocumentName) {
   };
   for (const auto& c : cases) EXPECT_EQ(urlQueryDocumentName(c.url), c.expected);
 }
+
+TEST(DocumentNameRules, PathLiesInFolder) {
+  const std::wstring temp = L"C:\\Users\\pupil\\AppData\\Local\\Temp\\";
+  const struct {
+    const wchar_t* path;
+    bool inside;
+  } cases[] = {
+      {L"C:\\Users\\pupil\\AppData\\Local\\Temp\\kv123.tmp", true},
+      {L"c:/users/PUPIL/appdata/local/temp/sub/book.pdf", true},
+      {L"C:\\Users\\pupil\\AppData\\Local\\Temp", false},    // the folder itself
+      {L"C:\\Users\\pupil\\AppData\\Local\\Temp\\", false},  // the folder itself
+      {L"C:\\Users\\pupil\\AppData\\Local\\Temp2\\a.tmp", false},
+      {L"C:\\Users\\pupil\\Documents\\math.Tavro", false},
+      {L"C:\\Users\\pupil\\AppData\\Local\\Temp\\..\\book.Tavro", false},
+      {L"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pathLiesInFolder(c.path, temp), c.inside) << std::wstring(c.path).size();
+  EXPECT_FALSE(pathLiesInFolder(L"C:\\a.tmp", L""));
+}

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
+#include <dde.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
+#include <climits>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <set>
@@ -32,6 +37,7 @@
 #include "shell/WindowHelpers.h"
 #include "book/BookInternals.h"
 #include "book/BookLauncher.h"
+#include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
@@ -60,12 +66,17 @@
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "text/CViewHistoryManager.h"
+#include "text/CTextFindTool.h"
+#include "text/CTextSelection.h"
+#include "text/CTextService.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
 #include "app/tests/PrintedSheets.h"
 #include "app/tests/TemplateHost.h"
 #include "tests/support/GdiObjectCount.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
+#include "GuiHarness.h"
 
 namespace {
 
@@ -333,10 +344,10 @@ std::wstring TempFolder(const wchar_t* name) {
   return path;
 }
 
-void Write(const std::wstring& path, const char* text) {
+void Write(const std::wstring& path, const std::string& text) {
   HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  ::WriteFile(h, text, DWORD(strlen(text)), &written, nullptr);
+  ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
   ::CloseHandle(h);
 }
 
@@ -372,25 +383,44 @@ TEST_F(MainWindow, AFailedOpenLeavesAnEmptyWorkingWindow) {
   }
 }
 
-TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryFileItWasGiven) {
+// "/openmem" deletes the file it was handed only when it lies in the system's temporary folder
+// (a launcher's copy) and the open succeeded: a book elsewhere, a folder and a file that did not
+// open stay.
+TEST_F(MainWindow, OpenInMemoryDeletesOnlyTheTemporaryCopyItOpened) {
   const std::wstring folder = TempFolder(L"openmem");
-  const std::wstring tmp = folder + L"\\abc.tmp";
-  const std::wstring pdf = folder + L"\\abc.pdf";
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"});
+  const std::wstring copy = folder + L"\\abc.tmp";
+  const std::wstring copyPdf = folder + L"\\abc.pdf";
+  const std::wstring damaged = folder + L"\\damaged.tmp";
   const std::wstring sub = folder + L"\\sub.tmp";
-  Write(tmp, "%PDF-1.4\n");
-  Write(pdf, "%PDF-1.4\n");
+  // A user's book outside the temporary folder.
+  ::CreateDirectoryW(L"C:\\kaviro-openmem-test", nullptr);
+  const std::wstring book = L"C:\\kaviro-openmem-test\\math.Tavro";
+  Write(copy, pdf);
+  Write(copyPdf, pdf);
+  Write(damaged, "%PDF-1.4\n");
+  Write(book, pdf);
   ::CreateDirectoryW(sub.c_str(), nullptr);
   const struct {
     std::wstring path;
-    bool kept;
-  } cases[] = {{tmp, false}, {pdf, true}, {sub, true}};
+    bool opens, kept;
+  } cases[] = {{copy, true, false},
+               {copyPdf, true, false},
+               {damaged, false, true},
+               {book, true, true},
+               {sub, false, true}};
   for (const auto& c : cases) {
     gOpenInMemory = 1;
-    App().Doc()->OnOpenDocument(c.path.c_str());
+    EXPECT_EQ(App().Doc()->OnOpenDocument(c.path.c_str()) != FALSE, c.opens)
+        << std::string(c.path.begin(), c.path.end());
     EXPECT_EQ(gOpenInMemory, 0);
     EXPECT_EQ(Exists(c.path), c.kept) << std::string(c.path.begin(), c.path.end());
   }
-  EXPECT_TRUE(Exists(pdf));
+  ::DeleteFileW(book.c_str());
+  ::RemoveDirectoryW(L"C:\\kaviro-openmem-test");
+  ::DeleteFileW(damaged.c_str());
   ::RemoveDirectoryW(sub.c_str());
 }
 
@@ -772,6 +802,28 @@ TEST_F(MainWindow, SelectAllAndCopyTakeTheTextOfThePagesShown) {
   // Nothing selected: Copy is off.
   view->book->ClearTextSelection();
   EXPECT_EQ(EnabledOf(frame, ID_EDIT_COPY), 0);
+}
+
+// "/page:" with a value outside the book (saturated when huge, negative, zero) opens the book
+// at its last or first page, and is used up by that open.
+TEST_F(MainWindow, AStartPageOutsideTheBookOpensAtItsEnds) {
+  const std::wstring book5 = WriteBook();  // five pages
+  const struct { int asked, shown; } cases[] = {{INT_MAX, 5}, {6, 5}, {3, 3}, {0, 1}, {-5, 1}, {INT_MIN, 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    // A file of its own each time: the same path again would only bring the open book forward.
+    const std::wstring path = TempFolder(L"startpage") + L"\\book" + std::to_wstring(++n) + L".pdf";
+    ASSERT_TRUE(::CopyFileW(book5.c_str(), path.c_str(), FALSE));
+    gStartPage = c.asked;
+    ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+    CPDFBook* book = App().View()->book;
+    ASSERT_TRUE(book && book->IsOpen());
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    EXPECT_TRUE(first <= c.shown && c.shown <= std::max(first, last)) << first << "-" << last;
+    EXPECT_EQ(gStartPage, 0);
+  }
 }
 
 TEST_F(MainWindow, LinkDestinationsZoomSafelyAndRejectOtherPages) {
@@ -1901,6 +1953,217 @@ TEST_F(MainWindow, SinglePageFromTheRightHandPageKeepsItInTheTextbookModeOnly) {
     EXPECT_EQ(book->GetCurrentPage(), last) << textbook;
   }
   book->mode = savedMode;
+}
+
+namespace {
+
+// The keys of an accelerator table as (flags without NOINVERT, key, command).
+std::set<std::tuple<int, int, int>> AcceleratorKeys(HACCEL table) {
+  std::set<std::tuple<int, int, int>> keys;
+  const int count = table ? ::CopyAcceleratorTableW(table, nullptr, 0) : 0;
+  std::vector<ACCEL> entries(static_cast<size_t>(count));
+  if (count > 0) ::CopyAcceleratorTableW(table, entries.data(), count);
+  for (const ACCEL& a : entries) keys.insert({a.fVirt & ~FNOINVERT, a.key, a.cmd});
+  return keys;
+}
+
+// The key a menu text shows after its tab ("Ctrl+P", "F12", "ESC", "Home") as an accelerator
+// entry's flags and key; key 0 when the text names none.
+std::pair<int, int> ShownKey(const std::wstring& text) {
+  const size_t tab = text.find(L'\t');
+  if (tab == std::wstring::npos) return {0, 0};
+  std::wstring key = text.substr(tab + 1);
+  int flags = FVIRTKEY;
+  if (key.rfind(L"Ctrl+", 0) == 0) {
+    flags |= FCONTROL;
+    key = key.substr(5);
+  }
+  if (key.size() == 1) return {flags, key[0]};
+  if (key == L"ESC") return {flags, VK_ESCAPE};
+  if (key == L"Home") return {flags, VK_HOME};
+  if (key == L"End") return {flags, VK_END};
+  if (key.size() >= 2 && key[0] == L'F') return {flags, VK_F1 + _wtoi(key.c_str() + 1) - 1};
+  return {flags, -1};
+}
+
+struct MenuItem {
+  std::wstring text;
+  UINT id;
+  HMENU popup;
+  int popupIndex;
+};
+
+// The frame's menu bar, item by item (separators and sub-menus left out).
+std::vector<MenuItem> MenuItems(HWND frame) {
+  std::vector<MenuItem> items;
+  HMENU bar = ::GetMenu(frame);
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    for (int j = 0; popup && j < ::GetMenuItemCount(popup); ++j) {
+      const UINT id = ::GetMenuItemID(popup, j);
+      if (id == 0 || id == UINT(-1)) continue;
+      wchar_t text[128] = {};
+      ::GetMenuStringW(popup, j, text, 128, MF_BYPOSITION);
+      items.push_back({text, id, popup, i});
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+// The classic menu carries the main view's texts, each key it shows works through one of the
+// two tables, the view's table holds exactly its keys, and with a book open the commands whose
+// dialogs, search and article layer the program does not have yet are greyed while printing and
+// its set-up are there.
+TEST_F(MainWindow, TheMenuCarriesTheViewsTextsAndKeysAndGreysWhatHasNoWindowYet) {
+  const struct {
+    UINT id;
+    const wchar_t* text;
+  } texts[] = {
+      {32773, L"25%"},
+      {32774, L"50%"},
+      {32775, L"100%"},
+      {32776, L"125%"},
+      {32777, L"150%"},
+      {32778, L"200%"},
+      {32785, L"400%"},
+      {32779, L"Fit &Page"},
+      {32823, L"Fit &Width"},
+      {32851, L"Fit &Height"},
+      {32786, L"Zoom &In"},
+      {32787, L"Zoom &Out"},
+      {32826, L"Zoom &In Tool"},
+      {32827, L"Zoom &Out Tool"},
+      {32803, L"&Single Page"},
+      {32804, L"&Double Page"},
+      {32859, L"Single Page &Continuous"},
+      {32860, L"&Two-up Continuous"},
+      {32813, L"Anima&tion"},
+      {32839, L"&Automatic"},
+      {32837, L"&Horizontal"},
+      {32838, L"&Vertical"},
+      {32814, L"&Clockwise"},
+      {32815, L"Counterclock&wise"},
+      {32818, L"Slide S&how\tF12"},
+      {32822, L"&Refresh"},
+      {32887, L"&Document Properties..."},
+      {32868, L"&Case-sensitive"},
+      {32869, L"Whole &words only"},
+      {32890, L"&Preferences ..."},
+      {57607, L"&Print...\tCtrl+P"},
+      {57634, L"&Copy\tCtrl+C"},
+      {57642, L"Select &All\tCtrl+A"},
+      {57632, L"&Deselect\tESC"},
+      {32800, L"&Full Screen\tF11"},
+      {33797, L"Read &Article\tF9"},
+  };
+  CMainFrame* frame = App().Frame();
+  const std::vector<MenuItem> items = MenuItems(frame->m_hWnd);
+  for (const auto& t : texts) {
+    const auto it = std::find_if(items.begin(), items.end(), [&](const MenuItem& m) { return m.id == t.id; });
+    ASSERT_NE(it, items.end()) << t.id;
+    EXPECT_EQ(it->text, t.text) << t.id;
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [&](const MenuItem& m) { return m.id == t.id; }), 1);
+  }
+  EXPECT_NE(::GetMenuState(::GetMenu(frame->m_hWnd), 57606, MF_BYCOMMAND), UINT(-1));  // print set-up
+
+  const HINSTANCE module = ::GetModuleHandleW(nullptr);
+  const HACCEL viewKeys = ::LoadAcceleratorsW(module, MAKEINTRESOURCEW(189));
+  const HACCEL frameKeys = ::LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_MAINFRAME));
+  const int ctrl = FVIRTKEY | FCONTROL, shift = FVIRTKEY | FSHIFT, alt = FVIRTKEY | FALT, plain = FVIRTKEY;
+  const std::set<std::tuple<int, int, int>> expected = {
+      {plain, VK_HOME, 32796},   {ctrl, VK_PRIOR, 32796},   {plain, VK_END, 32797},
+      {ctrl, VK_NEXT, 32797},    {plain, VK_PRIOR, 32771},  {ctrl, VK_LEFT, 32771},
+      {plain, VK_NEXT, 32772},   {ctrl, VK_RIGHT, 32772},   {plain, VK_SPACE, 32772},
+      {ctrl, VK_INSERT, 57634},  {shift, VK_DELETE, 57635}, {plain, VK_DELETE, 32938},
+      {shift, VK_INSERT, 57637}, {alt, VK_BACK, 57643},     {plain, VK_LEFT, 32780},
+      {shift, VK_LEFT, 32780},   {plain, VK_RIGHT, 32781},  {shift, VK_RIGHT, 32781},
+      {plain, VK_UP, 32782},     {shift, VK_UP, 32782},     {plain, VK_DOWN, 32783},
+      {shift, VK_DOWN, 32783},   {plain, VK_ESCAPE, 32912}, {plain, VK_F11, 32800},
+  };
+  EXPECT_EQ(AcceleratorKeys(viewKeys), expected);
+  // Every key a menu item shows reaches its command through the view's table or the frame's.
+  std::set<std::tuple<int, int, int>> all = AcceleratorKeys(viewKeys);
+  for (const auto& k : AcceleratorKeys(frameKeys)) all.insert(k);
+  for (const MenuItem& m : items) {
+    const auto key = ShownKey(m.text);
+    if (key.second == 0) continue;
+    // ESC runs Escape (32912), whose first step is Deselect.
+    const int command = m.id == 57632 ? 32912 : static_cast<int>(m.id);
+    EXPECT_EQ(all.count({key.first, key.second, command}), 1u) << std::string(m.text.begin(), m.text.end());
+  }
+
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  ASSERT_TRUE(App().View()->book && App().View()->book->IsOpen());
+  for (UINT id : {32887u, 32890u, 32868u, 32869u, 33797u}) EXPECT_FALSE(Enabled(frame, id)) << id;
+  for (UINT id : {57607u, 32814u, 32779u, 57642u, 32800u}) EXPECT_TRUE(Enabled(frame, id)) << id;
+  // F9 over a greyed Read Article runs nothing: the command is refused before any handler.
+  std::vector<std::wstring> log;
+  InputLayer layer(L"ARTICLE", &log);
+  layer.watchedCommand = 33797;
+  layer.consumeCommand = TRUE;
+  App().View()->layers.push_back(&layer);
+  AtScopeEnd remove{[] { App().View()->layers.pop_back(); }};
+  frame->SendMessage(WM_COMMAND, 33797);
+  EXPECT_TRUE(log.empty());  // the document has no article threads
+}
+
+// Start at Left and Right to Left move the pages of a two-page spread: page 1 alone on the right
+// before, pages 1 and 2 side by side after; then page 1 on the right of page 2. The view's
+// pictures before and after are kept in the screenshots folder.
+TEST_F(MainWindow, TheSpreadCommandsMoveThePagesOfATwoPageSpread) {
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CMainFrame* frame = App().Frame();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  frame->SendMessage(WM_COMMAND, 32804);
+  ASSERT_EQ(book->GetViewMode(), 2);
+  if (book->StartsAtLeft()) frame->SendMessage(WM_COMMAND, 33770);
+  if (book->ReadsRightToLeft()) frame->SendMessage(WM_COMMAND, 33772);
+  frame->SendMessage(WM_COMMAND, 32796);
+  auto spread = [&] {
+    int first = 0, last = 0;
+    book->GetSpreadPages(&first, &last);
+    return std::make_pair(first, last);
+  };
+  auto shoot = [&](const wchar_t* name) {
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    for (int i = 0; i < 100 && book->GetPaintRequestCount() > 0; ++i) {
+      ::Sleep(20);
+      HostApp::Pump();
+    }
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    kvgui::Image image;
+    EXPECT_TRUE(kvgui::Capture(view->m_hWnd, true, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+    return image;
+  };
+  EXPECT_EQ(spread(), std::make_pair(1, 1));  // page 1 alone, on the right
+  const POINT page1Before = book->PageToDocPoint(1, 0, 0);
+  const kvgui::Image before = shoot(L"spread-start-right.png");
+
+  frame->SendMessage(WM_COMMAND, 33770);
+  EXPECT_TRUE(book->StartsAtLeft());
+  EXPECT_EQ(spread(), std::make_pair(1, 2));
+  const POINT page1After = book->PageToDocPoint(1, 0, 0);
+  const POINT page2After = book->PageToDocPoint(2, 0, 0);
+  EXPECT_LT(page1After.x, page2After.x);
+  const kvgui::Image after = shoot(L"spread-start-left.png");
+  // Page 1 moved from the right half of the spread to the left one.
+  EXPECT_LT(page1After.x, page1Before.x);
+
+  frame->SendMessage(WM_COMMAND, 33772);
+  EXPECT_TRUE(book->ReadsRightToLeft());
+  EXPECT_GT(book->PageToDocPoint(1, 0, 0).x, book->PageToDocPoint(2, 0, 0).x);
+  shoot(L"spread-right-to-left.png");
+  // The pictures differ: the spread's left half held no page before and holds one after.
+  ASSERT_EQ(before.width, after.width);
+  size_t differing = 0;
+  for (size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i)
+    differing += before.pixels[i] != after.pixels[i];
+  EXPECT_GT(differing, before.pixels.size() / 20);
 }
 
 TEST_F(MainWindow, AHandDragNeverMovesAnAxisWithoutAScrollBar) {
@@ -3317,4 +3580,482 @@ TEST_F(MainWindow, ReadingThroughKeepsGdiObjectsLevel) {
   ASSERT_GT(filled, 0);
   EXPECT_LE(highest, filled) << "GDI objects besides the cached images after 20 steps " << filled
                              << ", later up to " << highest;
+}
+
+namespace {
+
+struct CopiesRun {
+  std::wstring shown;  // the copies box as the dialog opened
+  std::wstring typed;  // what the user types before OK (nothing: OK as it stands)
+  bool done = false;
+};
+CopiesRun* gCopiesRun = nullptr;
+
+void CALLBACK DriveCopiesDialog(HWND, UINT, UINT_PTR, DWORD) {
+  CopiesRun& run = *gCopiesRun;
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        if (::GetDlgItem(w, 1154) && ::GetDlgItem(w, 1128) && ::IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || run.done) return;
+  run.shown = ItemText(dialog, 1154);
+  if (!run.typed.empty()) ::SetDlgItemTextW(dialog, 1154, run.typed.c_str());
+  run.done = true;
+  ::SendMessageW(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+}
+
+std::string ReadPrinterFile(const wchar_t* path) {
+  std::string text;
+  HANDLE f = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+  ::CloseHandle(f);
+  return text;
+}
+
+}  // namespace
+
+// The print dialog opens with one copy (never 0), and the number of copies chosen is the one the
+// printer is asked for (the test printer's PostScript names it in its job ticket).
+TEST_F(MainWindowPrinting, TheDialogShowsOneCopyAndPrintsTheNumberChosen) {
+  gMakePrintDialog = [](DWORD flags, CWnd* parent) -> CMyPrintDialog* {
+    auto* dialog = new CMyPrintDialog(flags, parent);
+    dialog->SetOwnDialog(true);
+    return dialog;
+  };
+  ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
+  const wchar_t printerFile[] = L"C:\\kaviro-test-printer.ps";
+  for (const wchar_t* typed : {L"", L"2"}) {
+    App().SelectPrinter(nullptr, nullptr, TRUE);
+    CopiesRun run;
+    run.typed = typed;
+    gCopiesRun = &run;
+    ::DeleteFileW(printerFile);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 150, DriveCopiesDialog);
+    App().Frame()->SendMessage(WM_COMMAND, 57607);
+    ::KillTimer(nullptr, timer);
+    gCopiesRun = nullptr;
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.shown, L"1");
+    for (int i = 0; i < 100 && ReadPrinterFile(printerFile).find("%%EOF") == std::string::npos; ++i)
+      ::Sleep(50);
+    const std::string printed = ReadPrinterFile(printerFile);
+    ASSERT_NE(printed.find("%%Page:"), std::string::npos) << std::string(typed, typed + wcslen(typed));
+    const std::string ticket = "copies=";
+    const size_t at = printed.find(ticket);
+    const int copies = at == std::string::npos ? 1 : std::atoi(printed.c_str() + at + ticket.size());
+    EXPECT_EQ(copies, *typed ? 2 : 1);
+  }
+}
+
+namespace {
+
+// Points the open-file list's value of the file at a window, as a closed viewer's stale handle
+// reused by another window would.
+void RecordWindowForFile(const std::wstring& path, HWND window) {
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  ::CharUpperW(full);
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, CPDFBook::GetOpenFileListKey(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD value = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window));
+  ::RegSetValueExW(key, full, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  ::RegCloseKey(key);
+}
+
+}  // namespace
+
+// Two viewers, this one and a Kaviro.exe, show different books. Each book's value in the
+// open-file list finds the window that shows it; a value naming the other viewer's window (a
+// stale handle reused), that viewer's frame, or a window of no viewer counts as absent, so that a
+// link never brings the wrong book forward.
+TEST_F(MainWindow, TheOpenFileListFindsOnlyTheWindowThatShowsTheBook) {
+  const std::wstring mine = WriteBook();
+  ASSERT_NE(App().OpenDocumentFile(mine.c_str()), nullptr);
+  const HWND myView = App().View()->m_hWnd;
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), myView);  // registered when attached
+
+  const std::wstring theirs = TempFolder(L"other-viewer") + L"\\other.pdf";
+  ASSERT_TRUE(::CopyFileW(mine.c_str(), theirs.c_str(), FALSE));
+  apptest::Started other(L"\"" + apptest::kaviroPath() + L"\" \"" + theirs + L"\"");
+  ASSERT_TRUE(other.ok());
+  const HWND otherFrame = apptest::waitForWindow(other.info.dwProcessId, L"KaviroMainFrame", 60000);
+  ASSERT_NE(otherFrame, nullptr);
+  HWND otherView = nullptr;
+  for (int i = 0; i < 600 && !(otherView = ::GetDlgItem(otherFrame, 0xE900)); ++i) ::Sleep(50);
+  ASSERT_NE(otherView, nullptr);
+  // Its book is open once the view answers a zoom.
+  for (int i = 0; i < 600 && ::SendMessageW(otherView, kBookNotifyMessage, kBookQueryZoom, 0) <= 0; ++i)
+    ::Sleep(50);
+
+  RecordWindowForFile(theirs, otherView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), otherView);
+  // Colliding values: each book's value names the window of the other book.
+  RecordWindowForFile(mine, otherView);
+  RecordWindowForFile(theirs, myView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), nullptr);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);
+  // Windows that show no book: the other viewer's frame, this test's frame.
+  RecordWindowForFile(theirs, otherFrame);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);
+  RecordWindowForFile(mine, App().Frame()->m_hWnd);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), nullptr);
+  // Set right again, each finds its own.
+  RecordWindowForFile(mine, myView);
+  RecordWindowForFile(theirs, otherView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(mine.c_str()), myView);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), otherView);
+
+  ::PostMessageW(otherFrame, WM_CLOSE, 0, 0);
+  other.wait(20000);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(theirs.c_str()), nullptr);  // closed: a stale value
+}
+
+namespace {
+
+// The mean red, green and blue of a client rectangle of the image.
+void MeanColour(const kvgui::Image& image, RECT r, double* red, double* green, double* blue) {
+  double sr = 0, sg = 0, sb = 0;
+  int n = 0;
+  for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(image.height, r.bottom); ++y)
+    for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(image.width, r.right); ++x) {
+      const uint32_t px = image.At(x, y);
+      sr += px >> 16 & 255;
+      sg += px >> 8 & 255;
+      sb += px & 255;
+      ++n;
+    }
+  *red = n ? sr / n : 0;
+  *green = n ? sg / n : 0;
+  *blue = n ? sb / n : 0;
+}
+
+}  // namespace
+
+// A word the search found on a textbook page shows as a translucent blue box where the text
+// service puts it: inside the box the page turns blue, outside it stays as it was; the user's
+// own selection (source 0) is not drawn by the book's paint. The pictures stay in the
+// screenshots folder.
+TEST_F(MainWindow, AFoundWordShowsItsTranslucentBoxWhereTheTextServicePutsIt) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  std::string textbook =
+      std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  std::replace(textbook.begin(), textbook.end(), '/', '\\');
+  const std::wstring file = L"Z:" + printedsheets::Wide(textbook);
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no corpus textbook";
+  ASSERT_NE(App().OpenDocumentFile(file.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);  // single page, fit page
+  book->GoToPage(3, true);
+  HostApp::Pump();
+  auto shoot = [&](const wchar_t* name) {
+    for (int round = 0; round < 3; ++round) {
+      view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+      for (int i = 0; i < 200 && book->GetPaintRequestCount() > 0; ++i) {
+        ::Sleep(20);
+        HostApp::Pump();
+      }
+    }
+    kvgui::Image image;
+    EXPECT_TRUE(kvgui::Capture(view->m_hWnd, true, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+    return image;
+  };
+  const kvgui::Image before = shoot(L"found-word-before.png");
+
+  CTextFindTool* find = book->GetTextFindTool();
+  ASSERT_NE(find, nullptr);
+  const std::u16string word = u"the";
+  std::vector<uint16_t> text(word.begin(), word.end());
+  text.push_back(0);
+  ASSERT_GT(find->SearchPage(3, text.data()), 0);
+  TextRange first = {};
+  {
+    std::lock_guard<std::mutex> guard(find->lock);
+    ASSERT_FALSE(find->hits.empty());
+    ASSERT_GT(find->hits.front()->GetRangeCount(), 0);
+    first = *find->hits.front()->GetRange(0);
+  }
+  // The first occurrence as the search panel shows it: its range's quads from the text service.
+  CTextSelection* hit = book->GetTextService()->SelectText(3, false, false, first.startWord, first.startChar,
+                                                           first.endWord, first.endChar);
+  ASSERT_NE(hit, nullptr);
+  ASSERT_TRUE(hit->quads && hit->quads->length > 0);
+  const CParallelogram q = *static_cast<const CParallelogram*>(hit->quads->items[0]);
+  const double corners[8] = {
+      q.x, q.y, q.x + q.vx, q.y + q.vy, q.x + q.ux + q.vx, q.y + q.uy + q.vy, q.x + q.ux, q.y + q.uy};
+  POINT points[4];
+  book->PageToViewPoints(3, corners, points, 4);
+  RECT box = {points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const POINT& p : points) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  ::InflateRect(&box, -1, -1);
+  ASSERT_GT(box.right - box.left, 2);
+  ASSERT_GT(box.bottom - box.top, 2);
+  ASSERT_GT(book->AddTextSelection(hit, 1), 0);  // as the search panel adds it
+  const kvgui::Image after = shoot(L"found-word-shown.png");
+
+  double r0, g0, b0, r1, g1, b1;
+  MeanColour(before, box, &r0, &g0, &b0);
+  MeanColour(after, box, &r1, &g1, &b1);
+  // Blue at alpha 50 over the page: red and green fall by about a fifth, blue stays.
+  EXPECT_LT(r1, r0 * 0.9) << r0 << " -> " << r1;
+  EXPECT_LT(g1, g0 * 0.9) << g0 << " -> " << g1;
+  EXPECT_GT(b1, b0 * 0.95) << b0 << " -> " << b1;
+  // Beside the box the page is unchanged.
+  RECT beside = box;
+  ::OffsetRect(&beside, 0, (box.bottom - box.top) * 3);
+  double r2, g2, b2, r3, g3, b3;
+  MeanColour(before, beside, &r2, &g2, &b2);
+  MeanColour(after, beside, &r3, &g3, &b3);
+  EXPECT_NEAR(r3, r2, 3.0);
+  EXPECT_NEAR(b3, b2, 3.0);
+
+  // The inverted line of the trackers: drawn once it changes the window's pixels along it, drawn
+  // again it is gone; without a rectangle nothing is drawn.
+  const double line[4] = {q.x, q.y, q.x + q.ux + q.vx, q.y + q.uy + q.vy};
+  const POINT from = book->PageToViewPoint(3, static_cast<float>(line[0]), static_cast<float>(line[1]));
+  const POINT to = book->PageToViewPoint(3, static_cast<float>(line[2]), static_cast<float>(line[3]));
+  HDC dc = ::GetDC(view->m_hWnd);
+  auto alongLine = [&] {
+    std::vector<COLORREF> pixels;
+    for (int k = 1; k < 8; ++k)
+      pixels.push_back(::GetPixel(dc, from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8));
+    return pixels;
+  };
+  const std::vector<COLORREF> plainLine = alongLine();
+  book->DrawPageLineXor(dc, 3, line);
+  const std::vector<COLORREF> drawnLine = alongLine();
+  book->DrawPageLineXor(dc, 3, line);
+  book->DrawPageLineXor(dc, 3, nullptr);
+  const std::vector<COLORREF> undrawnLine = alongLine();
+  ::ReleaseDC(view->m_hWnd, dc);
+  int changed = 0;
+  for (size_t k = 0; k < plainLine.size(); ++k) changed += plainLine[k] != drawnLine[k];
+  EXPECT_GE(changed, 5);
+  EXPECT_EQ(undrawnLine, plainLine);
+  book->ClearTextSelection();
+}
+
+// A page that takes long to draw renders whole on the workers: while it renders, the window
+// answers a message sent every 50 ms within 100 ms, and the page shows once it is done.
+TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
+  std::string content;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 150; ++x)
+      content += std::to_string(x % 2) + " 0 " + std::to_string(y % 2) + " rg " +
+                 std::to_string(20 + 3.7 * x) + " " + std::to_string(20 + 2.5 * y) + " 3 2 re f\n";
+  const std::string pdf = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>", streamObject(content)});
+  const std::wstring path = TempFolder(L"slow") + L"\\slow.pdf";
+  Write(path, pdf);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  // At a quarter the page is smaller than a tile: it is painted whole.
+  App().Frame()->SendMessage(WM_COMMAND, 32773);
+  HostApp::Pump();
+  ASSERT_EQ(Internals(book).renderable, 1);
+
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> longest{0};
+  std::atomic<int> probes{0};
+  const HWND target = view->m_hWnd;
+  std::thread prober([&] {
+    while (!stop) {
+      const DWORD start = ::GetTickCount();
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+      const DWORD waited = ::GetTickCount() - start;
+      if (waited > longest) longest = waited;
+      ++probes;
+      ::Sleep(50);
+    }
+  });
+  // Another zoom: the page has no image yet and the paint must get one.
+  const DWORD begin = ::GetTickCount();
+  view->SetZoomKeepPosition(24);
+  view->Invalidate(FALSE);
+  PageImage* shown = nullptr;
+  while (::GetTickCount() - begin < 60000) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    HostApp::Pump();
+    if ((shown = book->FindPageImage(1)) != nullptr) break;
+  }
+  const DWORD took = ::GetTickCount() - begin;
+  stop = true;
+  prober.join();
+  ASSERT_NE(shown, nullptr) << "the page never rendered";
+  book->ReleasePageImage(shown);
+  EXPECT_GT(probes.load(), 0);
+  EXPECT_LT(longest.load(), 100u) << "the render took " << took << " ms";
+  std::printf("slow page rendered in %lu ms; the window's longest answer took %lu ms\n",
+              static_cast<unsigned long>(took), static_cast<unsigned long>(longest.load()));
+}
+
+// Closing the book while its page renders whole on a worker stops the render at once: the close
+// does not wait for the page, and the render's request ends cancelled.
+TEST_F(MainWindow, ClosingTheBookStopsItsWholePageRender) {
+  std::string content;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x)
+      content += std::to_string(x % 2) + " 0 " + std::to_string(y % 2) + " rg " +
+                 std::to_string(20 + 1.85 * x) + " " + std::to_string(20 + 2.5 * y) + " 1.5 2 re f\n";
+  const std::string pdf = makePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>", streamObject(content)});
+  const std::wstring path = TempFolder(L"slowclose") + L"\\slow.pdf";
+  Write(path, pdf);
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  CQuorrelView* view = App().View();
+  CPDFBook* book = view->book;
+  ASSERT_TRUE(book && book->IsOpen());
+  App().Frame()->SendMessage(WM_COMMAND, 32804);
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  App().Frame()->SendMessage(WM_COMMAND, 32773);
+  HostApp::Pump();
+  RenderQueue& queue = book->RenderPipeline()->queue;
+  const int startedBefore = queue.GetStartedCount();
+  const int cancelledBefore = queue.GetCancelledCount();
+  view->SetZoomKeepPosition(24);
+  view->Invalidate(FALSE);
+  const DWORD begin = ::GetTickCount();
+  while (queue.GetStartedCount() == startedBefore && ::GetTickCount() - begin < 10000) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    HostApp::Pump();
+  }
+  ASSERT_GT(queue.GetStartedCount(), startedBefore) << "no render started";
+  ::Sleep(150);  // well into the page
+  const DWORD closing = ::GetTickCount();
+  book->Close(false);
+  const DWORD took = ::GetTickCount() - closing;
+  HostApp::Pump();
+  std::printf("closing during the page's render took %lu ms\n", static_cast<unsigned long>(took));
+  EXPECT_LT(took, 500u);
+  EXPECT_GT(queue.GetCancelledCount(), cancelledBefore);
+}
+
+namespace {
+
+// A DDE client's window: what the server answered.
+struct DdeClientLog {
+  HWND server = nullptr;
+  int acks = 0;
+  bool executeAccepted = false;
+  bool terminated = false;
+};
+DdeClientLog* gDdeLog = nullptr;
+
+LRESULT CALLBACK DdeClientProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_DDE_ACK && gDdeLog) {
+    ++gDdeLog->acks;
+    if (!gDdeLog->server) {
+      gDdeLog->server = reinterpret_cast<HWND>(w);
+      ::GlobalDeleteAtom(LOWORD(l));
+      ::GlobalDeleteAtom(HIWORD(l));
+    } else {
+      UINT_PTR status = 0, handle = 0;
+      ::UnpackDDElParam(WM_DDE_ACK, l, &status, &handle);
+      gDdeLog->executeAccepted = (status & 0x8000) != 0;
+      ::GlobalFree(reinterpret_cast<HGLOBAL>(handle));
+      ::FreeDDElParam(WM_DDE_ACK, l);
+    }
+    return 0;
+  }
+  if (message == WM_DDE_TERMINATE && gDdeLog) {
+    gDdeLog->terminated = true;
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+// The shell's DDE open reaches the running window: the frame answers the program's name on the
+// topic "System" (and nothing else), opens the file of an "[open(...)]" command and accepts it,
+// refuses a command without a file, and ends the conversation when asked.
+TEST_F(MainWindow, TheShellOpensADocumentInTheRunningWindowOverDde) {
+  EnableShellOpen(L"KaviroDdeTest");
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DdeClientProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroDdeClient";
+  ::RegisterClassW(&wc);
+  HWND client = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(client, nullptr);
+  DdeClientLog log;
+  gDdeLog = &log;
+  AtScopeEnd cleanup{[client] {
+    gDdeLog = nullptr;
+    ::DestroyWindow(client);
+  }};
+  HWND frame = App().Frame()->m_hWnd;
+  auto initiate = [&](const wchar_t* application, const wchar_t* topic) {
+    const ATOM a = ::GlobalAddAtomW(application), t = ::GlobalAddAtomW(topic);
+    ::SendMessageW(frame, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(client), MAKELPARAM(a, t));
+    ::GlobalDeleteAtom(a);
+    ::GlobalDeleteAtom(t);
+  };
+  initiate(L"SomeOtherProgram", L"System");
+  initiate(L"KaviroDdeTest", L"Topics");
+  EXPECT_EQ(log.acks, 0);
+  initiate(L"KaviroDdeTest", L"System");
+  ASSERT_EQ(log.server, frame);
+
+  auto execute = [&](const std::wstring& command) {
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (command.size() + 1) * sizeof(wchar_t));
+    std::memcpy(::GlobalLock(block), command.c_str(), (command.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(block);
+    log.executeAccepted = false;
+    const int before = log.acks;
+    ::PostMessageW(frame, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
+                   ::PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(block)));
+    for (int i = 0; i < 200 && log.acks == before; ++i) {
+      ::Sleep(10);
+      HostApp::Pump();
+    }
+    HostApp::Pump();
+  };
+  execute(L"[print(\"x.pdf\")]");
+  EXPECT_FALSE(log.executeAccepted);
+  const std::wstring book = WriteBook();
+  execute(L"[open(\"" + book + L"\")]");
+  EXPECT_TRUE(log.executeAccepted);
+  for (int i = 0; i < 200 && !(App().View()->book && App().View()->book->IsOpen()); ++i) {
+    ::Sleep(10);
+    HostApp::Pump();
+  }
+  ASSERT_TRUE(App().View()->book && App().View()->book->IsOpen());
+  EXPECT_EQ(App().View()->book->GetFilePath().CompareNoCase(book.c_str()), 0);
+
+  ::PostMessageW(frame, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(client), 0);
+  for (int i = 0; i < 100 && !log.terminated; ++i) {
+    ::Sleep(10);
+    HostApp::Pump();
+  }
+  EXPECT_TRUE(log.terminated);
 }

@@ -272,3 +272,99 @@ TEST_F(Printing, TheShellsPrintCommandsPrintAndExitAndPrintToTakesAWholeDevMode)
     EXPECT_NE(PrinterFileText().find(c.orientation), std::string::npos) << shown;
   }
 }
+
+namespace {
+
+// The text of a message box: its static control's.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(child, cls, 32);
+        if (lstrcmpiW(cls, L"Static") != 0) return TRUE;
+        wchar_t buffer[512] = {};
+        GetWindowTextW(child, buffer, 512);
+        if (!*buffer) return TRUE;
+        *reinterpret_cast<std::wstring*>(out) = buffer;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// Wine takes the default printer from the user's "Device" value; naming a printer that does not
+// exist leaves the session without one until the next SetUp chooses the test printer again.
+bool ForgetDefaultPrinter() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", 0,
+                    KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  const wchar_t value[] = L"Kaviro No Such Printer,winspool,FILE:";
+  const bool done = RegSetValueExW(key, L"Device", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                   sizeof(value)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return done;
+}
+
+}  // namespace
+
+// "/print" with no printer to print on says so, and the program ends with a failure code when the
+// message is answered instead of ending in silence as if the pages were printed; a document that
+// does not open ends with a failure code too.
+TEST_F(Printing, WithoutAPrinterPrintSaysSoAndEndsWithAFailureCode) {
+  const std::wstring file = WriteThreePages();
+  ASSERT_TRUE(ForgetDefaultPrinter());
+  struct Restore {
+    ~Restore() { SetDefaultPrinterW(kPrinter); }
+  } restore;
+
+  apptest::Started viewer(L"\"" + apptest::kaviroPath() + L"\" \"" + file + L"\" /print");
+  ASSERT_TRUE(viewer.ok());
+  const HWND box = apptest::waitForDialog(viewer.info.dwProcessId);
+  ASSERT_NE(box, nullptr) << "no message";
+  EXPECT_EQ(BoxText(box), L"Could not start print job.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  const int code = viewer.wait(20000);
+  EXPECT_NE(code, -1) << "the viewer did not end";
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(PrintedPages(), -1);  // nothing spooled
+
+  SetDefaultPrinterW(kPrinter);
+  const std::wstring missing = TempFile(L"kv_print_missing.pdf");
+  DeleteFileW(missing.c_str());
+  EXPECT_NE(RunViewer(L"\"" + missing + L"\" /print", true), 0);
+  EXPECT_EQ(RunViewer(L"\"" + file + L"\" /print"), 0);  // a print that reached paper
+  EXPECT_EQ(PrintedPages(), 3);
+}
+
+// The application's Print Setup command (57606) opens the system's printer set-up over the
+// application's printer, and Cancel leaves the program running.
+TEST_F(Printing, PrintSetUpOpensTheSystemsDialog) {
+  apptest::Started viewer(L"\"" + apptest::kaviroPath() + L"\"");
+  ASSERT_TRUE(viewer.ok());
+  const HWND frame = apptest::waitForWindow(viewer.info.dwProcessId, L"KaviroMainFrame", 60000);
+  ASSERT_NE(frame, nullptr);
+  PostMessageW(frame, WM_COMMAND, 57606, 0);
+  const HWND dialog = apptest::waitForDialog(viewer.info.dwProcessId);
+  ASSERT_NE(dialog, nullptr) << "no printer set-up";
+  // The set-up's printer list names the test printer.
+  std::wstring names;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        *reinterpret_cast<std::wstring*>(out) += std::wstring(text) + L"\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&names));
+  EXPECT_NE(names.find(kPrinter), std::wstring::npos);
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(IsWindow(frame));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(viewer.wait(20000), 0);
+}

@@ -36,6 +36,15 @@ TEST(ViewCommandRules, UpdateRules) {
   open.historyIndex = 1;
   open.historyCount = 3;
   ViewCommandState none;  // no book
+  // A book with article threads, the find options on, but none of the windows and layers that
+  // its dialog, search and article commands drive.
+  ViewCommandState bare = open;
+  bare.hasArticles = true;
+  bare.findMatchCase = bare.findWholeWord = true;
+  bare.startAtLeft = true;
+  ViewCommandState full = bare;
+  full.articleLayer = full.searchPanel = full.documentPropertiesDialog = full.preferencesDialog = true;
+  full.readRightToLeft = true;
 
   const struct {
     const char* what;
@@ -64,6 +73,22 @@ TEST(ViewCommandRules, UpdateRules) {
       {"paste with no layer that can", open, 57637, false, -1},
       {"back without history", none, 32831, false, -1},
       {"forward without history", none, 32829, false, -1},
+      {"document properties without its dialog", bare, 32887, false, -1},
+      {"document properties with it", full, 32887, true, -1},
+      {"document properties without a book", none, 32887, false, -1},
+      {"preferences without its dialog", bare, 32890, false, -1},
+      {"preferences with it", full, 32890, true, -1},
+      {"case-sensitive without a search", bare, 32868, false, 1},
+      {"case-sensitive ticked by the option", full, 32868, true, 1},
+      {"whole words without a search", bare, 32869, false, 1},
+      {"whole words with one", full, 32869, true, 1},
+      {"read article without the article layer", bare, 33797, false, 0},
+      {"read article with it", full, 33797, true, 0},
+      {"read article without threads", open, 33797, false, 0},
+      {"start at left: ticked when spreads start on the right", none, 33770, true, 1},
+      {"start at left set", bare, 33770, true, 0},
+      {"right to left clear", bare, 33772, true, 0},
+      {"right to left set", full, 33772, true, 1},
   };
   for (const auto& c : cases) {
     const CommandUpdate u = viewCommandUpdate(c.id, c.state);

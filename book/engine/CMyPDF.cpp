@@ -151,6 +151,10 @@ bool CMyPDF::StreamFailed() const {
   return stream && stream->getErrorCode() != 0;
 }
 
+bool CMyPDF::ReadFailedSince(unsigned failedFetchesBefore) const {
+  return StreamFailed() || CachedBlockStream::failedFetchesOnThisThread() != failedFetchesBefore;
+}
+
 bool CMyPDF::PageReady(int page) const {
   return doc && page >= 1 && page <= pageCount && doc->getCatalog() && doc->getCatalog()->isPageLoaded(page);
 }
@@ -184,6 +188,20 @@ void CMyPDF::FlushCaches() {
   FreeLinks();
   pageLinks = std::vector<std::atomic<PdfLinkList*>>(pageCount > 0 ? pageCount : 0);
   if (diskCache) diskCache->Clear();
+}
+
+void CMyPDF::DropPartlyReadObjects() {
+  CrossRefTable* xref = doc ? doc->getXRef() : nullptr;
+  if (xref) {
+    // Each cache lets go of its own reference only: a render holding an item keeps it.
+    XRefObjectCache* caches[] = {xref->objStreamCache,  xref->fontCache,    xref->shadingCache,
+                                 xref->colorSpaceCache, xref->patternCache, xref->extGStateCache,
+                                 xref->functionCache,   xref->xObjectCache, xref->opListCache,
+                                 xref->renditionCache};
+    for (XRefObjectCache* cache : caches)
+      if (cache) cache->clear();
+  }
+  if (rasterDevice && rasterDevice->imageCache) rasterDevice->imageCache->clear();
 }
 
 bool CMyPDF::Permitted(int bit) {

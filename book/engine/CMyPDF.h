@@ -137,6 +137,10 @@ public:
   static int DeviceRectToPage(const SliceRect& device, double* out, double scale, PdfDocument* doc, int page);
   // After pages were inserted, deleted or moved: forget the link lists, empty the disk cache.
   void FlushCaches();
+  // After a remote document's fetch failed one read: the parsed objects and decoded images kept
+  // between renders may have been made from bytes that the failure left out. They are dropped,
+  // so that the page is read whole when it is asked for again.
+  void DropPartlyReadObjects();
   // Drops the cached bitmaps of page that meet the page-space rectangle (page 0 or less: all).
   void PurgePageFromDiskCache(int page, double x0, double y0, double x1, double y1);
 
@@ -168,6 +172,9 @@ private:
   void CreateCaches(const std::string& name, int cipher);
   void FreeLinks();
   bool StreamFailed() const;
+  // StreamFailed, or a fetch on this thread failed since the count was failedFetchesBefore
+  // (CachedBlockStream::failedFetchesOnThisThread): a render that read short data is no page.
+  bool ReadFailedSince(unsigned failedFetchesBefore) const;
   bool PageReady(int page) const;
   bool Permitted(int bit);
   RasterOutputDev* MakePageDevice();

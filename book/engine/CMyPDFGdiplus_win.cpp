@@ -9,6 +9,7 @@
 #include "book/engine/CMyPDF.h"
 #include "engine/core/base/PtrList.h"
 #include "engine/core/base/RenderCancel.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/stream/BaseStream.h"
 #include "engine/devices/gdiplus/arith/GdiplsGeometry.h"
 #include "engine/devices/gdiplus/device/GdiplsOutputDev.h"
@@ -126,6 +127,7 @@ std::vector<GpBitmap*> CMyPDF::RenderPageParts(const BookPageRender& render,
 
 GpBitmap* CMyPDF::RenderGdiplusPage(const BookPageRender& render) {
   if (!doc || !gdiDevice || StreamFailed() || !PageReady(render.page)) return nullptr;
+  const unsigned failedFetches = CachedBlockStream::failedFetchesOnThisThread();
   double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
   OsLockGuard guard(&gdiDeviceLock);
   gdiDevice->setGraphics(nullptr, render.printMode);
@@ -134,7 +136,7 @@ GpBitmap* CMyPDF::RenderGdiplusPage(const BookPageRender& render) {
       bookPageParams(pageDpi, render.Rotation(), render.slice, render.printMode > 0, render.annotMode, 1),
       render.cancel);
   std::unique_ptr<GdiplsBitmap> page(gdiDevice->finishPage());
-  if (!page || renderAborted(render.cancel) || StreamFailed()) return nullptr;
+  if (!page || renderAborted(render.cancel) || ReadFailedSince(failedFetches)) return nullptr;
   // 8-bit grey or 32-bit ARGB as the device made it.
   return page->getBitmap() ? page->takeBitmap() : nullptr;
 }

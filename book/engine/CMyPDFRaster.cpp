@@ -7,6 +7,7 @@
 #include "book/engine/CMyPDF.h"
 #include "book/engine/DiskCacheKeys.h"
 #include "engine/core/base/RenderCancel.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/content/graphics/GfxResources.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
 #include "engine/core/cache/RasterImageCache.h"
@@ -60,6 +61,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const BookPageRender& render) {
   if (!doc || !rasterDevice || StreamFailed()) return nullptr;
   // Pages of a streamed document arrive progressively; a missing one is never fetched here.
   if (!PageReady(render.page)) return nullptr;
+  const unsigned failedFetches = CachedBlockStream::failedFetchesOnThisThread();
   double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
   int rotation = render.Rotation();
   bool printing = render.printMode > 0;
@@ -80,9 +82,9 @@ RasterBitmap* CMyPDF::RenderRasterPage(const BookPageRender& render) {
       renderPage(doc, render.page, device.get(), bookPageParams(pageDpi, rotation, render.slice, false, 0, 1),
                  cancel);
       bitmap = device->detachBitmap();
-      // Half-drawn pages are never stored: not after a failed download, not after an abort.
-      // (Asked once here, so the check below is for the annotation layer only.)
-      if (StreamFailed() || renderAborted(cancel)) {
+      // Half-drawn pages are never stored: not after a failed download or fetch, not after an
+      // abort. (Asked once here, so the check below is for the annotation layer only.)
+      if (ReadFailedSince(failedFetches) || renderAborted(cancel)) {
         delete bitmap;
         return nullptr;
       }
@@ -100,7 +102,7 @@ RasterBitmap* CMyPDF::RenderRasterPage(const BookPageRender& render) {
       drew = true;
     }
   }
-  if (drew && (renderAborted(cancel) || StreamFailed())) {
+  if (drew && (renderAborted(cancel) || ReadFailedSince(failedFetches))) {
     delete bitmap;
     return nullptr;
   }
@@ -124,6 +126,7 @@ std::vector<RasterBitmap*> CMyPDF::RenderRasterParts(const BookPageRender& rende
 RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(const BookPageRender& render, int annotNum, bool ignoreNoZoom,
                                              bool background) {
   if (!doc || !rasterDevice || StreamFailed() || !PageReady(render.page)) return nullptr;
+  const unsigned failedFetches = CachedBlockStream::failedFetchesOnThisThread();
   PdfPage* p = doc->getCatalog()->getPage(render.page);
   if (!p) return nullptr;
   double pageDpi = render.Resolution() * GetPageUserUnit(doc, render.page);
@@ -138,7 +141,7 @@ RasterBitmap* CMyPDF::RenderAnnotLayerBitmap(const BookPageRender& render, int a
   else
     renderAnnot(p, annotNum, device.get(), params, cancel);
   RasterBitmap* bitmap = device->detachBitmap();
-  if (renderAborted(cancel) || StreamFailed()) {
+  if (renderAborted(cancel) || ReadFailedSince(failedFetches)) {
     delete bitmap;
     return nullptr;
   }

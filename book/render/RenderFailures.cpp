@@ -1,5 +1,7 @@
 #include "book/render/RenderFailures.h"
 
+#include "book/render/RenderKeys.h"
+
 void RenderFailures::Sync(int zoom, int rev) {
   std::lock_guard<std::mutex> g(lock);
   if (zoom != zoomNumber || rev != revision) {
@@ -18,6 +20,17 @@ void RenderFailures::Note(const std::wstring& key) {
 bool RenderFailures::Has(const std::wstring& key) {
   std::lock_guard<std::mutex> g(lock);
   return keys.count(key) != 0;
+}
+
+void RenderFailures::ForgetPage(int page) {
+  const std::wstring whole = PageImagePrefix(page), slices = PageSlicePrefix(page);
+  std::lock_guard<std::mutex> g(lock);
+  for (auto i = keys.begin(); i != keys.end();) {
+    if (i->compare(0, whole.size(), whole) == 0 || i->compare(0, slices.size(), slices) == 0)
+      i = keys.erase(i);
+    else
+      ++i;
+  }
 }
 
 void RenderFailures::Clear() {

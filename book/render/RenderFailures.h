@@ -18,6 +18,8 @@ public:
   void Sync(int zoomNumber, int revision);
   void Note(const std::wstring& key);
   bool Has(const std::wstring& key);
+  // Forgets the page's whole images and slices, so that the next paint asks for them again.
+  void ForgetPage(int page);
   void Clear();
   size_t Count();
 

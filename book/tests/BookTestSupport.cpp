@@ -85,9 +85,18 @@ LRESULT RecordingHandler::OnViewNotify(WPARAM code, LPARAM value) {
   return 0;
 }
 
+namespace {
+const UINT gOpenFileQuery = CPDFBook::OpenFileQueryMessage();
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CTestBookHost, CScrollView)
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_REGISTERED_MESSAGE(gOpenFileQuery, OnOpenFileQuery)
 END_MESSAGE_MAP()
+
+LRESULT CTestBookHost::OnOpenFileQuery(WPARAM key, LPARAM) {
+  return book && book->ShowsFile(static_cast<DWORD>(key)) ? 1 : 0;
+}
 
 CTestBookHost::CTestBookHost() : dispatch(this) {}
 

@@ -3,6 +3,7 @@
 // dispatch, a frame behind it, and recording managers installed through the factory.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ public:
   bool Make(CWnd* parent, int x, int y);
   void OnDraw(CDC*) override {}
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  // The open-file list's question, answered for the host's book as the program's view does.
+  afx_msg LRESULT OnOpenFileQuery(WPARAM key, LPARAM);
 
   CPDFBook* GetBook() override { return book; }
   POINT GetScrollPosition() override;
@@ -105,8 +108,9 @@ public:
   CString talkerName;
   // Skin INI text (written to a file) and the files it may name.
   std::string skinIni;
-  // The progress windows the book made, and the answer of IsProgressCancelled.
-  bool cancelProgress = false;
+  // The progress windows the book made, and the answer of IsProgressCancelled (which a test's
+  // own thread may give while the book waits on a download).
+  std::atomic<bool> cancelProgress{false};
   std::vector<std::string> progressMessages;
   std::vector<std::pair<long long, long long>> progressPositions;
   int openWindows = 0;

@@ -62,8 +62,13 @@ typedef std::vector<std::pair<WPARAM, LPARAM>> Codes;
 Codes g_sent, g_posted;
 bool g_pumping = false;
 std::map<WPARAM, LRESULT> g_answers;
+// The book whose host the recording windows stand for: they answer the open-file list's
+// question for it as the view does.
+CPDFBook* g_hostBook = nullptr;
 
 LRESULT CALLBACK RecordingHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == CPDFBook::OpenFileQueryMessage())
+    return g_hostBook && g_hostBook->ShowsFile(static_cast<DWORD>(wParam)) ? 1 : 0;
   if (message == kBookNotifyMessage) {
     if (wParam == kBookQueryScrollX || wParam == kBookQueryScrollY) return 0;
     (g_pumping ? g_posted : g_sent).push_back({wParam, lParam});
@@ -182,9 +187,11 @@ protected:
     g_answers.clear();
     SetBookLauncher(&launcher);
     book = CPDFBook::Create();
+    g_hostBook = book;
   }
   void TearDown() override {
     SetBookLauncher(nullptr);
+    g_hostBook = nullptr;
     delete book;
     if (host) DestroyWindow(host);
   }

@@ -178,6 +178,8 @@ TEST(BookInfo, OpenFileWindowsRegisterUnderTheUpperCasedFullPath) {
   std::unique_ptr<CPDFBook> a = NewBook(), b = NewBook();
   Internals(a).view->host = first.host->GetSafeHwnd();
   Internals(b).view->host = second.host->GetSafeHwnd();
+  first.host->book = a.get();
+  second.host->book = b.get();
   a->RegisterWindowForFile(L"c:\\books\\a.pdf");
   EXPECT_EQ(CPDFBook::FindWindowForFile(L"C:\\BOOKS\\A.PDF"), first.host->GetSafeHwnd());
   b->RegisterWindowForFile(L"C:\\BOOKS\\A.PDF");
@@ -188,8 +190,13 @@ TEST(BookInfo, OpenFileWindowsRegisterUnderTheUpperCasedFullPath) {
   EXPECT_EQ(Count(listed, "C:\\BOOKS\\A.PDF"), 1u) << listed;
   EXPECT_EQ(Count(listed, "c:\\books"), 0u) << listed;
   // A window another process registered (reg.exe writes the value as that program would) is
-  // found here.
+  // found here when it shows the file; a window that shows another counts as absent.
   const std::wstring handle = std::to_wstring((unsigned long)(ULONG_PTR)first.host->GetSafeHwnd());
+  ASSERT_EQ(RunReg(L"add \"HKCU\\" + std::wstring(key) + L"\" /v \"C:\\BOOKS\\OTHER.PDF\" /t REG_DWORD /d " +
+                   handle + L" /f"),
+            0u);
+  EXPECT_EQ(CPDFBook::FindWindowForFile(L"c:\\books\\other.pdf"), nullptr);
+  a->RegisterWindowForFile(L"c:\\books\\other.pdf");
   ASSERT_EQ(RunReg(L"add \"HKCU\\" + std::wstring(key) + L"\" /v \"C:\\BOOKS\\OTHER.PDF\" /t REG_DWORD /d " +
                    handle + L" /f"),
             0u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,10 +75,25 @@ TEST_F(BookPasswordTest, TheTypedPasswordOpensEachRevision) {
   struct Case {
     const char* file;
     std::wstring password;
-  } cases[] = {{"r3.pdf", L"rc4-user"}, {"r4.pdf", L"aes-user"}, {"r6.pdf", LongText()}};
+  } cases[] = {
+      {"r3.pdf", L"rc4-user"},
+      {"r4.pdf", L"aes-user"},
+      {"r6.pdf", LongText()},
+      // AES-256 reads the password as UTF-8: Korean opens whatever the system's code page.
+      {"r6-korean.pdf", L"\uD55C\uAD6D\uC5B4\uC554\uD638"},
+      // Typed with combining accents, composed before it is hashed as the maker hashed it.
+      {"r6-latin.pdf", L"cafe\u0301-e\u0301le\u0300ve"},
+      // AES-128 reads single bytes: the accented letters of the Western code page.
+      {"r4-latin.pdf", L"caf\u00E9-\u00E9l\u00E8ve"},
+  };
+  // Run under another system locale, the test first checks that it got that code page.
+  if (const char* acp = std::getenv("KAVIRO_EXPECTED_ACP"))
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp)));
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    // The Western accents exist only in a Western code page.
+    if (std::string(c.file) == "r4-latin.pdf" && GetACP() != 1252) continue;
     std::unique_ptr<CPDFBook> book = NewBook();
     CString caption, label, file;
     int result = -1;
@@ -103,7 +119,8 @@ TEST_F(BookPasswordTest, TheTypedPasswordOpensEachRevision) {
     EXPECT_EQ(result, 1) << static_cast<const char*>(CW2A(Internals(book).errorText));
     EXPECT_EQ(caption, L"Password");
     EXPECT_EQ(label, L" is protected. Please enter a Document Open Password.");
-    EXPECT_EQ(file, L"");
+    EXPECT_EQ(file, CString(c.file));  // the document's name in front of " is protected..."
+
     EXPECT_EQ(book->pdf->GetPageCount(), 1);
   }
 }
@@ -140,6 +157,24 @@ TEST_F(BookPasswordTest, AStoredPasswordOpensWithoutAPrompt) {
   book->SetOpenPassword(L"aes-user");
   EXPECT_EQ(book->Open(Fixture("r4.pdf").c_str()), 1);
   EXPECT_EQ(WaitForPasswordDialog(0), nullptr);
+}
+
+TEST(PasswordBytes, UnicodeRevisionsTakeComposedUtf8AndOthersTheCodePage) {
+  // Decomposed and full-width forms compose to what a maker hashes.
+  EXPECT_EQ(PasswordBytes(L"e\u0301", true), "\xC3\xA9");
+  EXPECT_EQ(PasswordBytes(L"\uFF21", true), "A");
+  EXPECT_EQ(PasswordBytes(L"\uD55C", true), "\xED\x95\x9C");
+  EXPECT_EQ(PasswordBytes(L"abc", false), "abc");
+  EXPECT_EQ(PasswordBytes(L"", true), "");
+  // 127 bytes at most, and never the first bytes of a character that does not fit.
+  CString korean;
+  for (int i = 0; i < 50; ++i) korean += L"\uD55C";  // three bytes each
+  const std::string cut = PasswordBytes(korean, true);
+  EXPECT_EQ(cut.size(), 126u);
+  CString ascii;
+  for (int i = 0; i < 200; ++i) ascii += L"a";
+  EXPECT_EQ(PasswordBytes(ascii, false).size(), 127u);
+  EXPECT_EQ(PasswordBytes(ascii, true).size(), 127u);
 }
 
 TEST_F(BookPasswordTest, AnEmptyPasswordConfirmedGivesAnEmptyRecord) {

@@ -200,3 +200,68 @@ TEST(BookSave, AFailedWriteShowsTheSystemMessageAndLeavesTargetAndDocumentAlone)
     EXPECT_EQ(Internals(book).modified, edited ? 1 : 0);
   }
 }
+
+namespace {
+
+// Page 1 as a fresh book reads it from the file.
+std::unique_ptr<RasterBitmap> RenderFilePage1(const CString& path) {
+  std::unique_ptr<CPDFBook> reader = NewBook();
+  if (reader->Open(path) != 1) return nullptr;
+  return RenderPage1(reader.get());
+}
+
+}  // namespace
+
+// After an in-place save the book's own bytes are those read before it, yet every copy is the
+// document as it is now; the book stays modified until an edit is saved; a copy onto the open
+// file saves the edit; a read-only target is refused with the system's message and keeps its
+// attribute and bytes.
+TEST(BookSave, CopiesKeepEverySavedEditAndOnlyASaveClearsTheModifiedState) {
+  CBookTestApp app;
+  const CString path = WidePath(WriteFixture("keep-edits.pdf", PagesPdf(1)));
+  std::unique_ptr<RasterBitmap> plain = RenderFilePage1(path);
+  ASSERT_NE(plain, nullptr);
+  std::unique_ptr<CPDFBook> book = NewBook();
+  ASSERT_EQ(book->Open(path), 1);
+  EditPage1(book.get());
+  ASSERT_EQ(book->Save(path), 1);
+  EXPECT_FALSE(book->IsModified());
+  std::unique_ptr<RasterBitmap> edited = RenderFilePage1(path);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_FALSE(sameBitmap(plain.get(), edited.get()));
+
+  // A copy and a save-as after the in-place save carry the edit.
+  const CString copy = WidePath(WriteFixture("keep-edits-copy.pdf", "old"));
+  ASSERT_EQ(book->SaveCopyAs(copy), 1);
+  std::unique_ptr<RasterBitmap> copied = RenderFilePage1(copy);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(sameBitmap(edited.get(), copied.get()));
+
+  // A copy leaves a new edit unsaved; a copy onto the open file saves it.
+  EditPage1(book.get());
+  const CString second = WidePath(WriteFixture("keep-edits-second.pdf", "old"));
+  ASSERT_EQ(book->SaveCopyAs(second), 1);
+  EXPECT_TRUE(book->IsModified());
+  const std::string beforeOwnCopy = ReadSaved(path);
+  ASSERT_EQ(book->SaveCopyAs(path), 1);
+  EXPECT_FALSE(book->IsModified());
+  EXPECT_GT(ReadSaved(path).size(), beforeOwnCopy.size());
+  std::unique_ptr<RasterBitmap> own = RenderFilePage1(path);
+  std::unique_ptr<RasterBitmap> secondCopy = RenderFilePage1(second);
+  ASSERT_TRUE(own && secondCopy);
+  EXPECT_TRUE(sameBitmap(own.get(), secondCopy.get()));
+
+  // A read-only file is neither written over nor stripped of its attribute.
+  const CString locked = WidePath(WriteFixture("keep-edits-locked.pdf", "the user's locked file"));
+  ASSERT_TRUE(SetFileAttributesW(locked, FILE_ATTRIBUTE_READONLY));
+  app.prompts.clear();
+  EditPage1(book.get());
+  EXPECT_EQ(book->SaveCopyAs(locked), 0);
+  EXPECT_EQ(book->Save(locked), 0);
+  EXPECT_EQ(ReadSaved(locked), "the user's locked file");
+  EXPECT_NE(GetFileAttributesW(locked) & FILE_ATTRIBUTE_READONLY, 0u);
+  ASSERT_EQ(app.prompts.size(), 2u);
+  EXPECT_EQ(app.prompts[0], GetSystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(book->IsModified());
+  SetFileAttributesW(locked, FILE_ATTRIBUTE_NORMAL);
+}

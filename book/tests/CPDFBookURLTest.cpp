@@ -4,20 +4,26 @@
 
 #include <cstdio>
 
+#include <atomic>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "book/BookInternals.h"
+#include "book/BookRenderHost.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "book/render/PageImageRequest.h"
 #include "book/tests/BookTestSupport.h"
+#include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/rasterizer/RasterBitmap.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
+#include "services/http/HttpStream.h"
 #include "services/http/Request.h"
 #include "tests/support/TestTempDir.h"
 #include "tests/support/HttpTestServer.h"
@@ -188,6 +194,9 @@ TEST_F(BookURLTest, ADeadServerGivesTheHttpErrorAndLeavesNothingBehind) {
   EXPECT_EQ(book->OpenURL(url, nullptr, true, L"Opening", nullptr, 1, 2), 0);
   EXPECT_EQ(Internals(book).errorCode, 1);
   EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
+  // The reason, not the status of an answer that never came.
+  EXPECT_EQ(Internals(book).errorText.Find(L"(-1)"), -1) << Narrow(Internals(book).errorText);
+  EXPECT_GE(Internals(book).errorText.Find(L"refused"), 0) << Narrow(Internals(book).errorText);
   ASSERT_EQ(app.prompts.size(), 1u);
   EXPECT_EQ(app.prompts[0], Internals(book).errorText + L"\n\n문서를 내려받지 못했습니다.");
   EXPECT_FALSE(Exists(folder));
@@ -207,6 +216,169 @@ TEST_F(BookURLTest, CancellingTheProgressWindowClosesWithoutAMessage) {
   EXPECT_FALSE(book->IsOpen());
   EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
   EXPECT_EQ(factory.openWindows, 0);
+}
+
+// The download runs beside the window, not on its thread: with a server trickling 500 bytes a
+// second, a probe that sends the window a message every 50 ms never waits 100 ms for an answer,
+// and Cancel in the progress window ends the download within a second, without a message.
+TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCancel) {
+  const int port = httptest::start("plain=4&wholerate=500");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  const HWND probed = windows.host->GetSafeHwnd();
+  std::atomic<bool> stop{false};
+  std::atomic<DWORD> longest{0};
+  std::atomic<DWORD> cancelledAt{0};
+  std::atomic<int> probes{0};
+  std::thread probe([&] {
+    const DWORD began = GetTickCount();
+    while (!stop) {
+      const DWORD before = GetTickCount();
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(probed, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+      const DWORD waited = GetTickCount() - before;
+      if (waited > longest) longest = waited;
+      ++probes;
+      if (!cancelledAt && GetTickCount() - began >= 2000) {
+        cancelledAt = GetTickCount();
+        factory.cancelProgress = true;
+      }
+      Sleep(50);
+    }
+  });
+  const int opened = book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 0, 2);
+  const DWORD returned = GetTickCount();
+  stop = true;
+  probe.join();
+  EXPECT_EQ(opened, 0);
+  ASSERT_NE(cancelledAt.load(), 0u) << "the open ended before the probe cancelled it";
+  std::printf("cancel to return %lu ms, longest probe wait %lu ms over %d probes\n",
+              static_cast<unsigned long>(returned - cancelledAt), static_cast<unsigned long>(longest.load()),
+              probes.load());
+  EXPECT_LT(returned - cancelledAt, 1000u);
+  EXPECT_LT(longest.load(), 100u);
+  EXPECT_GE(probes.load(), 20);
+  EXPECT_TRUE(app.prompts.empty());
+  EXPECT_FALSE(book->IsOpen());
+  EXPECT_EQ(factory.openWindows, 0);
+  EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());
+  // The progress window showed the download in kilobytes of the whole.
+  ASSERT_FALSE(factory.progressMessages.empty());
+  EXPECT_TRUE(std::regex_match(factory.progressMessages.back(),
+                               std::regex(">> Downloading\\([0-9]+%\\): [0-9]+\\(KB\\) / [0-9]+\\(KB\\)")))
+      << factory.progressMessages.back();
+}
+
+// An ordinary (not page-ordered) document of 2.6 MB opened by byte ranges from a throttled
+// server: the engine reads on one block at a time, each ask reads ahead over the missing blocks
+// after it, and the page tree's kids are read only up to page 1's, so that page 1 is drawn after
+// a few requests, not one per block touched nor one for each kid spread over the file.
+TEST_F(BookURLTest, AnOrdinaryDocumentReadByRangesShowsPageOneAfterAFewRequests) {
+  const int port = httptest::start("plain=23&rate=4000000");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  const DWORD start = GetTickCount();
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, false, L"", nullptr, 2, 3), 1)
+      << Narrow(Internals(book).errorText);
+  EXPECT_EQ(book->streamState, 1);
+  EXPECT_EQ(book->pdf->GetPageCount(), 23);
+  // The page loads as the render workers load it, then draws.
+  {
+    OsLockGuard guard(book->pdf->GetDocLock());
+    EXPECT_NE(book->GetPDFDoc()->getCatalog()->getPage(1), nullptr);
+  }
+  BookPageRender params;
+  params.page = 1;
+  params.dpi = 36;
+  params.view = book->ViewState();
+  params.printMode = -1;
+  std::unique_ptr<RasterBitmap> page1(book->pdf->RenderRasterPage(params));
+  const DWORD shown = GetTickCount();
+  EXPECT_NE(page1, nullptr);
+  Log log;
+  for (int tries = 0; tries < 50; ++tries) {
+    log = ReadLog(port, "/plain.pdf");
+    if (log.rangedGets > 0) break;
+    Sleep(20);
+  }
+  Sleep(200);  // a request enters the log when it ends
+  log = ReadLog(port, "/plain.pdf");
+  std::string ranges;
+  for (const std::string& r : log.ranges) ranges += " " + r;
+  std::printf("page 1 of a 2.6 MB document after %d ranged requests, %lu ms:%s\n", log.rangedGets,
+              static_cast<unsigned long>(shown - start), ranges.c_str());
+  EXPECT_EQ(log.wholeGets, 0);
+  // The head, the file's end, and whole read-ahead windows over what page 1 needs: the page
+  // tree's other kids, spread over the file, are not read for it.
+  EXPECT_LE(log.rangedGets, 8);
+  book->Close(false);
+}
+
+// A range the server fails after the open is the failure of the page that needed it: that page
+// yields no image and shows the failure's text, the book stays open with its stream sound and no
+// message box, the other pages render, and the failed page renders once the server sends it and
+// it is asked again.
+TEST_F(BookURLTest, AFailedRangeFailsOnlyItsPageAndThePageLoadsWhenAskedAgain) {
+  const int port = httptest::start("plain=23");
+  ASSERT_GT(port, 0);
+  HostWindows windows;
+  std::unique_ptr<CPDFBook> book = NewBook();
+  windows.host->book = book.get();
+  Internals(book).view->host = windows.host->GetSafeHwnd();
+  ASSERT_EQ(book->OpenURL(Url(port, "/plain.pdf"), nullptr, false, L"", nullptr, 2, 3), 1)
+      << Narrow(Internals(book).errorText);
+  ASSERT_NE(book->RenderPageImage(PageImageRequest::Page(1, 100)), nullptr);
+
+  // A late page whose picture has not arrived; its picture's bytes fail from now on.
+  CrossRefTable* xref = book->GetPDFDoc()->getXRef();
+  HttpStream* stream = dynamic_cast<HttpStream*>(book->GetPDFDoc()->getBaseStream());
+  ASSERT_NE(stream, nullptr);
+  int failing = 0, at = -1;
+  for (int page = 23; page >= 19 && !failing; --page) {
+    const CrossRefEntry* image = xref->getEntry(6 + 3 * (page - 1));
+    ASSERT_NE(image, nullptr);
+    const int offset = xref->start + image->offset;
+    if (!stream->hasBlock(offset / stream->getBlockSize())) {
+      failing = page;
+      at = offset + 64;
+    }
+  }
+  ASSERT_NE(failing, 0) << "every late page had arrived already";
+  ASSERT_EQ(httptest::fetch(httptest::url(port, "/fail?at=" + std::to_string(at))), "failing");
+
+  BookRenderHost* pipeline = book->RenderPipeline();
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(12, 100)), nullptr);
+  EXPECT_EQ(book->RenderPageImage(PageImageRequest::Page(failing, 100)), nullptr);
+  std::wstring reason;
+  ASSERT_TRUE(pipeline->fetchFailures.Find(failing, &reason));
+  EXPECT_EQ(reason, L"HTTP Error(500): Failed to read block");
+  EXPECT_FALSE(pipeline->fetchFailures.Find(12, nullptr));
+  EXPECT_TRUE(book->IsOpen());
+  EXPECT_EQ(stream->getErrorCode(), 0);
+  EXPECT_EQ(book->GetPDFDoc()->getErrorCode(), 0);
+  // Another page, and one already shown at another size, still render.
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(5, 100)), nullptr);
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(1, 50)), nullptr);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(book->IsOpen());
+  EXPECT_TRUE(app.prompts.empty());
+  for (const auto& code : windows.frame.codes) EXPECT_NE(code.first, kBookDownloadState);
+  for (const auto& code : windows.host->hostCodes) EXPECT_NE(code.first, kBookDownloadState);
+
+  // The server sends the page again: asked again, it renders and its failure is forgotten.
+  ASSERT_EQ(httptest::fetch(httptest::url(port, "/fail?at=-1")), "failing");
+  pipeline->failures.ForgetPage(failing);
+  EXPECT_NE(book->RenderPageImage(PageImageRequest::Page(failing, 100)), nullptr);
+  EXPECT_FALSE(pipeline->fetchFailures.Find(failing, nullptr));
+  int failedAnswers = 0;
+  for (const JsonValue& r : httptest::requests(port))
+    if (r.find("failed")) ++failedAnswers;
+  EXPECT_GE(failedAnswers, 1);
+  book->Close(false);
 }
 
 TEST_F(BookURLTest, APageOrderedTextbookRendersFromRangesWhileItDownloadsBehind) {
@@ -331,6 +503,8 @@ TEST_F(BookURLTest, AServerThatStopsSendingEndsTheOpenWithinTheRequestTimeOut) {
   Request::SetDefaultTimeout(previous);
   EXPECT_EQ(Internals(book).errorCode, 1);
   EXPECT_EQ(Internals(book).errorText.Find(L"HTTP Error:("), 0) << Narrow(Internals(book).errorText);
+  // The time-out's own text, not "200 OK" of the answer's head.
+  EXPECT_GE(Internals(book).errorText.Find(L"timed out"), 0) << Narrow(Internals(book).errorText);
   EXPECT_LT(took, 20000u);
   EXPECT_EQ(factory.openWindows, 0);
   EXPECT_TRUE(Internals(book).tempFolder.IsEmpty());

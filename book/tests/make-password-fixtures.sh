@@ -12,3 +12,8 @@ qpdf --allow-weak-crypto --encrypt rc4-user rc4-owner 128 --use-aes=n -- "$dir/p
 qpdf --encrypt aes-user aes-owner 128 --use-aes=y -- "$dir/password-plain.pdf" "$dir/r4.pdf"
 long=$(printf 'abcdefghij%.0s' $(seq 20) | cut -c1-127)
 qpdf --encrypt "$long" r6-owner 256 -- "$dir/password-plain.pdf" "$dir/r6.pdf"
+# Passwords beyond ASCII: AES-256 takes the UTF-8 of the password (Korean in r6-korean.pdf,
+# accented Latin in r6-latin.pdf), AES-128 the document's single-byte encoding (r4-latin.pdf).
+qpdf --encrypt "한국어암호" korean-owner 256 -- "$dir/password-plain.pdf" "$dir/r6-korean.pdf"
+qpdf --encrypt "café-élève" latin-owner 256 -- "$dir/password-plain.pdf" "$dir/r6-latin.pdf"
+qpdf --encrypt "café-élève" latin-owner 128 --use-aes=y -- "$dir/password-plain.pdf" "$dir/r4-latin.pdf"

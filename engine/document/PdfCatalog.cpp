@@ -1,5 +1,6 @@
 #include "engine/document/PdfCatalog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/base/ByteString.h"
@@ -368,9 +369,40 @@ bool PdfCatalog::bytesMissing(int num) {
   return at < blocks->getLength() && !blocks->hasBlock((int)(at / blocks->getBlockSize()));
 }
 
+bool PdfCatalog::arrivedWhole(int num) {
+  CachedBlockStream* blocks = dynamic_cast<CachedBlockStream*>(xref->baseStream);
+  if (!blocks) return true;
+  if (blocks->getErrorCode() != 0) return false;
+  CrossRefEntry* entry = xref->getEntry(num);
+  // An object of an object stream: the stream's bytes (a stream read short is not kept).
+  if (entry && entry->type == xrefEntryCompressed) entry = xref->getEntry(entry->offset);
+  if (!entry || entry->type != xrefEntryUncompressed || entry->offset < 0) return true;
+  // The object ends where the next object in the file begins (a failed fetch only after it, as
+  // the parser looks one token past an object, cuts nothing of it). Looked for only after a
+  // failure, so the walk over the table costs nothing otherwise.
+  long long from = entry->offset, to = xref->getDataLength();
+  for (int i = 0; i < xref->size; ++i) {
+    const CrossRefEntry& e = xref->entries[i];
+    if (e.type == xrefEntryUncompressed && e.offset > from && e.offset < to) to = e.offset;
+  }
+  const int blockSize = blocks->getBlockSize();
+  const long long first = (xref->start + from) / blockSize;
+  const long long end = std::min<long long>(xref->start + to, blocks->getLength());
+  for (long long b = first; b * blockSize < end; ++b)
+    if (!blocks->hasBlock((int)b)) return false;
+  return true;
+}
+
 bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
+  // A read that a failed fetch cut short may parse as a smaller dictionary than the object is:
+  // such a node stays unexpanded and is read again when its page is asked for again.
+  const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
   PdfObject obj;
   xref->fetch(node->objNum, node->objGen, &obj);
+  if (CachedBlockStream::failedFetchesOnThisThread() != failedBefore && !arrivedWhole(node->objNum)) {
+    obj.release();
+    return false;
+  }
   if (!obj.isDict()) {
     const char* type = pdfObjectTypeName(obj.type);
     obj.release();
@@ -398,39 +430,11 @@ bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
         raw.release();
         continue;
       }
-      if (pageOrdered && knownPage(ref.num, ref.gen) > 0) {
-        // The index names it as a page: no need to fetch it just to learn its count.
-        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, 1, node));
-        raw.release();
-        continue;
-      }
-      PdfObject kid;
-      xref->fetch(ref.num, ref.gen, &kid);
-      if (!kid.isDict() && bytesMissing(ref.num)) {
-        // Leaving the kid out would move every later page onto the wrong object: the node is
-        // expanded again once the bytes are there.
-        kid.release();
-        raw.release();
-        for (PageTreeNode* made : node->kids) delete made;
-        node->kids.clear();
-        node->attrs = nullptr;
-        node->expanded = false;
-        delete attrs;
-        kids.release();
-        obj.release();
-        return false;
-      }
-      if (kid.isDict()) {
-        PdfObject count;
-        kid.getDict()->lookup("Count", &count);
-        int c = count.isInt() ? boundPageCount(count.getInt(), xref) : 1;
-        count.release();
-        node->kids.push_back(new PageTreeNode(ref.num, ref.gen, c, node));
-      } else {
-        reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
-                    pdfObjectTypeName(kid.type));
-      }
-      kid.release();
+      // The index names it as a page; any other kid is read only when a walk needs its count
+      // (resolveKidCount). Reading every kid here would fetch page objects from all over a
+      // remote file before its first page could show.
+      const bool page = pageOrdered && knownPage(ref.num, ref.gen) > 0;
+      node->kids.push_back(new PageTreeNode(ref.num, ref.gen, page ? 1 : PageTreeNode::unknownCount, node));
       raw.release();
     }
   } else {
@@ -456,6 +460,32 @@ bool PdfCatalog::expandNode(PageTreeNode* node, int n) {
   return true;
 }
 
+bool PdfCatalog::resolveKidCount(PageTreeNode* kid) {
+  if (kid->count != PageTreeNode::unknownCount) return true;
+  const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
+  PdfObject obj;
+  xref->fetch(kid->objNum, kid->objGen, &obj);
+  // Bytes that have not arrived leave the count unknown: counting the kid as anything would
+  // move every later page onto the wrong object.
+  if ((CachedBlockStream::failedFetchesOnThisThread() != failedBefore && !arrivedWhole(kid->objNum)) ||
+      (!obj.isDict() && bytesMissing(kid->objNum))) {
+    obj.release();
+    return false;
+  }
+  if (obj.isDict()) {
+    PdfObject count;
+    obj.getDict()->lookup("Count", &count);
+    kid->count = count.isInt() ? boundPageCount(count.getInt(), xref) : 1;
+    count.release();
+  } else {
+    // Holds no page: the walk passes over it.
+    reportError(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pdfObjectTypeName(obj.type));
+    kid->count = 0;
+  }
+  obj.release();
+  return true;
+}
+
 bool PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
   if (i >= node->count || depth > maxTreeDepth) {
     reportError(errSyntaxError, -1, "Internal error in page tree");
@@ -473,6 +503,7 @@ bool PdfCatalog::loadPageFromTree(int n, int i, PageTreeNode* node, int depth) {
     if (node->kids.empty()) return true;
   }
   for (PageTreeNode* kid : node->kids) {
+    if (!resolveKidCount(kid)) return false;
     if (kid->count > i) return loadPageFromTree(n, i, kid, depth + 1);
     i -= kid->count;
   }

@@ -155,9 +155,15 @@ private:
   // nodes concerned stay unexpanded and the page is not loaded.
   bool loadPageFromTree(int n, int i, PageTreeNode* node, int depth);
   bool expandNode(PageTreeNode* node, int n);
+  // Reads a kid whose page count is still unknown (expandNode leaves its kids so); false when
+  // its bytes have not arrived, and the count stays unknown.
+  bool resolveKidCount(PageTreeNode* kid);
   // Remote documents: whether object num could not be read because its bytes have not arrived
   // (a fetch that failed, or a download in error) rather than being of the wrong kind.
   bool bytesMissing(int num);
+  // Remote documents: whether every byte of object num (up to the next object in the file) is
+  // there, after a fetch failed while it was read.
+  bool arrivedWhole(int num);
   void makeEmptyPage(int n);
   void storePage(int index, PdfPage* page);
   bool readPageIndex(int count);

@@ -78,7 +78,17 @@ int PdfCatalog::findPageInTree(int num, int gen) {
         next = kid;
         break;
       }
+      // The pages before the path are counted: a kid not read yet is read now.
+      if (!resolveKidCount(kid)) {
+        index = -1;
+        break;
+      }
       index += kid->count;
+    }
+    // The path's own node is counted too (a page is one page).
+    if (index < 0 || (next && !resolveKidCount(next))) {
+      index = -1;
+      break;
     }
     node = next;
   }

@@ -2,6 +2,7 @@
 
 #include "services/files/FileRules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 
@@ -456,6 +457,29 @@ long long blockCount(long long length, int blockSize)
     return (length + blockSize - 1) / blockSize;
 }
 
+int readAheadEnd(int offset, int length, int fileLength, int blockSize,
+                 const std::function<bool(int)>& hasBlock)
+{
+    const long long asked = static_cast<long long>(offset) + length;
+    // Only an ask of one block: a larger one knows its extent (a page's group of objects).
+    if (offset < 0 || length <= 0 || blockSize <= 0 || length > blockSize || asked >= fileLength)
+        return static_cast<int>(asked);
+    const long long limit = std::min<long long>(fileLength, static_cast<long long>(offset) + kReadAheadBytes);
+    // Only from a block boundary: a part block would be stored with bytes it does not have.
+    if (asked % blockSize != 0)
+        return static_cast<int>(asked);
+    long long end = asked;
+    while (end < limit && !hasBlock(static_cast<int>(end / blockSize)))
+        end += blockSize;
+    if (end >= fileLength)
+        return fileLength;
+    // Otherwise the answer stops at a block boundary within the read-ahead.
+    if (end > limit)
+        end = limit;
+    end -= end % blockSize;
+    return static_cast<int>(end < asked ? asked : end);
+}
+
 DownloadFigures downloadFigures(long long done, long long total)
 {
     DownloadFigures figures;
@@ -465,6 +489,52 @@ DownloadFigures downloadFigures(long long done, long long total)
                           ? static_cast<int>(static_cast<long long>(figures.kbDone) * 100 / figures.kbTotal)
                           : 0;
     return figures;
+}
+
+std::wstring httpFailureText(int statusCode, std::wstring_view statusText, int errorCode,
+                             std::wstring_view errorText)
+{
+    int code = errorCode;
+    std::wstring reason;
+    if (statusCode >= 400) {
+        code = statusCode;
+        reason = statusText;
+        if (reason.empty())
+            reason = statusCode == 404 ? L"Not Found" : L"The server refused the request";
+    } else {
+        switch (errorCode) {
+        case 12029:  // ERROR_INTERNET_CANNOT_CONNECT
+        case 10061:  // the socket's WSAECONNREFUSED, which some libraries pass on
+            reason = L"The server refused the connection or cannot be reached";
+            break;
+        case 12007:  // ERROR_INTERNET_NAME_NOT_RESOLVED
+            reason = L"The server's name was not found";
+            break;
+        case 12002:  // ERROR_INTERNET_TIMEOUT
+        case 10060:  // WSAETIMEDOUT
+            reason = L"The server stopped answering (timed out)";
+            break;
+        case 12030:  // ERROR_INTERNET_CONNECTION_ABORTED
+        case 12031:  // ERROR_INTERNET_CONNECTION_RESET
+        case 10054:  // WSAECONNRESET
+            reason = L"The server broke the connection";
+            break;
+        case -5:
+            reason = L"Cancelled";
+            break;
+        default:
+            reason = errorText;
+            break;
+        }
+        if (errorCode == 0 || (errorCode == -1 && errorText.empty())) {
+            // No library error: the answer came and then ended before the whole file.
+            code = statusCode;
+            reason = L"The server ended the answer before the whole file came";
+        } else if (reason.empty()) {
+            reason = L"Internet error " + std::to_wstring(errorCode);
+        }
+    }
+    return L"HTTP Error:(" + std::to_wstring(code) + L") " + reason;
 }
 
 }  // namespace kv::http

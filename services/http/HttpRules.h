@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,6 +151,15 @@ long long blockCount(long long length, int blockSize);
 bool rangeReadIsRetried(int errorCode);
 constexpr int kRetryPauseMs = 100;  // the wait before the second try
 
+// Where a ranged fetch of [offset, offset + length) ends once it reads ahead. The engine asks
+// for one block at a time as it reads on, and each ask would be a request of its own, a round
+// trip each; the blocks after the asked one that are still missing (up to the first one
+// present) come in the same answer, up to kReadAheadBytes from offset and never past the file.
+// An ask of several blocks (a page's group, whose extent is known) is fetched as asked.
+constexpr int kReadAheadBytes = 262144;
+int readAheadEnd(int offset, int length, int fileLength, int blockSize,
+                 const std::function<bool(int)>& hasBlock);
+
 // The figures of the download progress text: percent of kilobytes, kilobytes done (rounded
 // down) and the total in kilobytes (rounded up).
 struct DownloadFigures
@@ -159,5 +169,14 @@ struct DownloadFigures
     long kbTotal;
 };
 DownloadFigures downloadFigures(long long done, long long total);
+
+// The text shown when a document could not be fetched: "HTTP Error:(N) reason". A server that
+// answered with an error status gives that status and its text; otherwise the internet
+// library's error number, with the reason in words for the failures a reader meets (the server
+// refused or cannot be reached, its name is unknown, it stopped answering), since the library's
+// own text may be missing and "-1" tells nobody anything. A body cut short with no library
+// error says so.
+std::wstring httpFailureText(int statusCode, std::wstring_view statusText, int errorCode,
+                             std::wstring_view errorText);
 
 }  // namespace kv::http

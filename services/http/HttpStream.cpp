@@ -194,6 +194,9 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
                    std::vector<char>(static_cast<size_t>(target->getBlockSize())),
                    0,
                    false};
+    const int asked = offset + length;
+    const int end = kv::http::readAheadEnd(offset, length, m_fileLength, target->getBlockSize(),
+                                           [target](int i) { return target->hasBlock(i); });
     bool done = false;
     for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         if (attempt > 0)
@@ -205,11 +208,18 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
         WebRequest request;
         int got = -1;
         if (request.Open(m_url) > 0)
-            got = request.ReadRangeTo(from, offset + length, BlockSink::Take, &sink);
+            got = request.ReadRangeTo(from, end, BlockSink::Take, &sink);
         request.CloseRequest();
         shared->m_errorCode = request.m_errorCode;
         shared->m_errorText = request.m_errorText;
-        done = got == offset + length - from && request.m_errorCode == 0 && sink.Flush() && !sink.failed;
+        done = got == end - from && request.m_errorCode == 0 && sink.Flush() && !sink.failed;
+        // The blocks read ahead are a bonus: an answer that failed after the asked ones were
+        // stored still serves the read.
+        if (!done && !sink.failed && end > asked && sink.offset >= asked) {
+            done = true;
+            shared->m_errorCode = 0;
+            shared->m_errorText.Empty();
+        }
         if (sink.failed || !kv::http::rangeReadIsRetried(request.m_errorCode))
             break;
     }
@@ -219,11 +229,15 @@ int HttpStream::Fetch(int offset, int length, CachedBlockStream* target)
     } else {
         CStringA text;
         text.Format("HTTP Error(%d): Failed to read block", shared->m_errorCode);
-        if (m_owner)
-            m_owner->OnFetchFailed(10);
-        target->setError(10, text);
+        // An open book goes on: one range a server failed to send is that page's failure, and
+        // the bytes are asked for again when the page is. Closing the book for it would take
+        // every page the reader has with it.
+        const bool readOnly = m_owner && m_owner->OnFetchFailed(10, text.GetString());
+        if (!readOnly)
+            target->setError(10, text);
         reportError(errIOError, -1, "{0:s}", text.GetString());
-        Post(m_owner ? m_owner->GetNotifyWindow() : nullptr, kNotifyDownloadDone, -1);
+        if (!readOnly)
+            Post(m_owner ? m_owner->GetNotifyWindow() : nullptr, kNotifyDownloadDone, -1);
     }
     shared->m_lock.Unlock();
     return result;

@@ -36,9 +36,11 @@ public:
     virtual ~HttpStreamOwner() = default;
     // The window that receives the notifications; null for none.
     virtual HWND GetNotifyWindow() = 0;
-    // A ranged fetch failed: the engine document must be marked unusable with this code.
-    // Called on the reading thread.
-    virtual void OnFetchFailed(int errorCode) = 0;
+    // A ranged fetch failed with this code and text; called on the reading thread. true: the
+    // document goes on and only this read fails (the page that needed the bytes reports it and
+    // asks again later); false: the stream and the document are marked unusable with the code,
+    // and the window is told with notification 37 (-1).
+    virtual bool OnFetchFailed(int errorCode, const char* text) = 0;
 };
 
 // Where the initial load shows its progress (the open road's progress dialog).
@@ -102,8 +104,8 @@ public:
     BaseStream* makeSubStream(int start, bool limited, int length, PdfObject* dict) override;
 
     // The cache's fetch function: stores [offset, offset + length) from one ranged GET, asked
-    // once more for the rest when the answer was cut short; the bytes stored, 0 on failure (the
-    // stream and the document are then in error 10).
+    // once more for the rest when the answer was cut short; the bytes stored, 0 on failure
+    // (the owner then says whether the stream and the document are put in error 10).
     static int ReadBlock(void* userData, CachedBlockStream* stream, int offset, int length);
 
     // Loads the blocks that hold the file's first `length` bytes with one ranged GET on the

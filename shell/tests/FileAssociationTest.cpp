@@ -70,6 +70,18 @@ TEST(FileAssociation, SetDefaultViewerWritesEveryKey) {
                 .find(command),
             std::string::npos);
 
+  // The open verb starts a viewer with the path and carries no DDE conversation: viewers run
+  // side by side, each with its own book, and a DDE verb would hand every document to whichever
+  // running viewer answered first, replacing the book it shows. Nor is the document template's
+  // own type registered.
+  for (const wchar_t* key :
+       {L"HKCR\\TavroPro.Document\\shell\\open\\ddeexec",
+        L"HKCR\\Applications\\TavroEditor.exe\\shell\\open\\ddeexec", L"HKCR\\TavroReader.Document"}) {
+    int missing = 0;
+    apptest::reg(L"query " + quoted(key), &missing);
+    EXPECT_NE(missing, 0) << narrow(key);
+  }
+
   const std::wstring pdf = std::wstring(kFileExts) + L".pdf";
   EXPECT_NE(query(pdf, L"Application").find("TavroEditor.exe"), std::string::npos);
   EXPECT_NE(query(pdf, L"Progid").find("TavroPro.Document"), std::string::npos);

@@ -24,7 +24,19 @@ int blocksFor(long long bytes, int blockSize) {
 }
 
 long long minLL(long long a, long long b) { return a < b ? a : b; }
+
+// Per reading thread: a render on one worker must not take another worker's failed fetch for
+// its own.
+thread_local unsigned failedFetches = 0;
 }  // namespace
+
+unsigned CachedBlockStream::failedFetchesOnThisThread() { return failedFetches; }
+
+int CachedBlockStream::fetch(int offset, int want) {
+  int got = callback(userData, this, offset, want);
+  if (got != want) ++failedFetches;
+  return got;
+}
 
 void CachedBlockStream::init(CFileBlockCache* blockCache, int size) {
   userData = nullptr;
@@ -296,7 +308,7 @@ bool CachedBlockStream::fillBuffer() {
     int offset = i * blockSize;
     int want = (int)minLL(blockSize, (long long)dataLength - offset);
     unlockStream();
-    callback(userData, this, offset, want);
+    fetch(offset, want);
     lockStream();
   }
   loadBlockAt(position);
@@ -327,7 +339,7 @@ int CachedBlockStream::read(char* buffer, int n) {
     int offset = i * blockSize;
     int want = (int)minLL(blockSize, (long long)dataLength - offset);
     unlockStream();
-    if (callback(userData, this, offset, want) != want) return 0;
+    if (fetch(offset, want) != want) return 0;
     lockStream();
   }
 
@@ -516,7 +528,7 @@ int CachedBlockStream::prefetchRange(int first, int last) {
     int offset = firstBlock * blockSize;
     int want = (int)minLL((long long)n * blockSize, (long long)dataLength - offset);
     unlockStream();
-    if (callback(userData, this, offset, want) != want) {
+    if (fetch(offset, want) != want) {
       lockStream();
       bufferEnd = bufferPtr;
       unlockStream();
@@ -533,7 +545,7 @@ int CachedBlockStream::prefetchRange(int first, int last) {
     int want = (int)minLL(blockSize, (long long)dataLength - offset);
     unlockStream();
     ++calls;
-    int got = callback(userData, this, offset, want);
+    int got = fetch(offset, want);
     lockStream();
     if (got != want) {
       bufferEnd = bufferPtr;

@@ -90,6 +90,13 @@ public:
   // from the cache's file).
   int fetchBlockFrom(int i, int from, char* out);
 
+  // How many fetches on the calling thread have not supplied the bytes asked for, in the
+  // thread's life. A fetch may fail one read without setting the stream's error (a server that
+  // failed one range): the read then ends short, and a reader that must not take short data
+  // for the whole (a page render, a cache of parsed objects) compares the count before and
+  // after its work.
+  static unsigned failedFetchesOnThisThread();
+
   CFileBlockCache* getCache() const { return cache; }
   int getBlockSize() const { return blockSize; }
   fetchCallback getFetchCallback() const { return callback; }
@@ -124,6 +131,8 @@ private:
   // the data to grow.
   int storeRangeLocked(const char* data, int n, int offset, char* buffer, bool extend);
   bool storeZeroBlockLocked(int i, char* buffer);
+  // The fetch callback, without the stream's lock; a short answer is counted for the thread.
+  int fetch(int offset, int want);
 
   CFileBlockMap* blockMap;
   int start;

@@ -5,6 +5,7 @@
 
 #include "engine/core/stream/BaseStream.h"
 #include "engine/core/cache/CStreamCache.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/parser/XRefWriterOverlay.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EnginePaths.h"
@@ -306,13 +307,16 @@ bool CrossRefTable::fetchFromObjectStream(int streamNum, int index, int num, Pdf
     }
     if (loadingCount == (int)(sizeof(loadingStreams) / sizeof(loadingStreams[0]))) return false;
     loadingStreams[loadingCount++] = streamNum;
+    const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
     stream = new PdfObjectStream(this, streamNum, recursion + 1);
     --loadingCount;
     if (!stream->isOk()) {
       stream->release();
       return false;
     }
-    objStreamCache->insert(stream);
+    // One read from bytes that a failed fetch left out: answered, but not kept, so that the
+    // next read parses the stream whole.
+    if (CachedBlockStream::failedFetchesOnThisThread() == failedBefore) objStreamCache->insert(stream);
   }
   stream->getObject(index, num, out);
   stream->release();

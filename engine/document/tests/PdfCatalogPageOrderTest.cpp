@@ -232,6 +232,9 @@ TEST_F(PageOrderTest, ATreeNodeThatDidNotArriveIsFetchedAgain) {
 
   EXPECT_EQ(catalog->getPage(5), nullptr);
   EXPECT_FALSE(catalog->isPageLoaded(5));
+  EXPECT_EQ(catalog->getPage(3), nullptr);
+  // The first group's node ends in the block where the missing one begins: a node is taken only
+  // with all its bytes, so page 1 waits for that block too.
   EXPECT_EQ(catalog->getPage(1), nullptr);
   EXPECT_EQ(doc.getBaseStream()->getErrorCode(), 0);
   server.dropAt = -1;
@@ -240,6 +243,76 @@ TEST_F(PageOrderTest, ATreeNodeThatDidNotArriveIsFetchedAgain) {
     ASSERT_NE(page, nullptr) << n;
     EXPECT_EQ(page->getMediaBox()[2], n);
   }
+}
+
+// A flat tree of sixteen pages, each page object in blocks of its own, page n's MediaBox 0 0 n
+// 100: loading a page reads the page objects of the kids before it and none after it (a remote
+// document's first page must not wait for pages spread over the whole file).
+TEST_F(PageOrderTest, APageReadsNoKidAfterIt) {
+  std::string kids;
+  for (int p = 1; p <= 16; ++p) kids += std::to_string(2 + p) + " 0 R ";
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [" + kids + "] /Count 16 >>"};
+  for (int p = 1; p <= 16; ++p)
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(p) + " 100] >>" +
+                     std::string(200, ' '));
+  FakeServer server{makePdf(bodies), {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isLazy());
+  CachedBlockStream* stream = dynamic_cast<CachedBlockStream*>(doc.getBaseStream());
+  ASSERT_NE(stream, nullptr);
+  auto arrived = [&](int num) {
+    const int at = (int)server.data.find("\n" + std::to_string(num) + " 0 obj") + 1;
+    return stream->hasBlock(at / testBlockSize);
+  };
+  // (The open read the file's end, where the last page objects may lie.)
+  std::vector<bool> atOpen(17);
+  for (int p = 1; p <= 16; ++p) atOpen[p] = arrived(2 + p);
+  ASSERT_FALSE(atOpen[8]);
+  ASSERT_NE(catalog->getPage(1), nullptr);
+  EXPECT_EQ(catalog->getPage(1)->getMediaBox()[2], 1);
+  // (The parser looks one token past an object: the next page's header may come with it.)
+  for (int p = 3; p <= 16; ++p) EXPECT_EQ(arrived(2 + p), atOpen[p]) << p;
+  ASSERT_NE(catalog->getPage(5), nullptr);
+  EXPECT_EQ(catalog->getPage(5)->getMediaBox()[2], 5);
+  for (int p = 7; p <= 16; ++p) EXPECT_EQ(arrived(2 + p), atOpen[p]) << p;
+  for (int p = 16; p >= 1; --p) {
+    ASSERT_NE(catalog->getPage(p), nullptr) << p;
+    EXPECT_EQ(catalog->getPage(p)->getMediaBox()[2], p);
+  }
+}
+
+// A page object whose first bytes arrived but whose later ones a failed fetch left out is not
+// taken as the page (it would parse without the entries it lost): the page stays not loaded and
+// loads whole once the bytes come. (The open reads the file's first kilobyte: the lost entries
+// lie past it.)
+TEST_F(PageOrderTest, APageObjectCutShortByAFailedFetchIsReadAgain) {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 100] >>",
+                                     "<< /Type /Page /Parent 2 0 R /Pad (" + std::string(2000, 'x') +
+                                         ") /MediaBox [0 0 2 100] /Rotate 90 >>"};
+  // Filler, so that the file's end, which the open reads, holds none of the pages.
+  for (int i = 0; i < 4; ++i) bodies.push_back("<< /Filler (" + std::string(1000, 'f') + ") >>");
+  FakeServer server{makePdf(bodies), {}};
+  PdfDocument doc(new RemoteBlockStream(&server), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  PdfCatalog* catalog = doc.getCatalog();
+  ASSERT_TRUE(catalog->isLazy());
+  server.dropAt = (int)server.data.find("/MediaBox [0 0 2 100]");
+  ASSERT_NE(catalog->getPage(1), nullptr);
+  const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
+  EXPECT_EQ(catalog->getPage(2), nullptr);
+  EXPECT_NE(CachedBlockStream::failedFetchesOnThisThread(), failedBefore);
+  EXPECT_FALSE(catalog->isPageLoaded(2));
+  EXPECT_EQ(doc.getBaseStream()->getErrorCode(), 0);
+  server.dropAt = -1;
+  PdfPage* page = catalog->getPage(2);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getMediaBox()[2], 2);
+  EXPECT_EQ(page->getRotate(), 90);
 }
 
 // The index describes the file as stored: after the update layer edits the page tree, page

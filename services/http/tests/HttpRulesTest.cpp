@@ -184,6 +184,76 @@ TEST(HttpRules, RangeAndDownloadBookkeeping)
     EXPECT_EQ(downloadFigures(0, 0).percent, 0);
 }
 
+// An ask of one block reads ahead over the missing blocks after it, to the first block present,
+// the read-ahead's size or the file's end; a part block is never read ahead from, and an ask
+// of several blocks is fetched as asked.
+TEST(HttpRules, RangedFetchesReadAheadOverMissingBlocks)
+{
+    const int block = 32768;
+    struct
+    {
+        int offset, length, fileLength;
+        int present;  // the first block present after the asked ones (-1: none)
+        int end;
+    } cases[] = {
+        {0, block, 10 * block, -1, kReadAheadBytes},               // the read-ahead's size
+        {0, block, 10 * block, 3, 3 * block},                      // up to a block present
+        {0, block, 10 * block, 1, block},                          // the next block is there
+        {2 * block, block, 4 * block + 100, -1, 4 * block + 100},  // to the file's end
+        {0, 100, 100, -1, 100},                                    // the whole file asked
+        {0, block + 5, 10 * block, -1, block + 5},                 // more than a block: as asked
+        {0, 2 * block, 10 * block, -1, 2 * block},
+        {0, block - 5, 10 * block, -1, block - 5},  // a part block: as asked
+        {block, block, 9 * block + 7, -1, block + kReadAheadBytes},
+        {5, block - 5, 20 * block, -1, kReadAheadBytes},  // from inside a block
+        {0, block, 0, -1, block},                         // no length known
+    };
+    for (const auto& c : cases) {
+        const int end = readAheadEnd(c.offset, c.length, c.fileLength, block,
+                                     [&](int i) { return c.present >= 0 && i >= c.present; });
+        EXPECT_EQ(end, c.end) << c.offset << "+" << c.length << " of " << c.fileLength;
+    }
+}
+
+// What a reader is told when a document cannot be fetched: the server's error status, or the
+// library's number with the reason in words, never a bare "-1".
+TEST(HttpRules, FailureTextsGiveTheReason)
+{
+    struct
+    {
+        int status;
+        const wchar_t* statusText;
+        int error;
+        const wchar_t* errorText;
+        const wchar_t* shown;
+    } cases[] = {
+        {404, L"Not Found", 404, L"Not Found", L"HTTP Error:(404) Not Found"},
+        {404, L"", 404, L"", L"HTTP Error:(404) Not Found"},
+        {503, L"Service Unavailable", 503, L"", L"HTTP Error:(503) Service Unavailable"},
+        // No answer at all: the status is still -1, the library's number tells why.
+        {-1, L"", 12029, L"", L"HTTP Error:(12029) The server refused the connection or cannot be reached"},
+        {-1, L"", 12007, L"Internet error 12007", L"HTTP Error:(12007) The server's name was not found"},
+        // An answer that began and then stopped: the time-out, not the status of its head.
+        {200, L"OK", 12002, L"", L"HTTP Error:(12002) The server stopped answering (timed out)"},
+        {200, L"OK", 12031, L"", L"HTTP Error:(12031) The server broke the connection"},
+        // Some libraries pass the socket's own numbers on.
+        {200, L"OK", 10060, L"Internet error 10060",
+         L"HTTP Error:(10060) The server stopped answering (timed out)"},
+        {-1, L"", 10061, L"", L"HTTP Error:(10061) The server refused the connection or cannot be reached"},
+        {200, L"OK", 10054, L"", L"HTTP Error:(10054) The server broke the connection"},
+        {200, L"OK", 12152, L"The server response could not be parsed",
+         L"HTTP Error:(12152) The server response could not be parsed"},
+        {-1, L"", 12345, L"", L"HTTP Error:(12345) Internet error 12345"},
+        {-1, L"", -1, L"ERROR: Invalid URL(ftp://x/)", L"HTTP Error:(-1) ERROR: Invalid URL(ftp://x/)"},
+        // The body ended early with no library error.
+        {200, L"OK", 0, L"", L"HTTP Error:(200) The server ended the answer before the whole file came"},
+        {200, L"OK", -1, L"", L"HTTP Error:(200) The server ended the answer before the whole file came"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(httpFailureText(c.status, c.statusText, c.error, c.errorText), c.shown)
+            << c.status << " " << c.error;
+}
+
 namespace {
 
 long long sizeOfFile(const std::string& path)

@@ -4,6 +4,7 @@
 #include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/SortedHeader.h"
+#include "engine/core/cache/CachedBlockStream.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
@@ -101,8 +102,15 @@ struct TestOwner : HttpStreamOwner
 {
     HWND window = nullptr;
     int failedWith = 0;
+    std::string failedText;
+    bool keepsDocument = false;  // as an open book: a failed fetch fails only its read
     HWND GetNotifyWindow() override { return window; }
-    void OnFetchFailed(int code) override { failedWith = code; }
+    bool OnFetchFailed(int code, const char* text) override
+    {
+        failedWith = code;
+        failedText = text ? text : "";
+        return keepsDocument;
+    }
 };
 
 // The byte-range road of a remote open: the head by range, the stream over its request with
@@ -592,6 +600,37 @@ TEST_F(HttpStreamTest, APageWhoseRangeFailsTwiceIsReportedNotLoaded)
     EXPECT_EQ(results[1], -10);
     EXPECT_EQ(RangedCount(port, 0), before);
     EXPECT_FALSE(doc.getCatalog()->isPageLoaded(5));
+}
+
+// An owner whose document is open keeps it: a page whose range fails on both tries is not
+// loaded, the owner hears the failure with its text, but the stream stays sound, the host is
+// told nothing, and the other pages go on loading; the failed page loads when asked again.
+TEST_F(HttpStreamTest, AFailedRangeOfAnOpenDocumentFailsOnlyItsPage)
+{
+    const int port = httptest::start("book=6");
+    owner.keepsDocument = true;
+    RemoteOpen open = OpenRemote(BookUrl(port), &owner);
+    ASSERT_NE(open.stream, nullptr);
+    PdfDocument doc(open.stream, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    DropNextRanges(port, 2);
+    const unsigned failedBefore = CachedBlockStream::failedFetchesOnThisThread();
+    EXPECT_EQ(doc.preloadPage(4), 0);
+    EXPECT_EQ(DroppedAnswers(port), 2);
+    EXPECT_FALSE(doc.getCatalog()->isPageLoaded(4));
+    EXPECT_NE(CachedBlockStream::failedFetchesOnThisThread(), failedBefore);
+    EXPECT_EQ(owner.failedWith, 10);
+    EXPECT_TRUE(owner.failedText == "HTTP Error(-1): Failed to read block" ||
+                owner.failedText == "HTTP Error(12030): Failed to read block")
+        << owner.failedText;
+    EXPECT_EQ(open.stream->getErrorCode(), 0);
+    EXPECT_TRUE(open.stream->isUsable());
+    EXPECT_FALSE(notes.WaitFor(kNotifyDownloadDone, 300));
+
+    EXPECT_EQ(doc.preloadPage(5), 1);
+    EXPECT_NE(PageText(doc, 5).find("(Page 5 of the remote textbook.)"), std::string::npos);
+    EXPECT_EQ(doc.preloadPage(4), 1);
+    EXPECT_NE(PageText(doc, 4).find("(Page 4 of the remote textbook.)"), std::string::npos);
 }
 
 // The whole-file download fails (the server cuts its answer) while the server still answers

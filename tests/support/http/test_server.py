@@ -32,7 +32,9 @@ Server paths: /book.pdf and /bytes.bin (GET with or without Range); /echo (a JSO
 the request: method, path, headers, the body's length and, for multipart bodies, the parts as
 Python's email parser reads them); /status/NNN (that status); /setcookie?name=value[&path=P]
 (200 with Set-Cookie); /stall?ms=N (answers after N ms, at most 60000); /drop?next=K (the next K
-ranged answers send their 206 head and half their bytes, then close the connection).
+ranged answers send their 206 head and half their bytes, then close the connection);
+/fail?at=N[&status=S] (from now on every ranged ask whose range holds byte N of a file is
+answered with status S, 500 when not given; at=-1 ends it).
 
 Every loop is bounded: a server takes at most 5000 requests and lives at most 10 minutes,
 the controller as long as its command.
@@ -177,6 +179,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.server.drops = max(0, min(int(query.get('next', '1')), 100))
             sent, done = self.send_bytes(200, b'dropping', [('Content-Type', 'text/plain')], 0)
             return self.record(200, sent, done)
+        if url.path == '/fail':
+            with self.server.count_lock:
+                self.server.fail_at = int(query.get('at', '-1'))
+                self.server.fail_status = max(400, min(int(query.get('status', '500')), 599))
+            sent, done = self.send_bytes(200, b'failing', [('Content-Type', 'text/plain')], 0)
+            return self.record(200, sent, done)
         if url.path == '/stall':
             time.sleep(min(int(query.get('ms', '1000')), 60000) / 1000.0)
             sent, done = self.send_bytes(200, b'late', [('Content-Type', 'text/plain')], 0)
@@ -200,6 +208,12 @@ class Handler(BaseHTTPRequestHandler):
                 return self.record(416, sent, done, {'range': rng})
             if opts.get('short') == '1':
                 last = first + (last - first + 1) // 2 - 1
+            with self.server.count_lock:
+                fail = first <= self.server.fail_at <= last
+                fail_status = self.server.fail_status
+            if fail:
+                sent, done = self.send_bytes(fail_status, b'failed on purpose', [('Content-Type', 'text/plain')], 0)
+                return self.record(fail_status, sent, done, {'range': rng, 'failed': True})
             headers.append(('Content-Range', 'bytes %d-%d/%d' % (first, last, len(data))))
             with self.server.count_lock:
                 drop = self.server.drops > 0
@@ -292,6 +306,8 @@ def serve(options_json, log_path):
     server.count_lock = threading.Lock()
     server.count = 0
     server.drops = 0
+    server.fail_at = -1
+    server.fail_status = 500
     server.t0 = time.monotonic()
     open(log_path, 'w').close()
     threading.Timer(MAX_LIFETIME, lambda: os._exit(0)).start()
