@@ -2103,8 +2103,8 @@ TEST_F(MainWindow, TheMenuCarriesTheViewsTextsAndKeysAndGreysWhatHasNoWindowYet)
   InputLayer layer(L"ARTICLE", &log);
   layer.watchedCommand = 33797;
   layer.consumeCommand = TRUE;
-  App().View()->layers.push_back(&layer);
-  AtScopeEnd remove{[] { App().View()->layers.pop_back(); }};
+  App().View()->stack.layers.push_back(&layer);
+  AtScopeEnd remove{[] { App().View()->stack.layers.pop_back(); }};
   frame->SendMessage(WM_COMMAND, 33797);
   EXPECT_TRUE(log.empty());  // the document has no article threads
 }
