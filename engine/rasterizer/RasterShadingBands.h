@@ -200,6 +200,16 @@ inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, doubl
   return 8;
 }
 
+// Whether one circle of a radial shading lies inside the other (the centres dx, dy apart, the
+// radii dr): concentric circles, or a radius difference beyond the centre distance. Circles
+// that touch (the difference equal to the distance, within rounding) are not nested: all the
+// circles then meet in one point and grow on one side of the tangent there, so their
+// extension covers that side only, not everything outside the larger circle.
+inline bool radialCirclesNested(double dx, double dy, double dr) {
+  double d = std::sqrt(dx * dx + dy * dy);
+  return d == 0 || std::fabs(dr) > d * (1 + 1e-9);
+}
+
 // The parameter range [*sMin, *sMax] of a radial shading whose circles are not nested: the
 // start and end circles (s = 0 and 1), extended where asked until the circles leave the clip
 // box (xMin, yMin, xMax, yMax) or shrink to nothing. Past radius 0 the parameter means

@@ -132,7 +132,7 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   int nSteps = radialBandSteps(radialPolicy, squaredDistance(p0[0], p0[1], p1[0], p1[1]),
                                squaredDistance(p0[2], p0[3], p1[2], p1[3]), &tol);
 
-  bool nested = std::fabs(g.dr) >= std::sqrt(g.dx * g.dx + g.dy * g.dy);
+  bool nested = radialCirclesNested(g.dx, g.dy, g.dr);
   double sMin = 0, sMax = 1;
   if (!nested)
     radialParameterRange(sh.x0, sh.y0, sh.r0, sh.x1, sh.y1, sh.r1, sh.extend0, sh.extend1, xMin, yMin, xMax,

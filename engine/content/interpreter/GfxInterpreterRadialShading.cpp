@@ -141,11 +141,13 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
   } else if (dr == 0) {
     g.enclosed = false;
     g.alpha = std::atan2(g.dy, g.dx);
-  } else if (std::fabs(dr) >= d) {
+  } else if (radialCirclesNested(g.dx, g.dy, dr)) {
     g.enclosed = true;
   } else {
     g.enclosed = false;
-    g.theta = std::asin(dr / d);
+    // Touching circles (a ratio of 1 within rounding) have their tangent at a right angle.
+    double ratio = dr / d;
+    g.theta = std::asin(ratio > 1 ? 1 : ratio < -1 ? -1 : ratio);
     g.alpha = std::atan2(g.dy, g.dx);
   }
 

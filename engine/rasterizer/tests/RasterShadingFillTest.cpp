@@ -613,6 +613,17 @@ TEST(RasterShadingFill, RadialExtensions) {
     EXPECT_EQ(n.at(64, 16), t.at(64, 16));
   }
   {
+    // Circles that touch (radius difference 10, centres 10 apart) all meet at x = 10: the end
+    // extension grows to the right of that point's tangent and leaves the left side alone,
+    // where a nested pair's extension would cover everything outside the end circle.
+    ShadingTarget t(64, 64);
+    t.fill().fillRadialShading(RadialShade(20, 32, 10, 30, 32, 20, false, true));
+    EXPECT_EQ(t.at(5, 32), 0);
+    EXPECT_EQ(t.at(2, 10), 0);
+    EXPECT_EQ(t.at(60, 32), outer);
+    EXPECT_EQ(t.at(60, 5), outer);
+  }
+  {
     // Past radius 0 the parameter means nothing: circles that shrink towards the end are
     // extended up to the tip of their cone at x = 60, a start circle of radius 0 not at all.
     // Beyond those points the radius would be negative and the circles a mirrored cone.
