@@ -655,8 +655,8 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   REQUIRE_FONT(path, "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
   ManagerHandle manager;
   ByteString file(path.c_str());
-  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041};
-  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 6, nullptr, 0, 0);
+  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041, 0x0028, 0x002C, 0x002E, 0x005D};
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 10, nullptr, 0, 0);
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face;
@@ -665,8 +665,16 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   struct Case {
     int code;
     unsigned horizontal, vertical;
-  } cases[] = {
-      {1, 0xFF0C, 0xFE10}, {2, 0x300C, 0xFE41}, {3, 0x3002, 0xFE12}, {4, 0xAC00, 0xAC00}, {5, 0x41, 0x41}};
+  } cases[] = {{1, 0xFF0C, 0xFE10},
+               {2, 0x300C, 0xFE41},
+               {3, 0x3002, 0xFE12},
+               {4, 0xAC00, 0xAC00},
+               {5, 0x41, 0x41},
+               // ASCII brackets, commas and full stops as well.
+               {6, 0x28, 0xFE35},
+               {7, 0x2C, 0xFE10},
+               {8, 0x2E, 0xFE12},
+               {9, 0x5D, 0xFE48}};
   int length = 0;
   int* across = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length);
   int* down = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length, true);
