@@ -210,6 +210,24 @@ inline bool radialCirclesNested(double dx, double dy, double dr) {
   return d == 0 || std::fabs(dr) > d * (1 + 1e-9);
 }
 
+// Whether circles that are not nested move apart without end (the radius difference under the
+// centre distance, beyond rounding): then every point inside a circle is crossed again by a
+// later one, and an end extension takes in the whole inside of its last circle. Touching
+// circles contain one another from the tangent point on, so the inside of a later circle keeps
+// the colour of the circle that last crossed it.
+inline bool radialCirclesDiverge(double dx, double dy, double dr) {
+  double d = std::sqrt(dx * dx + dy * dy);
+  return d > 0 && std::fabs(dr) < d * (1 - 1e-9);
+}
+
+// Whether the inside of the circle (cx, cy, r) reaches into the box (xMin, yMin, xMax, yMax).
+inline bool radialCircleMeetsBox(double cx, double cy, double r, double xMin, double yMin, double xMax,
+                                 double yMax) {
+  double nx = cx < xMin ? xMin : cx > xMax ? xMax : cx;
+  double ny = cy < yMin ? yMin : cy > yMax ? yMax : cy;
+  return r > 0 && (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy) < r * r;
+}
+
 // The parameter range [*sMin, *sMax] of a radial shading whose circles are not nested: the
 // start and end circles (s = 0 and 1), extended where asked until the circles leave the clip
 // box (xMin, yMin, xMax, yMax) or shrink to nothing. Past radius 0 the parameter means

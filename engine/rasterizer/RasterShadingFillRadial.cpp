@@ -213,6 +213,13 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
       sh.getColor(sh.t1, &color);
       usePieceColor(color);
       ring(g.at(1), g.at(sMax));
+      // The ring is what the extension's circles sweep up to the last one drawn; circles that
+      // move apart go on past it and cross its inside as well (where the last one is capped
+      // at the box's diagonal it still lies over the box, and the 0..1 bands there would show).
+      Circle last = g.at(sMax);
+      if (radialCirclesDiverge(g.dx, g.dy, g.dr) &&
+          radialCircleMeetsBox(last.x, last.y, last.r, xMin, yMin, xMax, yMax))
+        ring(last, {last.x, last.y, 0});
     }
   }
 

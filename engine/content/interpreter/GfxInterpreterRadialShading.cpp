@@ -240,5 +240,12 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     shading->getColor(shading->t1, &color);
     g.bandPath({x1, y1, r1}, g.circleAt(sMax));
     g.fill(color);
+    // Circles that move apart go on past the last one drawn and cross its inside as well.
+    Circle last = g.circleAt(sMax);
+    if (radialCirclesDiverge(g.dx, g.dy, dr) &&
+        radialCircleMeetsBox(last.x, last.y, last.r, xMin, yMin, xMax, yMax)) {
+      g.circlePath(last, 1);
+      g.fill(color);
+    }
   }
 }

@@ -624,6 +624,26 @@ TEST(RasterShadingFill, RadialExtensions) {
     EXPECT_EQ(t.at(60, 5), outer);
   }
   {
+    // Circles that move apart (centres 10 apart, radii 5 and 14) grow faster than the box, so
+    // the end extension stops where the radius reaches the box's diagonal, with its last
+    // circle (centre x = 105, radius 90.5) still over the right half of the end circle. Later
+    // circles cross the whole inside of the end circle: none of it keeps a 0..1 band there.
+    ShadingTarget t(64, 64);
+    t.fill().fillRadialShading(RadialShade(10, 32, 5, 20, 32, 14, false, true));
+    int ghost = 0;
+    for (int y = 20; y <= 44; ++y) {
+      for (int x = 8; x <= 32; ++x) {
+        if ((x + 0.5 - 20) * (x + 0.5 - 20) + (y + 0.5 - 32) * (y + 0.5 - 32) < 12 * 12)
+          ghost += t.at(x, y) != outer;
+      }
+    }
+    EXPECT_EQ(ghost, 0);
+    EXPECT_EQ(t.at(30, 32), outer);
+    EXPECT_EQ(t.at(60, 60), outer);
+    // Left of the start circle no circle from 0 on passes.
+    EXPECT_EQ(t.at(2, 32), 0);
+  }
+  {
     // Past radius 0 the parameter means nothing: circles that shrink towards the end are
     // extended up to the tip of their cone at x = 60, a start circle of radius 0 not at all.
     // Beyond those points the radius would be negative and the circles a mirrored cone.
