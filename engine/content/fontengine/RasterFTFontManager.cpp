@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
 #include "engine/content/fontfile/SfntFaceNames.h"
+#include "engine/content/fontfile/SfntVerticalSubstitution.h"
 #include "engine/content/fontfile/Type1GlyphSubset.h"
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
@@ -296,6 +300,8 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     return nullptr;
   }
   int n = (encoding || !toUnicode) ? 256 : toUnicode->getLength();
+  SfntVerticalSubstitution fontForms;
+  if (vertical && toUnicode && !encoding) readVerticalForms(face, &fontForms);
   int* map = n > 0 ? (int*)memAllocArray(n, sizeof(int)) : nullptr;
   for (int code = 0; code < n; ++code) {
     int gid = 0;
@@ -307,7 +313,7 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      gid = unicodeGlyph(face, toUnicode, code, vertical);
+      gid = unicodeGlyph(face, toUnicode, code, vertical, &fontForms);
     }
     map[code] = gid;
   }
@@ -316,13 +322,32 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
   return map;
 }
 
-int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical) {
-  int gid = 0;
+int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical,
+                                      const SfntVerticalSubstitution* fontForms) {
   unsigned u = firstValue(toUnicode, code);
-  unsigned v = vertical ? verticalForm(u) : 0;
-  if (v) gid = (int)FT_Get_Char_Index(face, v);
-  if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
-  return gid;
+  if (!u) return 0;
+  int gid = (int)FT_Get_Char_Index(face, u);
+  if (!vertical) return gid;
+  // The font's own vertical form first: it is drawn to match the font's other glyphs, and it
+  // covers what the presentation forms leave out (small kana, long vowel marks, ...).
+  if (gid > 0 && fontForms && !fontForms->empty()) {
+    int v = fontForms->substitute(gid);
+    if (v != gid && v > 0 && v < face->num_glyphs) return v;
+  }
+  unsigned form = verticalForm(u);
+  int v = form ? (int)FT_Get_Char_Index(face, form) : 0;
+  return v ? v : gid;
+}
+
+bool RasterFTFontManager::readVerticalForms(FT_Face face, SfntVerticalSubstitution* out) {
+  if (!FT_IS_SFNT(face)) return false;
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return false;
+  // The reader takes no table past its own bound; one beyond it is not copied at all.
+  if (length > ((FT_ULong)1 << 28)) return false;
+  std::vector<unsigned char> table(length);
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return false;
+  return out->read(table.data(), table.size());
 }
 
 RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path,
