@@ -700,13 +700,14 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesTheFontsOwnFormsFirst) {
   // Glyphs: 1 U+3001, 2 U+FE11, 3 U+300C, 4 U+FE41, 5 U+30FC, 6 'A'; 10 and 11 vertical forms
   // only the GSUB table reaches.
   std::vector<SfntTable> tables = basicTrueTypeTables(12);
-  tables.push_back({"cmap", buildCmap({{3, 1,
-                                        buildFormat4({{0x41, 0x41, 6 - 0x41, {}},
-                                                      {0x3001, 0x3001, 1 - 0x3001, {}},
-                                                      {0x300C, 0x300C, 3 - 0x300C, {}},
-                                                      {0x30FC, 0x30FC, 5 - 0x30FC, {}},
-                                                      {0xFE11, 0xFE11, 2 - 0xFE11, {}},
-                                                      {0xFE41, 0xFE41, 4 - 0xFE41, {}}})}})});
+  tables.push_back(
+      {"cmap", buildCmap({{3, 1,
+                           buildFormat4({{0x41, 0x41, (unsigned)(6 - 0x41) & 0xFFFF, {}},
+                                         {0x3001, 0x3001, (unsigned)(1 - 0x3001) & 0xFFFF, {}},
+                                         {0x300C, 0x300C, (unsigned)(3 - 0x300C) & 0xFFFF, {}},
+                                         {0x30FC, 0x30FC, (unsigned)(5 - 0x30FC) & 0xFFFF, {}},
+                                         {0xFE11, 0xFE11, (unsigned)(2 - 0xFE11) & 0xFFFF, {}},
+                                         {0xFE41, 0xFE41, (unsigned)(4 - 0xFE41) & 0xFFFF, {}}})}})});
   tables.push_back({"GSUB", buildGsub({{"vert", {0}}}, {GsubLookup{{GsubSingle{{1, 5}, {10, 11}}}}})});
   std::sort(tables.begin(), tables.end(),
             [](const SfntTable& a, const SfntTable& b) { return a.tag < b.tag; });
