@@ -341,10 +341,11 @@ TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
 
 TEST(RasterShadingFill, FunctionShadingPieces) {
   {
-    // Constant colour: split once at depth 0, then four quarters of two triangles each.
+    // Constant colour: split twice, judged on the sixteen quarters of quarters, two triangles
+    // each.
     ShadingTarget t(64, 64);
     t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
-    EXPECT_EQ(t.pieces(), 4u);
+    EXPECT_EQ(t.pieces(), 16u);
     EXPECT_EQ(t.painted(), 64 * 64);
   }
   {
@@ -369,6 +370,30 @@ TEST(RasterShadingFill, FunctionShadingPieces) {
         EXPECT_NEAR(t.at(x, y), (x + y + 1) * 255.0 / 256, 3) << x << "," << y;
       }
     }
+  }
+}
+
+// Functions whose corners agree while their inside does not: a spot in the middle of the
+// domain's first quarter, and a wave whose period is the quarter's width. Judged by corners
+// the quarters were uniform and painted whole in their centre's colour (a 32 x 32 white
+// square; one flat grey).
+TEST(RasterShadingFill, FunctionShadingFindsWhatItsCornersMiss) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> f;
+  } cases[] = {
+      {"spot", [](double x, double y) { return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 36 ? 1.0 : 0.0; }},
+      {"wave", [](double x, double) { return 0.5 + 0.5 * std::sin(x * 6.283185307179586 / 32); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadingTarget t(64, 64);
+    t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, c.f));
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) wrong += std::abs(t.at(x, y) - 255 * c.f(x + 0.5, y + 0.5)) > 48;
+    }
+    EXPECT_LE(wrong, 64 * 64 / 50);
   }
 }
 
