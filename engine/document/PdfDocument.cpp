@@ -265,6 +265,7 @@ void PdfDocument::checkHeader() {
 bool PdfDocument::readStructure(bool reconstruct, const PdfOpenOptions& options) {
   delete xref;
   xref = new CrossRefTable(stream, reconstruct, options.cacheDir ? options.cacheDir->data : nullptr);
+  if (options.objectBudget > 0) xref->setObjectBudget(options.objectBudget);
   if (!xref->ok) {
     reportError(errSyntaxError, -1, "Couldn't read xref table");
     errorCode = xref->errCode ? xref->errCode : pdfErrDamaged;

@@ -39,6 +39,8 @@ struct PdfOpenOptions {
   // outline or optional content). The table is rebuilt when the catalog object is not a
   // dictionary, and the last table read stays reachable even when the open fails.
   bool objectsOnly = false;
+  // The bytes one parse may build (CrossRefTable::objectBudget); 0: the table's default.
+  long long objectBudget = 0;
 };
 
 // The engine's open PDF document: the byte source, the cross-reference table, the catalog

@@ -40,9 +40,9 @@ bool RasterImageSections::init(const double* m, bool g) {
   if (quarterTurn) {
     const double x0 = std::min(e, e + c), x1 = std::max(e, e + c);
     const double y0 = std::min(f, f + b), y1 = std::max(f, f + b);
-    xMin = floorToInt(x0);
+    xMin = uprightImageStart(x0);
     xMax = uprightImageEnd(x0, x1);
-    yMin = floorToInt(y0);
+    yMin = uprightImageStart(y0);
     yMax = uprightImageEnd(y0, y1);
     // The image's rows run along y and its columns along x.
     scaledWidth = yMax - yMin;

@@ -200,6 +200,34 @@ inline int radialBandSteps(const RadialBandPolicy& policy, double travel0, doubl
   return 8;
 }
 
+// Whether one circle of a radial shading lies inside the other (the centres dx, dy apart, the
+// radii dr): concentric circles, or a radius difference beyond the centre distance. Circles
+// that touch (the difference equal to the distance, within rounding) are not nested: all the
+// circles then meet in one point and grow on one side of the tangent there, so their
+// extension covers that side only, not everything outside the larger circle.
+inline bool radialCirclesNested(double dx, double dy, double dr) {
+  double d = std::sqrt(dx * dx + dy * dy);
+  return d == 0 || std::fabs(dr) > d * (1 + 1e-9);
+}
+
+// Whether circles that are not nested move apart without end (the radius difference under the
+// centre distance, beyond rounding): then every point inside a circle is crossed again by a
+// later one, and an end extension takes in the whole inside of its last circle. Touching
+// circles contain one another from the tangent point on, so the inside of a later circle keeps
+// the colour of the circle that last crossed it.
+inline bool radialCirclesDiverge(double dx, double dy, double dr) {
+  double d = std::sqrt(dx * dx + dy * dy);
+  return d > 0 && std::fabs(dr) < d * (1 - 1e-9);
+}
+
+// Whether the inside of the circle (cx, cy, r) reaches into the box (xMin, yMin, xMax, yMax).
+inline bool radialCircleMeetsBox(double cx, double cy, double r, double xMin, double yMin, double xMax,
+                                 double yMax) {
+  double nx = cx < xMin ? xMin : cx > xMax ? xMax : cx;
+  double ny = cy < yMin ? yMin : cy > yMax ? yMax : cy;
+  return r > 0 && (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy) < r * r;
+}
+
 // The parameter range [*sMin, *sMax] of a radial shading whose circles are not nested: the
 // start and end circles (s = 0 and 1), extended where asked until the circles leave the clip
 // box (xMin, yMin, xMax, yMax) or shrink to nothing. Past radius 0 the parameter means

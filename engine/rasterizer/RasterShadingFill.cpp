@@ -111,10 +111,21 @@ void RasterShadingFill::fillFunctionShading(const RasterFunctionShade& sh) {
 void RasterShadingFill::fillFunctionShadingRect(const RasterFunctionShade& sh, const RasterShadeColor* c,
                                                 int depth, double x0, double y0, double x1, double y1) {
   if (aborted()) return;
-  bool close = shadingColorsClose(c[0], c[1], nComps) && shadingColorsClose(c[1], c[2], nComps) &&
-               shadingColorsClose(c[2], c[3], nComps) && shadingColorsClose(c[3], c[0], nComps);
+  double xm = (x0 + x1) * 0.5, ym = (y0 + y1) * 0.5;
+  // Left middle, right middle, top middle, bottom middle, centre: the halves' corners, and
+  // with the corners a 3 x 3 grid that judges the rectangle. Corners alone miss whatever
+  // rises and falls inside (a spot, a period of the rectangle's width) and would paint it
+  // whole in its centre's colour.
+  RasterShadeColor lm, rm, tm, bm, cc;
+  sh.getColor(x0, ym, &lm);
+  sh.getColor(x1, ym, &rm);
+  sh.getColor(xm, y0, &tm);
+  sh.getColor(xm, y1, &bm);
+  sh.getColor(xm, ym, &cc);
+  const RasterShadeColor* grid[9] = {&c[0], &c[1], &c[2], &c[3], &lm, &rm, &tm, &bm, &cc};
+  bool close = depth >= minUniformDepth && shadingColorsSpanClose(grid, 9, nComps);
   const double* m = sh.matrix;
-  if ((!close || depth == 0) && depth < maxDepth) {
+  if (!close && depth < maxDepth) {
     const double cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y1, y1};
     double dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
     for (int i = 0; i < 4; ++i) {
@@ -128,11 +139,8 @@ void RasterShadingFill::fillFunctionShadingRect(const RasterFunctionShade& sh, c
     }
     if (dx1 - dx0 < 2.0 || dy1 - dy0 < 2.0) depth = maxDepth;
   }
-  double xm = (x0 + x1) * 0.5, ym = (y0 + y1) * 0.5;
-  if ((close && depth > 0) || depth >= maxDepth) {
-    RasterShadeColor color;
-    sh.getColor(xm, ym, &color);
-    usePieceColor(color);
+  if (close || depth >= maxDepth) {
+    usePieceColor(cc);
     double ax, ay, bx, by, cxx, cyy, dxx, dyy;
     transformPoint(m, x0, y0, ax, ay);
     transformPoint(m, x1, y0, bx, by);
@@ -142,13 +150,6 @@ void RasterShadingFill::fillFunctionShadingRect(const RasterFunctionShade& sh, c
     rasterizer->fillTriangle(cxx, cyy, dxx, dyy, ax, ay, ctm);
     return;
   }
-  // Left middle, right middle, top middle, bottom middle, centre.
-  RasterShadeColor lm, rm, tm, bm, cc;
-  sh.getColor(x0, ym, &lm);
-  sh.getColor(x1, ym, &rm);
-  sh.getColor(xm, y0, &tm);
-  sh.getColor(xm, y1, &bm);
-  sh.getColor(xm, ym, &cc);
   RasterShadeColor q[4];
   q[0] = c[0], q[1] = lm, q[2] = tm, q[3] = cc;
   fillFunctionShadingRect(sh, q, depth + 1, x0, y0, xm, ym);

@@ -32,6 +32,19 @@ inline bool shadingColorsClose(const RasterShadeColor& a, const RasterShadeColor
   }
   return true;
 }
+// Whether the colours all lie within shadingColorDelta of each other, per counted component.
+inline bool shadingColorsSpanClose(const RasterShadeColor* const* colors, int count, int nComps) {
+  for (int i = 0; i < nComps; ++i) {
+    long long lo = colors[0]->c[i], hi = lo;
+    for (int j = 1; j < count; ++j) {
+      long long v = colors[j]->c[i];
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    if (hi - lo > shadingColorDelta) return false;
+  }
+  return true;
+}
 // Per counted component (a + b) / 2, truncated toward zero; the other components of out are
 // left as they are (the fills copy and average only the counted ones).
 inline void shadingColorAverage(const RasterShadeColor& a, const RasterShadeColor& b, int nComps,
@@ -184,6 +197,9 @@ public:
 
   // The largest subdivision depth of function rectangles and patches.
   static const int maxDepth = 6;
+  // Function rectangles are judged uniform from this depth on (16 rectangles, their samples an
+  // eighth of the domain apart): a coarser grid misses spots and periods inside the domain.
+  static const int minUniformDepth = 2;
 
 private:
   // Frame steps: the clip box's visibility, then the group when one is needed.

@@ -132,7 +132,7 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
   int nSteps = radialBandSteps(radialPolicy, squaredDistance(p0[0], p0[1], p1[0], p1[1]),
                                squaredDistance(p0[2], p0[3], p1[2], p1[3]), &tol);
 
-  bool nested = std::fabs(g.dr) >= std::sqrt(g.dx * g.dx + g.dy * g.dy);
+  bool nested = radialCirclesNested(g.dx, g.dy, g.dr);
   double sMin = 0, sMax = 1;
   if (!nested)
     radialParameterRange(sh.x0, sh.y0, sh.r0, sh.x1, sh.y1, sh.r1, sh.extend0, sh.extend1, xMin, yMin, xMax,
@@ -213,6 +213,13 @@ void RasterShadingFill::fillRadialShading(const RasterRadialShade& sh) {
       sh.getColor(sh.t1, &color);
       usePieceColor(color);
       ring(g.at(1), g.at(sMax));
+      // The ring is what the extension's circles sweep up to the last one drawn; circles that
+      // move apart go on past it and cross its inside as well (where the last one is capped
+      // at the box's diagonal it still lies over the box, and the 0..1 bands there would show).
+      Circle last = g.at(sMax);
+      if (radialCirclesDiverge(g.dx, g.dy, g.dr) &&
+          radialCircleMeetsBox(last.x, last.y, last.r, xMin, yMin, xMax, yMax))
+        ring(last, {last.x, last.y, 0});
     }
   }
 

@@ -65,8 +65,8 @@ RasterErrorCode Rasterizer::drawImage(RasterImageRowSource src, void* srcData, R
     drawImageAffine(src, srcData, srcMode, srcAlpha, w, h, mat);
     return rasterOk;
   }
-  const int x0 = floorToInt(e), x1 = uprightImageEnd(e, e + a);
-  const int y0 = upright ? floorToInt(f) : floorToInt(d + f);
+  const int x0 = uprightImageStart(e), x1 = uprightImageEnd(e, e + a);
+  const int y0 = upright ? uprightImageStart(f) : uprightImageStart(d + f);
   const int y1 = upright ? uprightImageEnd(f, d + f) : uprightImageEnd(d + f, f);
   RasterClipRegion* clip = state->clip;
   RasterClipTestResult r = clip->testRect(x0, y0, x1 - 1, y1 - 1);

@@ -99,9 +99,9 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   const bool upright = a > 0 && b == 0 && c == 0 && d > 0;
   const bool flipped = a > 0 && b == 0 && c == 0 && d < 0;
   if (upright || flipped) {
-    out.xMin = floorToInt(e);
+    out.xMin = uprightImageStart(e);
     out.xMax = uprightImageEnd(e, e + a);
-    out.yMin = upright ? floorToInt(f) : floorToInt(f + d);
+    out.yMin = upright ? uprightImageStart(f) : uprightImageStart(f + d);
     out.yMax = upright ? uprightImageEnd(f, f + d) : uprightImageEnd(f + d, f);
     out.scaledWidth = out.xMax - out.xMin;
     out.scaledHeight = out.yMax - out.yMin;
@@ -133,6 +133,9 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   // the placement loops put a mirrored or flipped image on the same pixels as drawImage.
   out.tx = floorToInt(e);
   out.ty = floorToInt(f);
+  // An image whose start edge lies a hair before a boundary starts at that boundary.
+  if (upright || flipped) out.tx = out.xMin;
+  if (upright) out.ty = out.yMin;
   // A flipped image's first row lies in the last pixel row it covers, which is above f when
   // f falls on a pixel boundary.
   if (flipped) out.ty = out.yMax - 1;
@@ -142,8 +145,8 @@ RasterErrorCode Rasterizer::computeImagePlacement(const double* mat, ImagePlacem
   if (!upright && !flipped && a == 0 && d == 0) {
     turned.init(mat, false);
     if (turned.quarterTurn) {
-      if (c < 0) out.tx = turned.xMax - 1;
-      if (b < 0) out.ty = turned.yMax - 1;
+      out.tx = c < 0 ? turned.xMax - 1 : turned.xMin;
+      out.ty = b < 0 ? turned.yMax - 1 : turned.yMin;
     }
   }
   out.clipResult = state->clip->testRect(out.xMin, out.yMin, out.xMax, out.yMax);

@@ -47,6 +47,8 @@ RasterErrorCode Rasterizer::fillImageMask(RasterMaskSource src, void* srcData, i
   int y1 = upright ? imageUpperEdge(g, d + f) : imageUpperEdge(g, f);
   if (!g) {
     // As an image: a mask placed on whole pixels covers exactly its own pixels.
+    x0 = uprightImageStart(e);
+    y0 = upright ? uprightImageStart(f) : uprightImageStart(d + f);
     x1 = uprightImageEnd(e, e + a);
     y1 = upright ? uprightImageEnd(f, d + f) : uprightImageEnd(d + f, f);
   }

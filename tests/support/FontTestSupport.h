@@ -234,6 +234,123 @@ inline Bytes buildFormat4(std::vector<Format4Segment> segments) {
   return b;
 }
 
+// A GSUB single substitution: glyphs to substitutes (format 2), or, with no substitutes,
+// glyphs moved by delta (format 1); covered by a list of glyphs or by ranges of consecutive
+// ones (rangeCoverage).
+struct GsubSingle {
+  std::vector<unsigned> glyphs;
+  std::vector<unsigned> substitutes;
+  int delta = 0;
+  bool rangeCoverage = false;
+};
+// A lookup of single substitutions, each reached through an extension subtable when asked.
+struct GsubLookup {
+  std::vector<GsubSingle> subtables;
+  bool extension = false;
+  unsigned type = 1;
+};
+struct GsubFeature {
+  std::string tag;
+  std::vector<unsigned> lookups;
+};
+
+inline Bytes buildCoverage(const std::vector<unsigned>& glyphs, bool ranges) {
+  Bytes b;
+  if (!ranges) {
+    put16(b, 1);
+    put16(b, (unsigned)glyphs.size());
+    for (unsigned g : glyphs) put16(b, g);
+    return b;
+  }
+  std::vector<std::vector<unsigned>> runs;  // start, end, first coverage index
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (!runs.empty() && runs.back()[1] + 1 == glyphs[i]) {
+      runs.back()[1] = glyphs[i];
+    } else {
+      runs.push_back({glyphs[i], glyphs[i], (unsigned)i});
+    }
+  }
+  put16(b, 2);
+  put16(b, (unsigned)runs.size());
+  for (auto& r : runs) {
+    put16(b, r[0]);
+    put16(b, r[1]);
+    put16(b, r[2]);
+  }
+  return b;
+}
+
+inline Bytes buildSingleSubstitution(const GsubSingle& s) {
+  Bytes b;
+  Bytes coverage = buildCoverage(s.glyphs, s.rangeCoverage);
+  if (s.substitutes.empty()) {
+    put16(b, 1);
+    put16(b, 6);
+    put16(b, (unsigned)s.delta & 0xFFFF);
+  } else {
+    put16(b, 2);
+    put16(b, (unsigned)(6 + 2 * s.substitutes.size()));
+    put16(b, (unsigned)s.substitutes.size());
+    for (unsigned g : s.substitutes) put16(b, g);
+  }
+  append(b, coverage);
+  return b;
+}
+
+// A GSUB table (version 1.0, an empty script list) of the features and lookups.
+inline Bytes buildGsub(const std::vector<GsubFeature>& features, const std::vector<GsubLookup>& lookups) {
+  Bytes featureList;
+  put16(featureList, (unsigned)features.size());
+  Bytes featureTables;
+  size_t featureStart = 2 + 6 * features.size();
+  for (const GsubFeature& f : features) {
+    appendText(featureList, f.tag);
+    put16(featureList, (unsigned)(featureStart + featureTables.size()));
+    put16(featureTables, 0);
+    put16(featureTables, (unsigned)f.lookups.size());
+    for (unsigned l : f.lookups) put16(featureTables, l);
+  }
+  append(featureList, featureTables);
+
+  Bytes lookupList;
+  put16(lookupList, (unsigned)lookups.size());
+  Bytes lookupTables;
+  size_t lookupStart = 2 + 2 * lookups.size();
+  for (const GsubLookup& l : lookups) {
+    put16(lookupList, (unsigned)(lookupStart + lookupTables.size()));
+    Bytes table;
+    put16(table, l.extension ? 7 : l.type);
+    put16(table, 0);
+    put16(table, (unsigned)l.subtables.size());
+    Bytes subtables;
+    size_t subStart = 6 + 2 * l.subtables.size();
+    for (const GsubSingle& s : l.subtables) {
+      put16(table, (unsigned)(subStart + subtables.size()));
+      Bytes single = buildSingleSubstitution(s);
+      if (l.extension) {
+        put16(subtables, 1);
+        put16(subtables, l.type);
+        put32(subtables, 8);
+      }
+      append(subtables, single);
+    }
+    append(table, subtables);
+    append(lookupTables, table);
+  }
+  append(lookupList, lookupTables);
+
+  Bytes b;
+  put16(b, 1);
+  put16(b, 0);
+  put16(b, 10);  // the script list: no scripts
+  put16(b, 12);
+  put16(b, (unsigned)(12 + featureList.size()));
+  put16(b, 0);
+  append(b, featureList);
+  append(b, lookupList);
+  return b;
+}
+
 // A CFF INDEX of the given objects (offset size 2, or 1 for an empty-count INDEX).
 inline Bytes cffIndex(const std::vector<Bytes>& objects) {
   Bytes b;

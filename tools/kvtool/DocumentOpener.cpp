@@ -15,10 +15,11 @@ std::unique_ptr<PdfDocument> openDocumentOrSay(const char* path) {
   return nullptr;
 }
 
-std::unique_ptr<PdfDocument> openObjects(const char* path, const char* password) {
+std::unique_ptr<PdfDocument> openObjects(const char* path, const char* password, long long objectBudget) {
   createRefCountLock();
   PdfOpenOptions options;
   options.password = password;
+  options.objectBudget = objectBudget;
   options.objectsOnly = true;
   return std::unique_ptr<PdfDocument>(new PdfDocument(new ByteString(path), options));
 }

@@ -1,5 +1,6 @@
 // kvtool objects FILE [--password PW] [-v]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -31,9 +32,12 @@ int runObjects(int argc, char** argv) {
   const char* password = nullptr;
   ErrorCounter counter;
   bool list = false;
+  long long budget = 0;
   for (int i = 0; i < argc; ++i) {
     if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       password = argv[++i];
+    } else if (strcmp(argv[i], "--object-budget") == 0 && i + 1 < argc) {
+      budget = atoll(argv[++i]) << 20;
     } else if (strcmp(argv[i], "-v") == 0) {
       counter.verbose = true;
     } else if (strcmp(argv[i], "--list") == 0) {
@@ -46,13 +50,13 @@ int runObjects(int argc, char** argv) {
     }
   }
   if (!path) {
-    fprintf(stderr, "usage: kvtool objects FILE [--password PW] [-v] [--list]\n");
+    fprintf(stderr, "usage: kvtool objects FILE [--password PW] [--object-budget MB] [-v] [--list]\n");
     return 2;
   }
   errorCallback = countError;
   errorCallbackContext = &counter;
 
-  std::unique_ptr<PdfDocument> doc = openObjects(path, password);
+  std::unique_ptr<PdfDocument> doc = openObjects(path, password, budget);
   if (doc->getErrorCode() == pdfErrOpenFile) {
     fprintf(stderr, "kvtool objects: cannot open '%s'\n", path);
     errorCallback = nullptr;

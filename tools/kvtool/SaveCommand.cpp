@@ -394,10 +394,13 @@ int runSave(int argc, char** argv) {
   const char* outPath = nullptr;
   const char* password = nullptr;
   bool incremental = false, bad = false;
+  long long budget = 0;
   std::vector<Edit> edits;
   for (int i = 0; i < argc && !bad; ++i) {
     if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       password = argv[++i];
+    } else if (strcmp(argv[i], "--object-budget") == 0 && i + 1 < argc) {
+      budget = atoll(argv[++i]) << 20;
     } else if (strcmp(argv[i], "--incremental") == 0) {
       incremental = true;
     } else if (strcmp(argv[i], "--info") == 0 && i + 1 < argc) {
@@ -432,7 +435,7 @@ int runSave(int argc, char** argv) {
   }
   if (bad || !in || !outPath || (!incremental && !edits.empty())) {
     fprintf(stderr,
-            "usage: kvtool save FILE OUT [--password PW]\n"
+            "usage: kvtool save FILE OUT [--password PW] [--object-budget MB]\n"
             "       kvtool save FILE OUT --incremental [--password PW] [--info KEY=TEXT]\n"
             "           [--append-content PAGE FILE] [--image PAGE X Y W H FILE]\n");
     return 2;
@@ -442,6 +445,7 @@ int runSave(int argc, char** argv) {
   createRefCountLock();
   PdfOpenOptions options;
   options.password = password;
+  options.objectBudget = budget;
   PdfDocument* doc = new PdfDocument(new ByteString(in), options);
   XTavroWriter writer;
   int result = writer.open(doc);  // the writer owns the document from here on

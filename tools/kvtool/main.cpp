@@ -37,7 +37,7 @@ struct Command {
 
 // Every subcommand, in the order the help lists them. A new subcommand only needs its line here.
 const Command commands[] = {
-    {"objects", runObjects, "FILE [--password PW] [-v] [--list]",
+    {"objects", runObjects, "FILE [--password PW] [--object-budget MB] [-v] [--list]",
      "fetch every object and decode every stream; print the counts and errors"},
     {"xref", runXRef, "FILE", "the cross-reference table as the engine reads it, one entry a line"},
     {"show", runShow, "FILE NUM [GEN] [--data] [--password PW]",
@@ -67,7 +67,8 @@ const Command commands[] = {
     {"gallery", runGallery, "[cells|page] [--dpi N] [--out FILE.png] [--pdf FILE.pdf]",
      "strokes and fills drawn straight through the rasterizer, and the same paths as a PDF"},
     {"save", runSave,
-     "FILE OUT [--password PW] | FILE OUT --incremental [--password PW] [--info KEY=TEXT] [--append-content "
+     "FILE OUT [--password PW] [--object-budget MB] | FILE OUT --incremental [--password PW] [--info "
+     "KEY=TEXT] [--append-content "
      "PAGE FILE] [--image PAGE X Y W H FILE]",
      "a full save of FILE to OUT by the writer, or an incremental one with edits, and its time"},
     {"compose", runCompose,

@@ -184,9 +184,42 @@ FdfFieldList::~FdfFieldList() {
   for (FdfField* field : fields) {
     delete field->name;
     delete field->value;
+    for (ByteString* v : field->values) delete v;
     delete field;
   }
 }
+
+namespace {
+
+// The bytes of a string or a name value; null for anything else.
+ByteString* valueBytes(const PdfObject& v) {
+  if (v.isString()) return v.getString()->copy();
+  if (v.isName()) return new ByteString(v.getName());
+  return nullptr;
+}
+
+// Fills field's value from "V" as it is: text, a state name or an array of choices.
+void readFieldValue(FdfField* field, const PdfObject& v) {
+  if (v.isString() || v.isName()) {
+    field->kind = v.isString() ? fdfValueText : fdfValueName;
+    field->value = valueBytes(v);
+    field->values.push_back(valueBytes(v));
+  } else if (v.isArray()) {
+    field->kind = fdfValueArray;
+    PdfArray* array = v.getArray();
+    for (int i = 0; i < array->getLength(); ++i) {
+      PdfObject item;
+      array->get(i, &item);
+      if (ByteString* bytes = valueBytes(item)) field->values.push_back(bytes);
+      item.release();
+    }
+    field->value = field->values.empty() ? new ByteString() : field->values[0]->copy();
+  } else {
+    field->value = new ByteString();
+  }
+}
+
+}  // namespace
 
 void FdfFieldList::walk(const PdfObject* dict, ByteString* name, int depth) {
   PdfDict* d = dict->getDict();
@@ -235,7 +268,7 @@ void FdfFieldList::walk(const PdfObject* dict, ByteString* name, int depth) {
   d->lookup("V", &value);
   FdfField* field = new FdfField();
   field->name = name;
-  field->value = value.isString() ? value.getString()->copy() : new ByteString();
+  readFieldValue(field, value);
   value.release();
   fields.push_back(field);
 }

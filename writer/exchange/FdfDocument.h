@@ -12,12 +12,20 @@ class ByteString;
 class CrossRefTable;
 class PdfObject;
 
+// What a field's "V" holds: text, a state name (check boxes and radio buttons: /Yes, /Off),
+// or an array of choices (a list with several selected).
+enum FdfValueKind { fdfValueNone, fdfValueText, fdfValueName, fdfValueArray };
+
 // One field value: name is the fully qualified name as UTF-16BE after the mark FE FF, the
-// partial names joined by 00 2E; value is the "V" string as stored, or empty when "V" is no
-// string (check-box names, choice arrays).
+// partial names joined by 00 2E. value is the "V" string as stored, the bytes of a state name
+// (without the slash, #-escapes decoded), or the first choice of an array; empty when the
+// field has no value. values holds every choice of an array, strings and names alike, in
+// order (a text or name value is its only item).
 struct FdfField {
   ByteString* name = nullptr;
   ByteString* value = nullptr;
+  FdfValueKind kind = fdfValueNone;
+  std::vector<ByteString*> values;
 };
 
 class FdfFieldList {

@@ -376,13 +376,44 @@ PdfDict* FindField(PdfArray* array, const std::wstring& head) {
 }  // namespace
 
 int XQzFDFWriter::setFieldValue(const wchar_t* name, const wchar_t* value) {
+  PdfObject text;
+  text.makeString(makePdfTextString(value ? value : L"", nullptr));
+  return setFieldV(name, &text);
+}
+
+int XQzFDFWriter::setFieldState(const wchar_t* name, const char* state) {
+  // A check box or radio button is on in the state its appearance names, off in /Off; other
+  // readers match the state as a name and take a string of the same letters for no state.
+  PdfObject v;
+  v.makeName(state && *state ? state : "Off");
+  return setFieldV(name, &v);
+}
+
+int XQzFDFWriter::setFieldChoices(const wchar_t* name, const std::vector<std::wstring>& choices) {
+  PdfObject v;
+  v.makeArray(document ? document->xref : nullptr);
+  for (const std::wstring& choice : choices) {
+    PdfObject text;
+    text.makeString(makePdfTextString(choice.c_str(), nullptr));
+    v.getArray()->add(&text);
+  }
+  return setFieldV(name, &v);
+}
+
+int XQzFDFWriter::setFieldV(const wchar_t* name, PdfObject* value) {
   PdfDict* fdf = getFdfDict();
-  if (!fdf || !name) return 0;
+  if (!fdf || !name) {
+    value->release();
+    return 0;
+  }
   // The segments of the dotted name, each a level of the field tree.
   std::vector<std::wstring> segments(1);
   for (const wchar_t* p = name; *p; ++p) {
     if (*p == L'.') {
-      if (static_cast<int>(segments.size()) >= maxNameDepth) return 0;
+      if (static_cast<int>(segments.size()) >= maxNameDepth) {
+        value->release();
+        return 0;
+      }
       segments.emplace_back();
     } else {
       segments.back() += *p;
@@ -404,9 +435,7 @@ int XQzFDFWriter::setFieldValue(const wchar_t* name, const wchar_t* value) {
     }
     if (!leaf) array = ArrayEntry(field, "Kids", xref);
   }
-  PdfObject text;
-  text.makeString(makePdfTextString(value ? value : L"", nullptr));
-  field->set("V", &text);
+  field->set("V", value);
   return 1;
 }
 

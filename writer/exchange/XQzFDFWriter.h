@@ -4,6 +4,7 @@
 // dictionaries to the skeleton's FDF dictionary, and writes the result without a
 // cross-reference section.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "writer/objects/XPDObj.h"
@@ -58,8 +59,12 @@ public:
   // The catalog's "FDF" dictionary (made when it is not one), or null without a catalog.
   PdfDict* getFdfDict();
   void setFile(const wchar_t* fileName);
-  // Finds or makes the field of a dotted name and sets its "V"; 1 when set.
+  // Finds or makes the field of a dotted name and sets its "V"; 1 when set. A text value is a
+  // string, a check box's or radio button's state a name (null or empty: /Off), the choices
+  // of a list with several selected an array of strings.
   int setFieldValue(const wchar_t* name, const wchar_t* value);
+  int setFieldState(const wchar_t* name, const char* state);
+  int setFieldChoices(const wchar_t* name, const std::vector<std::wstring>& choices);
   // Takes dict over as a new object listed under "Annots"; the object, or null.
   XPDObj* addAnnot(PdfObject* dict);
   void clear();
@@ -82,6 +87,8 @@ public:
   int nextId = 1;
 
 private:
+  // Sets "V" of the field of a dotted name to value (taken over).
+  int setFieldV(const wchar_t* name, PdfObject* value);
   // The value an entry stands for: a held object's value, a fetched reference, or the value.
   void resolve(const PdfObject* value, PdfObject* out);
 };

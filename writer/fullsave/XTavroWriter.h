@@ -17,10 +17,11 @@ class XPDObj;
 // Result codes of the writers.
 enum XTavroWriterResult {
   xtwOk = 0,
-  xtwCannotCreate = 1,  // the output file cannot be made
-  xtwNotUsable = 3,     // the document's ok flag is 0
-  xtwEncryption = 4,    // a file key that cannot be carried over (empty or over 32 bytes)
-  xtwWriteFailed = 10,  // a write to the output fell short
+  xtwCannotCreate = 1,       // the output file cannot be made
+  xtwNotUsable = 3,          // the document's ok flag is 0
+  xtwEncryption = 4,         // a file key that cannot be carried over (empty or over 32 bytes)
+  xtwWriteFailed = 10,       // a write to the output fell short
+  xtwObjectOverBudget = 11,  // an object could not be read within the document's parse budget
   xtwNoDocument = 18,
   xtwCancelled = 300  // the output buffer's progress hook asked to stop
 };

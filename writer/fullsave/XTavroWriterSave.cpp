@@ -68,6 +68,8 @@ void XTavroWriter::installHooks() {
   }
 }
 
+static_assert(xtwObjectOverBudget == xpdObjErrorOverBudget, "the object's error is the save's result");
+
 int XTavroWriter::save() {
   if (!doc) return xtwNoDocument;
   if (!out) return xtwWriteFailed;

@@ -15,6 +15,10 @@ enum XPDObjState {
   xpdObjNew = 2         // made by the writer; numbered after the source objects
 };
 
+// The output's error code when an object the writer must copy could not be read within the
+// document's parse budget: the save fails rather than write it as null.
+const int xpdObjErrorOverBudget = 11;
+
 enum XPDObjFlags {
   xpdObjNotPackable = 0x10,
   xpdObjInObjectStream = 0x20,
@@ -71,11 +75,12 @@ private:
   void writeObjectBody(XBuffer* buffer, const PdfObject* v);
 };
 
-// The writers' text of a real: the five-decimal form with trailing zeros cut (one kept after
-// the point), "0.0" for values nearer zero than the smallest normal float, clamped to the
-// float range; a value that form changes by more than 1e-5 of its magnitude (the power of ten
-// at or above it) gets the fewest digits that read back as the same float. Never an exponent. out holds at
-// least 96 bytes.
+// The writers' text of a real: the fewest decimals from five to twelve that read back as the
+// value (so a value read from a file keeps every digit it had), with trailing zeros cut (one
+// kept after the point); "0.0" for values nearer zero than the smallest normal float, clamped
+// to the float range. A value of more digits gets five decimals, or, when those change it by
+// more than 1e-5 of its magnitude (the power of ten at or above it), the fewest digits that
+// read back as the same float. Never an exponent. out holds at least 96 bytes.
 void formatWriterReal(double value, char* out);
 // "/" is not included: the name's bytes with everything outside "!".."~" and the delimiters
 // written "#XX".

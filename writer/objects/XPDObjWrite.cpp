@@ -93,12 +93,25 @@ void formatWriterReal(double value, char* out) {
       text[n] = 0;
     }
   };
+  // A value read from a file goes out as it was read: the fewest decimals, from five up to
+  // twelve, that read back as the same double (within its last bits). Five decimals alone
+  // would move 0.100006 to 0.10001, and a matrix or a coordinate moved by its fifth decimal
+  // moves pixels.
+  double noise = fabs(value) * 4.5e-16;
+  for (int decimals = 5; decimals <= 12; ++decimals) {
+    snprintf(out, 96, "%.*f", decimals, value);
+    if (fabs(strtod(out, nullptr) - value) <= noise) {
+      trim(out);
+      return;
+    }
+  }
+  // Values of more digits than that are computed ones (a third, a float's binary fraction):
+  // they get five decimals, unless five drop the digits of a small value (a glyph matrix entry
+  // of 0.000488281 would become 0.00049, scaling every glyph): a value that changes by more
+  // than 1e-5 of its magnitude (the power of ten at or above it) gets as many decimals as its
+  // single-precision value needs, still without an exponent.
   snprintf(out, 96, "%.5f", value);
   trim(out);
-  // Five decimals drop the digits of small values (a glyph matrix entry of 0.000488281 would
-  // become 0.00049, scaling every glyph): a value that changes by more than 1e-5 of its
-  // magnitude (the power of ten at or above it) gets as many decimals as its single-precision
-  // value needs, still without an exponent. Values from 0.1 up never change that much.
   double written = strtod(out, nullptr);
   double magnitude = pow(10.0, ceil(log10(fabs(value))));
   if (fabs(written - value) <= 1e-5 * magnitude) return;
@@ -369,6 +382,12 @@ void XPDObj::writeStream(XBuffer* buffer, const PdfObject* v) {
 }
 
 void XPDObj::writeObjectBody(XBuffer* buffer, const PdfObject* v) {
+  if (v->isOverBudget()) {
+    reportError(errIOError, buffer->length, "Object {0:d} is too large to read within the document's budget",
+                origNum);
+    buffer->error = xpdObjErrorOverBudget;
+    return;
+  }
   writeValue(buffer, v, false);
   if (v->isStream()) {
     buffer->putString("endobj\n");

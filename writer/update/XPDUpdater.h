@@ -125,6 +125,9 @@ public:
   // visited path and a depth cap and fails (0, with a report) on a cycle.
   // Page destPage now shows page srcPage of src: contents, resources, boxes and rotation.
   int copyPage(int destPage, PdfDocument* src, int srcPage);
+  // The keys of source page dictionary sp that copyPage does not handle apart (UserUnit,
+  // Group, Tabs, AA, PieceInfo, ...) copied into dest, in place of those dest had.
+  void copyOtherPageKeys(CrossRefTable* srcXref, PdfDict* sp, PdfDict* dest);
   // Inserts page object (num, gen), which the writer holds, after page `after` (0: first).
   int insertPageRef(int after, int num, int gen);
   // Takes page pageNum out of the tree (not when it is the only page); the object stays.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -552,6 +553,58 @@ int XPDUpdater::mergeInheritedResources(CrossRefTable* src, PdfObject* srcPageDi
   return added;
 }
 
+namespace {
+
+// The page keys that copyPage handles itself or that belong to the page's place in its own
+// document: the tree, the drawing (resources, contents, boxes, rotation), the annotations
+// (copyPageAnnots), the article beads (they point into the source's threads) and the
+// structure parents (an index into the source's structure tree, which is not copied: the
+// copy carries no structure rather than a number that means another page's in the target).
+bool copiedApart(const char* key) {
+  static const char* const keys[] = {"Type",    "Parent",   "Resources",    "Contents", "MediaBox",
+                                     "CropBox", "BleedBox", "TrimBox",      "ArtBox",   "Rotate",
+                                     "Annots",  "B",        "StructParents"};
+  for (const char* k : keys) {
+    if (strcmp(k, key) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void XPDUpdater::copyOtherPageKeys(CrossRefTable* srcXref, PdfDict* sp, PdfDict* dest) {
+  // What the target page had of its own goes first: the page now shows the source page, and
+  // a group, unit or action left from the old page would change how the new one is drawn.
+  std::vector<std::string> stale;
+  for (int i = 0; i < dest->getLength(); ++i) {
+    const char* key = dest->getKey(i);
+    if (!copiedApart(key) || strcmp(key, "StructParents") == 0) stale.push_back(key);
+  }
+  for (const std::string& key : stale) {
+    PdfObject raw;
+    dest->lookupRaw(key.c_str(), &raw);
+    if (isIndirect(&raw)) writer->removeObject(&raw);
+    raw.release();
+    dest->remove(key.c_str());
+  }
+  // Every other key goes with the page: UserUnit, Group, Tabs, AA, BoxColorInfo, PieceInfo,
+  // LastModified, Metadata, Thumb, Trans, Dur, SeparationInfo, VP and whatever else a page
+  // holds beside its resources and contents.
+  for (int i = 0; i < sp->getLength(); ++i) {
+    const char* key = sp->getKey(i);
+    if (copiedApart(key)) continue;
+    PdfObject raw, copy;
+    sp->getValueRaw(i, &raw);
+    copyObject(srcXref, &raw, &copy);
+    raw.release();
+    if (copy.isNull() || copy.isNone()) {
+      copy.release();
+      continue;
+    }
+    dest->set(key, &copy);
+  }
+}
+
 int XPDUpdater::copyPage(int destPage, PdfDocument* src, int srcPage) {
   if (!writer || !document || !src || !src->isOk() || !src->getCatalog()) return 0;
   PdfCatalog* catalog = document->getCatalog();
@@ -671,6 +724,7 @@ int XPDUpdater::copyPage(int destPage, PdfDocument* src, int srcPage) {
   }
   rotate.release();
   da->rotate = sa->rotate;
+  copyOtherPageKeys(srcXref, sp, dest);
 
   destEngine->setResources(&resources);
   destEngine->setContents(&contents);

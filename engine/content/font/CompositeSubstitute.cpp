@@ -76,6 +76,11 @@ const char* const cjkCollections[] = {"Adobe-Korea1", "Adobe-Japan1", "Adobe-CNS
 
 }  // namespace
 
+bool substituteIsBold(const ByteString* name, int flags, int weight) {
+  static const char* const boldNames[] = {"Bold", "Black", "Heavy", "Demi", nullptr};
+  return (flags & gfxFontBold) != 0 || weight >= 600 || (name && containsAny(name->data, boldNames));
+}
+
 CompositeSubstituteStyle compositeSubstituteStyle(const ByteString* name, int flags,
                                                   const ByteString* collection,
                                                   const ToUnicodeMap* toUnicode) {
@@ -91,8 +96,7 @@ CompositeSubstituteStyle compositeSubstituteStyle(const ByteString* name, int fl
   } else if (!containsAny(text, sansNames)) {
     style.serif = (flags & gfxFontSerif) != 0;
   }
-  style.bold = (flags & gfxFontBold) != 0 || contains(text, "Bold") || contains(text, "Black") ||
-               contains(text, "Heavy");
+  style.bold = substituteIsBold(name, flags, 0);
   style.italic = (flags & gfxFontItalic) != 0 || contains(text, "Italic") || contains(text, "Oblique");
   style.fixedWidth = (flags & gfxFontFixedWidth) != 0 || contains(text, "Courier") || contains(text, "Mono");
   return style;

@@ -387,6 +387,9 @@ void GfxFont::loadDescriptor(CrossRefTable*, PdfDict* fontDict) {
     PdfObject obj;
     if (desc->lookup("Flags", &obj)->isInt()) flags = obj.getInt();
     obj.release();
+    if (desc->lookup("FontWeight", &obj)->isNum() && obj.getNum() > 0 && obj.getNum() < 1000)
+      weight = (int)obj.getNum();
+    obj.release();
     if (desc->lookup("FontName", &obj)->isName()) {
       delete embeddedName;
       embeddedName = new ByteString(obj.getName());

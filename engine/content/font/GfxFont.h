@@ -87,6 +87,7 @@ public:
   ByteString* name;
   int type;
   int flags;
+  int weight = 0;  // the descriptor's FontWeight (100 to 900), 0 when it gives none
   ByteString* embeddedName;
   PdfRef embeddedRef;
   double fontMatrix[6];

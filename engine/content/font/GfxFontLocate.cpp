@@ -43,8 +43,8 @@ int standardSubstituteRow(bool fixedWidth, bool serif, bool bold, bool italic) {
 // through Unicode, so any installed program kind serves.
 GfxFontLocation* GfxFont::locateCompositeSubstitute(EngineSettings* settings) {
   GfxCIDFont* cid = (GfxCIDFont*)this;
-  CompositeSubstituteStyle style =
-      compositeSubstituteStyle(name, flags, cid->getCollection(), cid->toUnicode);
+  CompositeSubstituteStyle style = compositeSubstituteStyle(name, flags | (weight >= 600 ? gfxFontBold : 0),
+                                                            cid->getCollection(), cid->toUnicode);
   int faceIndex = 0;
   ByteString unnamed("");
   if (style.collection) {
@@ -163,7 +163,7 @@ GfxFontLocation* GfxFont::locateFont(CrossRefTable* xref) {
   if (composite) return locateCompositeSubstitute(settings);
 
   int row = standardSubstituteRow((flags & gfxFontFixedWidth) != 0, (flags & gfxFontSerif) != 0,
-                                  (flags & gfxFontBold) != 0, (flags & gfxFontItalic) != 0);
+                                  substituteIsBold(name, flags, weight), (flags & gfxFontItalic) != 0);
   const char* substitute = standardFontSubstitutes[row].name;
   ByteString substituteName(substitute);
   ByteString* path = settings->findFontFile(&substituteName, &faceIndex);

@@ -72,6 +72,29 @@ bool matches(const SystemFontEntry* e, const ByteString* key, bool italic) {
          beginsWith(e->normalizedFamilyName, key) || beginsWith(e->normalizedPostScriptName, key);
 }
 
+// Families of the same metrics, by normalized name (no spaces or hyphens, no style).
+const char* const metricCompatible[][2] = {
+    {"Arial", "LiberationSans"},
+    {"ArialNarrow", "LiberationSansNarrow"},
+    {"Helvetica", "LiberationSans"},
+    {"HelveticaNarrow", "LiberationSansNarrow"},
+    {"TimesNewRoman", "LiberationSerif"},
+    {"TimesRoman", "LiberationSerif"},
+    {"Times", "LiberationSerif"},
+    {"CourierNew", "LiberationMono"},
+    {"Courier", "LiberationMono"},
+    {"Calibri", "Carlito"},
+    {"Cambria", "Caladea"},
+    {"Georgia", "Gelasio"},
+};
+
+const char* metricCompatibleFamily(const ByteString* key) {
+  for (const auto& pair : metricCompatible) {
+    if (key->compare(pair[0]) == 0) return pair[1];
+  }
+  return nullptr;
+}
+
 SystemFontEntry* firstMatch(const PtrList* entries, const ByteString* key, bool bold, bool italic) {
   for (int i = 0; i < entries->length; ++i) {
     SystemFontEntry* e = (SystemFontEntry*)entries->items[i];
@@ -192,6 +215,17 @@ SystemFontEntry* SystemFontList::find(const ByteString* name, bool relaxed, bool
       key = new ByteString(substitute);
     }
     found = firstMatch(entries, key, bold, italic);
+  }
+  if (!found && !noSubstitutions) {
+    // A family a Windows machine has, asked for where it is not installed: its free family of
+    // the same metrics (the ones Debian and Wine install), so that text keeps its widths and
+    // line breaks here as it has them there.
+    if (const char* same = metricCompatibleFamily(key)) {
+      ByteString family(same);
+      found = firstMatch(entries, &family, bold, italic);
+      if (!found && bold) found = firstMatch(entries, &family, false, italic);
+      if (!found && (bold || italic)) found = firstMatch(entries, &family, false, false);
+    }
   }
   // A bold or italic request falls back to the regular faces of the name.
   if (!found && bold) found = firstMatch(entries, key, false, italic);

@@ -35,6 +35,8 @@ void RasterFTFontFile::mapThroughUnicode(ToUnicodeMap* toUnicode, bool vertical,
   verticalForms = vertical;
   if (lookupFace) FT_Done_Face(lookupFace);
   lookupFace = lookups;
+  fontVerticalForms = SfntVerticalSubstitution();
+  if (vertical) RasterFTFontManager::readVerticalForms(lookupFace ? lookupFace : face, &fontVerticalForms);
 }
 
 RasterFont* RasterFTFontFile::makeFont(const double* matrix, const double* textMatrix) {
@@ -53,7 +55,7 @@ int RasterFTFontFile::mapCodeToGid(int code) {
   gid = entry.load(std::memory_order_relaxed);
   if (gid == unknownGid) {
     gid = RasterFTFontManager::unicodeGlyph(lookupFace ? lookupFace : face, unicodeOfCodes, code,
-                                            verticalForms);
+                                            verticalForms, &fontVerticalForms);
     entry.store(gid, std::memory_order_relaxed);
   }
   return gid;

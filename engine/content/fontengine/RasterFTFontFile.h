@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/content/fontengine/RasterFontFile.h"
+#include "engine/content/fontfile/SfntVerticalSubstitution.h"
 
 class RasterFTFontManager;
 class ToUnicodeMap;
@@ -40,6 +41,7 @@ public:
   static constexpr int unknownGid = -0x7fffffff;
   ToUnicodeMap* unicodeOfCodes;  // null, or the map that mapThroughUnicode keeps
   bool verticalForms;
+  SfntVerticalSubstitution fontVerticalForms;  // the face's own, read when verticalForms is set
   FT_Face lookupFace;  // another face of the file whose cmap maps the codes, or null
   // The bytes the face reads when it was opened from a copy of part of the file's program
   // (freed after the face); empty otherwise.

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
 #include "engine/content/settings/EngineSettings.h"
 #include "engine/content/fontfile/FontFileTrueType.h"
 #include "engine/content/fontfile/FontFileType1C.h"
 #include "engine/content/fontfile/FreeTypeFile.h"
 #include "engine/content/fontfile/SfntFaceNames.h"
+#include "engine/content/fontfile/SfntVerticalSubstitution.h"
 #include "engine/content/fontfile/Type1GlyphSubset.h"
 #include "engine/content/fontfile/tables/BuiltinEncodings.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
@@ -45,17 +49,21 @@ unsigned firstValue(const ToUnicodeMap* map, int code) {
              : 0;
 }
 
-// The vertical presentation form of a character set in vertical lines (full-width
-// punctuation, brackets and dashes), or 0 when it keeps its shape.
+// The vertical presentation form of a character set in vertical lines (full-width and ASCII
+// punctuation, brackets and dashes), or 0 when it keeps its shape. ASCII brackets, commas and
+// full stops in a vertical line are set as the full-width ones are: a substituted font that
+// draws them upright would leave a horizontal bracket in the column.
 unsigned verticalForm(unsigned u) {
   static const unsigned forms[][2] = {
-      {0x2013, 0xFE32}, {0x2014, 0xFE31}, {0x2025, 0xFE30}, {0x2026, 0xFE19}, {0x3001, 0xFE11},
-      {0x3002, 0xFE12}, {0x3008, 0xFE3F}, {0x3009, 0xFE40}, {0x300A, 0xFE3D}, {0x300B, 0xFE3E},
-      {0x300C, 0xFE41}, {0x300D, 0xFE42}, {0x300E, 0xFE43}, {0x300F, 0xFE44}, {0x3010, 0xFE3B},
-      {0x3011, 0xFE3C}, {0x3014, 0xFE39}, {0x3015, 0xFE3A}, {0x3016, 0xFE17}, {0x3017, 0xFE18},
-      {0xFF01, 0xFE15}, {0xFF08, 0xFE35}, {0xFF09, 0xFE36}, {0xFF0C, 0xFE10}, {0xFF1A, 0xFE13},
-      {0xFF1B, 0xFE14}, {0xFF1F, 0xFE16}, {0xFF3B, 0xFE47}, {0xFF3D, 0xFE48}, {0xFF3F, 0xFE33},
-      {0xFF5B, 0xFE37}, {0xFF5D, 0xFE38},
+      {0x0021, 0xFE15}, {0x0028, 0xFE35}, {0x0029, 0xFE36}, {0x002C, 0xFE10}, {0x002E, 0xFE12},
+      {0x003A, 0xFE13}, {0x003B, 0xFE14}, {0x003F, 0xFE16}, {0x005B, 0xFE47}, {0x005D, 0xFE48},
+      {0x007B, 0xFE37}, {0x007D, 0xFE38}, {0x2013, 0xFE32}, {0x2014, 0xFE31}, {0x2025, 0xFE30},
+      {0x2026, 0xFE19}, {0x3001, 0xFE11}, {0x3002, 0xFE12}, {0x3008, 0xFE3F}, {0x3009, 0xFE40},
+      {0x300A, 0xFE3D}, {0x300B, 0xFE3E}, {0x300C, 0xFE41}, {0x300D, 0xFE42}, {0x300E, 0xFE43},
+      {0x300F, 0xFE44}, {0x3010, 0xFE3B}, {0x3011, 0xFE3C}, {0x3014, 0xFE39}, {0x3015, 0xFE3A},
+      {0x3016, 0xFE17}, {0x3017, 0xFE18}, {0xFF01, 0xFE15}, {0xFF08, 0xFE35}, {0xFF09, 0xFE36},
+      {0xFF0C, 0xFE10}, {0xFF1A, 0xFE13}, {0xFF1B, 0xFE14}, {0xFF1F, 0xFE16}, {0xFF3B, 0xFE47},
+      {0xFF3D, 0xFE48}, {0xFF3F, 0xFE33}, {0xFF5B, 0xFE37}, {0xFF5D, 0xFE38},
   };
   for (const auto& f : forms) {
     if (f[0] == u) return f[1];
@@ -292,6 +300,8 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     return nullptr;
   }
   int n = (encoding || !toUnicode) ? 256 : toUnicode->getLength();
+  SfntVerticalSubstitution fontForms;
+  if (vertical && toUnicode && !encoding) readVerticalForms(face, &fontForms);
   int* map = n > 0 ? (int*)memAllocArray(n, sizeof(int)) : nullptr;
   for (int code = 0; code < n; ++code) {
     int gid = 0;
@@ -303,7 +313,7 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
     } else if (!toUnicode) {
       gid = (int)FT_Get_Char_Index(face, (FT_ULong)code);
     } else {
-      gid = unicodeGlyph(face, toUnicode, code, vertical);
+      gid = unicodeGlyph(face, toUnicode, code, vertical, &fontForms);
     }
     map[code] = gid;
   }
@@ -312,13 +322,32 @@ int* RasterFTFontManager::loadUnicodeMappedFont(const ByteString* pathOrData, in
   return map;
 }
 
-int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical) {
-  int gid = 0;
+int RasterFTFontManager::unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical,
+                                      const SfntVerticalSubstitution* fontForms) {
   unsigned u = firstValue(toUnicode, code);
-  unsigned v = vertical ? verticalForm(u) : 0;
-  if (v) gid = (int)FT_Get_Char_Index(face, v);
-  if (u && gid == 0) gid = (int)FT_Get_Char_Index(face, u);
-  return gid;
+  if (!u) return 0;
+  int gid = (int)FT_Get_Char_Index(face, u);
+  if (!vertical) return gid;
+  // The font's own vertical form first: it is drawn to match the font's other glyphs, and it
+  // covers what the presentation forms leave out (small kana, long vowel marks, ...).
+  if (gid > 0 && fontForms && !fontForms->empty()) {
+    int v = fontForms->substitute(gid);
+    if (v != gid && v > 0 && v < face->num_glyphs) return v;
+  }
+  unsigned form = verticalForm(u);
+  int v = form ? (int)FT_Get_Char_Index(face, form) : 0;
+  return v ? v : gid;
+}
+
+bool RasterFTFontManager::readVerticalForms(FT_Face face, SfntVerticalSubstitution* out) {
+  if (!FT_IS_SFNT(face)) return false;
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0) return false;
+  // The reader takes no table past its own bound; one beyond it is not copied at all.
+  if (length > ((FT_ULong)1 << 28)) return false;
+  std::vector<unsigned char> table(length);
+  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return false;
+  return out->read(table.data(), table.size());
 }
 
 RasterFontFile* RasterFTFontManager::loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path,

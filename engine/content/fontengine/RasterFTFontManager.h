@@ -6,6 +6,7 @@
 
 class ByteString;
 class RasterFontFile;
+class SfntVerticalSubstitution;
 class ToUnicodeMap;
 struct RasterFontFileKey;
 
@@ -49,9 +50,14 @@ public:
   // Unicode cmap or toUnicode no codes.
   RasterFontFile* loadUnicodeMappedFile(RasterFontFileKey* key, ByteString* path, int mapFace, int glyphFace,
                                         ToUnicodeMap* toUnicode, bool vertical, bool trueType);
-  // The glyph of code through the Unicode toUnicode gives it (its vertical form first when
-  // vertical) in the face's selected Unicode cmap; 0 when there is none.
-  static int unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical);
+  // The glyph of code through the Unicode toUnicode gives it in the face's selected Unicode
+  // cmap; 0 when there is none. In vertical text its vertical form: the one the font itself
+  // substitutes (fontForms, read by readVerticalForms), else the glyph of the character's
+  // vertical presentation form where the face has one.
+  static int unicodeGlyph(FT_Face face, const ToUnicodeMap* toUnicode, int code, bool vertical,
+                          const SfntVerticalSubstitution* fontForms = nullptr);
+  // The face's own vertical substitutions (its GSUB table); false where it has none.
+  static bool readVerticalForms(FT_Face face, SfntVerticalSubstitution* out);
 
   OsLock lock;
   int antialias;

@@ -148,9 +148,17 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
     // A simple font's program standing in for a composite font: its glyphs are found by the
     // Unicode of each CID.
     st.toUnicode = toUnicodeOf(font);
-    // Without the Unicode of its CIDs nothing of the font can be found there: CIDs taken as
-    // the substitute's glyph indices would draw other characters.
     file = throughUnicode(manager, font, st, st.loc->faceIndex, st.loc->faceIndex, true);
+    // A TrueType composite font without a usable Unicode of its CIDs (none, or the identity of
+    // an Identity font, which says nothing of its characters) addresses glyphs only through
+    // its CIDToGIDMap: the substitute of its style draws those glyphs, as the peers draw them,
+    // rather than nothing at all.
+    if (!file && font->getType() == gfxFontCIDType2 &&
+        (st.loc->fontType == gfxFontTrueType || st.loc->fontType == gfxFontTrueTypeOT)) {
+      int length = 0;
+      int* map = copyCidToGid(font, &length);
+      file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, false, map, length);
+    }
     if (file) st.taken();
     return file;
   }
@@ -204,6 +212,9 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
           reportError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
                       fontName(font));
         }
+        // An installed program of the font's own family has the glyph order the file's
+        // CIDToGIDMap was made for (an Identity map, or none, addresses glyphs by CID).
+        map = copyCidToGid(font, &length);
       }
       file = manager->loadTrueTypeFont(st.key, st.source, st.loc->faceIndex, st.fromMemory, map, length);
       break;

@@ -88,7 +88,9 @@ void PostScriptFunction::execOperator(PostScriptFunctionStack* stack, int op) {
       }
       break;
     case opAnd:
-      if (stack->topTwoAreInts()) {
+      // The bitwise operators take reals as their integer parts (popInt), as they take them
+      // for mod and idiv: writers feed them results of real arithmetic.
+      if (stack->topTwoAreNums()) {
         i2 = stack->popInt();
         i1 = stack->popInt();
         stack->pushInt(i1 & i2);
@@ -238,14 +240,14 @@ void PostScriptFunction::execOperator(PostScriptFunctionStack* stack, int op) {
         stack->pushReal(-stack->popNum());
       break;
     case opNot:
-      if (stack->topIsInt())
+      if (stack->topIsInt() || stack->topIsReal())
         stack->pushInt(~stack->popInt());
       else
         stack->pushBool(!stack->popBool());
       break;
     case opOr:
     case opXor:
-      if (stack->topTwoAreInts()) {
+      if (stack->topTwoAreNums()) {
         i2 = stack->popInt();
         i1 = stack->popInt();
         stack->pushInt(op == opOr ? (i1 | i2) : (i1 ^ i2));

@@ -1,5 +1,8 @@
 // Function-based shadings (type 1): the domain rectangle is split into quarters until a cell
-// is uniform in colour or small on the device, and each cell is filled in one colour.
+// is uniform in colour or small on the device, and each cell is filled in one colour. A cell
+// is judged on a 3 x 3 grid of samples, and only from depth 2 on: corners alone miss whatever
+// rises and falls inside the cell (a spot, a period of the cell's width) and would paint it
+// whole in its centre's colour.
 #include "engine/content/shading/GfxFunctionShading.h"
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
@@ -10,6 +13,7 @@ namespace {
 // Cells below this size on the device (either way) are filled without further splitting.
 const double functionCellMinSize = 4.0;
 const int functionShadingMaxDepth = 6;
+const int functionShadingMinUniformDepth = 2;
 
 void applyMatrix(const double* m, double x, double y, double* tx, double* ty) {
   *tx = m[0] * x + m[2] * y + m[4];
@@ -55,12 +59,19 @@ void GfxInterpreter::paintFunctionShadingCell(GfxShading* base, double x0, doubl
   if (renderAborted(cancel)) return;
 
   int nComps = shadingComponentCount(shading);
-  // Each corner against the next one in the order held, the last against the first.
-  bool uniform = true;
-  for (int i = 0; i < 4 && uniform; ++i) uniform = shadingColorsClose(colors[i], colors[(i + 1) & 3], nComps);
+  double xM = (x0 + x1) * 0.5, yM = (y0 + y1) * 0.5;
+  GfxColorValue cLeft, cBottom, cCentre, cRight, cTop;
+  shading->getColor(x0, yM, &cLeft);
+  shading->getColor(xM, y0, &cBottom);
+  shading->getColor(xM, yM, &cCentre);
+  shading->getColor(x1, yM, &cRight);
+  shading->getColor(xM, y1, &cTop);
+  const GfxColorValue* grid[9] = {&colors[0], &colors[1], &colors[2], &colors[3], &cLeft,
+                                  &cBottom,   &cCentre,   &cRight,    &cTop};
+  bool uniform = depth >= functionShadingMinUniformDepth && shadingColorsSpanClose(grid, 9, nComps);
 
   const double* m = shading->matrix;
-  if (!(uniform && depth > 0) && depth < functionShadingMaxDepth) {
+  if (!uniform && depth < functionShadingMaxDepth) {
     double xs[4] = {x0, x0, x1, x1};
     double ys[4] = {y0, y1, y0, y1};
     double dx0 = 0, dy0 = 0, dx1 = 0, dy1 = 0;
@@ -76,10 +87,8 @@ void GfxInterpreter::paintFunctionShadingCell(GfxShading* base, double x0, doubl
     if (dx1 - dx0 < functionCellMinSize || dy1 - dy0 < functionCellMinSize) depth = functionShadingMaxDepth;
   }
 
-  if ((uniform && depth > 0) || depth >= functionShadingMaxDepth) {
-    GfxColorValue fill;
-    shading->getColor((x0 + x1) * 0.5, (y0 + y1) * 0.5, &fill);
-    state->setFillColor(&fill);
+  if (uniform || depth >= functionShadingMaxDepth) {
+    state->setFillColor(&cCentre);
     device->fillColorChanged(state);
     double px, py;
     applyMatrix(m, x0, y0, &px, &py);
@@ -95,14 +104,6 @@ void GfxInterpreter::paintFunctionShadingCell(GfxShading* base, double x0, doubl
     state->clearPath();
     return;
   }
-
-  double xM = (x0 + x1) * 0.5, yM = (y0 + y1) * 0.5;
-  GfxColorValue cLeft, cBottom, cCentre, cRight, cTop;
-  shading->getColor(x0, yM, &cLeft);
-  shading->getColor(xM, y0, &cBottom);
-  shading->getColor(xM, yM, &cCentre);
-  shading->getColor(x1, yM, &cRight);
-  shading->getColor(xM, y1, &cTop);
 
   GfxColorValue cell[4];
   cell[0] = colors[0];

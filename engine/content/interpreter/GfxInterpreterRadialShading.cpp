@@ -141,11 +141,13 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
   } else if (dr == 0) {
     g.enclosed = false;
     g.alpha = std::atan2(g.dy, g.dx);
-  } else if (std::fabs(dr) >= d) {
+  } else if (radialCirclesNested(g.dx, g.dy, dr)) {
     g.enclosed = true;
   } else {
     g.enclosed = false;
-    g.theta = std::asin(dr / d);
+    // Touching circles (a ratio of 1 within rounding) have their tangent at a right angle.
+    double ratio = dr / d;
+    g.theta = std::asin(ratio > 1 ? 1 : ratio < -1 ? -1 : ratio);
     g.alpha = std::atan2(g.dy, g.dx);
   }
 
@@ -238,5 +240,12 @@ void GfxInterpreter::paintRadialShading(GfxShading* base) {
     shading->getColor(shading->t1, &color);
     g.bandPath({x1, y1, r1}, g.circleAt(sMax));
     g.fill(color);
+    // Circles that move apart go on past the last one drawn and cross its inside as well.
+    Circle last = g.circleAt(sMax);
+    if (radialCirclesDiverge(g.dx, g.dy, dr) &&
+        radialCircleMeetsBox(last.x, last.y, last.r, xMin, yMin, xMax, yMax)) {
+      g.circlePath(last, 1);
+      g.fill(color);
+    }
   }
 }

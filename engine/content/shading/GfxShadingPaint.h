@@ -25,6 +25,20 @@ inline bool shadingColorsClose(const GfxColorValue& a, const GfxColorValue& b, i
   return true;
 }
 
+// Whether the colours all lie within gfxShadingColorDelta of each other, per component.
+inline bool shadingColorsSpanClose(const GfxColorValue* const* colors, int count, int nComps) {
+  for (int i = 0; i < nComps; ++i) {
+    int64_t lo = colors[0]->c[i], hi = lo;
+    for (int j = 1; j < count; ++j) {
+      int64_t v = colors[j]->c[i];
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    if (hi - lo > gfxShadingColorDelta) return false;
+  }
+  return true;
+}
+
 // Per component (a + b) / 2, truncated toward zero as integer division does.
 inline void shadingColorAverage(const GfxColorValue& a, const GfxColorValue& b, GfxColorValue* out) {
   for (int i = 0; i < gfxColorMaxComps; ++i)

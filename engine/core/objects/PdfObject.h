@@ -125,6 +125,13 @@ public:
     real = 0;
     return this;
   }
+  // An object that was not built because it would pass the document's parse budget; unlike
+  // other errors (damaged syntax read as far as it goes) a save cannot write it as anything.
+  PdfObject* makeOverBudget() {
+    makeError();
+    integer = errorOverBudget;
+    return this;
+  }
   PdfObject* makeEof() {
     type = pdfEof;
     real = 0;
@@ -161,6 +168,8 @@ public:
   bool isRef() const { return type == pdfRef; }
   bool isCmd() const { return type == pdfCmd; }
   bool isError() const { return type == pdfError; }
+  bool isOverBudget() const { return type == pdfError && integer == errorOverBudget; }
+  static constexpr int errorOverBudget = 1;
   bool isEof() const { return type == pdfEof; }
   bool isNone() const { return type == pdfNone; }
   bool isXPDObj() const { return type == pdfXPDObj; }

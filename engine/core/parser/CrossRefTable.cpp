@@ -166,6 +166,17 @@ bool CrossRefTable::chargeParsedMemory(long long bytes) {
   return false;
 }
 
+void CrossRefTable::setObjectBudget(long long bytes) {
+  objectBudget = bytes > 0 ? bytes : defaultObjectBudget;
+  if (!objStreamCache || !streamCache) return;
+  // Without a byte limit of the holder's, the streams kept are bounded by the object budget:
+  // a few hostile streams, each decoded up to the budget, must not add up to gigabytes.
+  long long budgetBytes = streamCache->blockCache ? 4 * objectBudget : objectBudget;
+  if (budgetBytes > 0x7FFFFFFF) budgetBytes = 0x7FFFFFFF;
+  objStreamCache->maxBytes =
+      streamCache->blockCache && streamCache->maxBytes > 0 ? streamCache->maxBytes : (int)budgetBytes;
+}
+
 std::atomic<CrossRefTable::CacheMaker> CrossRefTable::contentCacheMaker{nullptr};
 
 void CrossRefTable::createCaches() {
@@ -174,7 +185,7 @@ void CrossRefTable::createCaches() {
   streamCache = CStreamCache::Create(this);
   objStreamCache = new XRefObjectCache(&PdfObjectStream::cacheOps);
   objStreamCache->maxCount = streamCache->maxStreams;
-  objStreamCache->maxBytes = streamCache->blockCache ? streamCache->maxBytes : 0;
+  setObjectBudget(objectBudget);
   if (CacheMaker maker = contentCacheMaker.load(std::memory_order_acquire)) maker(this);
 }
 
@@ -232,11 +243,16 @@ PdfObject* CrossRefTable::fetchParsed(int num, int gen, PdfObject* out, bool dec
   if (recursion >= maxObjectRecursion) return out->makeNull();
   NestedFetch nested(num, gen);
   if (!nested.ok) return out->makeNull();
+  if (overBudgetCount.load(std::memory_order_acquire) > 0) {
+    std::lock_guard<std::recursive_mutex> guard(*tableLock);
+    if (overBudgetNums.count(num)) return out->makeOverBudget();
+  }
   const CrossRefEntry& e = entries[num];
   switch (e.type) {
     case xrefEntryUncompressed:
       if (gen != e.gen) return out->makeNull();
-      return parseAt(e.offset, num, gen, true, decrypt, out, recursion);
+      parseAt(e.offset, num, gen, true, decrypt, out, recursion);
+      break;
     case xrefEntryCompressed: {
       int streamNum = e.offset;
       if (streamNum < 0 || streamNum >= size || entries[streamNum].type != xrefEntryUncompressed) {
@@ -244,11 +260,16 @@ PdfObject* CrossRefTable::fetchParsed(int num, int gen, PdfObject* out, bool dec
         return out->makeNull();
       }
       fetchFromObjectStream(streamNum, e.gen, num, out, recursion);
-      return out;
+      break;
     }
     default:
       return out->makeNull();
   }
+  if (out->isOverBudget()) {
+    std::lock_guard<std::recursive_mutex> guard(*tableLock);
+    if (overBudgetNums.insert(num).second) overBudgetCount.fetch_add(1, std::memory_order_release);
+  }
+  return out;
 }
 
 // Parses the object whose header stands at a data offset. With checkNumbers the header must

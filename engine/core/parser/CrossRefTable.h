@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/parser/CrossRefEntry.h"
@@ -51,6 +52,15 @@ public:
   bool chargeParsedMemory(long long bytes);
   long long parsedMemoryBudget = 256LL << 20;
   long long getParsedMemory() const { return parsedMemory.load(std::memory_order_relaxed); }
+
+  // The bytes that one parse may build: the objects of one fetch, or every object of one
+  // object stream with the stream's decoded data (see ParseBudget). An object past it is an
+  // over-budget error; the object-stream cache holds at most about this much parsed data.
+  // Real files' objects stay far below the default; set it before objects are fetched.
+  static constexpr long long defaultObjectBudget = 64LL << 20;
+  long long objectBudget = defaultObjectBudget;
+  // Sets objectBudget and the object-stream cache's byte limit that follows from it.
+  void setObjectBudget(long long bytes);
 
   // A reference object for (num, gen); a negative gen takes the entry's generation.
   PdfObject* makeRef(int num, int gen, PdfObject* out);
@@ -136,6 +146,10 @@ public:
 
 private:
   std::atomic<long long> parsedMemory{0};
+  // Objects whose parse passed the object budget: fetched again they fail at once, without
+  // parsing up to the budget (and reporting) each time a walk comes back to them.
+  std::unordered_set<int> overBudgetNums;
+  std::atomic<int> overBudgetCount{0};
   char* cacheDir;
   // Serialises object-stream loading. A loading object stream may fetch its Length from
   // another object stream on the same thread, so the lock is re-entrant.

@@ -21,13 +21,14 @@ namespace {
 const int maxObjectsPerStream = 1000000;
 // Decoded data is copied into the block cache in pieces of one block.
 const int copyPieceSize = 10240;
-// An object stream that decodes to more than this is cut there: no document needs it, and a
-// small hostile stream must not fill the disk with its temporary file.
+// An object stream that decodes to more than this (or than the table's object budget) is cut
+// there: no document needs it, and a small hostile stream must not fill the disk with its
+// temporary file.
 const int maxCachedData = 256 << 20;
 
 void cacheAddRef(void* item) { ((PdfObjectStream*)item)->addRef(); }
 void cacheRelease(void* item) { ((PdfObjectStream*)item)->release(); }
-int cacheCost(void* item) { return ((PdfObjectStream*)item)->getDataLength() + 12; }
+int cacheCost(void* item) { return ((PdfObjectStream*)item)->getCost() + 12; }
 PdfRef cacheKey(void* item) { return ((PdfObjectStream*)item)->key; }
 
 // Reads and drops what is left of a limited stream.
@@ -50,6 +51,8 @@ PdfObjectStream::PdfObjectStream(CrossRefTable* tableIn, int streamNumIn, int re
       lock(new OsLock()),
       offsets(nullptr),
       dataLength(0),
+      parsedBytes(0),
+      dataCut(false),
       cachedData(nullptr),
       table(tableIn),
       refCount(1) {
@@ -99,6 +102,7 @@ void PdfObjectStream::read(int recursion) {
     obj.release();
     return;
   }
+  long long budget = table->objectBudget;
 
   count = n;
   numbers = (int*)memAllocArray(n, (int)sizeof(int));
@@ -135,18 +139,39 @@ void PdfObjectStream::read(int recursion) {
     obj.release();
     return;
   }
+  // The decoded bytes before the first object count against the budget like the objects':
+  // a header that claims gigabytes is not decoded to find its end.
+  long long lead = (long long)first + offsets[0];
+  if (lead >= budget) {
+    reportError(errSyntaxError, -1, "Object stream {0:d} needs more than the document's budget of {1:d} MB",
+                streamNum, (int)(budget >> 20));
+    dataCut = true;
+    ok = true;
+    stream->close();
+    obj.release();
+    return;
+  }
   // The stream now stands at First; the first object is offsets[0] further on.
   if (offsets[0] > 0) stream->skipBytes(offsets[0]);
 
   CStreamCache* holder = table->streamCache;
   if (holder && holder->blockCache && holder->maxBytes != 0) {
     // Keep the decoded bytes from the first object on; objects are parsed when asked for.
+    long long limitBytes = budget - lead < maxCachedData ? budget - lead : maxCachedData;
+    int limit = (int)limitBytes;
     cachedData = new CachedBlockStream(holder->blockCache, nullptr);
     char* piece = (char*)memAlloc(copyPieceSize);
-    int got;
-    while (dataLength < maxCachedData && (got = stream->readBlock(piece, copyPieceSize)) > 0) {
-      if (got > maxCachedData - dataLength) got = maxCachedData - dataLength;
+    int got = 0;
+    while (dataLength < limit && (got = stream->readBlock(piece, copyPieceSize)) > 0) {
+      if (got > limit - dataLength) got = limit - dataLength;
       dataLength += cachedData->write(piece, got);
+    }
+    // Data that goes on past the limit is cut, and the objects it holds are over budget.
+    if (dataLength >= limit && stream->readBlock(piece, 1) > 0) {
+      dataCut = true;
+      reportError(errSyntaxError, -1,
+                  "Object stream {0:d} decodes to more than the document's budget of {1:d} MB", streamNum,
+                  (int)(budget >> 20));
     }
     free(piece);
     int base = offsets[0];
@@ -157,18 +182,40 @@ void PdfObjectStream::read(int recursion) {
     return;
   }
 
+  // Without a block cache every object is parsed now, all of them against one budget that
+  // also counts the decoded bytes they are parsed from.
+  ParseBudget shared(budget);
+  shared.charge(lead + (long long)n * (long long)sizeof(PdfObject));
   objects = (PdfObject*)memAllocArray(n, (int)sizeof(PdfObject));
   for (int i = 0; i < n; ++i) new (&objects[i]) PdfObject();
   for (int i = 0; i < n; ++i) {
     bool limited = i + 1 < n;
     int length = limited ? offsets[i + 1] - offsets[i] : 0;
-    EmbedStream* piece = new EmbedStream(stream, nullptr, limited, length);
+    if (!limited) {
+      // The last object may run to the end of the data: it reads no further than the budget.
+      long long left = shared.remaining();
+      length = left > 0x7FFFFFFF ? 0x7FFFFFFF : (int)left;
+    } else if (!shared.charge(length)) {
+      length = 0;
+    }
+    if (shared.isExhausted()) {
+      if (shared.firstReport()) {
+        reportError(errSyntaxError, -1,
+                    "Object stream {0:d} needs more than the document's budget of {1:d} MB", streamNum,
+                    (int)(budget >> 20));
+      }
+      for (int j = i; j < n; ++j) objects[j].makeOverBudget();
+      break;
+    }
+    EmbedStream* piece = new EmbedStream(stream, nullptr, true, length);
     PdfParser parser(table, new PdfLexer(table, piece), false);
-    parser.getObject(&objects[i]);
+    parser.setBudget(&shared);
+    parser.getObject(&objects[i], false, nullptr, numbers[i]);
     // The parser may have stopped short of the piece's end.
     Stream* rest = parser.getStream();
-    if (limited && rest) drain(rest);
+    if (limited && rest && !shared.isExhausted()) drain(rest);
   }
+  parsedBytes = shared.getUsed();
   ok = true;
   stream->close();
   obj.release();
@@ -183,12 +230,15 @@ PdfObject* PdfObjectStream::getObject(int index, int num, PdfObject* out) {
     if (index < 0) return out->makeNull();
   }
   if (objects) return objects[index].copyTo(out);
+  if (dataCut && (index + 1 >= count || offsets[index + 1] > dataLength || !cachedData)) {
+    return out->makeOverBudget();
+  }
   if (!cachedData) return out->makeNull();
   BaseStream* sub = cachedData->makeSubStream(offsets[index], false, 0, nullptr);
   if (!sub) return out->makeNull();
   PdfLexer lexer(table, sub);
   PdfParser parser(table, lexer, false);
-  return parser.getObject(out);
+  return parser.getObject(out, false, nullptr, num);
 }
 
 int PdfObjectStream::findIndex(int num) {

@@ -24,6 +24,8 @@ public:
   int getCount() const { return count; }
   // Bytes of decoded data kept in the block cache; 0 when the objects are parsed.
   int getDataLength() const { return dataLength; }
+  // What the object-stream cache charges: the decoded data kept, or the objects parsed.
+  int getCost() const { return objects ? (int)parsedBytes : dataLength; }
   // A copy of object index when its number is num; otherwise of the object that the header
   // lists under num; null when it lists none.
   PdfObject* getObject(int index, int num, PdfObject* out);
@@ -47,6 +49,10 @@ private:
   OsLock* lock;  // guards parsing and the reference count
   int* offsets;
   int dataLength;
+  long long parsedBytes;  // charged to the budget while parsing every object
+  // The data passed the object budget: the objects it cut, or all of them when the data
+  // before the first passed it, are over-budget errors.
+  bool dataCut;
   CachedBlockStream* cachedData;
   CrossRefTable* table;
   int refCount;

@@ -72,14 +72,48 @@ private:
 
 }  // namespace
 
+namespace {
+
+long long budgetOf(CrossRefTable* xref) {
+  return xref ? xref->objectBudget : CrossRefTable::defaultObjectBudget;
+}
+
+// What a token that the parser hands over holds beside its own 16 bytes.
+long long heldBytes(const PdfObject& obj) {
+  if (obj.isString()) return (long long)sizeof(ByteString) + (obj.getString() ? obj.getString()->length : 0);
+  if (obj.isName()) return (long long)strlen(obj.getName()) + 1;
+  return 0;
+}
+
+void releaseArray(PdfArray* array) {
+  PdfObject holder;
+  holder.type = pdfArray;
+  holder.array = array;
+  holder.release();
+}
+
+}  // namespace
+
 PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer* lexerIn, bool allowStreamsIn)
-    : xref(xrefIn), lexer(lexerIn), ownsLexer(true), allowStreams(allowStreamsIn), inlineImageState(0) {
+    : xref(xrefIn),
+      lexer(lexerIn),
+      ownsLexer(true),
+      allowStreams(allowStreamsIn),
+      inlineImageState(0),
+      ownBudget(budgetOf(xrefIn)),
+      budget(&ownBudget) {
   lexer->getToken(&lookahead1);
   lexer->getToken(&lookahead2);
 }
 
 PdfParser::PdfParser(CrossRefTable* xrefIn, PdfLexer& lexerIn, bool allowStreamsIn)
-    : xref(xrefIn), lexer(&lexerIn), ownsLexer(false), allowStreams(allowStreamsIn), inlineImageState(0) {
+    : xref(xrefIn),
+      lexer(&lexerIn),
+      ownsLexer(false),
+      allowStreams(allowStreamsIn),
+      inlineImageState(0),
+      ownBudget(budgetOf(xrefIn)),
+      budget(&ownBudget) {
   lexer->getToken(&lookahead1);
   lexer->getToken(&lookahead2);
 }
@@ -93,6 +127,15 @@ PdfParser::~PdfParser() {
 Stream* PdfParser::getStream() { return lexer->getStream(); }
 
 int PdfParser::getPos() { return lexer->getPos(); }
+
+PdfObject* PdfParser::overBudget(PdfObject* out, int num) {
+  if (budget->firstReport()) {
+    reportError(errSyntaxError, getPos(),
+                "Object {0:d} needs more than the document's budget of {1:d} MB for one object", num,
+                (int)(budget->getLimit() >> 20));
+  }
+  return out->makeOverBudget();
+}
 
 void PdfParser::advance() {
   if (inlineImageState > 0) {
@@ -128,13 +171,22 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
       int firstCount = 0;
       PdfArray* array = nullptr;
       bool overflowReported = false;
-      while (!lookahead1.isCommand("]")) {
+      bool over = !budget->charge((long long)sizeof(PdfArray) +
+                                  PdfArray::inlineCapacity * (long long)sizeof(PdfObject));
+      while (!over && !lookahead1.isCommand("]")) {
         if (lookahead1.isEof()) {
           reportError(errSyntaxError, getPos(), "End of file inside array");
           break;
         }
         PdfObject item;
         getObject(&item, false, fileKey, num, gen, recursion + 1);
+        // Items are charged as they are kept; the items past the array's own cap are not kept,
+        // but parsing them takes as long, so they are charged all the same.
+        if (item.isOverBudget() || !budget->charge((long long)sizeof(PdfObject))) {
+          item.release();
+          over = true;
+          break;
+        }
         if (!array && firstCount < PdfArray::inlineCapacity) {
           first[firstCount++] = item;
           continue;
@@ -154,6 +206,11 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
           item.release();
         }
       }
+      if (over) {
+        for (int i = 0; i < firstCount; ++i) first[i].release();
+        if (array) releaseArray(array);
+        return overBudget(out, num);
+      }
       if (!array) {
         array = PdfArray::makeSized(xref, firstCount);
         for (int i = 0; i < firstCount; ++i) array->add(&first[i]);
@@ -168,9 +225,14 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
       out->makeDict(xref);
       ParsedKeys keys;
       bool overflowReported = false;
-      while (!lookahead1.isCommand(">>") && !lookahead1.isEof()) {
+      bool over = !budget->charge((long long)sizeof(PdfDict));
+      bool badKeyReported = false;
+      while (!over && !lookahead1.isCommand(">>") && !lookahead1.isEof()) {
         if (!lookahead1.isName()) {
-          reportError(errSyntaxError, getPos(), "Dictionary key must be a name object");
+          // Once a dictionary: past the nesting bound every "<<" comes here as a keyword, and a
+          // report for each of millions would cost more than the parse.
+          if (!badKeyReported) reportError(errSyntaxError, getPos(), "Dictionary key must be a name object");
+          badKeyReported = true;
           advance();
           continue;
         }
@@ -185,6 +247,13 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
         // The strings of a dictionary are decrypted once the whole dictionary is known (below).
         PdfObject value;
         getObject(&value, false, nullptr, num, gen, recursion + 1);
+        if (value.isOverBudget() ||
+            !budget->charge((long long)sizeof(PdfDictEntry) + (long long)strlen(key) + 1)) {
+          freeNameText(key);
+          value.release();
+          over = true;
+          break;
+        }
         PdfDict* dict = out->getDict();
         if (keys.contains(dict, key)) {
           dict->add(key, &value);  // a repeated key replaces the earlier value
@@ -199,6 +268,10 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
           freeNameText(key);
           value.release();
         }
+      }
+      if (over) {
+        out->release();
+        return overBudget(out, num);
       }
       if (lookahead1.isEof()) reportError(errSyntaxError, getPos(), "End of file inside dictionary");
       bool isStream = allowStreams && lookahead2.isCommand("stream");
@@ -233,6 +306,10 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
   }
 
   // Every other token is handed over as it is.
+  if (!budget->charge(heldBytes(lookahead1))) {
+    advance();
+    return overBudget(out, num);
+  }
   *out = lookahead1;
   lookahead1.type = pdfNone;
   if (out->isString() && fileKey) decryptString(out, fileKey, num, gen);

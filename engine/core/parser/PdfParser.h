@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/objects/PdfObject.h"
+#include "engine/core/parser/ParseBudget.h"
 
 class BaseStream;
 class CrossRefTable;
@@ -30,6 +31,12 @@ public:
   PdfObject* getObject(PdfObject* out, bool simpleOnly = false, const DecryptKey* fileKey = nullptr,
                        int num = 0, int gen = 0, int recursion = 0);
 
+  // The budget the objects built are charged to: the parser's own (the table's limit) unless
+  // a caller shares one between parsers, as an object stream does for all its objects. An
+  // object that would pass it comes back as an over-budget error, reported with num.
+  void setBudget(ParseBudget* shared) { budget = shared ? shared : &ownBudget; }
+  ParseBudget* getBudget() { return budget; }
+
   PdfLexer* getLexer() { return lexer; }
   // The stream the lexer reads, or null after the last.
   Stream* getStream();
@@ -44,6 +51,10 @@ private:
   PdfObject lookahead1;
   PdfObject lookahead2;
   int inlineImageState;  // 0 normally; counts the tokens after the keyword ID of an inline image
+  ParseBudget ownBudget;
+  ParseBudget* budget;
+
+  PdfObject* overBudget(PdfObject* out, int num);
 
   void advance();
   // The stream object after a dictionary and the keyword "stream"; null when it cannot be

@@ -82,6 +82,7 @@ PdfAnnot::PdfAnnot(PdfDocument* docA, PdfDict* annotDict, PdfRef refA, int pageN
   obj.release();
   readBorder(annotDict);
   readAppearance(annotDict);
+  noteMissingAppearance(annotDict);
   PdfObject oc;
   annotDict->lookupRaw("OC", &oc);
   if (!oc.isNull() && !oc.isNone() && xref && xref->optionalContent)
@@ -101,6 +102,7 @@ PdfAnnot::~PdfAnnot() {
   appearance.release();
   onAppearance.release();
   offAppearance.release();
+  unstyledSource.release();
   delete generatedContent;
   delete borderStyle;
   delete uniqueName;
@@ -171,6 +173,23 @@ void PdfAnnot::readBorder(PdfDict* annotDict) {
     }
   }
   points.release();
+}
+
+void PdfAnnot::noteMissingAppearance(PdfDict* annotDict) {
+  // Programs that omit AP leave highlights, underlines, boxes and ellipses that other
+  // readers draw from the annotation's own entries. An AP entry of any form (also one this
+  // reader cannot use) keeps the annotation as it is.
+  static const char* const drawnWithout[] = {"Highlight", "Underline", "Squiggly",
+                                             "StrikeOut", "Square",    "Circle"};
+  if (!ok || !subtype || !appearance.isNone() || annotDict->find("AP")) return;
+  for (const char* name : drawnWithout) {
+    if (subtype->compare(name) == 0) {
+      annotDict->incRef();
+      unstyledSource.type = pdfDictionary;
+      unstyledSource.dict = annotDict;
+      return;
+    }
+  }
 }
 
 void PdfAnnot::readAppearance(PdfDict* annotDict) {

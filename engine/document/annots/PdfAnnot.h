@@ -190,10 +190,21 @@ public:
 
 private:
   std::mutex formLock;  // guards cachedForm when the document has no external lock
+  // The dictionary of a text markup, square or circle annotation made without an AP entry
+  // (one reference; none for every other annotation). Such annotations are drawn from an
+  // appearance generated for the drawing only, as the annotation editor would generate it;
+  // nothing is written into the document.
+  PdfObject unstyledSource;
+  bool unstyledTried = false;
+  // That appearance as a stream of its own; false when the recipe makes none.
+  bool generateDrawingAppearance(PdfObject* out);
 
   void readRect(PdfDict* annotDict);
   void readBorder(PdfDict* annotDict);
   void readAppearance(PdfDict* annotDict);
+  // Keeps the dictionary in unstyledSource when the annotation is drawn from a generated
+  // appearance (see there).
+  void noteMissingAppearance(PdfDict* annotDict);
   void addMarkerBits(PdfDict* annotDict);
   void addProgramBits(PdfDict* annotDict);
   void storeAction(const char* trigger, LinkAction* action);

@@ -7,6 +7,7 @@
 #include "engine/content/graphics/GfxGraphicsState.h"
 #include "engine/content/graphics/OCMembership.h"
 #include "engine/content/interpreter/GfxInterpreter.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/annots/PdfAnnot.h"
 
@@ -44,11 +45,48 @@ GfxFormXObject* PdfAnnot::getForm() {
       else
         ReleaseSharedObject(parsed);
     }
+    if (!cachedForm && !unstyledTried && unstyledSource.isDict() && appearance.isNone()) {
+      unstyledTried = true;
+      PdfObject made;
+      if (generateDrawingAppearance(&made)) {
+        ++formParses;
+        GfxXObject* parsed = GfxXObject::parse(&made, xref, nullptr);
+        if (parsed->getKind() == GfxXObject::kindForm)
+          cachedForm = (GfxFormXObject*)parsed;
+        else
+          ReleaseSharedObject(parsed);
+      }
+      made.release();
+    }
     form = cachedForm;
     if (form) sharedIncRef(form);
   }
   if (xref) xref->unlock();
   return form;
+}
+
+bool PdfAnnot::generateDrawingAppearance(PdfObject* out) {
+  // The generator works on a copy of the dictionary: it may write entries (a Rect it grew),
+  // and the document's parsed objects stay as the file has them.
+  PdfDict* source = unstyledSource.getDict();
+  PdfDict* copy = new PdfDict(xref);
+  for (int i = 0; i < source->getLength(); ++i) {
+    PdfObject v;
+    source->getValueRaw(i, &v);
+    copy->set(source->getKey(i), &v);
+  }
+  bool made = false;
+  {
+    PdfAnnot generator(doc, copy, ref, pageNum, true);
+    generator.generateAppearance(copy, nullptr, false, nullptr, 0, nullptr);
+    if (generator.appearance.isStream()) {
+      *out = generator.appearance;
+      generator.appearance.type = pdfNone;
+      made = true;
+    }
+  }
+  copy->decRef();
+  return made;
 }
 
 void PdfAnnot::draw(GfxInterpreter* interp, bool printing, bool skipNoZoom, bool showMarked) {

@@ -341,10 +341,11 @@ TEST(RasterShadingFill, TranslucentShadingsGoThroughOneGroup) {
 
 TEST(RasterShadingFill, FunctionShadingPieces) {
   {
-    // Constant colour: split once at depth 0, then four quarters of two triangles each.
+    // Constant colour: split twice, judged on the sixteen quarters of quarters, two triangles
+    // each.
     ShadingTarget t(64, 64);
     t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, [](double, double) { return 0.5; }));
-    EXPECT_EQ(t.pieces(), 4u);
+    EXPECT_EQ(t.pieces(), 16u);
     EXPECT_EQ(t.painted(), 64 * 64);
   }
   {
@@ -369,6 +370,30 @@ TEST(RasterShadingFill, FunctionShadingPieces) {
         EXPECT_NEAR(t.at(x, y), (x + y + 1) * 255.0 / 256, 3) << x << "," << y;
       }
     }
+  }
+}
+
+// Functions whose corners agree while their inside does not: a spot in the middle of the
+// domain's first quarter, and a wave whose period is the quarter's width. Judged by corners
+// the quarters were uniform and painted whole in their centre's colour (a 32 x 32 white
+// square; one flat grey).
+TEST(RasterShadingFill, FunctionShadingFindsWhatItsCornersMiss) {
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> f;
+  } cases[] = {
+      {"spot", [](double x, double y) { return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 36 ? 1.0 : 0.0; }},
+      {"wave", [](double x, double) { return 0.5 + 0.5 * std::sin(x * 6.283185307179586 / 32); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadingTarget t(64, 64);
+    t.fill().fillFunctionShading(FunctionShade(0, 0, 64, 64, c.f));
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) wrong += std::abs(t.at(x, y) - 255 * c.f(x + 0.5, y + 0.5)) > 48;
+    }
+    EXPECT_LE(wrong, 64 * 64 / 50);
   }
 }
 
@@ -611,6 +636,37 @@ TEST(RasterShadingFill, RadialExtensions) {
     EXPECT_EQ(n.at(1, 16), 0);
     EXPECT_EQ(n.at(126, 16), 0);
     EXPECT_EQ(n.at(64, 16), t.at(64, 16));
+  }
+  {
+    // Circles that touch (radius difference 10, centres 10 apart) all meet at x = 10: the end
+    // extension grows to the right of that point's tangent and leaves the left side alone,
+    // where a nested pair's extension would cover everything outside the end circle.
+    ShadingTarget t(64, 64);
+    t.fill().fillRadialShading(RadialShade(20, 32, 10, 30, 32, 20, false, true));
+    EXPECT_EQ(t.at(5, 32), 0);
+    EXPECT_EQ(t.at(2, 10), 0);
+    EXPECT_EQ(t.at(60, 32), outer);
+    EXPECT_EQ(t.at(60, 5), outer);
+  }
+  {
+    // Circles that move apart (centres 10 apart, radii 5 and 14) grow faster than the box, so
+    // the end extension stops where the radius reaches the box's diagonal, with its last
+    // circle (centre x = 105, radius 90.5) still over the right half of the end circle. Later
+    // circles cross the whole inside of the end circle: none of it keeps a 0..1 band there.
+    ShadingTarget t(64, 64);
+    t.fill().fillRadialShading(RadialShade(10, 32, 5, 20, 32, 14, false, true));
+    int ghost = 0;
+    for (int y = 20; y <= 44; ++y) {
+      for (int x = 8; x <= 32; ++x) {
+        if ((x + 0.5 - 20) * (x + 0.5 - 20) + (y + 0.5 - 32) * (y + 0.5 - 32) < 12 * 12)
+          ghost += t.at(x, y) != outer;
+      }
+    }
+    EXPECT_EQ(ghost, 0);
+    EXPECT_EQ(t.at(30, 32), outer);
+    EXPECT_EQ(t.at(60, 60), outer);
+    // Left of the start circle no circle from 0 on passes.
+    EXPECT_EQ(t.at(2, 32), 0);
   }
   {
     // Past radius 0 the parameter means nothing: circles that shrink towards the end are

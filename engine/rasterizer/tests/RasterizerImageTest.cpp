@@ -68,6 +68,22 @@ TEST(RasterizerImage, AxisAlignedImagesCoverThePixelsTheyReachInto) {
   EXPECT_EQ(f.at(3, 2), 40);
   EXPECT_EQ(f.at(3, 1), 0);
   EXPECT_EQ(f.at(6, 5), 0);  // columns 2..5 only
+
+  // A start edge a hair before a boundary (a page 841.44 high with the scan at 841.4400024)
+  // starts at that boundary, upright and flipped: four rows stay four rows.
+  for (double d : {4.0, -4.0}) {
+    Canvas hair(8, 12, mono8);
+    ImageRows four;
+    four.color = {{10}, {20}, {30}, {40}};
+    const double start = 2 - 1e-5;
+    const double mat[6] = {4, 0, 0, d, 1 - 1e-5, d > 0 ? start : start + 4};
+    hair.r.drawImage(ImageRows::next, &four, mono8, false, 1, 4, mat);
+    EXPECT_EQ(hair.at(2, 1), 0) << d;
+    EXPECT_EQ(hair.at(0, 3), 0) << d;
+    for (int y = 2; y < 6; ++y)
+      EXPECT_EQ(hair.at(2, y), d > 0 ? 10 * (y - 1) : 10 * (6 - y)) << d << " " << y;
+    EXPECT_EQ(hair.at(2, 6), 0) << d;
+  }
 }
 
 TEST(RasterizerImage, ClippedImageMatchesTheUnclippedOneInsideTheClip) {
@@ -181,6 +197,9 @@ TEST(RasterizerImage, PlacementOfEachKindOfMatrix) {
       {{-10, 0, 0, 20, 15.5, 6.5}, false, -1, 1, false, 15, 6, 5, 16, 6, 27},
       {{0, 10, -20, 0, 25.5, 6.5}, true, -1, -1, false, 25, 6, 5, 26, 6, 17},
       {{10, 0, 5, 20, 5.5, 6.5}, false, 1, 1, true, 5, 6, 5, 21, 6, 27},
+      // Start edges a hair before a boundary start there: the image keeps its size.
+      {{10, 0, 0, 20, 5 - 1e-5, 6 - 1e-5}, false, 1, 1, false, 5, 6, 5, 15, 6, 26},
+      {{10, 0, 0, -20, 5 - 1e-5, 26 - 1e-5}, false, 1, -1, false, 5, 25, 5, 15, 6, 26},
   };
   for (const Case& c : cases) {
     ImagePlacement p;
@@ -197,6 +216,16 @@ TEST(RasterizerImage, PlacementOfEachKindOfMatrix) {
     EXPECT_EQ(p.yMax, c.yMax);
     EXPECT_EQ(p.clipResult, allInside);
   }
+  // A quarter turn with both start edges a hair before boundaries.
+  ImagePlacement turned;
+  const double quarter[6] = {0, 10, 20, 0, 5 - 1e-5, 6 - 1e-5};
+  ASSERT_EQ(cv.r.computeImagePlacement(quarter, turned), rasterOk);
+  EXPECT_EQ(turned.xMin, 5);
+  EXPECT_EQ(turned.xMax, 25);
+  EXPECT_EQ(turned.yMin, 6);
+  EXPECT_EQ(turned.yMax, 16);
+  EXPECT_EQ(turned.tx, 5);
+  EXPECT_EQ(turned.ty, 6);
   ImagePlacement p;
   const double singular[6] = {1, 2, 2, 4, 0, 0};
   EXPECT_EQ(cv.r.computeImagePlacement(singular, p), singularMatrix);

@@ -935,3 +935,81 @@ TEST(PageComposer, DuplicatedWidgetOfItsOwnFieldGetsAParentField) {
   EXPECT_TRUE(field.getDict()->lookup("V", &v)->isString());
   for (PdfObject* o : {&form, &fields, &field, &kids, &v}) o->release();
 }
+
+// An exported page keeps every key a page needs beside its resources and contents: its unit
+// (the page is as large in the peers), its transparency group (it blends the same), tab
+// order, actions, box colours and private data with what they refer to. Its structure
+// parents would name another document's tree, so the copy carries none.
+TEST(PageComposer, ExportedPagesKeepTheirPageKeys) {
+  const std::string keys =
+      "/UserUnit 2 /Tabs /S /StructParents 0 /Group << /S /Transparency /CS /DeviceCMYK /I true /K true >> "
+      "/AA << /O << /S /JavaScript /JS (1) >> >> /BoxColorInfo << /CropBox << /C [1 0 0] >> >> "
+      "/PieceInfo << /Kaviro << /LastModified (D:20200101) /Private 8 0 R >> >> /LastModified (D:20200101)";
+  // Overlapping fills that blend by Difference show the group's colour space in the result.
+  const std::string gs = "/ExtGState << /D << /BM /Difference /ca 0.7 >> >>";
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 80] /Contents 4 0 R /Resources << " + gs +
+                  " >> " + keys + " >>");
+  f.stream(4, "", "1 0 0 rg 10 10 60 50 re f /D gs 0 0 1 rg 30 20 60 50 re f");
+  f.object(8, "<< /Data 1 >>");
+  std::string path = writeFixture("page-keys.pdf", f.finishClassic("/Root 1 0 R"));
+  EditSession s(path);
+  PageComposer composer(s.updater.get(), 0);
+  std::string out = tempFile("page-keys-out.pdf");
+  std::vector<int> ranges = {1, 1};
+  ASSERT_EQ(composer.extractPages(&ranges, out.c_str()), 1);
+
+  createRefCountLock();
+  PdfDocument exported(new ByteString(out.c_str()), nullptr);
+  ASSERT_TRUE(exported.isOk());
+  PdfObject page;
+  PdfRef* ref = exported.getCatalog()->getPageRef(1);
+  ASSERT_NE(ref, nullptr);
+  exported.getXRef()->fetch(ref->num, ref->gen, &page);
+  ASSERT_TRUE(page.isDict());
+  PdfDict* d = page.getDict();
+  PdfObject v;
+  EXPECT_EQ(d->lookup("UserUnit", &v)->isNum() ? v.getNum() : 0, 2);
+  v.release();
+  EXPECT_TRUE(d->lookup("Tabs", &v)->isName("S"));
+  v.release();
+  EXPECT_TRUE(d->lookup("Group", &v)->isDict());
+  v.release();
+  EXPECT_TRUE(d->lookup("AA", &v)->isDict());
+  v.release();
+  EXPECT_TRUE(d->lookup("BoxColorInfo", &v)->isDict());
+  v.release();
+  EXPECT_TRUE(d->lookup("LastModified", &v)->isString());
+  v.release();
+  EXPECT_TRUE(d->lookup("StructParents", &v)->isNull());
+  v.release();
+  // The private data's own object came along.
+  PdfObject piece, kaviro, priv, data;
+  d->lookup("PieceInfo", &piece);
+  ASSERT_TRUE(piece.isDict());
+  piece.getDict()->lookup("Kaviro", &kaviro);
+  ASSERT_TRUE(kaviro.isDict());
+  kaviro.getDict()->lookup("Private", &priv);
+  ASSERT_TRUE(priv.isDict());
+  EXPECT_TRUE(priv.getDict()->lookup("Data", &data)->isInt());
+  data.release();
+  priv.release();
+  kaviro.release();
+  piece.release();
+  page.release();
+
+  if (!havePeers()) return;
+  expectQpdfClean(out);
+  // The peers draw the exported page as large as the source, blended the same.
+  auto drawn = [](const std::string& file) {
+    std::string png = tempFile("page-keys-drawn.pnm");
+    EXPECT_TRUE(runCommand("mutool draw -q -r 36 -o " + shellQuote(png) + " " + shellQuote(file) + " 1"));
+    return readWholeFile(png);
+  };
+  std::string source = drawn(path), copy = drawn(out);
+  EXPECT_FALSE(source.empty());
+  EXPECT_EQ(source.substr(0, 16), copy.substr(0, 16));  // the header: same width and height
+  EXPECT_TRUE(source == copy) << "the exported page draws differently";
+}

@@ -133,7 +133,7 @@ TEST(FdfDocument, FieldTreesGiveQualifiedNames) {
   auto doc = Open(dir.write("tree.fdf", Fdf({Catalog(fields), "<</T(r)/Kids[2 0 R <</T(s)/V(4)>>]>>"})));
   ASSERT_TRUE(doc->isOk());
   EXPECT_EQ(FieldsOf(*doc),
-            (std::vector<std::string>{"|top=1", "|a.b=2", "|a.c.d=3", "|a=", "|r.s=4", "=no title"}));
+            (std::vector<std::string>{"|top=1", "|a.b=2", "|a.c.d=3", "|a=Yes", "|r.s=4", "=no title"}));
   ASSERT_EQ(doc->fields->fields.size(), 6u);
   EXPECT_EQ(std::string(doc->fields->fields[1]->name->data, doc->fields->fields[1]->name->length),
             "\xFE\xFF\0a\0.\0b"s);
@@ -282,5 +282,82 @@ TEST(FdfDocument, TheWritersOutputReadsBackHereAndInThePeers) {
     ASSERT_NE(second, nullptr) << out;
     EXPECT_EQ(second->find("value")->find("/Page")->text, "4");
     EXPECT_EQ(second->find("value")->find("/Subtype")->text, "/Square");
+  }
+}
+
+namespace {
+
+// A field as kind: value | choices, the bytes printed as they are.
+std::string ValueOf(const FdfField* f) {
+  static const char* const kinds[] = {"none", "text", "name", "array"};
+  std::string out = std::string(kinds[f->kind]) + ":" + std::string(f->value->data, f->value->length);
+  if (f->kind == fdfValueArray) {
+    out += " |";
+    for (const ByteString* v : f->values) out += " " + std::string(v->data, v->length);
+  }
+  return out;
+}
+
+std::vector<std::string> ValuesOf(const FdfDocument& doc) {
+  std::vector<std::string> out;
+  if (!doc.fields) return out;
+  for (const FdfField* f : doc.fields->fields) out.push_back(Readable(f->name) + "=" + ValueOf(f));
+  return out;
+}
+
+}  // namespace
+
+// Check boxes and radio buttons give their state as a name, lists with several choices an
+// array: the field gets the value as it is, not empty text. Another producer's file writes
+// each field as an object of its own, behind a cross-reference table, with #-escaped names
+// and choices given as names as well as strings.
+TEST(FdfDocument, ValuesOfEveryKindComeAsTheyAre) {
+  TestTempDir dir;
+  const std::string own = dir.path("own.fdf");
+  {
+    XQzFDFWriter writer(nullptr);
+    writer.setFieldValue(L"name", L"Kim");
+    writer.setFieldState(L"agree", "Yes");
+    writer.setFieldState(L"group.radio", "Choice2");
+    writer.setFieldState(L"off", nullptr);
+    writer.setFieldChoices(L"colours", {L"red", L"blue"});
+    writer.setFieldChoices(L"none", {});
+    ASSERT_EQ(writer.saveAs(own.c_str()), 0);
+  }
+  const std::string bytes = readWholeFile(own);
+  EXPECT_NE(bytes.find("/V/Yes"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("/V/Off"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("/V[(red)"), std::string::npos) << bytes;
+
+  const std::string other =
+      dir.write("other.fdf",
+                Fdf({Catalog("/Fields [2 0 R 3 0 R 4 0 R 5 0 R 6 0 R]"), "<< /T (check) /V /On#20Off >>",
+                     "<< /T (list) /V [/Alpha (Beta) 7] >>", "<< /T <FEFF00740065007800740031> /V (plain) >>",
+                     "<< /T (radio) /V /3 >>", "<< /T (empty) >>"}));
+
+  struct Case {
+    std::string path;
+    std::vector<std::string> values;
+  } cases[] = {
+      {own,
+       {"|name=text:Kim", "|agree=name:Yes", "|group.radio=name:Choice2", "|off=name:Off",
+        "|colours=array:red | red blue", "|none=array: |"}},
+      {other,
+       {"|check=name:On Off", "|list=array:Alpha | Alpha Beta", "|text1=text:plain", "|radio=name:3",
+        "|empty=none:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto doc = Open(c.path);
+    ASSERT_TRUE(doc->isOk());
+    EXPECT_EQ(ValuesOf(*doc), c.values);
+  }
+
+  // The peers read the states as names and the choices as an array.
+  if (haveTool("qpdf")) {
+    std::string out;
+    runCommandStatus("qpdf --show-object=1 " + shellQuote(own) + " 2>/dev/null", &out);
+    EXPECT_NE(out.find("/V /Yes"), std::string::npos) << out;
+    EXPECT_NE(out.find("/V [ (red) (blue) ]"), std::string::npos) << out;
   }
 }

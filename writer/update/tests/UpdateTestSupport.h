@@ -21,10 +21,12 @@ struct EditSession {
   std::unique_ptr<XPDUpdater> updater;
   PdfDocument* doc = nullptr;  // the writer's
 
-  explicit EditSession(const std::string& path, const char* password = nullptr) {
+  // objectBudget: the bytes one parse may build (0: the table's default).
+  explicit EditSession(const std::string& path, const char* password = nullptr, long long objectBudget = 0) {
     createRefCountLock();
     PdfOpenOptions options;
     options.password = password;
+    options.objectBudget = objectBudget;
     doc = new PdfDocument(new ByteString(path.c_str()), options);
     writer.reset(new XTavroIncrementalWriter((int)readWholeFile(path).size()));
     opened = writer->open(doc);

@@ -214,13 +214,50 @@ TEST(GfxSimpleFont, SubstituteFollowsTheFlags) {
   }
 }
 
+// The weight comes from the name and the descriptor's FontWeight as well as from the flags:
+// bold headings whose flags say nothing are drawn bold.
+TEST(GfxSimpleFont, SubstituteTakesTheWeightFromTheNameAndFontWeight) {
+  ConfiguredSettings settings("");
+  std::string file = settings.write("sub.ttf", fonttest::trueTypeProgram({}));
+  std::string config;
+  for (const char* n : {"Helvetica", "Helvetica-Bold", "Times-Roman", "Times-Bold", "Times-BoldItalic"})
+    config += std::string("fontFile ") + n + " " + file + "\n";
+  ConfiguredSettings configured(config);
+  struct Case {
+    const char* baseFont;
+    const char* descriptor;
+    int row;
+  } cases[] = {
+      {"NoSuch,Bold", "/Flags 2", 10},
+      {"NoSuch-Bold", "/Flags 32", 6},
+      {"NoSuch-BoldItalic", "/Flags 98", 11},
+      {"NoSuchDemi", "/Flags 2", 10},
+      {"NoSuch-Black", "/Flags 32", 6},
+      {"NoSuch-Heavy", "/Flags 2", 10},
+      {"NoSuch", "/Flags 2 /FontWeight 700", 10},
+      {"NoSuch", "/Flags 2 /FontWeight 400", 8},
+      {"NoSuch", "/Flags 32 /FontWeight 600", 6},
+      {"NoSuch-Regular", "/Flags 32", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.baseFont) + " " + c.descriptor);
+    FontDocument doc;
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.baseFont +
+                          " /FontDescriptor << " + c.descriptor + " >> >>"));
+    ASSERT_TRUE(font && font->isOk());
+    std::unique_ptr<GfxFontLocation> location(font->locateFont(doc.xref));
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->substituteIndex, c.row);
+  }
+}
+
 TEST(GfxSimpleFont, StandardNamesAndConfiguredFilesAreNoSubstitutes) {
   ConfiguredSettings settings("");
   std::string helveticaBold = settings.write("hb.ttf", fonttest::trueTypeProgram({}));
   std::string own = settings.write("own.ttf", fonttest::trueTypeProgram({}));
   std::string type1 = settings.write("t1.pfa", fonttest::type1Program());
   ConfiguredSettings configured("fontFile Helvetica-Bold " + helveticaBold + "\nfontFile MyFont " + own +
-                                "\nfontFile Times-Roman " + type1 + "\n");
+                                "\nfontFile Times-Roman " + type1 + "\nfontFile Times-Bold " + type1 + "\n");
   struct Case {
     const char* baseFont;
     std::string path;
@@ -245,13 +282,13 @@ TEST(GfxSimpleFont, StandardNamesAndConfiguredFilesAreNoSubstitutes) {
     EXPECT_EQ(location->substituteIndex, -1);
     EXPECT_EQ(log.joined().find("Substituting"), std::string::npos) << log.joined();
   }
-  // "Arial Bold" squeezes to ArialBold, which is no alias: the flags decide (serif by default),
-  // and the Times-Roman file is a Type 1 program.
+  // "Arial Bold" squeezes to ArialBold, which is no alias: the flags decide the family (serif
+  // by default) and the name the weight, and the Times-Bold file is a Type 1 program.
   FontDocument doc;
   FontPtr font(doc.font("<< /Type /Font /Subtype /TrueType /BaseFont (Arial Bold) >>"));
   std::unique_ptr<GfxFontLocation> location(font->locateFont(doc.xref));
   ASSERT_TRUE(location);
-  EXPECT_EQ(location->substituteIndex, 8);
+  EXPECT_EQ(location->substituteIndex, 10);
   EXPECT_EQ(location->fontType, gfxFontType1);
 }
 

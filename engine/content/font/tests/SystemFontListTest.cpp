@@ -123,6 +123,43 @@ TEST(SystemFontList, MatchingRules) {
   EXPECT_EQ(found(list, "Helvetica", true, true), nullptr);
 }
 
+// A Windows family that is not installed resolves to its free family of the same metrics
+// (Debian's and Wine's), as a Windows machine resolves it to the family itself; a name of
+// its own or an installed family goes first.
+TEST(SystemFontList, MetricCompatibleFamiliesStandInForWindowsFamilies) {
+  SystemFontList list;
+  list.entries->append(entry("LiberationSans", false, false, "sans"));
+  list.entries->append(entry("LiberationSans", true, false, "sansbold"));
+  list.entries->append(entry("LiberationSerif", false, false, "serif"));
+  list.entries->append(entry("LiberationMono", false, true, "monoitalic"));
+  list.entries->append(entry("Carlito", false, false, "carlito"));
+  struct Case {
+    const char* name;
+    const char* path;  // null: none
+  } cases[] = {
+      {"Arial", "sans"},
+      {"Arial,Bold", "sansbold"},
+      {"Arial-BoldMT", "sansbold"},
+      {"Helvetica", "sans"},
+      {"TimesNewRomanPSMT", "serif"},
+      {"Times-Roman", "serif"},
+      {"TimesNewRoman,Bold", "serif"},
+      {"CourierNew,Italic", "monoitalic"},
+      {"Calibri", "carlito"},
+      {"Verdana", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path)
+      EXPECT_EQ(pathOf(list, c.name, true), c.path);
+    else
+      EXPECT_EQ(found(list, c.name, true), nullptr);
+  }
+  EXPECT_EQ(found(list, "Arial", true, true), nullptr);  // no substitutions asked for
+  list.entries->append(entry("Arial", false, false, "arial"));
+  EXPECT_EQ(pathOf(list, "Arial", true), "arial");
+}
+
 TEST(SystemFontList, SubstitutionFiles) {
   TestTempDir dir;
   FILE* f = fopen(dir.file("FontMap").c_str(), "w");

@@ -236,6 +236,40 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
   EXPECT_EQ(RasterFontLoader::loadFontFile(manager.m, unknown.get(), doc.xref), nullptr);
 }
 
+// A TrueType composite font without a program and without Unicode addresses its glyphs only
+// through its CIDToGIDMap: a TrueType program standing in for it (installed under its name,
+// or the substitute of its flags) draws those glyphs, as the peers do, rather than nothing.
+TEST(RasterFontLoader, CompositeTrueTypeWithoutUnicodeDrawsThroughItsCidToGidMap) {
+  ConfiguredSettings files("");
+  std::string program = files.write("stand-in.ttf", fonttest::trueTypeProgram({}, 8));
+  ConfiguredSettings settings("fontFile Helvetica " + program + "\nfontFile Helvetica-Bold " + program +
+                              "\n");
+  FontDocument doc;
+  doc.stream(8, "", std::string("\0\0\0\5\0\3", 6));  // CID 1 -> glyph 5, CID 2 -> glyph 3
+  struct Case {
+    const char* map;  // the CIDToGIDMap entry
+    int cid, gid;
+  } cases[] = {{"/CIDToGIDMap 8 0 R", 1, 5}, {"/CIDToGIDMap 8 0 R", 2, 3}, {"/CIDToGIDMap /Identity", 4, 4}};
+  int num = 110;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.map) + " " + std::to_string(c.cid));
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /NoSuchFamily /Encoding "
+                                      "/Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+                                      "/BaseFont /NoSuchFamily /CIDSystemInfo << /Registry (Adobe) /Ordering "
+                                      "(Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> ") +
+                              c.map + " >>] >>",
+                          num++));
+    ASSERT_TRUE(font && font->isOk());
+    ErrorCapture log;
+    Manager manager;
+    OsLockGuard guard(&manager.m->lock);
+    RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+    ASSERT_TRUE(file) << log.joined();
+    EXPECT_EQ(((RasterFTFontFile*)file)->mapCodeToGid(c.cid), c.gid);
+    manager.m->releaseFontFile(file);
+  }
+}
+
 // An embedded program that does not load (of a simple or a composite font) is reported once,
 // and the text is drawn with the substitute that its name and flags choose.
 TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "engine/content/fontengine/RasterFontFile.h"
 #include "engine/content/cmap/ToUnicodeMap.h"
 #include "tests/support/FontTestSupport.h"
+#include "tests/support/TestTempDir.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/rasterizer/RasterVectorPath.h"
 
@@ -655,8 +657,8 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   REQUIRE_FONT(path, "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
   ManagerHandle manager;
   ByteString file(path.c_str());
-  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041};
-  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 6, nullptr, 0, 0);
+  const unsigned values[] = {0, 0xFF0C, 0x300C, 0x3002, 0xAC00, 0x0041, 0x0028, 0x002C, 0x002E, 0x005D};
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 10, nullptr, 0, 0);
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face;
@@ -665,8 +667,16 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   struct Case {
     int code;
     unsigned horizontal, vertical;
-  } cases[] = {
-      {1, 0xFF0C, 0xFE10}, {2, 0x300C, 0xFE41}, {3, 0x3002, 0xFE12}, {4, 0xAC00, 0xAC00}, {5, 0x41, 0x41}};
+  } cases[] = {{1, 0xFF0C, 0xFE10},
+               {2, 0x300C, 0xFE41},
+               {3, 0x3002, 0xFE12},
+               {4, 0xAC00, 0xAC00},
+               {5, 0x41, 0x41},
+               // ASCII brackets, commas and full stops as well.
+               {6, 0x28, 0xFE35},
+               {7, 0x2C, 0xFE10},
+               {8, 0x2E, 0xFE12},
+               {9, 0x5D, 0xFE48}};
   int length = 0;
   int* across = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length);
   int* down = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length, true);
@@ -680,6 +690,58 @@ TEST(RasterFontManager, UnicodeMappedVerticalTextTakesVerticalForms) {
   free(down);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+  toUnicode->release();
+}
+
+// A font's own vertical forms (its GSUB 'vert' feature) come before the presentation forms of
+// the characters: a comma the font turns itself takes the font's glyph, a bracket it does not
+// turn takes its presentation form, and a long vowel mark, which has none, the font's own.
+TEST(RasterFontManager, UnicodeMappedVerticalTextTakesTheFontsOwnFormsFirst) {
+  // Glyphs: 1 U+3001, 2 U+FE11, 3 U+300C, 4 U+FE41, 5 U+30FC, 6 'A'; 10 and 11 vertical forms
+  // only the GSUB table reaches.
+  std::vector<SfntTable> tables = basicTrueTypeTables(12);
+  tables.push_back(
+      {"cmap", buildCmap({{3, 1,
+                           buildFormat4({{0x41, 0x41, (unsigned)(6 - 0x41) & 0xFFFF, {}},
+                                         {0x3001, 0x3001, (unsigned)(1 - 0x3001) & 0xFFFF, {}},
+                                         {0x300C, 0x300C, (unsigned)(3 - 0x300C) & 0xFFFF, {}},
+                                         {0x30FC, 0x30FC, (unsigned)(5 - 0x30FC) & 0xFFFF, {}},
+                                         {0xFE11, 0xFE11, (unsigned)(2 - 0xFE11) & 0xFFFF, {}},
+                                         {0xFE41, 0xFE41, (unsigned)(4 - 0xFE41) & 0xFFFF, {}}})}})});
+  tables.push_back({"GSUB", buildGsub({{"vert", {0}}}, {GsubLookup{{GsubSingle{{1, 5}, {10, 11}}}}})});
+  std::sort(tables.begin(), tables.end(),
+            [](const SfntTable& a, const SfntTable& b) { return a.tag < b.tag; });
+  Bytes program = buildSfnt(std::string("\0\1\0\0", 4), tables);
+  TestTempDir dir;
+  std::string path = dir.write("vertical.ttf", std::string(program.begin(), program.end()));
+
+  ManagerHandle manager;
+  const unsigned values[] = {0, 0x3001, 0x300C, 0x30FC, 0x41};
+  ToUnicodeMap* toUnicode = new ToUnicodeMap(nullptr, values, 5, nullptr, 0, 0);
+  ByteString file(path.c_str());
+  int length = 0;
+  int* across = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length);
+  int* down = manager->getEngine()->loadUnicodeMappedFont(&file, 0, false, toUnicode, nullptr, &length, true);
+  ASSERT_TRUE(across && down);
+  const int expectedAcross[] = {0, 1, 3, 5, 6}, expectedDown[] = {0, 10, 4, 11, 6};
+  RasterFontFile* loaded;
+  {
+    OsLockGuard guard(&manager->lock);
+    loaded = manager->loadUnicodeMappedFile(makeKey(70), new ByteString(path.c_str()), 0, 0, toUnicode, true,
+                                            true);
+  }
+  ASSERT_TRUE(loaded);
+  for (int code = 1; code < 5; ++code) {
+    EXPECT_EQ(across[code], expectedAcross[code]) << code;
+    EXPECT_EQ(down[code], expectedDown[code]) << code;
+    EXPECT_EQ(((RasterFTFontFile*)loaded)->mapCodeToGid(code), expectedDown[code]) << code;
+  }
+  {
+    OsLockGuard guard(&manager->lock);
+    manager->releaseFontFile(loaded);
+  }
+  free(across);
+  free(down);
   toUnicode->release();
 }
 

@@ -229,6 +229,7 @@ TEST_F(PostScriptFunctionTest, ExamplesFromTheLanguage) {
       {"{ 7.9 3 mod 7 2.5 idiv -7.5 2 mod }", 0, 3, {}, {1, 3, -1}, ""},
       {"{ 2 mul 3 mod }", 1, 1, {2.6}, {2}, ""},
       {"{ 1 2 3 1.0 index 5000000000.5 2 mod }", 0, 5, {}, {1, 2, 3, 2, 1}, ""},
+      {"{ 6.5 3 and 4 1.9 or 7.2 2 xor 2.5 not }", 0, 4, {}, {2, 5, 5, -3}, ""},
   };
   for (const Case& c : cases) {
     // Functions without inputs evaluate once, while they are built; later calls answer from

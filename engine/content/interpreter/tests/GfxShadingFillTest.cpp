@@ -131,6 +131,25 @@ TEST(ShadingFillTest, EachTypeReachesItsPainterOnce) {
   }
 }
 
+TEST(ShadingFillTest, RadialEndExtensionOfCirclesMovingApartFillsItsLastCircle) {
+  // Circles 10 apart whose radii grow by 9: the extension stops where the radius reaches the
+  // box's diagonal (224), with that circle (centre x 253) still over the page. Its inside is
+  // crossed by later circles, so after the swept band it is filled whole in the end colour.
+  std::string radial =
+      "<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [10 50 5 20 50 14] /Extend [false true] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>";
+  PageRun run = shade("/S sh", {radial}, false);
+  EXPECT_TRUE(run.errors.empty()) << testing::PrintToString(run.errors);
+  size_t last = run.trace.rfind("fillPath ");
+  ASSERT_NE(last, std::string::npos) << run.trace;
+  std::string line = run.trace.substr(last, run.trace.find('\n', last) - last);
+  EXPECT_EQ(countOf(line, " m"), 1) << line;
+  size_t m = line.find(" m");
+  ASSERT_NE(m, std::string::npos);
+  EXPECT_NEAR(std::stod(line.substr(m + 2)), 253 + 223.6, 1) << line;
+  EXPECT_EQ(run.trace.substr(run.trace.rfind("fillColorChanged ")).substr(0, 21), "fillColorChanged [1]\n");
+}
+
 TEST(ShadingFillTest, SingularMatrixLeavesTheStateAsItWas) {
   PageRun run = shade("q 0 0 0 0 0 0 cm /Pattern cs /SP scn 0 0 10 10 re f Q 0 0 m 1 1 l S",
                       {axial, "<< /PatternType 2 /Shading 5 0 R >>"});

@@ -53,28 +53,60 @@ double maxOf(const std::vector<double>& v) {
 
 // ---- function-based shadings ----
 
-TEST(GfxShadingPainterTest, ConstantFunctionShadingIsSplitOnceIntoFourCells) {
+TEST(GfxShadingPainterTest, ConstantFunctionShadingIsSplitTwiceIntoSixteenCells) {
   PainterHarness h;
   h.doc.object(3, "<< /FunctionType 2 /Domain [0 10] /C0 [0.5] /C1 [0.5] /N 1 >>");
-  ASSERT_TRUE(h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 10 0 10] /Function 3 0 R"));
+  ASSERT_TRUE(h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 40 0 40] /Function 3 0 R"));
   double clip[4] = {0, 0, 100, 100};
   h.start(identity, clip);
   h.paint();
-  ASSERT_EQ(h.device.pieces.size(), 4u);
-  // Quarters in the order (x0,y0), (x0,yM), (xM,y0), (xM,yM), each a closed rectangle.
-  const double corners[4][2] = {{0, 0}, {0, 5}, {5, 0}, {5, 5}};
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(h.device.pieces.size(), 16u);
+  // Quarters of quarters, each in the order (x0,y0), (x0,yM), (xM,y0), (xM,yM), each a closed
+  // rectangle.
+  const double corners[4][2] = {{0, 0}, {0, 20}, {20, 0}, {20, 20}};
+  for (int i = 0; i < 16; ++i) {
     const Piece& p = h.device.pieces[(size_t)i];
+    double x = corners[i / 4][0] + corners[i % 4][0] / 2, y = corners[i / 4][1] + corners[i % 4][1] / 2;
     EXPECT_EQ(p.color[0], comp(0.5));
     ASSERT_GE(p.xs.size(), 4u);
     std::vector<double> xs(p.xs.begin(), p.xs.begin() + 4), ys(p.ys.begin(), p.ys.begin() + 4);
-    EXPECT_EQ(xs, (std::vector<double>{corners[i][0], corners[i][0] + 5, corners[i][0] + 5, corners[i][0]}));
-    EXPECT_EQ(ys, (std::vector<double>{corners[i][1], corners[i][1], corners[i][1] + 5, corners[i][1] + 5}));
+    EXPECT_EQ(xs, (std::vector<double>{x, x + 10, x + 10, x})) << i;
+    EXPECT_EQ(ys, (std::vector<double>{y, y, y + 10, y + 10})) << i;
     EXPECT_TRUE(p.flags.back() & GfxPathData::flagClosed);
   }
   EXPECT_EQ(h.device.calls.front(), "fillsShadings");
   EXPECT_EQ(h.device.count("isBoxVisible"), 2);
-  EXPECT_EQ(h.device.count("fillColorChanged"), 4);
+  EXPECT_EQ(h.device.count("fillColorChanged"), 16);
+}
+
+// Functions whose corners agree while their inside does not: a spot in the middle of the
+// domain's first quarter, and a wave whose period is the quarter's width. Judged by corners
+// the quarters were uniform and painted whole in their centre's colour (a 50 x 50 square of
+// the spot's colour; one flat grey for the wave).
+TEST(GfxShadingPainterTest, FunctionShadingFindsWhatItsCornersMiss) {
+  struct Case {
+    const char* name;
+    const char* function;
+    double darkArea;  // of pieces darker than 0.5
+    double tolerance;
+  } cases[] = {
+      {"spot", "{ 25 sub dup mul exch 25 sub dup mul add 64 lt { 0 } { 1 } ifelse }", 3.14159 * 64, 80},
+      {"wave", "{ pop 7.2 mul sin 1 add 2 div }", 5000, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PainterHarness h;
+    h.doc.stream(3, "/FunctionType 4 /Domain [0 100 0 100] /Range [0 1]", c.function);
+    ASSERT_TRUE(h.load("/ShadingType 1 /ColorSpace /DeviceGray /Domain [0 100 0 100] /Function 3 0 R"));
+    double clip[4] = {0, 0, 100, 100};
+    h.start(identity, clip);
+    h.paint();
+    double dark = 0;
+    for (const Piece& p : h.device.pieces) {
+      if (p.color[0] < comp(0.5)) dark += (maxOf(p.xs) - minOf(p.xs)) * (maxOf(p.ys) - minOf(p.ys));
+    }
+    EXPECT_NEAR(dark, c.darkArea, c.tolerance);
+  }
 }
 
 TEST(GfxShadingPainterTest, NarrowFunctionShadingIsOneCellInTheCentreColour) {

@@ -42,6 +42,10 @@ public:
   bool exhausted() const {
     return pastEnd > 4096 || fillDecisions > maxFillDecisions || streamFillDecisions > maxStreamFillDecisions;
   }
+  // Only the stream's budget of fill decisions is spent. A generic region decodes to its
+  // full height from the fill, as other readers decode it: its own size bounds that work,
+  // and this bounds many such regions together.
+  bool streamFillSpent() const { return streamFillDecisions > maxStreamFillDecisions; }
   // A new stream (page or globals) starts a new budget for the fill decisions.
   void resetFillBudget() { streamFillDecisions = 0; }
 

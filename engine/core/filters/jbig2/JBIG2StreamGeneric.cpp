@@ -151,7 +151,7 @@ void decodeGenericRows(const GenericRows& g) {
   const unsigned tpContext = T == 0 ? 0x9B25 : T == 1 ? 0x0795 : T == 2 ? 0x00E5 : 0x0195;
   bool ltp = false;
   // The drawing is asked every 16 rows: rows of a page-size region take a second together.
-  for (int y = 0; y < height && !decoder->exhausted() && !((y & 15) == 15 && decodingAborted()); ++y) {
+  for (int y = 0; y < height && !decoder->streamFillSpent() && !((y & 15) == 15 && decodingAborted()); ++y) {
     uint8_t* row = data + (size_t)y * line;
     if (g.tpgdon) {
       if (decoder->decodeBit(tpContext, contexts)) ltp = !ltp;
@@ -176,7 +176,7 @@ void decodeGenericRows(const GenericRows& g) {
     // without indexing.
     unsigned ahead1 = 0, ahead2 = 0;
     for (int x = 0; x < width; ++x) {
-      if ((x & 0xFFF) == 0xFFF && decoder->exhausted()) break;  // very long rows
+      if ((x & 0xFFF) == 0xFFF && decoder->streamFillSpent()) break;  // very long rows
       if ((x & 7) == 0) {
         ahead1 = (unsigned)r1[x >> 3] << 8 | r1[(x >> 3) + 1];
         ahead2 = (unsigned)r2[x >> 3] << 8 | r2[(x >> 3) + 1];
@@ -226,7 +226,8 @@ void decodeGenericRows(const GenericRows& g) {
       ahead1 <<= 1;
       ahead2 <<= 1;
     }
-    if ((width & 7) && !decoder->exhausted()) row[(width - 1) >> 3] = (uint8_t)(out << (8 - (width & 7)));
+    if ((width & 7) && !decoder->streamFillSpent())
+      row[(width - 1) >> 3] = (uint8_t)(out << (8 - (width & 7)));
   }
 }
 }  // namespace

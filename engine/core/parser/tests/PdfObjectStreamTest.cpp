@@ -91,7 +91,7 @@ TEST(PdfObjectStreamTest, ObjectsComeOutOfTheirStreams) {
 }
 
 // Without a block cache (or with a zero byte limit) the objects are parsed when the stream is
-// read, and the object-stream cache charges them nothing but the fixed 12 bytes.
+// read, and the object-stream cache charges what they were charged against the parse budget.
 TEST(PdfObjectStreamTest, ParsedObjectsWithoutTheBlockCache) {
   ObjStmFile f;
   std::string file = f.build({{{10, "(ten)"}, {11, "[1 2 0 R]"}, {12, "42"}}});
@@ -104,8 +104,9 @@ TEST(PdfObjectStreamTest, ParsedObjectsWithoutTheBlockCache) {
   PdfObjectStream* stream = (PdfObjectStream*)table->objStreamCache->lookup(PdfRef{100, 0});
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->getDataLength(), 0);
+  EXPECT_GT(stream->getCost(), 3 * 16);
+  EXPECT_EQ(table->objStreamCache->getCurrentBytes(), stream->getCost() + 12);
   stream->release();
-  EXPECT_EQ(table->objStreamCache->getCurrentBytes(), 12);
 }
 
 TEST(PdfObjectStreamTest, CachedDataIsChargedByItsLength) {

@@ -207,9 +207,12 @@ TEST(PdfParserTest, StreamsAreRefusedWhereNotAllowed) {
 
 namespace {
 // Parses the first object of a text; the second, when there is one, comes back in *next.
-PdfObject parseFirst(const std::string& text, PdfObject* next) {
+// budget: the bytes the parse may build (0: the default).
+PdfObject parseFirst(const std::string& text, PdfObject* next, long long budget = 0) {
   PdfParser parser(
       nullptr, new PdfLexer(nullptr, new MemStream((char*)text.data(), 0, (int)text.size(), nullptr)), false);
+  ParseBudget larger(budget);
+  if (budget > 0) parser.setBudget(&larger);
   PdfObject first;
   parser.getObject(&first);
   parser.getObject(next);
@@ -219,7 +222,8 @@ PdfObject parseFirst(const std::string& text, PdfObject* next) {
 
 // Containers read from a file are bounded: past the bound the rest is parsed to find the end
 // but not kept, one syntax error is reported, and the object after the container is intact.
-// Unbounded, a small Flate stream could grow an array past what the allocator accepts.
+// Unbounded, a small Flate stream could grow an array past what the allocator accepts. (The
+// default parse budget stops such an array before; a budget above it leaves the bound.)
 TEST(PdfParserTest, ContainerSizesAreBounded) {
   {
     std::string text = "[";
@@ -227,7 +231,7 @@ TEST(PdfParserTest, ContainerSizesAreBounded) {
     text += "] /After";
     ErrorCapture errors;
     PdfObject next;
-    PdfObject array = parseFirst(text, &next);
+    PdfObject array = parseFirst(text, &next, 1LL << 30);
     ASSERT_TRUE(array.isArray());
     EXPECT_EQ(array.getArray()->getLength(), PdfArray::maxParsedLength);
     EXPECT_TRUE(next.isName("After"));
@@ -242,7 +246,7 @@ TEST(PdfParserTest, ContainerSizesAreBounded) {
     text += "/k0 2 >> /After";  // a key already held is still replaced
     ErrorCapture errors;
     PdfObject next;
-    PdfObject dict = parseFirst(text, &next);
+    PdfObject dict = parseFirst(text, &next, 1LL << 30);
     ASSERT_TRUE(dict.isDict());
     EXPECT_EQ(dict.getDict()->getLength(), PdfDict::maxParsedLength);
     PdfObject value;

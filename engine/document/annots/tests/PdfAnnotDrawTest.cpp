@@ -194,3 +194,51 @@ TEST(PdfAnnotNoZoomTest, SizeStaysInDevicePixels) {
   EXPECT_NE(alone.getText().find("strokePath ctm=[1 0 0 -1 "), std::string::npos) << alone.getText();
   EXPECT_NE(ignoring.getText().find("strokePath ctm=[2 0 0 -2 "), std::string::npos) << ignoring.getText();
 }
+
+// Markup annotations made without an AP entry are drawn from the appearance the annotation
+// editor would generate (a fill or stroke in their colour); the file keeps no AP, and an
+// annotation with an AP entry, also one that cannot be used, or of another subtype is drawn
+// as before (not at all here).
+TEST(PdfAnnotWithoutAppearanceTest, MarkupsAreDrawnFromAGeneratedAppearance) {
+  struct Case {
+    const char* entries;
+    bool drawn;
+  } cases[] = {
+      {"/Subtype /Highlight /QuadPoints [10 60 60 60 10 40 60 40] /C [0 0 1]", true},
+      {"/Subtype /Underline /QuadPoints [10 60 60 60 10 40 60 40] /C [0 0 1]", true},
+      {"/Subtype /Squiggly /QuadPoints [10 60 60 60 10 40 60 40] /C [0 0 1]", true},
+      {"/Subtype /StrikeOut /QuadPoints [10 60 60 60 10 40 60 40] /C [0 0 1]", true},
+      {"/Subtype /Square /C [0 0 1]", true},
+      {"/Subtype /Circle /C [0 0 1] /IC [0 0 1]", true},
+      {"/Subtype /Square /C [0 0 1] /AP << /N << >> >>", false},  // an AP of its own, unusable
+      {"/Subtype /Ink /InkList [[10 10 60 60]] /C [0 0 1]", false},
+  };
+  createRefCountLock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    PdfFixture pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [4 0 R] >>");
+    pdf.object(4, std::string("<< ") + c.entries + " /Rect [10 40 60 60] /F 4 >>");
+    TempFile file(pdf.finishClassic("/Root 1 0 R"));
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk());
+    for (bool cached : {false, true}) {
+      if (cached) ASSERT_NE(doc.getCatalog()->getPage(1)->getAnnotList(true), nullptr);
+      RecordingOutputDev device;
+      renderPage(&doc, 1, &device, {.annotMode = 1}, nullptr);
+      std::string t = device.getText();
+      bool blue = t.find("ColorChanged [0 0 1]") != std::string::npos;
+      EXPECT_EQ(blue, c.drawn) << t;
+    }
+    // Nothing was written into the document's own dictionary.
+    PdfObject annot, ap;
+    doc.getXRef()->fetch(4, 0, &annot);
+    ASSERT_TRUE(annot.isDict());
+    EXPECT_TRUE(annot.getDict()->lookup("AP", &ap)->isNull() ||
+                std::string(c.entries).find("/AP") != std::string::npos);
+    ap.release();
+    annot.release();
+  }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/filters/jbig2/JBIG2Bitmap.h"
 #include "engine/core/filters/jbig2/JBIG2Stream.h"
 #include "engine/core/filters/jbig2/tests/JBIG2TestStreams.h"
@@ -434,3 +436,31 @@ TEST(JBIG2Stream, GlobalsComeThroughTheFilterFactory) {
   dict.release();
 }
 }  // namespace
+
+// A generic region whose data bytes are missing decodes to its full height from the fill
+// after the end, as the peers decode it; rows stopped early would leave the rest of the
+// region white.
+TEST(JBIG2Stream, AGenericRegionWithoutDataDecodesToItsFullHeight) {
+  const int width = 64, height = 400, line = width / 8;
+  auto page = [&](int h) {
+    JBSegmentWriter d;
+    d.bytes(regionInfo(width, (uint32_t)h, 0, 0, 0));
+    d.u8(0);  // arithmetic, template 0, no typical prediction
+    for (int i = 0; i < 4; ++i) {
+      d.u8((uint8_t)(int8_t)atx0[i]);
+      d.u8((uint8_t)(int8_t)aty0[i]);
+    }
+    JBSegmentWriter w;
+    w.pageInfo(0, width, (uint32_t)h);
+    w.segment(1, 38, {}, d.out);
+    return decodeJbig2(w.out);
+  };
+  Bytes full = page(height), shorter = page(96);
+  ASSERT_EQ(full.size(), (size_t)(line * height));
+  ASSERT_EQ(shorter.size(), (size_t)(line * 96));
+  // The same decisions give the same first rows, and the fill goes on below row 95.
+  EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), full.begin()));
+  int inkBelow = 0;
+  for (size_t i = (size_t)line * 100; i < full.size(); ++i) inkBelow += full[i] != 0xFF ? 1 : 0;
+  EXPECT_GT(inkBelow, 0);
+}
