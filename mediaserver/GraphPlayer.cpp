@@ -1,0 +1,477 @@
+#include "mediaserver/GraphPlayer.h"
+
+#include <dshow.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "mediaserver/PlaybackRules.h"
+#include "mediaserver/VideoHost.h"
+
+namespace kv::mediaserver {
+
+namespace {
+
+constexpr UINT kNotifyMessage = WM_USER + 100;
+constexpr WPARAM kPlaying = 201;
+constexpr WPARAM kPaused = 202;
+constexpr WPARAM kOpened = 205;
+constexpr WPARAM kEnded = 206;
+constexpr WPARAM kError = 251;
+constexpr REFERENCE_TIME kUnitsPerMs = 10000;
+constexpr long kSilence = -10000;
+
+template <class T>
+void releaseInterface(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+// For the tests of the bound: a graph that takes this long to render and to stop.
+DWORD testGraphDelay() {
+  wchar_t text[16] = {};
+  if (::GetEnvironmentVariableW(L"QIRO_S_TEST_GRAPH_DELAY_MS", text, 16) == 0) return 0;
+  return static_cast<DWORD>(_wtoi(text));
+}
+
+int clampToInt(REFERENCE_TIME units) {
+  const REFERENCE_TIME ms = units / kUnitsPerMs;
+  return ms > INT_MAX ? INT_MAX : (ms < 0 ? 0 : static_cast<int>(ms));
+}
+
+bool pinConnected(IBaseFilter* filter) {
+  IEnumPins* pins = nullptr;
+  if (FAILED(filter->EnumPins(&pins))) return false;
+  bool connected = false;
+  IPin* pin = nullptr;
+  while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
+    IPin* other = nullptr;
+    if (SUCCEEDED(pin->ConnectedTo(&other)) && other) {
+      connected = true;
+      other->Release();
+    }
+    pin->Release();
+  }
+  pins->Release();
+  return connected;
+}
+
+// An address is not played: the server opens files (a client passes what the user typed).
+bool looksLikeAddress(const std::wstring& path) { return path.find(L"://") != std::wstring::npos; }
+
+// The clip's graph and window; touched only on the clip's thread.
+struct Graph {
+  enum class State { Playing, Paused, Ended };
+
+  const std::atomic<bool>* abandoned = nullptr;
+  HWND client = nullptr;
+  IGraphBuilder* builder = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEventEx* events = nullptr;
+  IMediaSeeking* seeking = nullptr;
+  IBasicAudio* audio = nullptr;
+  IVideoWindow* video = nullptr;
+  IBasicVideo* basicVideo = nullptr;
+  std::unique_ptr<VideoHost> host;
+  long pictureWidth = 0;
+  long pictureHeight = 0;
+  bool keepAspect = true;
+  int volume = 100;
+  bool muted = false;
+  State state = State::Paused;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME duration = 0;
+  DWORD delay = 0;
+
+  ~Graph() { close(); }
+
+  void post(WPARAM code, LPARAM value) const {
+    if (!abandoned->load()) ::PostMessageW(client, kNotifyMessage, code, value);
+  }
+
+  void close() {
+    if (control) {
+      if (delay) ::Sleep(delay);
+      control->Stop();
+    }
+    if (video) {
+      video->put_Visible(OAFALSE);
+      video->put_MessageDrain(0);
+      video->put_Owner(0);
+    }
+    releaseInterface(basicVideo);
+    releaseInterface(video);
+    releaseInterface(audio);
+    releaseInterface(seeking);
+    releaseInterface(events);
+    releaseInterface(control);
+    releaseInterface(builder);
+    host.reset();
+  }
+
+  bool applyVolume() {
+    if (!audio) return true;
+    return SUCCEEDED(audio->put_Volume(muted ? kSilence : soundLevel(volume)));
+  }
+
+  bool fitVideo() {
+    if (!video || !host) return true;
+    const SIZE area = host->size();
+    const PictureRect r = fitPicture(area.cx, area.cy, pictureWidth, pictureHeight, keepAspect);
+    return SUCCEEDED(video->SetWindowPosition(r.left, r.top, r.width, r.height));
+  }
+
+  bool open(const PlayRequest& request) {
+    std::u16string units;
+    if (!decodeUtf8(request.path, &units)) return false;
+    const std::wstring path(units.begin(), units.end());
+    if (looksLikeAddress(path)) return false;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    client = reinterpret_cast<HWND>(static_cast<LONG_PTR>(request.window));
+    if (!::IsWindow(client)) return false;
+
+    if (FAILED(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  reinterpret_cast<void**>(&builder))))
+      return false;
+    // The plain video renderer goes in before RenderFile: the default one shows black here.
+    IBaseFilter* renderer = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&renderer))) &&
+        FAILED(builder->AddFilter(renderer, L"Video Renderer")))
+      releaseInterface(renderer);
+    if (delay) ::Sleep(delay);
+    const HRESULT rendered = builder->RenderFile(path.c_str(), nullptr);
+    const bool hasVideo = SUCCEEDED(rendered) && renderer && pinConnected(renderer);
+    if (renderer && !hasVideo) builder->RemoveFilter(renderer);
+    releaseInterface(renderer);
+    if (FAILED(rendered)) return false;
+
+    builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    builder->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
+    builder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+    builder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio));
+    if (!control || !events || !seeking) return false;
+    if (hasVideo) {
+      builder->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video));
+      builder->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&basicVideo));
+      if (!video || !basicVideo || FAILED(basicVideo->GetVideoSize(&pictureWidth, &pictureHeight)) ||
+          !pictureSizePlayable(pictureWidth, pictureHeight))
+        return false;
+    }
+
+    seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
+    if (FAILED(seeking->GetDuration(&duration)) || duration < 0) duration = 0;
+    start = REFERENCE_TIME{request.startMs} * kUnitsPerMs;
+    if (request.startMs > 0 || request.endMs > 0) {
+      REFERENCE_TIME stop = REFERENCE_TIME{request.endMs} * kUnitsPerMs;
+      seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                            request.endMs > 0 ? AM_SEEKING_AbsolutePositioning : AM_SEEKING_NoPositioning);
+    }
+    if (request.ratePercent != 100) seeking->SetRate(rateFactor(request.ratePercent));
+    volume = request.volume;
+    applyVolume();
+    keepAspect = request.keepAspect;
+
+    if (video) {
+      host = std::make_unique<VideoHost>();
+      if (!host->create(client, VideoHost::defaultMode())) return false;
+      const OAHWND owner = reinterpret_cast<OAHWND>(host->window());
+      video->put_Owner(owner);
+      video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+      video->put_MessageDrain(owner);
+      fitVideo();
+      video->put_Visible(OATRUE);
+    }
+    if (FAILED(control->Run())) return false;
+    state = State::Playing;
+    return true;
+  }
+
+  void drainEvents() {
+    long code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (events && events->GetEvent(&code, &first, &second, 0) == S_OK) {
+      events->FreeEventParams(code, first, second);
+      if (code == EC_COMPLETE) {
+        // Held at its last picture: RESUME plays it again from the start, SEEK shows another.
+        control->Pause();
+        state = State::Ended;
+        post(kEnded, 0);
+      } else if (code == EC_ERRORABORT || code == EC_USERABORT) {
+        control->Pause();
+        state = State::Ended;
+        post(kError, 0);
+      }
+    }
+  }
+
+  int pause() {
+    if (state == State::Ended) return 1;
+    if (FAILED(control->Pause())) return 0;
+    state = State::Paused;
+    post(kPaused, 0);
+    return 1;
+  }
+
+  int resume() {
+    if (state == State::Ended) {
+      REFERENCE_TIME from = start;
+      seeking->SetPositions(&from, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    }
+    if (FAILED(control->Run())) return 0;
+    state = State::Playing;
+    post(kPlaying, 0);
+    return 1;
+  }
+
+  int seek(int ms) {
+    REFERENCE_TIME to = REFERENCE_TIME{ms} * kUnitsPerMs;
+    if (duration > 0 && to > duration) to = duration;
+    if (FAILED(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
+      return 0;
+    if (state == State::Ended) state = State::Paused;
+    return 1;
+  }
+
+  int position() {
+    REFERENCE_TIME now = 0;
+    if (FAILED(seeking->GetCurrentPosition(&now))) return -1;
+    return clampToInt(now);
+  }
+
+  int refresh() {
+    if (!host) return 1;
+    // A paused picture is shown again by seeking to where it stands: the renderer then draws it
+    // anew, whatever covered it.
+    if (state != State::Playing) {
+      REFERENCE_TIME now = 0;
+      if (SUCCEEDED(seeking->GetCurrentPosition(&now)))
+        seeking->SetPositions(&now, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    }
+    host->repaint();
+    return 1;
+  }
+
+  // The client's window went away without a STOP: the clip stops sounding.
+  void followClient() {
+    const bool there = host ? host->track() : ::IsWindow(client) != FALSE;
+    if (!there && state != State::Ended && control) {
+      control->Pause();
+      state = State::Ended;
+    }
+  }
+};
+
+struct Task {
+  std::function<int(Graph&)> work;
+  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  int result = 0;
+  ~Task() {
+    if (done) ::CloseHandle(done);
+  }
+};
+
+}  // namespace
+
+struct GraphPlayer::Shared {
+  std::mutex lock;
+  std::deque<std::shared_ptr<Task>> tasks;
+  HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> abandoned{false};
+  bool quit = false;  // the clip's thread only
+  bool openResult = false;
+  PlayRequest request;
+
+  ~Shared() {
+    if (wake) ::CloseHandle(wake);
+    if (opened) ::CloseHandle(opened);
+  }
+
+  int call(std::function<int(Graph&)> work, int failure) {
+    if (abandoned) return failure;
+    auto task = std::make_shared<Task>();
+    if (!task->done) return failure;
+    task->work = std::move(work);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      tasks.push_back(task);
+    }
+    ::SetEvent(wake);
+    if (::WaitForSingleObject(task->done, kGraphBoundMs) != WAIT_OBJECT_0) {
+      abandoned = true;
+      return failure;
+    }
+    return task->result;
+  }
+
+  void runTasks(Graph& graph) {
+    for (;;) {
+      std::shared_ptr<Task> task;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (tasks.empty()) return;
+        task = tasks.front();
+        tasks.pop_front();
+      }
+      task->result = task->work(graph);
+      ::SetEvent(task->done);
+    }
+  }
+
+  static DWORD WINAPI threadMain(void* parameter);
+};
+
+DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
+  std::shared_ptr<Shared> shared(std::move(*static_cast<std::shared_ptr<Shared>*>(parameter)));
+  delete static_cast<std::shared_ptr<Shared>*>(parameter);
+  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  {
+    Graph graph;
+    graph.abandoned = &shared->abandoned;
+    graph.delay = testGraphDelay();
+    shared->openResult = graph.open(shared->request);
+    if (shared->openResult && !shared->abandoned) {
+      graph.post(kOpened, static_cast<LPARAM>(clampToInt(graph.duration)));
+      graph.post(kPlaying, 0);
+    }
+    ::SetEvent(shared->opened);
+    if (!shared->openResult || shared->abandoned) {
+      graph.close();
+    } else {
+      // The owned window follows its client's moves closely; a child only needs to know that its
+      // client still exists.
+      const DWORD trackEvery = VideoHost::defaultMode() == VideoHost::Mode::OwnedPopup ? 40 : 500;
+      DWORD nextTrack = ::GetTickCount() + trackEvery;
+      while (!shared->quit && !shared->abandoned) {
+        HANDLE handles[2] = {shared->wake, nullptr};
+        DWORD count = 1;
+        OAEVENT graphEvent = 0;
+        if (graph.events && SUCCEEDED(graph.events->GetEventHandle(&graphEvent)) && graphEvent)
+          handles[count++] = reinterpret_cast<HANDLE>(graphEvent);
+        const DWORD now = ::GetTickCount();
+        const DWORD wait = static_cast<int>(nextTrack - now) > 0 ? nextTrack - now : 0;
+        const DWORD woken = ::MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+          shared->runTasks(graph);
+        } else if (count == 2 && woken == WAIT_OBJECT_0 + 1) {
+          graph.drainEvents();
+        } else if (woken == WAIT_OBJECT_0 + count) {
+          MSG message;
+          while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+          }
+        }
+        if (static_cast<int>(::GetTickCount() - nextTrack) >= 0) {
+          graph.followClient();
+          nextTrack = ::GetTickCount() + trackEvery;
+        }
+      }
+      graph.close();
+    }
+  }
+  ::CoUninitialize();
+  return 0;
+}
+
+std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
+  auto shared = std::make_shared<Shared>();
+  if (!shared->wake || !shared->opened) return nullptr;
+  shared->request = request;
+  auto* parameter = new std::shared_ptr<Shared>(shared);
+  HANDLE thread = ::CreateThread(nullptr, 0, &Shared::threadMain, parameter, 0, nullptr);
+  if (!thread) {
+    delete parameter;
+    return nullptr;
+  }
+  ::CloseHandle(thread);
+  if (::WaitForSingleObject(shared->opened, kGraphBoundMs) != WAIT_OBJECT_0) {
+    // Still rendering: the thread finishes alone and posts nothing.
+    shared->abandoned = true;
+    return nullptr;
+  }
+  if (!shared->openResult) return nullptr;
+  return std::unique_ptr<GraphPlayer>(new GraphPlayer(shared));
+}
+
+GraphPlayer::GraphPlayer(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+GraphPlayer::~GraphPlayer() {
+  Shared* shared = shared_.get();
+  shared_->call(
+      [shared](Graph& graph) {
+        graph.close();
+        shared->quit = true;
+        return 1;
+      },
+      0);
+}
+
+bool GraphPlayer::alive() const { return !shared_->abandoned; }
+bool GraphPlayer::pause() {
+  return shared_->call([](Graph& g) { return g.pause(); }, 0) > 0;
+}
+bool GraphPlayer::resume() {
+  return shared_->call([](Graph& g) { return g.resume(); }, 0) > 0;
+}
+bool GraphPlayer::seek(int ms) {
+  return shared_->call([ms](Graph& g) { return g.seek(ms); }, 0) > 0;
+}
+int GraphPlayer::position() {
+  return shared_->call([](Graph& g) { return g.position(); }, -1);
+}
+
+bool GraphPlayer::setVolume(int volume) {
+  return shared_->call(
+             [volume](Graph& g) {
+               g.volume = volume;
+               return g.applyVolume() ? 1 : 0;
+             },
+             0) > 0;
+}
+
+bool GraphPlayer::setMute(bool mute) {
+  return shared_->call(
+             [mute](Graph& g) {
+               g.muted = mute;
+               return g.applyVolume() ? 1 : 0;
+             },
+             0) > 0;
+}
+
+bool GraphPlayer::setRate(int percent) {
+  return shared_->call(
+             [percent](Graph& g) { return SUCCEEDED(g.seeking->SetRate(rateFactor(percent))) ? 1 : 0; }, 0) >
+         0;
+}
+
+bool GraphPlayer::setStretch(bool stretch) {
+  return shared_->call(
+             [stretch](Graph& g) {
+               g.keepAspect = !stretch;
+               return g.fitVideo() ? 1 : 0;
+             },
+             0) > 0;
+}
+
+bool GraphPlayer::resize(int width, int height) {
+  return shared_->call(
+             [width, height](Graph& g) {
+               if (g.host) g.host->resize(width, height);
+               return g.fitVideo() ? 1 : 0;
+             },
+             0) > 0;
+}
+
+bool GraphPlayer::refresh() {
+  return shared_->call([](Graph& g) { return g.refresh(); }, 0) > 0;
+}
+
+}  // namespace kv::mediaserver
