@@ -32,9 +32,12 @@ bool isInputMessage(UINT message) {
 
 VideoHost::Mode VideoHost::defaultMode() {
   wchar_t chosen[16] = {};
-  if (::GetEnvironmentVariableW(L"QIRO_S_VIDEO_WINDOW", chosen, 16) > 0 && std::wcscmp(chosen, L"popup") == 0)
-    return Mode::OwnedPopup;
-  return Mode::Child;
+  if (::GetEnvironmentVariableW(L"QIRO_S_VIDEO_WINDOW", chosen, 16) > 0 && std::wcscmp(chosen, L"child") == 0)
+    return Mode::Child;
+  // Measured under Wine 8: a child window of the server's made a child of the client's window
+  // (SetParent across processes) showed nothing of the picture, only the client's background; the
+  // owned window over the client's area showed the bars, followed RESIZE and repainted.
+  return Mode::OwnedPopup;
 }
 
 VideoHost::~VideoHost() {

@@ -1,8 +1,9 @@
 // The server's window that a clip's picture is drawn in, placed over the client's window. The
 // client's window belongs to another process, and a picture drawn by one process straight into
 // another's window does not show under Wine, so the picture goes into a window of the server's
-// own: a child of the client's window (SetParent across processes), or, where that does not
-// show, a borderless window owned by the client's window and kept over its client area.
+// own: a borderless window owned by the client's window and kept over its client area (a child of
+// the client's window made with SetParent across processes showed nothing under Wine; it stays
+// as a choice for measuring again).
 // Mouse and key input on the picture is passed on to the client's window, whose double click and
 // Esc belong to the client. Lives on the thread of its clip's graph.
 #pragma once

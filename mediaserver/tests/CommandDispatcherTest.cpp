@@ -147,9 +147,10 @@ TEST_F(CommandDispatcherTest, TheTableIsBoundedAndIdsStartOverPastTheLast) {
   EXPECT_EQ(play("one-too-many"), "-2");
   EXPECT_EQ(dispatcher.handle("STOP|1"), "1");
 
-  PlayerTable table;
+  // The players write into the log as the table destroys them: it outlives the table.
   bool alive = true;
   std::vector<std::string> log;
+  PlayerTable table;
   table.setNextIdForTest(INT32_MAX);
   EXPECT_EQ(table.add(std::make_unique<RecordingPlayer>(log, "last", alive)), INT32_MAX);
   EXPECT_EQ(table.add(std::make_unique<RecordingPlayer>(log, "first", alive)), 1);

@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#include <windows.h>
+
+#include <psapi.h>
+
 #include "MediaServerTestClient.h"
 
 namespace kv::mediaserver::test {
@@ -155,7 +159,7 @@ TEST_F(MediaServerTest, BadRequestsAndClipsAnswerNonPositiveAndChangeNothing) {
       play(target, clipPath(L"text.mp4")),
       play(target, clipPath(L"empty.mp4")),
       play(target, clipPath(L"cut.mp4")),
-      play(target, clipPath(L"huge.mp4")),
+      play(target, clipPath(L"huge.avi")),
       play(target, clipPath(L"missing.wav")),
       play(target, clipPath(L"")),
       play(target, L"http://127.0.0.1:9/clip.mp4"),
@@ -183,6 +187,10 @@ TEST_F(MediaServerTest, BadRequestsAndClipsAnswerNonPositiveAndChangeNothing) {
   EXPECT_TRUE(target.received.empty());
   for (const auto& message : playing.received) EXPECT_NE(message.first, kPaused);
   EXPECT_GT(position(id), 0);
+  // Nothing of it asked for more memory than a playing server holds (the huge picture above all).
+  PROCESS_MEMORY_COUNTERS memory{sizeof memory};
+  ASSERT_TRUE(::GetProcessMemoryInfo(client.process(), &memory, sizeof memory));
+  EXPECT_LT(memory.PeakWorkingSetSize, 150u << 20);
 }
 
 TEST(MediaServerLifetime, AGraphThatHangsIsGivenUpAfterTheBound) {

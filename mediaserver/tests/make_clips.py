@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the media server tests' clips in OUT_DIR: tones with sox, colour bars with ffmpeg, and the
-files that must not play (text named .mp4, an empty file, a cut one, a header that claims a
-16,000 x 16,000 picture), and a copy of the tone under a Hangul name.
+files that must not play (text named .mp4, an empty file, a cut one, an AVI whose headers claim
+a 16,000 x 16,000 picture), and a copy of the tone under a Hangul name.
 
 Usage: make_clips.py OUT_DIR
 """
@@ -16,20 +16,19 @@ def run(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def patch_picture_size(data, width, height):
-    """The MP4's track header and its avc1 sample entry claim another picture size."""
+def claim_huge_picture(data, width, height):
+    """An MJPEG AVI whose headers and every frame's JPEG header claim another picture size: the
+    decoder is asked for frames of that size while the data holds small ones."""
     data = bytearray(data)
-    entry = data.find(b"avc1")
-    if entry < 0:
-        raise ValueError("no avc1 sample entry")
-    # After the type: 6 reserved bytes, the data reference index, 16 bytes of zeros, then the size.
-    struct.pack_into(">HH", data, entry + 4 + 6 + 2 + 16, width, height)
-    tkhd = data.find(b"tkhd")
-    while tkhd >= 0:
-        size = struct.unpack_from(">I", data, tkhd - 4)[0]
-        # Width and height close the box as 16.16 fixed-point numbers.
-        struct.pack_into(">II", data, tkhd - 4 + size - 8, width << 16, height << 16)
-        tkhd = data.find(b"tkhd", tkhd + 4)
+    for tag, offset, fmt in ((b"avih", 8 + 32, "<II"), (b"strf", 8 + 4, "<ii")):
+        at = data.find(tag)
+        while at >= 0:
+            struct.pack_into(fmt, data, at + offset, width, height)
+            at = data.find(tag, at + 4)
+    frame = data.find(b"\xff\xc0")  # start of frame: length, precision, height, width
+    while frame >= 0:
+        struct.pack_into(">HH", data, frame + 5, height, width)
+        frame = data.find(b"\xff\xc0", frame + 2)
     return bytes(data)
 
 
@@ -48,8 +47,14 @@ def main():
         "-c:a", "aac", "-movflags", "+faststart", bars)
     with open(bars, "rb") as f:
         bars_data = f.read()
-    with open(os.path.join(out, "huge.mp4"), "wb") as f:
-        f.write(patch_picture_size(bars_data, 16000, 16000))
+    mjpeg = os.path.join(out, "bars-mjpeg.avi")
+    run("ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "smptebars=size=320x240:rate=5", "-t", "1",
+        "-c:v", "mjpeg", "-q:v", "5", mjpeg)
+    with open(mjpeg, "rb") as f:
+        huge = claim_huge_picture(f.read(), 16000, 16000)
+    os.remove(mjpeg)
+    with open(os.path.join(out, "huge.avi"), "wb") as f:
+        f.write(huge)
     with open(os.path.join(out, "cut.mp4"), "wb") as f:
         f.write(bars_data[:600])
     with open(os.path.join(out, "text.mp4"), "w") as f:
