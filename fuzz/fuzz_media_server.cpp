@@ -1,5 +1,6 @@
-// The media server's requests over arbitrary bytes: the bytes as pipe messages in pieces, each
-// framed to its NUL and bounded, then parsed and dispatched to players that only record.
+// The media server's parsers over arbitrary bytes: the bytes as pipe messages in pieces, each
+// framed to its NUL and bounded, then parsed and dispatched to players that only record; and the
+// same bytes as the start of a clip whose claimed picture size is read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "mediaserver/CommandDispatcher.h"
+#include "mediaserver/PictureHeader.h"
 #include "mediaserver/PlaybackRules.h"
 #include "mediaserver/RequestFrame.h"
 #include "mediaserver/ServerName.h"
@@ -50,6 +52,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  claimedPicture(data, size);
   QuietFactory factory;
   CommandDispatcher dispatcher("\\\\.\\pipe\\_tavroplayer_1a2b_", factory);
   RequestFrame frame;

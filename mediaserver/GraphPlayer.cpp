@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "mediaserver/PictureHeader.h"
 #include "mediaserver/PlaybackRules.h"
 #include "mediaserver/VideoHost.h"
 
@@ -63,6 +64,33 @@ bool pinConnected(IBaseFilter* filter) {
 
 // An address is not played: the server opens files (a client passes what the user typed).
 bool looksLikeAddress(const std::wstring& path) { return path.find(L"://") != std::wstring::npos; }
+
+// Whether the picture the file's container claims is one the server plays: its start and its end
+// are read, as far as the claims lie, before any decoder sees the file.
+bool claimedPictureFits(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  ::GetFileSizeEx(file, &size);
+  bool fits = true;
+  std::string bytes(kPictureHeaderBytes, '\0');
+  const LONGLONG head = LONGLONG{kPictureHeaderBytes};
+  for (const LONGLONG from : {LONGLONG{0}, size.QuadPart - head}) {
+    if (from < 0) break;  // a file no longer than the head is read once
+    LARGE_INTEGER at{};
+    at.QuadPart = from;
+    DWORD read = 0;
+    if (!::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+      break;
+    const ClaimedPicture claimed = claimedPicture(reinterpret_cast<const uint8_t*>(bytes.data()), read);
+    if (claimed.width > 0 && claimed.height > 0 && !pictureSizePlayable(claimed.width, claimed.height))
+      fits = false;
+  }
+  ::CloseHandle(file);
+  return fits;
+}
 
 // The clip's graph and window; touched only on the clip's thread.
 struct Graph {
@@ -123,7 +151,12 @@ struct Graph {
     if (!video || !host) return true;
     const SIZE area = host->size();
     const PictureRect r = fitPicture(area.cx, area.cy, pictureWidth, pictureHeight, keepAspect);
-    return SUCCEEDED(video->SetWindowPosition(r.left, r.top, r.width, r.height));
+    if (FAILED(video->SetWindowPosition(r.left, r.top, r.width, r.height))) return false;
+    // The renderer's destination follows its window's size only once the window has handled its
+    // new size (measured under Wine: a frame drawn right after RESIZE kept the old size now and
+    // then), so it is set with the window.
+    if (basicVideo) basicVideo->SetDestinationPosition(0, 0, r.width, r.height);
+    return true;
   }
 
   bool open(const PlayRequest& request) {
@@ -134,7 +167,7 @@ struct Graph {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     client = reinterpret_cast<HWND>(static_cast<LONG_PTR>(request.window));
-    if (!::IsWindow(client)) return false;
+    if (!::IsWindow(client) || !claimedPictureFits(path)) return false;
 
     if (FAILED(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&builder))))
@@ -245,22 +278,41 @@ struct Graph {
     return clampToInt(now);
   }
 
+  // A paused picture is shown again by seeking to where it stands: the renderer then draws the
+  // frame anew, at the window's present size, whatever covered it.
+  void presentAgain() {
+    if (!video || state == State::Playing) return;
+    REFERENCE_TIME now = 0;
+    if (FAILED(seeking->GetCurrentPosition(&now)) ||
+        FAILED(
+            seeking->SetPositions(&now, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
+      return;
+    // The reply waits until the renderer holds the new frame (a paused graph is in transition
+    // until then), so that the next RESIZE or REFRESH does not flush it before it is drawn.
+    OAFilterState reached;
+    control->GetState(1000, &reached);
+  }
+
   int refresh() {
     if (!host) return 1;
-    // A paused picture is shown again by seeking to where it stands: the renderer then draws it
-    // anew, whatever covered it.
-    if (state != State::Playing) {
-      REFERENCE_TIME now = 0;
-      if (SUCCEEDED(seeking->GetCurrentPosition(&now)))
-        seeking->SetPositions(&now, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    }
     host->repaint();
+    presentAgain();
+    return 1;
+  }
+
+  int place(int width, int height) {
+    if (host && width >= 0) host->resize(width, height);
+    if (!fitVideo()) return 0;
+    presentAgain();
     return 1;
   }
 
   // The client's window went away without a STOP: the clip stops sounding.
   void followClient() {
-    const bool there = host ? host->track() : ::IsWindow(client) != FALSE;
+    bool resized = false;
+    const bool there = host ? host->track(&resized) : ::IsWindow(client) != FALSE;
+    // The client's window changed its size before its RESIZE came: the picture follows at once.
+    if (resized) place(-1, -1);
     if (!there && state != State::Ended && control) {
       control->Pause();
       state = State::Ended;
@@ -456,18 +508,13 @@ bool GraphPlayer::setStretch(bool stretch) {
   return shared_->call(
              [stretch](Graph& g) {
                g.keepAspect = !stretch;
-               return g.fitVideo() ? 1 : 0;
+               return g.place(-1, -1);
              },
              0) > 0;
 }
 
 bool GraphPlayer::resize(int width, int height) {
-  return shared_->call(
-             [width, height](Graph& g) {
-               if (g.host) g.host->resize(width, height);
-               return g.fitVideo() ? 1 : 0;
-             },
-             0) > 0;
+  return shared_->call([width, height](Graph& g) { return g.place(width, height); }, 0) > 0;
 }
 
 bool GraphPlayer::refresh() {

@@ -91,12 +91,15 @@ void VideoHost::place() {
   }
 }
 
-bool VideoHost::track() {
+bool VideoHost::track(bool* resized) {
+  *resized = false;
   if (!window_ || !::IsWindow(client_)) return false;
   if (mode_ == Mode::OwnedPopup) {
     RECT area{};
     ::GetClientRect(client_, &area);
-    size_ = {area.right - area.left, area.bottom - area.top};
+    const SIZE now{area.right - area.left, area.bottom - area.top};
+    *resized = now.cx != size_.cx || now.cy != size_.cy;
+    size_ = now;
     place();
   }
   return true;

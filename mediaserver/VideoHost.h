@@ -32,8 +32,9 @@ public:
   SIZE size() const { return size_; }
   // RESIZE: the client's window has this size now.
   void resize(int width, int height);
-  // Follows the client window's place and visibility (owned popup); false once it is gone.
-  bool track();
+  // Follows the client window's place, size and visibility (owned popup); false once it is gone.
+  // *resized says whether the size changed.
+  bool track(bool* resized);
   void repaint();
 
 private:

@@ -18,9 +18,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   int rate = 100;
   int volume = -1;
+  int rateAfter = 0;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::wcscmp(argv[i], L"--rate") == 0) rate = _wtoi(argv[i + 1]);
     if (std::wcscmp(argv[i], L"--volume") == 0) volume = _wtoi(argv[i + 1]);
+    if (std::wcscmp(argv[i], L"--rate-after") == 0) rateAfter = _wtoi(argv[i + 1]);
   }
   TestClient client;
   wchar_t name[64];
@@ -38,6 +40,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   // From the reply: the graph is built and running.
   const DWORD from = ::GetTickCount();
+  if (rateAfter > 0)
+    std::printf("RATE answered %ld\n",
+                client.number("RATE|" + std::to_string(id) + "|" + std::to_string(rateAfter)));
   if (volume >= 0)
     std::printf("VOLUME answered %ld\n",
                 client.number("VOLUME|" + std::to_string(id) + "|" + std::to_string(volume)));

@@ -74,8 +74,8 @@ TEST_F(MediaServerTest, PlayAnswersAnIdAndPostsTheDurationThenPlaying) {
 
 TEST_F(MediaServerTest, EachCommandActsOnItsIdOnlyWhileSeveralPlay) {
   NotifyWindow first, second;
-  const long a = client.number(play(first, clipPath(L"tone.wav")));
-  const long b = client.number(play(second, clipPath(L"tone.mp3")));
+  const long a = client.number(play(first, clipPath(L"long.wav")));
+  const long b = client.number(play(second, clipPath(L"long.mp3")));
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
   ASSERT_NE(a, b);
@@ -113,7 +113,7 @@ TEST_F(MediaServerTest, EachCommandActsOnItsIdOnlyWhileSeveralPlay) {
 
 TEST_F(MediaServerTest, APositionFollowsTheClipWithin100Ms) {
   NotifyWindow window;
-  const long id = client.number(play(window, clipPath(L"tone.wav")));
+  const long id = client.number(play(window, clipPath(L"long.wav")));
   ASSERT_GT(id, 0);
   ASSERT_TRUE(window.waitFor(kPlaying, 5000));
   const std::string I = std::to_string(id);
@@ -148,7 +148,7 @@ TEST_F(MediaServerTest, HangulPathsPlay) {
 // the playing clip and the connection as they were.
 TEST_F(MediaServerTest, BadRequestsAndClipsAnswerNonPositiveAndChangeNothing) {
   NotifyWindow playing;
-  const long id = client.number(play(playing, clipPath(L"tone.wav"), "|0|0|50|100|1"));
+  const long id = client.number(play(playing, clipPath(L"long.wav"), "|0|0|50|100|1"));
   ASSERT_GT(id, 0);
   ASSERT_TRUE(playing.waitFor(kPlaying, 5000));
   const std::string I = std::to_string(id);

@@ -41,9 +41,13 @@ def main():
     tone = os.path.join(out, "tone.wav")
     run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "2", "sine", "440", "vol", "0.5")
     run("sox", "-n", "-r", "44100", "-c", "2", os.path.join(out, "tone.mp3"), "synth", "2", "sine", "440", "vol", "0.5")
+    # Long enough to be still playing however slowly a loaded machine gets through a test.
+    run("sox", "-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(out, "long.wav"), "synth", "20", "sine", "440",
+        "vol", "0.5")
+    run("sox", "-n", "-r", "22050", "-c", "1", os.path.join(out, "long.mp3"), "synth", "20", "sine", "440", "vol", "0.5")
     bars = os.path.join(out, "bars.mp4")
     run("ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "smptebars=size=320x240:rate=25", "-f", "lavfi",
-        "-i", "sine=frequency=440:sample_rate=44100", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+        "-i", "sine=frequency=440:sample_rate=44100", "-t", "8", "-c:v", "libx264", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-movflags", "+faststart", bars)
     with open(bars, "rb") as f:
         bars_data = f.read()
