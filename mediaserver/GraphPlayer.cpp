@@ -33,6 +33,31 @@ void releaseInterface(T*& object) {
   object = nullptr;
 }
 
+// COM is loaded with the first clip, not with the server: a server that only answers PING starts
+// sooner without it (measured under Wine: loading it at start took a good part of the start).
+struct ComLibrary {
+  decltype(&::CoInitializeEx) initialize = nullptr;
+  decltype(&::CoUninitialize) uninitialize = nullptr;
+  decltype(&::CoCreateInstance) createInstance = nullptr;
+
+  static const ComLibrary& get() {
+    static const ComLibrary library = [] {
+      ComLibrary loaded;
+      if (HMODULE ole = ::LoadLibraryW(L"ole32.dll")) {
+        loaded.initialize = reinterpret_cast<decltype(&::CoInitializeEx)>(
+            reinterpret_cast<void*>(::GetProcAddress(ole, "CoInitializeEx")));
+        loaded.uninitialize = reinterpret_cast<decltype(&::CoUninitialize)>(
+            reinterpret_cast<void*>(::GetProcAddress(ole, "CoUninitialize")));
+        loaded.createInstance = reinterpret_cast<decltype(&::CoCreateInstance)>(
+            reinterpret_cast<void*>(::GetProcAddress(ole, "CoCreateInstance")));
+      }
+      return loaded;
+    }();
+    return library;
+  }
+  bool usable() const { return initialize && uninitialize && createInstance; }
+};
+
 // For the tests of the bound: a graph that takes this long to render and to stop.
 DWORD testGraphDelay() {
   wchar_t text[16] = {};
@@ -169,13 +194,13 @@ struct Graph {
     client = reinterpret_cast<HWND>(static_cast<LONG_PTR>(request.window));
     if (!::IsWindow(client) || !claimedPictureFits(path)) return false;
 
-    if (FAILED(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&builder))))
+    if (FAILED(ComLibrary::get().createInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
+                                                IID_IGraphBuilder, reinterpret_cast<void**>(&builder))))
       return false;
     // The plain video renderer goes in before RenderFile: the default one shows black here.
     IBaseFilter* renderer = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                     reinterpret_cast<void**>(&renderer))) &&
+    if (SUCCEEDED(ComLibrary::get().createInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
+                                                   IID_IBaseFilter, reinterpret_cast<void**>(&renderer))) &&
         FAILED(builder->AddFilter(renderer, L"Video Renderer")))
       releaseInterface(renderer);
     if (delay) ::Sleep(delay);
@@ -383,7 +408,12 @@ struct GraphPlayer::Shared {
 DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
   std::shared_ptr<Shared> shared(std::move(*static_cast<std::shared_ptr<Shared>*>(parameter)));
   delete static_cast<std::shared_ptr<Shared>*>(parameter);
-  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  const ComLibrary& com = ComLibrary::get();
+  if (!com.usable()) {
+    ::SetEvent(shared->opened);
+    return 0;
+  }
+  com.initialize(nullptr, COINIT_MULTITHREADED);
   {
     Graph graph;
     graph.abandoned = &shared->abandoned;
@@ -429,7 +459,7 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
       graph.close();
     }
   }
-  ::CoUninitialize();
+  com.uninitialize();
   return 0;
 }
 

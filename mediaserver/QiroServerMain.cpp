@@ -2,8 +2,6 @@
 // "\\.\pipe\NAME" for the client that started it and plays what it asks through DirectShow.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -17,13 +15,29 @@ using namespace kv::mediaserver;
 
 namespace {
 
+// The arguments after the program's own name, split at blanks outside double quotes. Not
+// CommandLineToArgvW: loading shell32 for it was a good part of the server's start under Wine.
 std::vector<std::u16string> programArguments() {
   std::vector<std::u16string> arguments;
-  int count = 0;
-  wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!list) return arguments;
-  for (int i = 1; i < count; ++i) arguments.emplace_back(list[i], list[i] + std::wcslen(list[i]));
-  ::LocalFree(list);
+  const wchar_t* line = ::GetCommandLineW();
+  std::u16string current;
+  bool quoted = false;
+  bool inArgument = false;
+  for (const wchar_t* p = line; *p; ++p) {
+    if (*p == L'"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((*p == L' ' || *p == L'\t') && !quoted) {
+      if (inArgument) arguments.push_back(current);
+      current.clear();
+      inArgument = false;
+    } else {
+      current.push_back(static_cast<char16_t>(*p));
+      inArgument = true;
+    }
+  }
+  if (inArgument) arguments.push_back(current);
+  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's path
   return arguments;
 }
 

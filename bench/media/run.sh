@@ -4,6 +4,8 @@
 # for 10 s (the server's CPU time against `ffmpeg -i CLIP -f null -` of the same clip, and its peak
 # working set), and 10 s of an idle server.
 #   bench/media/run.sh [--runs N]        (the windows preset must be built)
+# The server's CPU time is read from Linux (/proc) as well: Wine's GetProcessTimes counts only the
+# threads Wine made, not GStreamer's own decoding threads in the same process.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/env.sh"
@@ -15,15 +17,28 @@ trap 'rm -rf "$work"' EXIT
 clip=$work/clip720.mp4
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i sine=frequency=440 -t 12 \
   -c:v libx264 -pix_fmt yuv420p -c:a aac "$clip"
-winpath() { echo "Z:${1//\//\\}"; }
-bench=$build/bench/media/bench_media.exe
-server=$(winpath "$build/mediaserver/Qiro_S.exe")
-export KAVIRO_SOUND_FILE=/dev/null
+export KAVIRO_SOUND_FILE=/dev/null BENCH=$build/bench/media/bench_media.exe WINE_RUN=$here/../../tools/wine-run
+export SERVER="Z:${build//\//\\}\\mediaserver\\Qiro_S.exe" CLIP="Z:${clip//\//\\}" RUNS=$runs
 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   set -e
-  "$0" "$1" "$2" start "$3"
-  "$0" "$1" "$2" play "$4" 10
-  "$0" "$1" "$2" idle 10
-' "$here/../../tools/wine-run" "$bench" "$server" "$runs" "$(winpath "$clip")"
+  # The Wine server and services outlive this script: they get none of its pipes.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine wineboot </dev/null >/dev/null 2>&1 || true
+  quiet() { grep -v "CRITICAL\|^$\|ALSA lib" || true; }
+  # Warm: the first GStreamer graph of a session builds its registry.
+  "$WINE_RUN" "$BENCH" "$SERVER" play "$CLIP" 2 2>&1 >/dev/null | quiet >/dev/null
+  "$WINE_RUN" "$BENCH" "$SERVER" start "$RUNS" 2>&1 | quiet
+  "$WINE_RUN" "$BENCH" "$SERVER" play "$CLIP" 10 2>&1 | quiet &
+  player=$!
+  ticks=0
+  while kill -0 $player 2>/dev/null; do
+    pid=$(pgrep -f "Qiro_S[.]exe -pipe" | head -1 || true)
+    [ -n "$pid" ] && ticks=$(awk "{print \$14 + \$15}" /proc/$pid/stat 2>/dev/null || echo $ticks)
+    sleep 0.2
+  done
+  echo "server CPU from /proc (every thread): $(echo "scale=2; $ticks / $(getconf CLK_TCK)" | bc) s"
+  "$WINE_RUN" "$BENCH" "$SERVER" idle 10 2>&1 | quiet
+  wineserver -k || true
+'
 # ffmpeg decodes the same clip's first 10 s, as fast as it can, natively.
 /usr/bin/time -f "ffmpeg CPU: %U s user, %S s system" ffmpeg -loglevel error -t 10 -i "$clip" -f null - 2>&1
