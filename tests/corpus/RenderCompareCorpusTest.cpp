@@ -302,3 +302,42 @@ TEST(KvtoolRenderTest, TraceRefusesAnUnknownAnnotationMode) {
               c.status);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The peers' drawings are kept under the digest of the file, page, resolution and options: with
+// them kept, a kvtool that draws each page's successor in its place still fails every page, and
+// the good kvtool still passes, drawing nothing with the peers.
+TEST(RenderCompareCacheTest, AWrongPageFailsWithThePeersDrawingsKept) {
+  if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
+  std::string file = corpusDir() + "/tl-pstricks--pst-pulley-doc.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  TestTempDir dir;
+  std::string wrong = dir.path("kvtool");
+  std::ofstream(wrong)
+      << "#!/usr/bin/env python3\n"
+         "# kvtool render, but page N's drawing is page N+1's.\n"
+         "import os, subprocess, sys\n"
+         "a = sys.argv[1:]\n"
+         "i = a.index('--pages'); first, last = map(int, a[i + 1].split('-'))\n"
+         "a[i + 1] = '%d-%d' % (first + 1, last + 1)\n"
+         "out = a[a.index('--out') + 1]\n"
+      << "status = subprocess.call(['" << KAVIRO_KVTOOL << "'] + a)\n"
+      << "for p in range(first, last + 1):\n"
+         "    os.replace(os.path.join(out, 'page-%d.png' % (p + 1)), os.path.join(out, 'page-%d.png' % p))\n"
+         "sys.exit(status)\n";
+  ASSERT_TRUE(runCommand("chmod +x " + shellQuote(wrong)));
+  auto run = [&](const std::string& kvtool, std::string* output) {
+    return runCommandStatus("python3 " + shellQuote(source("tools/render-compare")) + " --kvtool " +
+                                shellQuote(kvtool) + " --dpi 72 --peers-as-needed --cache " +
+                                shellQuote(dir.path("cache")) + " " + shellQuote(file + "@2-4") + " 2>&1",
+                            output);
+  };
+  std::string output;
+  ASSERT_EQ(run(KAVIRO_KVTOOL, &output), 0) << output;
+  EXPECT_NE(output.find("0 kept ones used"), std::string::npos) << output;
+  EXPECT_EQ(run(wrong, &output), 1) << output;
+  EXPECT_NE(output.find("3 failed"), std::string::npos) << output;
+  ASSERT_EQ(run(KAVIRO_KVTOOL, &output), 0) << output;
+  EXPECT_NE(output.find(", 0 drawn"), std::string::npos) << output;
+}
+#endif
