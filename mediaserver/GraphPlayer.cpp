@@ -2,6 +2,7 @@
 
 #include <dshow.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "mediaserver/ComLibrary.h"
 #include "mediaserver/PictureHeader.h"
 #include "mediaserver/PlaybackRules.h"
+#include "mediaserver/RateFilter.h"
 #include "mediaserver/VideoHost.h"
 
 namespace kv::mediaserver {
@@ -26,37 +30,14 @@ constexpr WPARAM kEnded = 206;
 constexpr WPARAM kError = 251;
 constexpr REFERENCE_TIME kUnitsPerMs = 10000;
 constexpr long kSilence = -10000;
+// How long a request waits at most for the graph to reach the state it was sent to.
+constexpr DWORD kSettleMs = 2000;
 
 template <class T>
 void releaseInterface(T*& object) {
   if (object) object->Release();
   object = nullptr;
 }
-
-// COM is loaded with the first clip, not with the server: a server that only answers PING starts
-// sooner without it (measured under Wine: loading it at start took a good part of the start).
-struct ComLibrary {
-  decltype(&::CoInitializeEx) initialize = nullptr;
-  decltype(&::CoUninitialize) uninitialize = nullptr;
-  decltype(&::CoCreateInstance) createInstance = nullptr;
-
-  static const ComLibrary& get() {
-    static const ComLibrary library = [] {
-      ComLibrary loaded;
-      if (HMODULE ole = ::LoadLibraryW(L"ole32.dll")) {
-        loaded.initialize = reinterpret_cast<decltype(&::CoInitializeEx)>(
-            reinterpret_cast<void*>(::GetProcAddress(ole, "CoInitializeEx")));
-        loaded.uninitialize = reinterpret_cast<decltype(&::CoUninitialize)>(
-            reinterpret_cast<void*>(::GetProcAddress(ole, "CoUninitialize")));
-        loaded.createInstance = reinterpret_cast<decltype(&::CoCreateInstance)>(
-            reinterpret_cast<void*>(::GetProcAddress(ole, "CoCreateInstance")));
-      }
-      return loaded;
-    }();
-    return library;
-  }
-  bool usable() const { return initialize && uninitialize && createInstance; }
-};
 
 // For the tests of the bound: a graph that takes this long to render and to stop.
 DWORD testGraphDelay() {
@@ -131,6 +112,15 @@ struct Graph {
   IVideoWindow* video = nullptr;
   IBasicVideo* basicVideo = nullptr;
   std::unique_ptr<VideoHost> host;
+  // Before each renderer, so that the clip plays at its rate (RateFilter.h).
+  std::vector<RateFilter*> rateFilters;
+  bool everyRendererRated = false;
+  double rate = 1.0;
+  // Where the clip stood when the graph's stream last started anew (a seek), and the rate it has
+  // played at since: the graph counts its position from there at the normal speed, the clip moves
+  // on at the rate.
+  REFERENCE_TIME segmentStart = 0;
+  double segmentRate = 1.0;
   long pictureWidth = 0;
   long pictureHeight = 0;
   bool keepAspect = true;
@@ -157,6 +147,8 @@ struct Graph {
       video->put_MessageDrain(0);
       video->put_Owner(0);
     }
+    for (RateFilter* filter : rateFilters) removeRateFilter(builder, filter);
+    rateFilters.clear();
     releaseInterface(basicVideo);
     releaseInterface(video);
     releaseInterface(audio);
@@ -184,7 +176,80 @@ struct Graph {
     return true;
   }
 
+  static bool isRenderer(IBaseFilter* filter) {
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins))) return false;
+    bool output = false, connectedInput = false;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+      PIN_DIRECTION direction;
+      if (SUCCEEDED(pin->QueryDirection(&direction))) {
+        IPin* other = nullptr;
+        if (direction == PINDIR_OUTPUT)
+          output = true;
+        else if (SUCCEEDED(pin->ConnectedTo(&other)) && other)
+          connectedInput = true;
+        if (other) other->Release();
+      }
+      pin->Release();
+    }
+    pins->Release();
+    return connectedInput && !output;
+  }
+
+  // A rate filter before every renderer; the rate is the server's own only when each has one.
+  void insertRateFilters() {
+    std::vector<IBaseFilter*> renderers;
+    IEnumFilters* filters = nullptr;
+    if (FAILED(builder->EnumFilters(&filters))) return;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+      if (isRenderer(filter))
+        renderers.push_back(filter);
+      else
+        filter->Release();
+    }
+    filters->Release();
+    everyRendererRated = !renderers.empty();
+    for (IBaseFilter* renderer : renderers) {
+      if (RateFilter* rated = insertRateFilter(builder, renderer))
+        rateFilters.push_back(rated);
+      else
+        everyRendererRated = false;
+      renderer->Release();
+    }
+  }
+
+  // The clip's position: the graph's, counted at the rate from where the stream last started.
+  REFERENCE_TIME mediaPosition() {
+    REFERENCE_TIME now = 0;
+    if (FAILED(seeking->GetCurrentPosition(&now))) return -1;
+    if (segmentRate != 1.0)
+      now = segmentStart + static_cast<REFERENCE_TIME>(static_cast<double>(now - segmentStart) * segmentRate);
+    if (duration > 0 && now > duration) now = duration;
+    return now < 0 ? 0 : now;
+  }
+
+  // Starts the stream anew at a position of the clip, at the present rate.
+  bool seekTo(REFERENCE_TIME to) {
+    if (FAILED(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
+      return false;
+    segmentStart = to;
+    segmentRate = rate;
+    return true;
+  }
+
+  // Waits, within a bound, until the graph has reached the state it was sent to: its renderers
+  // hold their first sample, a picture is drawn and the sound is queued. A reply or a notice sent
+  // after that tells the client what it sees and hears (on a loaded machine a first picture can
+  // take most of a second to come).
+  void settle(DWORD boundMs) {
+    OAFilterState reached;
+    control->GetState(boundMs, &reached);
+  }
+
   bool open(const PlayRequest& request) {
+    const DWORD began = ::GetTickCount();
     std::u16string units;
     if (!decodeUtf8(request.path, &units)) return false;
     const std::wstring path(units.begin(), units.end());
@@ -223,6 +288,7 @@ struct Graph {
         return false;
     }
 
+    insertRateFilters();
     seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
     if (FAILED(seeking->GetDuration(&duration)) || duration < 0) duration = 0;
     start = REFERENCE_TIME{request.startMs} * kUnitsPerMs;
@@ -231,7 +297,9 @@ struct Graph {
       seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
                             request.endMs > 0 ? AM_SEEKING_AbsolutePositioning : AM_SEEKING_NoPositioning);
     }
-    if (request.ratePercent != 100) seeking->SetRate(rateFactor(request.ratePercent));
+    if (request.ratePercent != 100) applyRate(request.ratePercent);
+    segmentStart = start;
+    segmentRate = rate;
     volume = request.volume;
     applyVolume();
     keepAspect = request.keepAspect;
@@ -247,6 +315,9 @@ struct Graph {
       video->put_Visible(OATRUE);
     }
     if (FAILED(control->Run())) return false;
+    // 201 follows once the clip plays; what is left of the pipe loop's bound is kept for it.
+    const DWORD spent = ::GetTickCount() - began;
+    if (spent + 1000 < kGraphBoundMs) settle(std::min<DWORD>(kSettleMs, kGraphBoundMs - 1000 - spent));
     state = State::Playing;
     return true;
   }
@@ -272,17 +343,16 @@ struct Graph {
   int pause() {
     if (state == State::Ended) return 1;
     if (FAILED(control->Pause())) return 0;
+    settle(kSettleMs);
     state = State::Paused;
     post(kPaused, 0);
     return 1;
   }
 
   int resume() {
-    if (state == State::Ended) {
-      REFERENCE_TIME from = start;
-      seeking->SetPositions(&from, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    }
+    if (state == State::Ended) seekTo(start);
     if (FAILED(control->Run())) return 0;
+    settle(kSettleMs);
     state = State::Playing;
     post(kPlaying, 0);
     return 1;
@@ -291,31 +361,47 @@ struct Graph {
   int seek(int ms) {
     REFERENCE_TIME to = REFERENCE_TIME{ms} * kUnitsPerMs;
     if (duration > 0 && to > duration) to = duration;
-    if (FAILED(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
-      return 0;
+    if (!seekTo(to)) return 0;
     if (state == State::Ended) state = State::Paused;
     return 1;
   }
 
   int position() {
-    REFERENCE_TIME now = 0;
-    if (FAILED(seeking->GetCurrentPosition(&now))) return -1;
-    return clampToInt(now);
+    const REFERENCE_TIME now = mediaPosition();
+    return now < 0 ? -1 : clampToInt(now);
+  }
+
+  // The filters take the rate; without them (a renderer that none could be put before) the
+  // graph is given it.
+  bool applyRate(int percent) {
+    const double wanted = rateFactor(percent);
+    if (!everyRendererRated) return SUCCEEDED(seeking->SetRate(wanted));
+    for (RateFilter* filter : rateFilters) setRateFilterRate(filter, wanted);
+    rate = wanted;
+    return true;
+  }
+
+  int setRate(int percent) {
+    if (everyRendererRated && rateFactor(percent) == rate) return 1;
+    const REFERENCE_TIME now = mediaPosition();
+    if (!applyRate(percent)) return 0;
+    // The stream starts anew where the clip stands, its times from there divided by the new rate.
+    // A clip at its end takes the rate when RESUME plays it again from the start.
+    if (state == State::Ended || !everyRendererRated) return 1;
+    if (now < 0 || !seekTo(now)) return 0;
+    if (state == State::Paused) settle(kSettleMs);
+    return 1;
   }
 
   // A paused picture is shown again by seeking to where it stands: the renderer then draws the
   // frame anew, at the window's present size, whatever covered it.
   void presentAgain() {
     if (!video || state == State::Playing) return;
-    REFERENCE_TIME now = 0;
-    if (FAILED(seeking->GetCurrentPosition(&now)) ||
-        FAILED(
-            seeking->SetPositions(&now, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning)))
-      return;
+    const REFERENCE_TIME now = mediaPosition();
+    if (now < 0 || !seekTo(now)) return;
     // The reply waits until the renderer holds the new frame (a paused graph is in transition
     // until then), so that the next RESIZE or REFRESH does not flush it before it is drawn.
-    OAFilterState reached;
-    control->GetState(1000, &reached);
+    settle(kSettleMs);
   }
 
   int refresh() {
@@ -529,9 +615,7 @@ bool GraphPlayer::setMute(bool mute) {
 }
 
 bool GraphPlayer::setRate(int percent) {
-  return shared_->call(
-             [percent](Graph& g) { return SUCCEEDED(g.seeking->SetRate(rateFactor(percent))) ? 1 : 0; }, 0) >
-         0;
+  return shared_->call([percent](Graph& g) { return g.setRate(percent); }, 0) > 0;
 }
 
 bool GraphPlayer::setStretch(bool stretch) {

@@ -12,7 +12,7 @@ namespace kv::mediaserver {
 // rule of the viewer's own audio back end.
 long soundLevel(int volume);
 
-// Rate in percent as the factor the graph takes.
+// Rate in percent as a factor of the normal speed.
 double rateFactor(int percent);
 
 struct PictureRect {

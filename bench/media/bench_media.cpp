@@ -1,7 +1,9 @@
 // The media server under Wine, as its clients meet it (bench/media/run.sh makes the clip and runs
 // this beside ffmpeg):
-//   bench_media SERVER start RUNS          start of Qiro_S.exe to its PING answer, each run a new
-//                                          server (prints every run's ms and their median)
+//   bench_media SERVER start RUNS [FLOOR]  start of Qiro_S.exe to its PING answer, each run a new
+//                                          server (prints every run's ms and their median); with
+//                                          FLOOR (bench_media_floor.exe), that program's start in
+//                                          turn with the server's, and the difference of the medians
 //   bench_media SERVER play CLIP SECONDS   plays CLIP in a 1280 x 720 window for SECONDS: the server's
 //                                          CPU time and peak working set
 //   bench_media SERVER idle SECONDS        a server with no clip for SECONDS: its CPU time
@@ -97,22 +99,43 @@ void pump(double ms) {
   }
 }
 
-int startRuns(const std::wstring& exe, int runs) {
-  std::vector<double> times;
+// Start to PING of a new process of exe; negative when it did not answer.
+double startOnce(const std::wstring& exe, int run) {
+  Server server;
+  const double from = nowMs();
+  if (!server.start(exe, pipeName(run)) || server.request("PING") != utf8(server.path)) return -1;
+  return nowMs() - from;
+}
+
+// The first start loads what later ones find in the page cache.
+double medianAfterFirst(const std::vector<double>& times) {
+  std::vector<double> later(times.begin() + (times.size() > 1 ? 1 : 0), times.end());
+  std::sort(later.begin(), later.end());
+  return later[later.size() / 2];
+}
+
+int startRuns(const std::wstring& exe, int runs, const std::wstring& floor) {
+  std::vector<double> times, floors;
   for (int run = 0; run < runs; ++run) {
-    Server server;
-    const double from = nowMs();
-    if (!server.start(exe, pipeName(run)) || server.request("PING") != utf8(server.path)) {
+    const double server = startOnce(exe, 2 * run);
+    const double bare = floor.empty() ? 0 : startOnce(floor, 2 * run + 1);
+    if (server < 0 || bare < 0) {
       std::printf("run %d: no PING answer\n", run);
       return 1;
     }
-    times.push_back(nowMs() - from);
-    std::printf("run %d: %.1f ms\n", run, times.back());
+    times.push_back(server);
+    floors.push_back(bare);
+    if (floor.empty())
+      std::printf("run %d: %.1f ms\n", run, server);
+    else
+      std::printf("run %d: %.1f ms (floor %.1f ms)\n", run, server, bare);
   }
-  // The first start loads what later ones find in the page cache.
-  std::vector<double> later(times.begin() + (times.size() > 1 ? 1 : 0), times.end());
-  std::sort(later.begin(), later.end());
-  std::printf("start to PING, median after the first run: %.1f ms\n", later[later.size() / 2]);
+  std::printf("start to PING, median after the first run: %.1f ms\n", medianAfterFirst(times));
+  if (!floor.empty())
+    std::printf(
+        "floor (a program that only answers PING), median after the first run: %.1f ms; the server's "
+        "own: %.1f ms\n",
+        medianAfterFirst(floors), medianAfterFirst(times) - medianAfterFirst(floors));
   return 0;
 }
 
@@ -155,9 +178,10 @@ int idleFor(const std::wstring& exe, int seconds) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 4 && std::wcscmp(argv[2], L"start") == 0) return startRuns(argv[1], _wtoi(argv[3]));
+  if (argc >= 4 && std::wcscmp(argv[2], L"start") == 0)
+    return startRuns(argv[1], _wtoi(argv[3]), argc >= 5 ? argv[4] : L"");
   if (argc >= 5 && std::wcscmp(argv[2], L"play") == 0) return playFor(argv[1], argv[3], _wtoi(argv[4]));
   if (argc >= 4 && std::wcscmp(argv[2], L"idle") == 0) return idleFor(argv[1], _wtoi(argv[3]));
-  std::fprintf(stderr, "usage: bench_media SERVER start RUNS | play CLIP SECONDS | idle SECONDS\n");
+  std::fprintf(stderr, "usage: bench_media SERVER start RUNS [FLOOR] | play CLIP SECONDS | idle SECONDS\n");
   return 2;
 }

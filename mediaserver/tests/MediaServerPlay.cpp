@@ -1,7 +1,7 @@
 // Plays one clip through the build's Qiro_S.exe as a client does, for the sound checks
-// (check_server_sound.py): PLAY at the given rate, VOLUME right after when asked, then waits for
-// the end. Prints the time from the PLAY reply to 206.
-//   kv_mediaserver_play CLIP [--rate PERCENT] [--volume V]
+// (check_server_sound.py): PLAY at the given rate, RATE and VOLUME right after when asked, then
+// waits for the end. Prints the time from the PLAY reply to 206.
+//   kv_mediaserver_play CLIP [--rate PERCENT] [--rate-after PERCENT] [--volume V]
 // Exit status: 0 when the clip played to its end.
 #include <cstdio>
 #include <cwchar>

@@ -124,6 +124,43 @@ TEST_F(MediaServerTest, APositionFollowsTheClipWithin100Ms) {
   EXPECT_NEAR(position(id), expected, 100);
 }
 
+// At a rate the clip's position moves that much faster or slower, whether PLAY gave the rate or
+// RATE did while the clip played, or while it was paused (the player program changes the rate
+// between a PAUSE and a RESUME).
+TEST_F(MediaServerTest, APositionMovesAtTheClipsRate) {
+  const struct {
+    const char* tail;
+    const char* rate;  // RATE after PLAY, or none
+    bool whilePaused;
+    double factor;
+  } cases[] = {
+      {"|0|0|200|100|1", nullptr, false, 2.0},
+      {"|0|0|100|100|1", "50", false, 0.5},
+      {"|0|0|100|100|1", "200", true, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + (c.rate ? c.rate : "") + (c.whilePaused ? " paused" : ""));
+    NotifyWindow window;
+    const long id = client.number(play(window, clipPath(L"long.wav"), c.tail));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(window.waitFor(kPlaying, 5000));
+    const std::string I = std::to_string(id);
+    if (c.rate && c.whilePaused) {
+      ASSERT_EQ(client.number("PAUSE|" + I), 1);
+      EXPECT_EQ(client.number("RATE|" + I + "|" + c.rate), 1);
+      ASSERT_EQ(client.number("RESUME|" + I), 1);
+    } else if (c.rate) {
+      EXPECT_EQ(client.number("RATE|" + I + "|" + c.rate), 1);
+    }
+    ASSERT_NEAR(client.number("SEEK|" + I + "|2000"), 2000, 100);
+    const DWORD from = ::GetTickCount();
+    window.pump(800);
+    const long expected = 2000 + static_cast<long>((::GetTickCount() - from) * c.factor);
+    EXPECT_NEAR(position(id), expected, 100 * (c.factor > 1 ? c.factor : 1));
+    EXPECT_EQ(client.number("STOP|" + I), 1);
+  }
+}
+
 TEST_F(MediaServerTest, TheEndOfAClipPostsEnded) {
   NotifyWindow window;
   // From 1.5 s of the 2 s clip: half a second to its end.

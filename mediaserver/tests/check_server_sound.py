@@ -9,11 +9,9 @@ between them, so presence, pitch and level are judged, not length):
   - the WAV and the MP3 of a 440 Hz tone: tone present, pitch within 3 %;
   - the WAV with VOLUME 50 right after PLAY: its level 18 dB (the volume rule) below the one at
     100, within 2 dB;
-  - the WAV at rate 200: it ends in half the time of the one at 100, within 15 %. Wine 8's
-    DirectShow takes the graph's rate (IMediaSeeking::SetRate answers S_OK) but its audio renderer
-    plays at the normal speed whatever the rate: measured, a clip at 200 ends after its full length.
-    That is a known gap of the platform, listed in RATE_KNOWN_GAP and reported, not failed, while
-    the rate changes nothing at all; a rate that changes the time but wrongly fails.
+  - the WAV at rate 200, given with PLAY and with RATE right after it: it ends in half the time of
+    the one at 100, within 15 %, and sounds an octave higher (880 Hz within 3 %): the server plays
+    the rate by taking the sound's frames at twice the step, as a sound card played faster would.
 
 Usage: check_server_sound.py WINE_RUN KV_MEDIASERVER_PLAY_EXE CLIPS_DIR OUT_DIR
 """
@@ -32,8 +30,6 @@ TONE_HZ = 440
 BLOCK_SECONDS = 0.01
 SOUND_RMS = 0.005  # a block this loud is sound (the tone at 50 is about 0.044, at 100 about 0.35)
 NOISE = 0.002
-# Why a rate of 200 may play at the normal speed here (see above); None once the platform plays it.
-RATE_KNOWN_GAP = "Wine 8's DirectShow audio renderer ignores the graph's rate"
 
 
 def play(wine_run, player, clip, out, name, *options):
@@ -98,6 +94,8 @@ def main():
         mp3, _ = play(wine_run, player, os.path.join(clips, "tone.mp3"), out, "mp3")
         half, _ = play(wine_run, player, os.path.join(clips, "tone.wav"), out, "wav-volume-50", "--volume", "50")
         fast, t200 = play(wine_run, player, os.path.join(clips, "tone.wav"), out, "wav-rate-200", "--rate", "200")
+        after, t200after = play(wine_run, player, os.path.join(clips, "tone.wav"), out, "wav-rate-after-200",
+                                "--rate-after", "200")
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print("FAIL: %s" % error)
         return 1
@@ -113,11 +111,12 @@ def main():
         print("VOLUME 50: %.1f dB below 100" % drop)
         if abs(drop - 18.06) > 2.0:
             failures.append("VOLUME 50 lowered the level by %.1f dB, expected 18 (within 2)" % drop)
-    print("rate 100: %d ms, rate 200: %d ms" % (t100, t200))
-    if RATE_KNOWN_GAP and t100 and abs(t200 - t100) <= 0.15 * t100:
-        print("KNOWN GAP: rate 200 played as long as rate 100: %s" % RATE_KNOWN_GAP)
-    elif not t100 or abs(t200 - t100 / 2) > 0.15 * (t100 / 2):
-        failures.append("rate 200 played %d ms against %d ms at 100, expected half (within 15 %%)" % (t200, t100))
+    print("rate 100: %d ms, rate 200: %d ms, RATE 200 after PLAY: %d ms" % (t100, t200, t200after))
+    for name, result, took in (("rate 200", fast, t200), ("RATE 200 after PLAY", after, t200after)):
+        if not t100 or abs(took - t100 / 2) > 0.15 * (t100 / 2):
+            failures.append("%s played %d ms against %d ms at 100, expected half (within 15 %%)" % (name, took, t100))
+        if abs(result["pitch"] - 2 * TONE_HZ) > 0.03 * 2 * TONE_HZ:
+            failures.append("%s: pitch %.1f Hz, expected %d" % (name, result["pitch"], 2 * TONE_HZ))
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0
