@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "MediaServerTestClient.h"
@@ -105,6 +106,19 @@ bool blackColumns(const Screen& shot, int x0, int x1) {
   return true;
 }
 
+// Which window shows at the middle of the area, for a failure's message: the server's own picture
+// window, the renderer's window in it, or the client's window above them.
+std::string shownAt(const RECT& area) {
+  const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 4};
+  HWND shown = ::WindowFromPoint(middle);
+  wchar_t name[64] = L"none";
+  if (shown) ::GetClassNameW(shown, name, 64);
+  DWORD process = 0;
+  if (shown) ::GetWindowThreadProcessId(shown, &process);
+  return "the window at the picture's upper middle is of class " + utf8(name) +
+         (process == ::GetCurrentProcessId() ? " (the client's)" : " (another process's)");
+}
+
 RECT screenArea(HWND window) {
   RECT area{};
   ::GetClientRect(window, &area);
@@ -128,7 +142,7 @@ TEST(MediaServerVideo, TheBarsShowInsideTheClientsWindowFollowResizeAndRepaintOn
 
   const Screen whole = capture(screenArea(window.hwnd()));
   save(whole, L"screen-playing.bmp");
-  EXPECT_GE(barColours(whole, 0, whole.width), 6);
+  EXPECT_GE(barColours(whole, 0, whole.width), 6) << shownAt(screenArea(window.hwnd()));
 
   // A wide window keeps the picture's shape: black at both sides, the bars between.
   ::SetWindowPos(window.hwnd(), nullptr, 0, 0, 400, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -137,9 +151,9 @@ TEST(MediaServerVideo, TheBarsShowInsideTheClientsWindowFollowResizeAndRepaintOn
   window.pump(500);
   const Screen resized = capture(screenArea(window.hwnd()));
   save(resized, L"screen-resized.bmp");
-  EXPECT_TRUE(blackColumns(resized, 0, 60));
+  EXPECT_TRUE(blackColumns(resized, 0, 60)) << shownAt(screenArea(window.hwnd()));
   EXPECT_TRUE(blackColumns(resized, 340, 400));
-  EXPECT_GE(barColours(resized, 70, 330), 6);
+  EXPECT_GE(barColours(resized, 70, 330), 6) << shownAt(screenArea(window.hwnd()));
 
   // Covered and uncovered while paused: REFRESH brings the picture back.
   {
@@ -151,7 +165,7 @@ TEST(MediaServerVideo, TheBarsShowInsideTheClientsWindowFollowResizeAndRepaintOn
   window.pump(500);
   const Screen refreshed = capture(screenArea(window.hwnd()));
   save(refreshed, L"screen-refreshed.bmp");
-  EXPECT_GE(barColours(refreshed, 70, 330), 6);
+  EXPECT_GE(barColours(refreshed, 70, 330), 6) << shownAt(screenArea(window.hwnd()));
 }
 
 }  // namespace
