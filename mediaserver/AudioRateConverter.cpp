@@ -18,11 +18,12 @@ AudioRateConverter::AudioRateConverter(Samples samples, int channels, int frameB
 void AudioRateConverter::setRate(double rate) {
   if (!(rate >= kMinRate)) rate = kMinRate;  // NaN too
   rate_ = std::min(rate, kMaxRate);
+  step_ = std::llround(rate_ * static_cast<double>(int64_t{1} << kFractionBits));
   reset();
 }
 
 void AudioRateConverter::reset() {
-  position_ = 0.0;
+  position_ = 0;
   haveLast_ = false;
 }
 
@@ -71,17 +72,19 @@ size_t AudioRateConverter::convert(const uint8_t* input, size_t bytes, std::vect
   }
   out->reserve(out->size() + maxOutputFrames(frames) * static_cast<size_t>(frameBytes_));
   size_t appended = 0;
-  const double end = static_cast<double>(frames) - 1.0;
+  const int64_t one = int64_t{1} << kFractionBits;
+  const int64_t end = static_cast<int64_t>(frames - 1) * one;
   // A frame between two frames needs both; one at the block's last frame waits for the next
   // block (its fraction is 0 then, but the next block decides it the same way).
   while (position_ < end) {
-    const double whole = std::floor(position_);
-    const long index = static_cast<long>(whole);
-    appendFrame(frameAt(index), frameAt(index + 1), position_ - whole, out);
+    // Floor division: a position before the block's first frame lies at frame -1.
+    const int64_t whole = position_ >= 0 ? position_ / one : -1;
+    const double fraction = static_cast<double>(position_ - whole * one) / static_cast<double>(one);
+    appendFrame(frameAt(static_cast<long>(whole)), frameAt(static_cast<long>(whole) + 1), fraction, out);
     ++appended;
-    position_ += rate_;
+    position_ += step_;
   }
-  position_ -= static_cast<double>(frames);
+  position_ -= static_cast<int64_t>(frames) * one;
   std::memcpy(last_.data(), frameAt(static_cast<long>(frames) - 1), static_cast<size_t>(frameBytes_));
   return appended;
 }

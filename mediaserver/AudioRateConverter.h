@@ -48,9 +48,13 @@ private:
   int channels_;
   int frameBytes_;
   double rate_ = 1.0;
-  // Where the next frame played lies, in frames from the first frame of the next block; -1 is
-  // the last frame of the block before (kept in last_).
-  double position_ = 0.0;
+  // Positions count in 2^-32 frames, so that they add up exactly: a stream in pieces takes the
+  // frames it takes whole, and a long stream does not drift.
+  static constexpr int kFractionBits = 32;
+  int64_t step_ = int64_t{1} << kFractionBits;
+  // Where the next frame played lies, from the first frame of the next block; -1 frame is the
+  // last frame of the block before (kept in last_).
+  int64_t position_ = 0;
   std::vector<uint8_t> last_;
   bool haveLast_ = false;
 };

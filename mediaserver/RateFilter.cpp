@@ -316,7 +316,7 @@ public:
       *out = new TypeEnum(filter_->type_, 0);
       return S_OK;
     }
-    STDMETHODIMP QueryInternalConnectedPins(IPin**, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
 
     IPin* peer = nullptr;
 

@@ -49,8 +49,9 @@ TEST(AudioRateConverter, PlaysFasterAndHigherOrSlowerAndLower) {
     std::vector<uint8_t> out;
     const size_t frames = converter.convert(input.data(), input.size(), &out);
     EXPECT_EQ(out.size(), frames * 4);
-    // One second of sound lasts 1 / rate seconds, within a frame or two.
-    EXPECT_NEAR(static_cast<double>(frames), 44100 / c.rate, 2.0);
+    // One second of sound lasts 1 / rate seconds: a frame every rate frames up to the last one,
+    // which waits for the next block.
+    EXPECT_NEAR(static_cast<double>(frames), (44100 - 1) / c.rate, 1.0);
     EXPECT_LE(frames, converter.maxOutputFrames(44100));
     EXPECT_NEAR(frequency(out, 44100), c.hz, c.hz * 0.01);
   }
