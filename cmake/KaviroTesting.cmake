@@ -65,6 +65,13 @@ function(kaviro_add_test name)
   else()
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT KAVIRO_SANITIZE AND NOT KAVIRO_TSAN)
+    # A test program's own files are optimised for debugging with line tables only: a third of
+    # the compile time of -O2 -g (mostly GoogleTest's templates), and of a cold windows build
+    # the test files are two thirds. The code they test is built in its libraries with the
+    # build's own flags, so it runs as shipped.
+    target_compile_options(${name} PRIVATE -Og -g1)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
     target_link_libraries(${name} PRIVATE ${KAVIRO_GTEST_MAIN})

@@ -18,6 +18,9 @@ ON_WM_MEASUREITEM()
 ON_WM_COMPAREITEM()
 ON_WM_DELETEITEM()
 ON_WM_CTLCOLOR()
+// The system tells top-level windows only; controls that follow the system colours hear it
+// from their top-level window.
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -660,6 +663,8 @@ void CWnd::OnSettingChange(UINT, LPCWSTR)
 }
 void CWnd::OnSysColorChange()
 {
+    if (m_hWnd && !(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_CHILD))
+        SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE, TRUE);
     Default();
 }
 void CWnd::OnCancelMode()

@@ -20,6 +20,10 @@ constexpr wchar_t kControlsBarEditTip[] = L"Find a word in the book";
 // The drop-down menu of the split and menu buttons; the page's title ends in " | Command N"
 // when one ran, " | Selected N" when the first strip's selection changed.
 constexpr int kControlsMenuFirst = 5401, kControlsMenuSecond = 5402, kControlsMenuThird = 5403;
+// The menu button's popup has a left stripe this wide, which the page paints in this colour
+// (RGB(40, 90, 160) as a COLORREF).
+constexpr int kControlsLeftAreaWidth = 18;
+constexpr unsigned long kControlsLeftAreaColor = 0xA05A28;
 constexpr int kMdiStrip = 0xE901;  // beside the MDI client's pane id, inside the frame's layout
 // The MDI page's context menu: a command that adds windows up to eleven, then the window list.
 constexpr int kMdiAddWindows = 5410;

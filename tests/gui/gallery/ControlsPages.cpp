@@ -7,6 +7,7 @@
 #include "ControlsPages.h"
 
 #include "ControlsPageIds.h"
+#include "GallerySysColors.h"
 
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -126,6 +127,22 @@ public:
     }
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
   }
+  // The tests' system colour change: the frame itself does nothing with it but what the
+  // class library does, so that the toolkit's windows show whether it reaches them.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam == 0 && m_sysColors.OnCommand(LOWORD(wParam))) return TRUE;
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) m_sysColors.Restore();
+    if (message == CSolPopupMenuWnd::g_nMsgPopupDrawLeftArea && lParam) {
+      // The menu button's popup has a left stripe, which the page paints.
+      auto* d = reinterpret_cast<CSolPopupMenuWnd::DRAWLEFTAREADATA*>(lParam);
+      d->m_pDC->FillSolidRect(&d->m_rcLeftArea, gallery::kControlsLeftAreaColor);
+      return 1;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
   void Build() {
     g_CmdManager->SetupProfile(L"ControlsGallery", m_hWnd);
     CRect rc;
@@ -166,6 +183,7 @@ public:
     m_split.m_menu.Attach(MakeDropDownMenu());
     button(m_menuButton, L"Menu", BS_PUSHBUTTON, gallery::kControlsMenuButton, CRect(340, 180, 400, 206));
     m_menuButton.m_menu.Attach(MakeDropDownMenu());
+    m_menuButton.m_nMenuLeftAreaWidth = gallery::kControlsLeftAreaWidth;
     button(m_color, L"Colour", BS_PUSHBUTTON, gallery::kControlsColor, CRect(120, 214, 220, 240));
     m_color.m_clrSelected = RGB(200, 40, 40);
     m_color.m_bUseSystemColorDialog = 0;  // its popup's custom colour opens the toolkit's dialog
@@ -217,6 +235,7 @@ public:
   CSolHyperLinkButton m_link;
   CSolLabel m_label;
   CSolEdit m_edit;
+  gallery::SysColorsTrial m_sysColors;
 };
 
 class CGalleryMdiFrame : public CMDIFrameWnd {

@@ -4,14 +4,19 @@
 //   ToolkitGallery.exe [--page colors|elements|pickers] [--date-rows N] [--look classic|xp] [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
+//                      [--cycle-pages N --report FILE]
 //
 // --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
 // the colours page with its RGB ("id r g b") and exits; --dump-file keeps the window and writes the dump at
 // start and after every system colour change. --bpp makes the paint manager take the display depth as N bits
 // per pixel,
 // --distinct-colors gives it a distinct colour for every system index.
+// --cycle-pages opens and closes every page N times in each look, with a system colour change
+// and its return between rounds, and writes the live GDI and USER object counts from before
+// and after ("gdi BEFORE AFTER", "user BEFORE AFTER") to the report; it exits 0 when they agree.
 #include "ControlsPages.h"
 #include "GalleryLayout.h"
+#include "GallerySysColors.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 
@@ -24,6 +29,7 @@
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "toolkit/foundation/tests/ElementSampler.h"
+#include "tests/support/GdiObjectCount.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,33 +130,14 @@ public:
       OnDumpCommand(0, 0);
       return TRUE;
     }
-    if (LOWORD(wParam) == gallery::kCommandTrySysColors) {
-      if (!m_bSysColorsSaved) {
-        const COLORREF colors[2] = {RGB(236, 233, 216), RGB(255, 255, 255)};
-        m_savedSysColors[0] = ::GetSysColor(COLOR_BTNFACE);
-        m_savedSysColors[1] = ::GetSysColor(COLOR_WINDOW);
-        m_bSysColorsSaved = true;
-        ::SetSysColors(2, kSysIndices, colors);
-      }
-      return TRUE;
-    }
-    if (LOWORD(wParam) == gallery::kCommandRestoreSysColors) {
-      RestoreSysColors();
-      return TRUE;
-    }
+    if (m_sysColors.OnCommand(LOWORD(wParam))) return TRUE;
     return CFrameWnd::OnCommand(wParam, lParam);
   }
   afx_msg void OnDestroy() {
-    RestoreSysColors();
+    m_sysColors.Restore();
     CFrameWnd::OnDestroy();
   }
-  void RestoreSysColors() {
-    if (m_bSysColorsSaved) ::SetSysColors(2, kSysIndices, m_savedSysColors);
-    m_bSysColorsSaved = false;
-  }
-  static constexpr INT kSysIndices[2] = {COLOR_BTNFACE, COLOR_WINDOW};
-  COLORREF m_savedSysColors[2] = {};
-  bool m_bSysColorsSaved = false;
+  gallery::SysColorsTrial m_sysColors;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -161,11 +148,45 @@ ON_WM_SYSCOLORCHANGE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+// The USER objects the process holds. Wine answers 0 in GetGuiResources: there the windows of
+// the thread, children included, stand for them (a leaked tooltip or edit shows; icons and
+// cursors hold GDI bitmaps under Wine and show in the GDI count).
+BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
+  ++*reinterpret_cast<unsigned long*>(lParam);
+  return TRUE;
+}
+
+// A top-level window and every window under it (EnumChildWindows goes all the way down).
+BOOL CALLBACK CountWindowTree(HWND hWnd, LPARAM lParam) {
+  ++*reinterpret_cast<unsigned long*>(lParam);
+  ::EnumChildWindows(hWnd, CountWindow, lParam);
+  return TRUE;
+}
+
+unsigned long UserObjectCount() {
+  const DWORD reported = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  if (reported != 0) return reported;
+  unsigned long windows = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindowTree, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// Runs what is queued, a quit request of a page included (the cycle goes on).
+void PumpMessages() {
+  MSG msg;
+  for (int i = 0; i < 10000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
 class CGalleryApp : public CWinApp {
 public:
   CGalleryApp() : CWinApp(L"ToolkitGallery") {}
   BOOL InitInstance() override {
-    CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product;
+    CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product, report;
+    int cycles = 0;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     for (int i = 1; argv && i + 1 < argc; i += 2) {
@@ -188,6 +209,10 @@ public:
         product = argv[i + 1];
       else if (key == L"--date-rows")
         m_nDateRows = ::_wtoi(argv[i + 1]);
+      else if (key == L"--cycle-pages")
+        cycles = ::_wtoi(argv[i + 1]);
+      else if (key == L"--report")
+        report = argv[i + 1];
     }
     if (argv) ::LocalFree(argv);
     if (g_nForcedBitsPerPixel > 0)
@@ -198,6 +223,10 @@ public:
     g_PaintManager.InstallPaintManager(pLook);
     if (!dumpColors.IsEmpty()) {
       m_nExitCode = WriteDump(dumpColors) ? 0 : 1;
+      return FALSE;
+    }
+    if (cycles > 0) {
+      m_nExitCode = CyclePages(cycles, report) ? 0 : 1;
       return FALSE;
     }
     if (page == L"pickers") {
@@ -226,21 +255,83 @@ public:
     }
     if (page != L"colors" && page != L"elements")
       return ShowControlsPage(*this, page, L"ToolkitGallery - " + page + L" - " + look) ? TRUE : FALSE;
-    auto* pFrame = new CGalleryFrame;
-    pFrame->m_dumpFile = dumpFile;
-    pFrame->m_bElements = page == L"elements";
-    const CString title = L"ToolkitGallery - " + page + L" - " + look;
-    const CRect frame =
-        pFrame->m_bElements
-            ? CRect(0, 0, element_sampler::PageWidth() + 40, element_sampler::PageHeight() + 60)
-            : CRect(0, 0, 4 * gallery::kCellWidth + 40, gallery::kRowsPerColumn * gallery::kCellHeight + 60);
-    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, frame)) return FALSE;
+    CFrameWnd* pFrame =
+        CreateColorsPage(page == L"elements", L"ToolkitGallery - " + page + L" - " + look, dumpFile);
+    if (!pFrame) return FALSE;
     m_pMainWnd = pFrame;
     if (!dumpFile.IsEmpty()) WriteDump(dumpFile);
     pFrame->ShowWindow(SW_SHOW);
     pFrame->UpdateWindow();
     return TRUE;
   }
+  // The colours or elements page.
+  CFrameWnd* CreateColorsPage(bool bElements, const CString& title, const CString& dumpFile) {
+    auto* pFrame = new CGalleryFrame;
+    pFrame->m_dumpFile = dumpFile;
+    pFrame->m_bElements = bElements;
+    const CRect frame =
+        bElements
+            ? CRect(0, 0, element_sampler::PageWidth() + 40, element_sampler::PageHeight() + 60)
+            : CRect(0, 0, 4 * gallery::kCellWidth + 40, gallery::kRowsPerColumn * gallery::kCellHeight + 60);
+    if (!pFrame->Create(nullptr, title.GetString(), WS_OVERLAPPEDWINDOW, frame)) return nullptr;
+    return pFrame;
+  }
+
+  // One round: every page opened and painted, the system colours changed and back while
+  // they show (when asked), then every page closed.
+  void CycleRound(bool bColorChange) {
+    std::vector<HWND> pages;
+    auto keep = [&](CWnd* pWnd) {
+      if (!pWnd || !pWnd->GetSafeHwnd()) return;
+      pWnd->ShowWindow(SW_SHOW);
+      pWnd->UpdateWindow();
+      pages.push_back(pWnd->GetSafeHwnd());
+    };
+    for (const wchar_t* page : {L"controls", L"mdi"}) {
+      m_pMainWnd = nullptr;
+      if (ShowControlsPage(*this, page, CString(L"ToolkitGallery - cycle - ") + page)) keep(m_pMainWnd);
+    }
+    m_pMainWnd = nullptr;
+    keep(CreatePickersPage(m_nDateRows, L"ToolkitGallery - cycle - pickers"));
+    keep(CreateMenusPage(L"ToolkitGallery - cycle - menus"));
+    keep(CreateColorsPage(false, L"ToolkitGallery - cycle - colors", CString()));
+    keep(CreateColorsPage(true, L"ToolkitGallery - cycle - elements", CString()));
+    PumpMessages();
+    if (bColorChange) {
+      gallery::SysColorsTrial trial;
+      trial.Try();
+      PumpMessages();
+      trial.Restore();
+      PumpMessages();
+    }
+    for (HWND hWnd : pages)
+      if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
+    PumpMessages();
+  }
+
+  bool CyclePages(int cycles, const CString& report) {
+    CRuntimeClass* looks[2] = {RUNTIME_CLASS(CSolPaintManager), RUNTIME_CLASS(CSolPaintManagerXP)};
+    // A first round in each look makes what lives for the whole process (window classes,
+    // the looks' fonts, the pickers' caches).
+    for (CRuntimeClass* pLook : looks) {
+      g_PaintManager.InstallPaintManager(pLook);
+      CycleRound(true);
+    }
+    const unsigned long gdiBefore = GdiObjectCount(), userBefore = UserObjectCount();
+    for (int i = 0; i < cycles; ++i)
+      for (CRuntimeClass* pLook : looks) {
+        g_PaintManager.InstallPaintManager(pLook);
+        CycleRound(true);
+      }
+    const unsigned long gdiAfter = GdiObjectCount(), userAfter = UserObjectCount();
+    m_pMainWnd = nullptr;
+    if (FILE* f = report.IsEmpty() ? nullptr : ::_wfopen(report.GetString(), L"w")) {
+      std::fprintf(f, "gdi %lu %lu\nuser %lu %lu\n", gdiBefore, gdiAfter, userBefore, userAfter);
+      std::fclose(f);
+    }
+    return gdiBefore == gdiAfter && userBefore == userAfter;
+  }
+
   int ExitInstance() override {
     CWinApp::ExitInstance();
     return m_nExitCode;

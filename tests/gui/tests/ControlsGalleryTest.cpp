@@ -4,11 +4,14 @@
 #include "GuiHarness.h"
 
 #include "../gallery/ControlsPageIds.h"
+#include "../gallery/GalleryLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -240,7 +243,16 @@ HWND WaitPopup(DWORD pid) {
     h = p.front();
     return true;
   });
-  ::Sleep(300);  // its opening animation
+  if (!h) return nullptr;
+  // Its opening animation swallows keys: the popup is used once its picture stands still
+  // (the animation's steps are 30 ms apart; a loaded machine may take longer).
+  ::Sleep(300);
+  kvgui::WaitFor([&] {
+    kvgui::Image a, b;
+    if (!kvgui::Capture(h, false, a)) return true;
+    ::Sleep(100);
+    return !kvgui::Capture(h, false, b) || a.pixels == b.pixels;
+  });
   return h;
 }
 
@@ -248,6 +260,23 @@ HWND WaitPopup(DWORD pid) {
 void Key(WORD vk) {
   kvgui::PressKey(vk);
   ::Sleep(120);
+}
+
+// A key that moves the selection of the open popup, and the wait until the popup shows it:
+// a loaded machine could hand the menu two queued keys at once, closer than its filter.
+void MoveKey(DWORD pid, WORD vk) {
+  const auto popups = Popups(pid);
+  const HWND h = popups.empty() ? nullptr : popups.front();
+  kvgui::Image before, now;
+  if (!h || !kvgui::Capture(h, false, before)) {
+    Key(vk);
+    return;
+  }
+  kvgui::PressKey(vk);
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return !::IsWindowVisible(h) || (kvgui::Capture(h, false, now) && now.pixels != before.pixels); },
+      5000));
+  ::Sleep(60);
 }
 
 std::wstring Event(HWND hFrame) {
@@ -287,8 +316,8 @@ TEST(ControlsGallery, TheDropDownMenusTabListAndEditMenuOpenAndRunFromTheKeyboar
   ::GetWindowRect(hSplit, &rcSplit);
   EXPECT_EQ(rcMenu.left, rcSplit.left);
   ShotScreen(L"controls-split-menu.png");
-  Key(VK_DOWN);
-  Key(VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
   Key(VK_RETURN);
   EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Command 5402"; }, 5000)) << Event(hFrame);
   EXPECT_TRUE(Popups(program.Id()).empty());
@@ -309,9 +338,9 @@ TEST(ControlsGallery, TheDropDownMenusTabListAndEditMenuOpenAndRunFromTheKeyboar
   ASSERT_TRUE(kvgui::Click(hStrip, {rc.right - 9, 12}));
   ASSERT_TRUE(WaitPopup(program.Id()));
   ShotScreen(L"controls-tab-list.png");
-  Key(VK_DOWN);
-  Key(VK_DOWN);
-  Key(VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_DOWN);
   Key(VK_RETURN);
   EXPECT_TRUE(kvgui::WaitFor([&] { return Event(hFrame) == L"Selected 2"; }, 5000)) << Event(hFrame);
 
@@ -422,8 +451,8 @@ TEST(ControlsGallery, TheMdiWindowListActivatesTheChosenWindowAndMoreWindowsOffe
   EXPECT_TRUE(kvgui::WaitFor([&] { return active() == child(0xFF01); }, 5000));
   // "More Windows", the last item, opens the system's dialog over all eleven windows.
   ASSERT_TRUE(openList());
-  Key(VK_DOWN);
-  Key(VK_UP);  // up on the first wraps to the last
+  MoveKey(program.Id(), VK_DOWN);
+  MoveKey(program.Id(), VK_UP);  // up on the first wraps to the last
   Key(VK_RETURN);
   HWND hDialog = nullptr;
   ASSERT_TRUE(kvgui::WaitFor([&] { return (hDialog = FindDialog(program.Id())) != nullptr; }, 10000));
@@ -450,3 +479,228 @@ TEST(ControlsGallery, TheMdiWindowListActivatesTheChosenWindowAndMoreWindowsOffe
 }
 
 }  // namespace
+
+namespace {
+
+int ChannelOf(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
+bool IsBlackish(uint32_t rgb) { return ChannelOf(rgb, 16) + ChannelOf(rgb, 8) + ChannelOf(rgb, 0) < 60; }
+// Every channel at most what it was and no darker than the shadow's darkest (75 %), with a
+// little room for rounding.
+bool IsShadowOf(uint32_t shaded, uint32_t plain) {
+  for (int shift : {16, 8, 0}) {
+    const int s = ChannelOf(shaded, shift), p = ChannelOf(plain, shift);
+    if (s > p + 2 || s * 100 < p * 70) return false;
+  }
+  return true;
+}
+
+// Waits until two captures of the screen 60 ms apart agree: the popup's fade is over.
+bool SettledScreen(kvgui::Image& image) {
+  kvgui::Image again;
+  return kvgui::WaitFor([&] {
+    if (!kvgui::Capture(::GetDesktopWindow(), false, image)) return false;
+    ::Sleep(60);
+    return kvgui::Capture(::GetDesktopWindow(), false, again) && again.pixels == image.pixels;
+  });
+}
+
+}  // namespace
+
+// The colour, menu and split buttons open their popups joined to them in the XP look (one
+// shape with the button, the button's shadow beside it) and beside them in the classic look.
+// Either way the button keeps its face and the column right of it shows the page or its
+// shadow: no black rectangle where the face was, no black bar where the shadow goes.
+TEST(ControlsGallery, ButtonsKeepTheirFaceAndShadowWhileTheirPopupIsOpen) {
+  for (const wchar_t* look : {L"xp", L"classic"}) {
+    SCOPED_TRACE(std::string(look, look + std::wcslen(look)));
+    kvgui::Program program;
+    ASSERT_TRUE(
+        program.Start(Beside(L"ToolkitGallery.exe"), std::wstring(L"--page controls --look ") + look));
+    HWND hFrame = kvgui::WaitForTopWindow(
+        program.Id(), nullptr, (std::wstring(L"ToolkitGallery - controls - ") + look).c_str(), 30000);
+    ASSERT_TRUE(hFrame);
+    ASSERT_TRUE(BringToFront(hFrame));
+    ::Sleep(300);
+    const struct {
+      int id;
+      const wchar_t* name;
+      bool dropDownPart;
+    } buttons[] = {{gallery::kControlsColor, L"colour", false},
+                   {gallery::kControlsMenuButton, L"menu", false},
+                   {gallery::kControlsSplit, L"split", true}};
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(std::string(b.name, b.name + std::wcslen(b.name)));
+      HWND hButton = ::GetDlgItem(hFrame, b.id);
+      ASSERT_TRUE(hButton);
+      RECT rcButton, rc;
+      ::GetWindowRect(hButton, &rcButton);
+      ::GetClientRect(hButton, &rc);
+      // The pointer rests away from the buttons while the closed face is taken.
+      INPUT away = MouseAt({rcButton.left + 200, rcButton.bottom + 200}, MOUSEEVENTF_MOVE);
+      ::SendInput(1, &away, sizeof(INPUT));
+      ::Sleep(300);
+      kvgui::Image before, open;
+      ASSERT_TRUE(SettledScreen(before));
+      const POINT face = {rcButton.left + 3, (rcButton.top + rcButton.bottom) / 2};
+      const POINT column = {rcButton.right + 1, (rcButton.top + rcButton.bottom) / 2};
+      ASSERT_TRUE(kvgui::Click(hButton, {b.dropDownPart ? rc.right - 5 : rc.right / 2, rc.bottom / 2}));
+      ASSERT_TRUE(WaitPopup(program.Id()));
+      // The pointer leaves the button, so that the face is the resting one of an open popup.
+      ::SendInput(1, &away, sizeof(INPUT));
+      ASSERT_TRUE(SettledScreen(open));
+      kvgui::SavePng(open,
+                     kvgui::ScreenshotFolder() + L"\\controls-joined-" + b.name + L"-" + look + L".png");
+      const uint32_t faceBefore = before.At(face.x, face.y), faceOpen = open.At(face.x, face.y);
+      EXPECT_FALSE(IsBlackish(faceOpen)) << std::hex << faceOpen;
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(ChannelOf(faceOpen, shift), ChannelOf(faceBefore, shift), 24)
+            << std::hex << faceOpen << " was " << faceBefore;
+      // Across the whole face only a little differs from the closed one (a focus frame, the
+      // pressed part); a black or unpainted rectangle differs everywhere.
+      int changed = 0, all = 0;
+      for (int y = rcButton.top + 2; y < rcButton.bottom - 2; ++y)
+        for (int x = rcButton.left + 2; x < rcButton.right - 2; ++x, ++all)
+          for (int shift : {16, 8, 0})
+            if (std::abs(ChannelOf(open.At(x, y), shift) - ChannelOf(before.At(x, y), shift)) > 40) {
+              ++changed;
+              break;
+            }
+      EXPECT_LT(changed * 4, all) << changed << " of " << all << " face pixels changed";
+      // Across the shadow's width right of the button, every pixel is the page or its shadow;
+      // joined (the XP look), the button casts that shadow: the pixel next to it is darker.
+      for (int dx = 0; dx < 4; ++dx) {
+        const uint32_t plain = before.At(column.x + dx, column.y), shaded = open.At(column.x + dx, column.y);
+        EXPECT_FALSE(IsBlackish(shaded)) << dx << " " << std::hex << shaded;
+        EXPECT_TRUE(IsShadowOf(shaded, plain)) << dx << " " << std::hex << shaded << " was " << plain;
+      }
+      // The same down the button's height, but for its last row, where the joined popup's top
+      // border overlaps it.
+      int dark = 0;
+      for (int y = rcButton.top; y < rcButton.bottom - 1; ++y)
+        for (int dx = 0; dx < 4; ++dx)
+          if (!IsShadowOf(open.At(rcButton.right + dx, y), before.At(rcButton.right + dx, y))) ++dark;
+      EXPECT_EQ(dark, 0) << "pixels of the column right of the button that are no shadow of the page";
+      if (std::wcscmp(look, L"xp") == 0) {
+        const uint32_t plain = before.At(column.x, column.y), shaded = open.At(column.x, column.y);
+        EXPECT_LT(ChannelOf(shaded, 8) * 100, ChannelOf(plain, 8) * 90)
+            << "the button's shadow: " << std::hex << shaded << " was " << plain;
+      }
+      if (b.id == gallery::kControlsMenuButton) {
+        // The menu's left area, offered to the page with the left-area message, is the page's
+        // stripe down the popup's left side.
+        RECT rcPopup = {};
+        const auto popups = Popups(program.Id());
+        if (!popups.empty()) ::GetWindowRect(popups.front(), &rcPopup);
+        int stripe = 0;
+        for (int y = rcPopup.top; y < rcPopup.bottom; ++y)
+          for (int x = rcPopup.left; x < rcPopup.right; ++x)
+            if (open.At(x, y) == kvgui::Rgb(40, 90, 160)) ++stripe;
+        EXPECT_GE(stripe, (gallery::kControlsLeftAreaWidth - 2) * 40) << "the left stripe";
+      }
+      Key(VK_ESCAPE);
+      EXPECT_TRUE(kvgui::WaitFor([&] { return Popups(program.Id()).empty(); }, 3000));
+      if (!Popups(program.Id()).empty()) Key(VK_ESCAPE);
+    }
+    ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+    program.WaitForExit(20000);
+  }
+}
+
+namespace {
+
+// The share of the rectangle's pixels (screen coordinates) that differ between the two
+// screens by more than a few levels in some channel.
+double ChangedShare(const kvgui::Image& a, const kvgui::Image& b, RECT rc) {
+  int changed = 0, all = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x, ++all)
+      for (int shift : {16, 8, 0})
+        if (std::abs(ChannelOf(a.At(x, y), shift) - ChannelOf(b.At(x, y), shift)) > 4) {
+          ++changed;
+          break;
+        }
+  return all ? double(changed) / all : 0.0;
+}
+
+// The menu button's popup opened, its pixels taken once its fade is over, then closed.
+bool MenuButtonPopup(DWORD pid, HWND hFrame, kvgui::Image& image) {
+  HWND hButton = ::GetDlgItem(hFrame, gallery::kControlsMenuButton);
+  RECT rc;
+  ::GetClientRect(hButton, &rc);
+  if (!kvgui::Click(hButton, {rc.right / 2, rc.bottom / 2})) return false;
+  HWND hMenu = WaitPopup(pid);
+  kvgui::Image again;
+  const bool ok = hMenu && kvgui::WaitFor([&] {
+                    if (!kvgui::Capture(hMenu, false, image)) return false;
+                    ::Sleep(60);
+                    return kvgui::Capture(hMenu, false, again) && again.pixels == image.pixels;
+                  });
+  Key(VK_ESCAPE);
+  kvgui::WaitFor([&] { return Popups(pid).empty(); }, 3000);
+  return ok;
+}
+
+// Puts the system colours back whatever happens (the page also does when it closes).
+struct SysColorsBack {
+  HWND frame = nullptr;
+  ~SysColorsBack() {
+    if (frame)
+      ::SendMessageTimeoutW(frame, WM_COMMAND, gallery::kCommandRestoreSysColors, 0, SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+  }
+};
+
+}  // namespace
+
+// Run alone (it changes the session's system colours and puts them back): the page's frame
+// does nothing with WM_SYSCOLORCHANGE but pass it to its children, as the class library does;
+// the toolkit's buttons and tab strips hand it to the paint manager, so that a button face,
+// the strips and the next menu's background show the new colours at once, and the old ones
+// when they come back.
+TEST(ControlsGallery, DISABLED_SystemColourChangeReachesButtonsTabsAndMenus) {
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--page controls --look xp"));
+  HWND hFrame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - controls - xp", 30000);
+  ASSERT_TRUE(hFrame);
+  ASSERT_TRUE(BringToFront(hFrame));
+  INPUT away = MouseAt({600, 600}, MOUSEEVENTF_MOVE);
+  ::SendInput(1, &away, sizeof(INPUT));
+  ::Sleep(300);
+  RECT rcPush, rcStrip;
+  ::GetWindowRect(::GetDlgItem(hFrame, gallery::kControlsPush), &rcPush);
+  ::GetWindowRect(::GetDlgItem(hFrame, gallery::kControlsFirstStrip), &rcStrip);
+  kvgui::Image before, menuBefore;
+  ASSERT_TRUE(SettledScreen(before));
+  ASSERT_TRUE(MenuButtonPopup(program.Id(), hFrame, menuBefore));
+  ::SendInput(1, &away, sizeof(INPUT));
+
+  SysColorsBack back{hFrame};
+  ::PostMessageW(hFrame, WM_COMMAND, gallery::kCommandTrySysColors, 0);
+  kvgui::Image after;
+  const bool changed = kvgui::WaitFor(
+      [&] { return SettledScreen(after) && ChangedShare(before, after, rcPush) > 0.3; }, 10000);
+  kvgui::SavePng(after, kvgui::ScreenshotFolder() + L"\\controls-syscolors-changed.png");
+  EXPECT_TRUE(changed) << "the push button's face";
+  EXPECT_GT(ChangedShare(before, after, rcStrip), 0.3) << "the first tab strip";
+  kvgui::Image menuAfter;
+  ASSERT_TRUE(MenuButtonPopup(program.Id(), hFrame, menuAfter));
+  ASSERT_EQ(menuAfter.width, menuBefore.width);
+  // The last item's row right of its text is the menu's background (the popup joined to the
+  // button in this look: its top is the button's face, its right and bottom 4 pixels shadow).
+  const POINT bg = {menuAfter.width - 4 - 8, menuAfter.height - 4 - 6};
+  const uint32_t bgBefore = menuBefore.At(bg.x, bg.y), bgAfter = menuAfter.At(bg.x, bg.y);
+  EXPECT_NE(bgBefore, bgAfter) << std::hex << bgBefore;
+  kvgui::SavePng(menuBefore, kvgui::ScreenshotFolder() + L"\\controls-syscolors-menu-before.png");
+  kvgui::SavePng(menuAfter, kvgui::ScreenshotFolder() + L"\\controls-syscolors-menu.png");
+
+  // Back to the colours from before: so is the page.
+  ::SendInput(1, &away, sizeof(INPUT));
+  ::SendMessageTimeoutW(hFrame, WM_COMMAND, gallery::kCommandRestoreSysColors, 0, SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+  kvgui::Image restored;
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return SettledScreen(restored) && ChangedShare(before, restored, rcPush) < 0.02; }, 10000));
+  EXPECT_LT(ChangedShare(before, restored, rcStrip), 0.02);
+  ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
+  program.WaitForExit(20000);
+}

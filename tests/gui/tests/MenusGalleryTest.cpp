@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <string>
@@ -258,19 +259,40 @@ TEST(MenusGallery, PointingAtAPopupItemOpensItsSubPopupAfterTheDelay) {
   ::Sleep(60);
   kvgui::PressKey(VK_ESCAPE);
   ASSERT_TRUE(g.WaitNoPopup());
-  // Moving on to another item before the delay ends cancels the sub-popup.
-  popup = g.OpenContext({150, 60});
-  ASSERT_NE(popup, nullptr);
-  more = {40, ItemTop(7) + 11};
-  ::MapWindowPoints(popup, g.frame, &more, 1);
-  POINT exit = {40, ItemTop(10) + 11};
-  ::MapWindowPoints(popup, g.frame, &exit, 1);
-  kvgui::MoveTo(g.frame, {more.x, more.y - 1});
-  kvgui::MoveTo(g.frame, more);
-  ::Sleep(150);
-  kvgui::MoveTo(g.frame, exit);
-  EXPECT_FALSE(kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 1000));
-  kvgui::PressKey(VK_ESCAPE);
+  // Moving on to another item before the delay ends cancels the sub-popup. The menu takes the
+  // moves in the order they were sent, before any timer: the second move beats the delay when
+  // it was sent less than the delay after the first. A loaded machine may hold the test back
+  // longer between the two; then the case proves nothing and is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    popup = g.OpenContext({150, 60});
+    ASSERT_NE(popup, nullptr);
+    more = {40, ItemTop(7) + 11};
+    ::MapWindowPoints(popup, g.frame, &more, 1);
+    POINT exit = {40, ItemTop(10) + 11};
+    ::MapWindowPoints(popup, g.frame, &exit, 1);
+    const DWORD firstSent = ::GetTickCount();
+    kvgui::MoveTo(g.frame, {more.x, more.y - 1});
+    kvgui::MoveTo(g.frame, more);
+    ::Sleep(150);
+    kvgui::MoveTo(g.frame, exit);
+    const DWORD apart = ::GetTickCount() - firstSent;
+    const bool opened = kvgui::WaitFor([&] { return g.Popups().size() == 2; }, 1000);
+    if (apart < 450) {
+      EXPECT_FALSE(opened) << "the moves were " << apart << " ms apart";
+      kvgui::PressKey(VK_ESCAPE);
+      break;
+    }
+    EXPECT_LT(attempt, 2) << "the moves were never sent within the delay";
+    // Closed level by level: the sub-popup when it opened, then the menu.
+    for (int i = 0; i < 3 && !g.Popups().empty(); ++i) {
+      const size_t open = g.Popups().size();
+      kvgui::PressKey(VK_ESCAPE);
+      kvgui::WaitFor([&] { return g.Popups().size() < open; }, 2000);
+      ::Sleep(60);
+    }
+    ASSERT_TRUE(g.WaitNoPopup());
+  }
 }
 
 TEST(MenusGallery, TipsShowTheStatusTextAfterASecond) {
@@ -383,9 +405,29 @@ TEST(MenusGallery, MenuTallerThanTheWorkAreaEndsAtItsBottom) {
   kvgui::Image image;
   kvgui::WaitFor([&] { return kvgui::Capture(popup, false, image); });
   kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-tall.png");
-  // The wheel scrolls it (the hooks take the wheel).
-  kvgui::Wheel(-3);
-  ::Sleep(100);
+  // The wheel scrolls it (the hooks take the wheel), one step per notch: three notches sent
+  // one by one, each waited for until the menu shows it.
+  const std::map<int, uint32_t> colors = XpColors();
+  ASSERT_TRUE(colors.count(2001));
+  const int shadow = 4;
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const kvgui::Image before = image;
+    kvgui::Wheel(-1);
+    ASSERT_TRUE(kvgui::WaitFor(
+        [&] { return kvgui::Capture(popup, false, image) && image.pixels != before.pixels; }, 5000))
+        << "the wheel did not scroll the menu";
+    Gallery::Settled(popup);
+    ASSERT_TRUE(kvgui::Capture(popup, false, image));
+    // Between the top border and the scroll-up button lies a row in the menu's colour across
+    // the whole width: no row of the item scrolled under the button shows there. The third
+    // step leaves the text of an item under that row.
+    int stray = 0;
+    for (int x = 1; x < image.width - shadow - 1; ++x)
+      if (image.At(x, 1) != colors.at(2001)) ++stray;
+    EXPECT_EQ(stray, 0) << std::hex << image.At(image.width / 2, 1);
+  }
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-tall-scrolled.png");
   kvgui::PressKey(VK_ESCAPE);
   EXPECT_TRUE(g.WaitNoPopup());
 }
@@ -575,3 +617,55 @@ TEST(CommandsGallery, ChosenCommandsAreCountedArchivedAndLoadedBack) {
 }
 
 }  // namespace
+
+// The font item's editor has a drop-down part in both looks: the look paints its box with the
+// arrow at the right, and a click there opens the list of fonts below the item.
+TEST(MenusGallery, TheFontEditorShowsItsDropDownPartAndAClickOpensTheList) {
+  for (const wchar_t* look : {L"xp", L"classic"}) {
+    SCOPED_TRACE(std::string(look, look + std::wcslen(look)));
+    Gallery g;
+    ASSERT_TRUE(g.Start(std::wstring(L"--page menus --look ") + look,
+                        (std::wstring(L"ToolkitGallery - menus - ") + look).c_str()));
+    kvgui::MoveTo(g.frame, {200, 60});
+    kvgui::PressKey(gallery::kKeyEditMenu);
+    HWND popup = Gallery::Settled(g.WaitPopup());
+    ASSERT_NE(popup, nullptr);
+    kvgui::Image image;
+    ASSERT_TRUE(kvgui::Capture(popup, false, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-" + look + L"-font-editor.png");
+    // The third item's row (items 22 high with a 1-pixel margin below, from the border + 1).
+    const int border = std::wcscmp(look, L"xp") == 0 ? 1 : 2, shadow = 4;
+    const int top = border + 1 + 2 * 23, bottom = top + 22;
+    const int thumb = ::GetSystemMetrics(SM_CXHTHUMB);
+    // The drop-down part: a thumb-wide strip at the row's right end, inside the border.
+    const RECT part = {image.width - shadow - border - 2 - thumb - 2, top + 2,
+                       image.width - shadow - border - 1, bottom - 2};
+    int arrow = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x) {
+        const uint32_t c = image.At(x, y);
+        if (Channel(c, 16) < 0xA0 && Channel(c, 8) < 0xA0 && Channel(c, 0) < 0xA0) ++arrow;
+      }
+    // The XP look's 5 x 3 glyph, the classic combo frame's smaller arrow with its grey edges.
+    EXPECT_GE(arrow, 5) << "the drop-down arrow";
+    EXPECT_LE(arrow, 20) << "nothing else dark in the part";
+    // A click on the part opens the list.
+    POINT at = {(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    RECT rcPopup;
+    ::GetWindowRect(popup, &rcPopup);
+    POINT client = {rcPopup.left + at.x, rcPopup.top + at.y};
+    ::ScreenToClient(g.frame, &client);
+    ASSERT_TRUE(kvgui::Click(g.frame, client));
+    EXPECT_TRUE(kvgui::WaitFor([&] { return g.Popups().size() == 2; })) << g.Popups().size();
+    if (g.Popups().size() == 2) {
+      Gallery::Settled(g.Popups().front());
+      kvgui::Image open;
+      kvgui::Capture(::GetDesktopWindow(), false, open);
+      kvgui::SavePng(open, kvgui::ScreenshotFolder() + L"/menus-gallery-" + look + L"-font-list.png");
+    }
+    kvgui::PressKey(VK_ESCAPE);
+    ::Sleep(100);
+    kvgui::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(g.WaitNoPopup());
+  }
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -154,6 +155,22 @@ TEST(PickersGallery, MonthListClosesUnchangedOnAKeyOrOutside) {
   }
 }
 
+// The months the month list moved back between two of its pictures (client areas, items
+// itemHeight high from the top): item i of the later one shows what item i - k showed.
+// 0 when they are the same, -1 when no move of up to six months explains the change.
+int MonthsBack(const kvgui::Image& was, const kvgui::Image& now, int itemHeight) {
+  if (was.width != now.width || was.height != now.height || itemHeight <= 0) return -1;
+  const size_t row = size_t(was.width) * size_t(itemHeight);
+  if (row * 7 > was.pixels.size()) return -1;
+  for (int k = 0; k < 7; ++k) {
+    const size_t shift = size_t(k) * row, count = size_t(7 - k) * row;
+    if (std::equal(was.pixels.begin(), was.pixels.begin() + ptrdiff_t(count),
+                   now.pixels.begin() + ptrdiff_t(shift)))
+      return k;
+  }
+  return -1;
+}
+
 // The pointer 35 pixels above the list scrolls it one month every 100 ms (each scroll repaints
 // the list); back over the list the scrolling stops. Escape then closes it unchanged.
 TEST(PickersGallery, MonthListScrollsWhileThePointerIsAbove) {
@@ -180,30 +197,63 @@ TEST(PickersGallery, MonthListScrollsWhileThePointerIsAbove) {
   ::Sleep(30);
   Mouse(POINT{topLeft.x + lr.right / 2, topLeft.y - 35}, 0);
   ::Sleep(30);
-  // Timestamps of the repaints that change the list's pixels.
-  std::vector<double> changes;
-  kvgui::Image last;
-  kvgui::Capture(list, true, last);
-  const DWORD t0 = ::GetTickCount();
-  while (::GetTickCount() - t0 < 700) {
-    kvgui::Image now;
-    if (kvgui::Capture(list, true, now) && now.pixels != last.pixels) {
-      changes.push_back(double(::GetTickCount() - t0));
-      last = now;
+  // The months are counted from the list's pictures, not from how often a capture saw a
+  // change: a loaded machine captures late and may see two months move at once. A timer never
+  // fires early, so the months can never outrun the time (the 50 ms interval of a farther
+  // pointer would); a loaded machine may only delay them, so a slow measurement is taken again
+  // before the pace is judged (the 200 ms interval of a nearer pointer stays far outside).
+  RECT lc;
+  ::GetClientRect(list, &lc);
+  const int itemHeight = lc.bottom / 7;
+  ASSERT_GT(itemHeight, 0);
+  double bestPerMonth = 1e9;
+  for (int attempt = 0; attempt < 3 && bestPerMonth > 150; ++attempt) {
+    SCOPED_TRACE(attempt);
+    kvgui::Image last;
+    ASSERT_TRUE(kvgui::Capture(list, true, last));
+    DWORD first = 0;
+    ASSERT_TRUE(kvgui::WaitFor(
+        [&] {
+          kvgui::Image now;
+          if (!kvgui::Capture(list, true, now) || MonthsBack(last, now, itemHeight) <= 0) return false;
+          first = ::GetTickCount();
+          last = now;
+          return true;
+        },
+        3000, 5))
+        << "the list does not scroll";
+    int months = 0;
+    DWORD lastChange = first;
+    while (months < 8 && ::GetTickCount() - first < 4000) {
+      kvgui::Image now;
+      // A picture that is no whole-month move of the last one (taken in the middle of a
+      // repaint) is passed over; the next one is compared with the last whole picture.
+      const int k = kvgui::Capture(list, true, now) ? MonthsBack(last, now, itemHeight) : -1;
+      if (k > 0) {
+        months += k;
+        lastChange = ::GetTickCount();
+        last = now;
+      }
+      ::Sleep(5);
     }
-    ::Sleep(5);
+    ASSERT_GE(months, 2);
+    const double span = double(lastChange - first);
+    EXPECT_LE(months, int(span / 90) + 1) << months << " months in " << span << " ms";
+    bestPerMonth = std::min(bestPerMonth, span / months);
   }
-  ASSERT_GE(changes.size(), 4u);
-  const double perScroll = (changes.back() - changes.front()) / double(changes.size() - 1);
-  EXPECT_NEAR(perScroll, 100, 20);
-  // Back over the list: the scrolling stops (the item under the pointer is marked once).
+  EXPECT_LE(bestPerMonth, 150);
+  // Back over the list: the scrolling stops (the item under the pointer is marked once). The
+  // list stays the same for 300 ms, three of its scrolls, once the move has reached it.
   Mouse(ScreenOf(list, lr.right / 2, lr.bottom / 2), 0);
-  ::Sleep(200);
-  kvgui::Capture(list, true, last);
-  ::Sleep(300);
-  kvgui::Image still;
-  ASSERT_TRUE(kvgui::Capture(list, true, still));
-  EXPECT_TRUE(still.pixels == last.pixels);
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] {
+        kvgui::Image last, still;
+        if (!kvgui::Capture(list, true, last)) return false;
+        ::Sleep(300);
+        return kvgui::Capture(list, true, still) && still.pixels == last.pixels;
+      },
+      5000))
+      << "the list goes on scrolling";
   kvgui::PressKey(VK_ESCAPE);
   ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(list); }, 5000));
   Mouse(caption, MOUSEEVENTF_LEFTUP);

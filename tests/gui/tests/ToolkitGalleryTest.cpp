@@ -220,3 +220,32 @@ TEST(ToolkitGallery, ElementPagesInBothLooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run alone (about five minutes under Wine): every page of the gallery opened and closed a
+// hundred times in each look, with a system colour change and its return between rounds,
+// leaves the live GDI and USER objects where they were after the first round.
+TEST(ToolkitGallery, DISABLED_PagesOpenedAndClosedLeaveNoObjects) {
+  const std::wstring report = TempFile(L"gallery-cycle.txt");
+  kvgui::Program program;
+  ASSERT_TRUE(
+      program.Start(Beside(L"ToolkitGallery.exe"), L"--cycle-pages 100 --report \"" + report + L"\""));
+  ASSERT_TRUE(program.WaitForExit(1100000));  // a loaded machine may take twice as long
+  std::ifstream in(Narrow(report));
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    char kind[8] = {};
+    unsigned long before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%7s %lu %lu", kind, &before, &after), 3) << line;
+    // Every page is closed at both counts: the windows of the thread may be none at all.
+    if (std::string(kind) == "gdi") EXPECT_GT(before, 0ul);
+    EXPECT_EQ(after, before) << kind;
+    std::printf("%s\n", line.c_str());
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+}
+
+}  // namespace

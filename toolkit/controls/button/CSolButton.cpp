@@ -10,6 +10,7 @@
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerElementsShared.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -48,6 +49,33 @@ BOOL CSolButton::SetCursorHandle(HCURSOR hCursor) {
   if (m_hCursor) ::DestroyCursor(m_hCursor);
   m_hCursor = hCursor;
   return TRUE;
+}
+
+BOOL CSolButton::SetIconFromResource(UINT nId1, UINT nId2) {
+  const HINSTANCE hModule = AfxGetResourceHandle();
+  auto load = [&](UINT nId) {
+    return static_cast<HICON>(
+        ::LoadImageW(hModule, MAKEINTRESOURCEW(nId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR | LR_DEFAULTSIZE));
+  };
+  HICON hFirst = load(nId1);
+  if (!hFirst) return FALSE;
+  HICON hSecond = nId2 ? load(nId2) : nullptr;
+  SetIcons(hFirst, hSecond);
+  return TRUE;
+}
+
+BOOL CSolButton::SetCursorFromResource(UINT nId) {
+  if (m_hCursor) ::DestroyCursor(m_hCursor);
+  m_hCursor = nullptr;
+  if (nId == UINT(-1)) return TRUE;
+  HCURSOR hCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nId));
+  // A system cursor is shared: it is copied so that the button owns what it destroys.
+  if (!hCursor) {
+    if (HCURSOR hSystem = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(nId)))
+      hCursor = static_cast<HCURSOR>(::CopyImage(hSystem, IMAGE_CURSOR, 0, 0, 0));
+  }
+  m_hCursor = hCursor;
+  return hCursor != nullptr;
 }
 
 BOOL CSolButton::SetTooltipTextSz(LPCWSTR lpszText, BOOL bActivate) {
@@ -440,6 +468,15 @@ LRESULT CSolButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_UPDATEUISTATE:
       return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_THEMECHANGED: {
+      const LRESULT l = CButton::WindowProc(message, wParam, lParam);
+      SolForwardSystemChange(this, message, wParam, lParam);
+      if (GetSafeHwnd()) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+      return l;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:

@@ -58,6 +58,12 @@ public:
   BOOL SetTooltipTextSz(LPCWSTR lpszText, BOOL bActivate = TRUE);
   void ActivateTooltip(BOOL bActivate);
   BOOL SetCursorHandle(HCURSOR hCursor);
+  // Icons nId1 and, when not 0, nId2 of the resource module at their default size, given to
+  // SetIcons; FALSE when the first cannot be loaded (the icons are then left as they were).
+  BOOL SetIconFromResource(UINT nId1, UINT nId2 = 0);
+  // -1 removes the cursor; another id is looked up in the resource module, then among the
+  // system's cursors. FALSE when neither has it.
+  BOOL SetCursorFromResource(UINT nId);
 
   BYTE GetOptions() const { return m_nOptions; }
   int GetButtonType() const { return m_nType; }
@@ -65,6 +71,9 @@ public:
   int GetCheckState() const { return m_nCheck; }
   int GetPressedPart() const { return m_track.part; }
   CToolTipCtrl& GetToolTip() { return m_tooltip; }
+  HICON GetHoverIcon() const { return m_hIconHover; }
+  HICON GetNormalIcon() const { return m_hIconNormal; }
+  HCURSOR GetCursorHandle() const { return m_hCursor; }
   // The part of the face under the cursor: 0 none, 1 main, 2 drop-down.
   int PartUnderCursor();
 

@@ -10,6 +10,7 @@
 #include "platform/mfc/window/CPaintDC.h"
 #include "toolkit/controls/hosted/CSolPopupControlMenuWnd.h"
 #include "toolkit/controls/res/PickersRes.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -81,6 +82,8 @@ ON_WM_SIZE()
 ON_MESSAGE(WM_TIMECHANGE, OnTimeChange)
 ON_WM_SYSCOLORCHANGE()
 ON_WM_SETTINGCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChangeMsg)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChangedMsg)
 ON_REGISTERED_MESSAGE(CSolPopupControlMenuWnd::g_nMsgControlInputRetranslate, OnControlInputRetranslate)
 END_MESSAGE_MAP()
 
@@ -749,7 +752,7 @@ LRESULT CSolDatePickerWnd::OnTimeChange(WPARAM, LPARAM) {
 
 void CSolDatePickerWnd::OnSysColorChange() {
   CWnd::OnSysColorChange();
-  g_PaintManager.OnSysColorChange(this);
+  SolForwardSystemChange(this, WM_SYSCOLORCHANGE, 0, 0);
   UpdateDatePickerWnd(FALSE);
 }
 
@@ -757,9 +760,25 @@ void CSolDatePickerWnd::OnSettingChange(UINT uFlags, LPCWSTR lpszSection) {
   RecalcMetrics();
   RecalcLayout();
   CWnd::OnSettingChange(uFlags, lpszSection);
-  g_PaintManager.OnSettingChange(this, uFlags, reinterpret_cast<LPARAM>(lpszSection));
+  SolForwardSystemChange(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
   RecalcMetrics();
   RecalcLayout();
+}
+
+LRESULT CSolDatePickerWnd::OnDisplayChangeMsg(WPARAM wParam, LPARAM lParam) {
+  return OnDisplayOrThemeChange(WM_DISPLAYCHANGE, wParam, lParam);
+}
+
+LRESULT CSolDatePickerWnd::OnThemeChangedMsg(WPARAM wParam, LPARAM lParam) {
+  return OnDisplayOrThemeChange(WM_THEMECHANGED, wParam, lParam);
+}
+
+LRESULT CSolDatePickerWnd::OnDisplayOrThemeChange(UINT message, WPARAM wParam, LPARAM lParam) {
+  RecalcMetrics();
+  RecalcLayout();
+  const LRESULT result = Default();
+  SolForwardSystemChange(this, message, wParam, lParam);
+  return result;
 }
 
 // ---- painting ----

@@ -143,6 +143,9 @@ protected:
   afx_msg LRESULT OnTimeChange(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSysColorChange();
   afx_msg void OnSettingChange(UINT uFlags, LPCWSTR lpszSection);
+  afx_msg LRESULT OnDisplayChangeMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnThemeChangedMsg(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDisplayOrThemeChange(UINT message, WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnControlInputRetranslate(WPARAM wParam, LPARAM lParam);
 
   int m_nTrackingState;

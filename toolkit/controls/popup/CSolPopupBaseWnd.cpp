@@ -339,7 +339,9 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
     }
     if (!m_hbmScreen) return;
     ::GdiFlush();
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m_pOutputBits[i] = m_pScreenBits[i];
+    // What the content leaves unpainted (the shadow strips of the window) fades from the
+    // screen to the screen, not to black.
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) m_pOutputBits[i] = m_pFinalBits[i] = m_pScreenBits[i];
     HDC hdcMem = ::CreateCompatibleDC(hdc);
     HGDIOBJ old = ::SelectObject(hdcMem, m_hbmFinal);
     CDC dcFinal;
@@ -377,6 +379,15 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
     default: {
       BlitFrom(hdc, 0, 0, w, h, m_hbmScreen, 0, 0);
       const FramePlacement p = MovingFramePlacement(kind, m_nStep, w, h, m_nCombinedSide);
+      // A popup joined to its button moves out of it: the button's part stands still.
+      const int saved = ::SaveDC(hdc);
+      if ((m_nPopupFlags & kCombined) && m_nCombinedSide && !m_rcExclude.IsRectEmpty()) {
+        CRect rcEx = m_rcExclude;
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.left));
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.right));
+        BlitFrom(hdc, rcEx.left, rcEx.top, rcEx.Width(), rcEx.Height(), m_hbmFinal, rcEx.left, rcEx.top);
+        ::ExcludeClipRect(hdc, rcEx.left, rcEx.top, rcEx.right, rcEx.bottom);
+      }
       HDC hdcMem = ::CreateCompatibleDC(hdc);
       HGDIOBJ old = ::SelectObject(hdcMem, m_hbmFinal);
       if (p.stretch) {
@@ -389,6 +400,7 @@ void CSolPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
       }
       ::SelectObject(hdcMem, old);
       ::DeleteDC(hdcMem);
+      ::RestoreDC(hdc, saved);
       break;
     }
   }
@@ -433,25 +445,50 @@ void CSolPopupBaseWnd::PaintExpandFrame(HDC hdc, int w, int h) {
   ::DeleteDC(hdcMem);
 }
 
-void CSolPopupBaseWnd::PaintShadows(CDC& dc) {
+void CSolPopupBaseWnd::PaintShadows(CDC& dc, BOOL bExcludeShadow) {
   const int s = GetShadowSize();
   if (s <= 0 || !IsAnimationDone()) return;
+  HDC hdc = dc.GetSafeHdc();
+  auto toScreen = [&](CRect rc) {
+    ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rc.left));
+    ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rc.right));
+    return rc;
+  };
   CRect rcContent;
   GetContentClientRect(rcContent);
-  CRect rcScreen = rcContent;
-  ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rcScreen.left));
-  ::ClientToScreen(m_hWnd, reinterpret_cast<POINT*>(&rcScreen.right));
-  // The window's own strips right of and below the content hold what the screen showed
-  // before it opened: the shadow darkens that.
-  if (m_hbmScreen) {
-    CRect rcClient;
-    ::GetClientRect(m_hWnd, &rcClient);
-    BlitFrom(dc.GetSafeHdc(), rcContent.right, 0, rcClient.right - rcContent.right, rcClient.bottom,
-             m_hbmScreen, rcContent.right, 0);
-    BlitFrom(dc.GetSafeHdc(), 0, rcContent.bottom, rcClient.right, rcClient.bottom - rcContent.bottom,
-             m_hbmScreen, 0, rcContent.bottom);
+  const CRect rcScreen = toScreen(rcContent);
+  const bool combined = (m_nPopupFlags & kCombined) && m_nCombinedSide && !m_rcExclude.IsRectEmpty();
+  CRect rcEx(0, 0, 0, 0), rcExScreen(0, 0, 0, 0);
+  if (combined) {
+    rcExScreen = m_rcExclude;
+    rcEx = m_rcExclude;
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.left));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.right));
   }
-  m_shadow.Paint(dc, rcContent, rcScreen, CRect(0, 0, 0, 0), s, 75, 100, TRUE, TRUE, FALSE);
+  // The strips right of and below a rectangle hold what the screen showed before the popup
+  // opened: the shadow darkens that. Each rectangle's strips stay off the other rectangle of
+  // a joined shape, which shows the button's face or the items.
+  auto restoreStrips = [&](const CRect& rc, const CRect& rcKeep) {
+    if (!m_hbmScreen) return;
+    const int saved = ::SaveDC(hdc);
+    if (!rcKeep.IsRectEmpty()) ::ExcludeClipRect(hdc, rcKeep.left, rcKeep.top, rcKeep.right, rcKeep.bottom);
+    BlitFrom(hdc, rc.right, rc.top, s, rc.Height() + s, m_hbmScreen, rc.right, rc.top);
+    BlitFrom(hdc, rc.left, rc.bottom, rc.Width() + s, s, m_hbmScreen, rc.left, rc.bottom);
+    ::RestoreDC(hdc, saved);
+  };
+  if (combined && bExcludeShadow) {
+    restoreStrips(rcEx, rcContent);
+    const int saved = ::SaveDC(hdc);
+    ::ExcludeClipRect(hdc, rcContent.left, rcContent.top, rcContent.right, rcContent.bottom);
+    m_shadowExclude.Paint(dc, rcEx, rcExScreen, rcScreen, s, 75, 100, TRUE, TRUE, FALSE);
+    ::RestoreDC(hdc, saved);
+  }
+  restoreStrips(rcContent, rcEx);
+  const int saved = ::SaveDC(hdc);
+  if (combined) ::ExcludeClipRect(hdc, rcEx.left, rcEx.top, rcEx.right, rcEx.bottom);
+  m_shadow.Paint(dc, rcContent, rcScreen, combined ? rcExScreen : CRect(0, 0, 0, 0), s, 75, 100, TRUE, TRUE,
+                 FALSE);
+  ::RestoreDC(hdc, saved);
 }
 
 LRESULT CSolPopupBaseWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -137,8 +137,9 @@ protected:
   // The tick of timer 666; derived classes learn the end through OnAnimationDone.
   void OnAnimationTick();
   virtual void OnAnimationDone() {}
-  // Paints the shadows of the content (and of the exclude area of a combined root).
-  void PaintShadows(CDC& dc);
+  // Paints the shadows of the content and, with bExcludeShadow (a root popup) when the popup
+  // is joined to its exclude area, the exclude area's shadow, each kept off the other.
+  void PaintShadows(CDC& dc, BOOL bExcludeShadow = TRUE);
   // The rows the expand effect stacks: each displayed item's rectangle (client coordinates,
   // top to bottom) and whether it was hidden before the expansion. None: the whole image
   // grows instead.

@@ -258,6 +258,7 @@ void CSolPopupColorMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
     ::DeleteObject(hbrFrame);
   }
   ::RestoreDC(hdc, saved);
+  PaintLeftAndCombinedAreas(dc, pm, pObj, m);
   buffer.Finish();
-  if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget);
+  if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget, m_pParent == nullptr);
 }

@@ -1078,6 +1078,12 @@ void CSolPopupMenuWnd::GetExpandEffectItems(std::vector<CRect>& rects, std::vect
 
 LRESULT CSolPopupMenuWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CSolPopupMenuWnd::CBusy keep(this);
+  if (message == g_nMsgPopupDrawLeftArea) {
+    // The left area is the owner's to paint (a button that opened the menu passes it on to
+    // its parent).
+    const HWND hReceiver = GetCmdReceiverHwnd();
+    return hReceiver && ::IsWindow(hReceiver) ? ::SendMessageW(hReceiver, message, wParam, lParam) : 0;
+  }
   switch (message) {
     case WM_CANCELMODE:
       if (IsNoTrackingMode()) return 0;

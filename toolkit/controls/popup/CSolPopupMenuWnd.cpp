@@ -1069,30 +1069,13 @@ void CSolPopupMenuWnd::DRAWITEMDATA::PaintDefault(BOOL bNoIcon, BOOL bNoText, BO
       (m_nFlags & 0x04) != 0, (m_nFlags & 0x08) != 0, (m_nFlags & 0x10) != 0, UINT(item.m_nCmdID));
   if (item.m_pfnClick) data.m_nFlags2 |= 0x04;
   if (item.IsInplaceEdit()) {
+    // The look paints the editor's box; a shown edit window covers its inside. The list
+    // below an editor with a drop-down is its pressed drop-down part.
     data.m_rcEditor = item.GetEditRect(m_rcItem, m_pPopup->IsRightToLeft());
     data.m_strEditorText = item.GetInplaceEditText();
+    if (item.IsPopup() && subOpen) data.m_nFlags3 |= 0x01;
   }
   pm->PaintMenuItem(*m_pDC, data);
-  if (item.IsInplaceEdit() && !data.m_rcEditor.IsRectEmpty()) {
-    // The box that the edit takes when it is shown: the window colour, framed, with the text
-    // the item shows (the display text while a list below it previews a choice).
-    CRect rc = data.m_rcEditor;
-    CObject* pObj = m_pPopup->GetPaintObject();
-    m_pDC->FillSolidRect(&rc, pm->GetColor(COLOR_WINDOW, pObj, 0));
-    CBrush frame(pm->GetColor(enabled ? COLOR_BTNSHADOW : COLOR_3DLIGHT, pObj, 0));
-    m_pDC->FrameRect(&rc, &frame);
-    rc.DeflateRect(3, 1);
-    CFont* oldFont = m_pDC->SelectObject(&pm->GetFont(CSolPaintManager::FONT_NORMAL));
-    const int oldMode = m_pDC->SetBkMode(TRANSPARENT);
-    const COLORREF oldColor =
-        m_pDC->SetTextColor(pm->GetColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, pObj, 0));
-    m_pDC->DrawText(data.m_strEditorText, &rc,
-                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS |
-                        (m_pPopup->IsRightToLeft() ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
-    m_pDC->SetTextColor(oldColor);
-    m_pDC->SetBkMode(oldMode);
-    if (oldFont) m_pDC->SelectObject(oldFont);
-  }
 }
 
 int CSolPopupMenuWnd::PaintMenuFace(CDC& dc, CSolPaintManager* pm, CObject* pObj, const MenuMetrics& m) {
@@ -1129,11 +1112,12 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
   if (m_nMenuState & kHasHidden)
     ::ExcludeClipRect(hdc, m_rcExpand.left, m_rcExpand.top, m_rcExpand.right, m_rcExpand.bottom);
   if (m_nMenuState & kScrolling) {
+    // The whole band of a shown scroll button keeps the face: an item scrolled under it
+    // shows no row or column beside the button.
     if (m_nScrollOffset < 0)
-      ::ExcludeClipRect(hdc, m_rcScrollUp.left, m_rcScrollUp.top, m_rcScrollUp.right, m_rcScrollUp.bottom);
+      ::ExcludeClipRect(hdc, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcScrollUp.bottom);
     if (m_nScrollOffset > GetMinScrollPos())
-      ::ExcludeClipRect(hdc, m_rcScrollDown.left, m_rcScrollDown.top, m_rcScrollDown.right,
-                        m_rcScrollDown.bottom);
+      ::ExcludeClipRect(hdc, m_rcContent.left, m_rcScrollDown.top, m_rcContent.right, m_rcContent.bottom);
   }
   // Rarely used neighbours, for the shading of expanded short menus.
   const std::vector<MenuLayoutItem> layout = LayoutItems();
@@ -1200,16 +1184,47 @@ void CSolPopupMenuWnd::PaintContent(CDC& dcTarget, BOOL bDoubleBuffer) {
       pm->PaintPushButton(dc, down);
     }
   }
-  if ((m_nPopupFlags & kCombined) && m_nCombinedSide) {
+  PaintLeftAndCombinedAreas(dc, pm, pObj, m);
+  buffer.Finish();
+  ::RestoreDC(hdcTarget, savedTarget);
+  if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget, m_pParent == nullptr);
+}
+
+LRESULT CSolPopupMenuWnd::DRAWLEFTAREADATA::Notify() {
+  // The popup's own window hears it first (a derived popup may paint its stripe itself); what
+  // it leaves goes on to the window that receives its commands (WindowProc).
+  if (!m_pPopup || !m_pPopup->IsWindowAlive()) return 0;
+  return ::SendMessageW(m_pPopup->m_hWnd, g_nMsgPopupDrawLeftArea, 0, LPARAM(this));
+}
+
+void CSolPopupMenuWnd::PaintLeftAndCombinedAreas(CDC& dc, CSolPaintManager* pm, CObject* pObj,
+                                                 const MenuMetrics& m) {
+  if (m_nLeftAreaWidth > 0 && IsWindowAlive()) {
+    const CRect rcLeft(m_rcContent.left + m.border, m_rcContent.top + m.border,
+                       m_rcContent.left + m.border + m_nLeftAreaWidth, m_rcContent.bottom - m.border);
+    if (!rcLeft.IsRectEmpty()) {
+      const int saved = dc.SaveDC();
+      DRAWLEFTAREADATA d{&dc, rcLeft, this};
+      d.Notify();
+      dc.RestoreDC(saved);
+    }
+  }
+  if ((m_nPopupFlags & kCombined) && m_nCombinedSide && IsWindowAlive()) {
     CRect rcEx = m_rcExclude;
     ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.left));
     ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rcEx.right));
+    const int saved = dc.SaveDC();
     pm->PaintMenuCombinedArea(dc, rcEx, m_rcContent, m_nCombinedSide, pObj, 0);
-    if (m_pfnCombinedAreaPainter) m_pfnCombinedAreaPainter(m_lCookie, dc, *this, rcEx, m_nCombinedSide);
+    dc.RestoreDC(saved);
+    if (m_pfnCombinedAreaPainter) {
+      // The painter draws the button's face into the exclude area only: nothing of it spills
+      // onto the items beside.
+      const int savedPainter = dc.SaveDC();
+      dc.IntersectClipRect(&rcEx);
+      m_pfnCombinedAreaPainter(m_lCookie, dc, *this, rcEx, m_nCombinedSide);
+      dc.RestoreDC(savedPainter);
+    }
   }
-  buffer.Finish();
-  ::RestoreDC(hdcTarget, savedTarget);
-  if (IsAnimationDone() && IsWindowAlive()) PaintShadows(dcTarget);
 }
 
 void CSolPopupMenuWnd::Repaint() {

@@ -183,6 +183,16 @@ public:
                       BOOL bEnabledLook = FALSE, BOOL bNotCurrent = FALSE);
   };
 
+  // The left-area record: the popup's owner paints the stripe left of the items.
+  struct DRAWLEFTAREADATA {
+    CDC* m_pDC;
+    CRect m_rcLeftArea;
+    CSolPopupMenuWnd* m_pPopup;
+    // Sends the record to the popup's own window, which passes it to the window that
+    // receives its commands; the answer (non-zero: painted).
+    LRESULT Notify();
+  };
+
   // Registered messages of the menu family.
   static UINT g_nMsgPrepareMenu, g_nMsgPrepareOneMenuLevel, g_nMsgPrepareDesktopBk, g_nMsgPopupNext,
       g_nMsgPopupPrev, g_nMsgNotifyMenuExpanded, g_nMsgNotifyMenuClosed, g_nMsgPopupDrawItem,
@@ -383,6 +393,10 @@ protected:
   // The prologue of a menu's content paint: the background and border of the content, then
   // the DC saved and clipped to the items' area inside the border; answers the saved state.
   int PaintMenuFace(CDC& dc, CSolPaintManager* pm, CObject* pObj, const kv::toolkit::MenuMetrics& m);
+  // The epilogue: the left area offered to the owner, and the exclude area of a popup joined
+  // to it painted by the paint manager and by the painter given to TrackPopupMenu.
+  void PaintLeftAndCombinedAreas(CDC& dc, CSolPaintManager* pm, CObject* pObj,
+                                 const kv::toolkit::MenuMetrics& m);
 
   CSolPopupMenuTipWnd m_tip;
   int m_nCurIndex = -1, m_nPendingIndex = -1, m_nHoverIndex = -1;

@@ -8,6 +8,7 @@
 #include "platform/mfc/window/CPaintDC.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/controls/rules/EditRules.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/dc/CSolMemoryDC.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -1056,10 +1057,13 @@ LRESULT CSolTabWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZEPARENT:
       return OnSizeParent(reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam));
     case WM_SYSCOLORCHANGE:
-      g_PaintManager.OnSysColorChange(this);
+    case WM_DISPLAYCHANGE:
+    case WM_THEMECHANGED:
+      SolForwardSystemChange(this, message, wParam, lParam);
+      if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
       return 0;
     case WM_SETTINGCHANGE:
-      g_PaintManager.OnSettingChange(this, wParam, lParam);
+      SolForwardSystemChange(this, message, wParam, lParam);
       for (TAB_ITEM_INFO* p : m_items) p->m_sizeMeasuredText = CSize(-1, -1);  // fonts may be new
       UpdateTabWnd(TRUE);
       return 0;

@@ -11,6 +11,10 @@
 #include "toolkit/controls/button/CSolButton.h"
 #include "toolkit/controls/button/CSolColorButton.h"
 #include "toolkit/controls/button/CSolHyperLinkButton.h"
+#include "toolkit/controls/datepicker/CSolDatePickerWnd.h"
+#include "toolkit/controls/tab/CSolTabWnd.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
+#include "toolkit/foundation/paint/CSolPaintManagerXP.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
@@ -97,6 +101,74 @@ TEST(Button, AlignmentAndTooltipWidths) {
   EXPECT_EQ(push.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 250);
   EXPECT_FALSE(push.SetTooltipTextSz(L""));
   EXPECT_EQ(push.GetToolTip().SendMessage(TTM_GETMAXTIPWIDTH), 250);
+}
+
+TEST(Button, IconsAndCursorFromResources) {
+  RecordingParent parent;
+  CSolButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 12, CRect(10, 10, 110, 40)));
+  // The colour dialog's icon is in this program's resources; one id gives both icons.
+  ASSERT_TRUE(button.SetIconFromResource(IDI_SOL_COLOR_DIALOG));
+  EXPECT_NE(button.GetHoverIcon(), nullptr);
+  EXPECT_EQ(button.GetNormalIcon(), button.GetHoverIcon());
+  ASSERT_TRUE(button.SetIconFromResource(IDI_SOL_COLOR_DIALOG, IDI_SOL_COLOR_DIALOG));
+  EXPECT_NE(button.GetNormalIcon(), button.GetHoverIcon());
+  // An id the module lacks changes nothing.
+  const HICON hKept = button.GetHoverIcon();
+  EXPECT_FALSE(button.SetIconFromResource(4321));
+  EXPECT_EQ(button.GetHoverIcon(), hKept);
+
+  // A cursor the module lacks comes from the system's; -1 takes it away; neither is FALSE.
+  EXPECT_TRUE(button.SetCursorFromResource(UINT(UINT_PTR(IDC_HAND))));
+  ASSERT_NE(button.GetCursorHandle(), nullptr);
+  EXPECT_TRUE(button.SendMessage(WM_SETCURSOR, WPARAM(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(::GetCursor(), button.GetCursorHandle());
+  EXPECT_TRUE(button.SetCursorFromResource(UINT(-1)));
+  EXPECT_EQ(button.GetCursorHandle(), nullptr);
+  EXPECT_FALSE(button.SetCursorFromResource(4321));
+  EXPECT_EQ(button.GetCursorHandle(), nullptr);
+}
+
+// A look that counts the system changes that reach it (and rebuilds nothing: the look's own
+// setting and display slots would rebuild through the colour slot).
+class CountingPaintManager : public CSolPaintManagerXP {
+public:
+  void OnSysColorChange() override { ++colors; }
+  void OnSettingChange(WPARAM, LPARAM) override { ++settings; }
+  void OnDisplayChange(CWnd*, int, CSize) override { ++displays; }
+  int colors = 0, settings = 0, displays = 0;
+};
+
+TEST(SystemChanges, ButtonsTabStripsAndDatePickersPassAllFourOn) {
+  auto* pCounting = new CountingPaintManager;
+  ASSERT_TRUE(g_PaintManager.InstallPaintManagerObject(pCounting));
+  RecordingParent parent;
+  CSolButton button;
+  ASSERT_TRUE(Make(button, parent, BS_PUSHBUTTON, 13, CRect(10, 10, 110, 40)));
+  CSolTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&parent, CRect(10, 50, 300, 80), 14, WS_CHILD | WS_VISIBLE, 0));
+  CSolDatePickerWnd picker;
+  ASSERT_TRUE(picker.Create(&parent, CRect(310, 10, 500, 200), 15));
+  for (CWnd* pWnd : {static_cast<CWnd*>(&button), static_cast<CWnd*>(&tabs), static_cast<CWnd*>(&picker)}) {
+    pCounting->colors = pCounting->settings = pCounting->displays = 0;
+    pWnd->SendMessage(WM_SYSCOLORCHANGE);
+    pWnd->SendMessage(WM_SETTINGCHANGE);
+    pWnd->SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    pWnd->SendMessage(WM_THEMECHANGED);
+    const std::string name = pWnd->GetRuntimeClass()->m_lpszClassName;
+    EXPECT_EQ(pCounting->colors, 1) << name;
+    EXPECT_EQ(pCounting->settings, 2) << name;  // a theme change takes the setting slot
+    EXPECT_EQ(pCounting->displays, 1) << name;
+  }
+  // The top-level window passes a colour change to its toolkit children: each forwards it.
+  pCounting->colors = 0;
+  parent.SendMessage(WM_SYSCOLORCHANGE);
+  EXPECT_EQ(pCounting->colors, 3);
+  picker.DestroyWindow();
+  tabs.DestroyWindow();
+  button.DestroyWindow();
+  // Back to a look of its own for the cases after this one.
+  EXPECT_TRUE(g_PaintManager.InstallPaintManagerObject(nullptr));
 }
 
 class DialogColorButton : public CSolColorButton {

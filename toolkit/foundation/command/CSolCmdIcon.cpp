@@ -1,5 +1,7 @@
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 
+#include <vector>
+
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/rules/IconRules.h"
@@ -348,12 +350,100 @@ int CSolCmdIcon::GetBitsPerPixel() const {
   return bpp;
 }
 
+void CSolCmdIcon::GetColorMap(CMap<COLORREF, COLORREF, COLORREF, COLORREF>& colors) const {
+  CArray<COLORREF, COLORREF> found;
+  if (m_hBitmap) {
+    ColorsOf(m_hBitmap, found);
+  } else if (m_hIcon) {
+    ICONINFO info = {};
+    if (!::GetIconInfo(m_hIcon, &info)) return;
+    ColorsOf(info.hbmColor ? info.hbmColor : info.hbmMask, found);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  }
+  for (INT_PTR i = 0; i < found.GetSize(); ++i) colors.SetAt(found[i], found[i]);
+}
+
+namespace {
+
+// The icon's colour pixels as 0xAARRGGBB, top row first, when it has a colour bitmap of 32
+// bits with some alpha; empty otherwise.
+std::vector<uint32_t> AlphaPixelsOf(const ICONINFO& info, int& cx, int& cy) {
+  std::vector<uint32_t> pixels;
+  BITMAP bm = {};
+  if (!info.hbmColor || !::GetObjectW(info.hbmColor, sizeof bm, &bm) || bm.bmBitsPixel != 32) return pixels;
+  if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidth > 1024 || bm.bmHeight > 1024) return pixels;
+  cx = bm.bmWidth;
+  cy = bm.bmHeight;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  pixels.resize(size_t(cx) * size_t(cy));
+  HDC hdc = ::GetDC(nullptr);
+  const int rows = ::GetDIBits(hdc, info.hbmColor, 0, UINT(cy), pixels.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, hdc);
+  bool hasAlpha = false;
+  for (uint32_t p : pixels) hasAlpha = hasAlpha || (p >> 24) != 0;
+  if (rows != cy || !hasAlpha) pixels.clear();
+  return pixels;
+}
+
+}  // namespace
+
+HICON CSolCmdIcon::ScaleAlphaIcon(HICON hIcon, int cx, int cy) {
+  ICONINFO info = {};
+  if (!hIcon || !::GetIconInfo(hIcon, &info)) return nullptr;
+  int sw = 0, sh = 0;
+  const std::vector<uint32_t> pixels = AlphaPixelsOf(info, sw, sh);
+  if (info.hbmColor) ::DeleteObject(info.hbmColor);
+  if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  if (pixels.empty()) return nullptr;
+  const std::vector<uint32_t> scaled =
+      kv::toolkit::ScaleAlphaPixels(pixels.data(), pixels.size(), sw, sh, cx, cy);
+  if (scaled.empty()) return nullptr;
+  COLORREF* pBits = nullptr;
+  HBITMAP hColor = CreateDib32(cx, cy, &pBits);
+  if (!hColor) return nullptr;
+  // The DIB section's rows run from the bottom.
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      pBits[size_t(cy - 1 - y) * size_t(cx) + size_t(x)] = scaled[size_t(y) * size_t(cx) + size_t(x)];
+  // The mask covers what is fully transparent, for drawing that ignores the alpha.
+  const int stride = (cx + 15) / 16 * 2;
+  std::vector<BYTE> mask(size_t(stride) * size_t(cy), 0);
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      if ((scaled[size_t(y) * size_t(cx) + size_t(x)] >> 24) == 0)
+        mask[size_t(y) * size_t(stride) + size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+  HBITMAP hMask = ::CreateBitmap(cx, cy, 1, 1, mask.data());
+  ICONINFO made = {};
+  made.fIcon = TRUE;
+  made.hbmColor = hColor;
+  made.hbmMask = hMask;
+  HICON hScaled = hMask ? ::CreateIconIndirect(&made) : nullptr;
+  ::DeleteObject(hColor);
+  if (hMask) ::DeleteObject(hMask);
+  return hScaled;
+}
+
 BOOL CSolCmdIcon::AssignScaled(const CSolCmdIcon& source, int cx, int cy) {
   if (source.IsEmpty() || cx < 1 || cy < 1 || &source == this) return FALSE;
   Empty();
   if (source.GetSize() == CSize(cx, cy)) {
     Assign(source);
     return !IsEmpty();
+  }
+  if (!source.IsBitmap()) {
+    // An icon with an alpha channel is scaled on its own pixels: keyed through a transparent
+    // colour, its soft edge would keep a fringe of that colour.
+    if (HICON hScaled = ScaleAlphaIcon(source.m_hIcon, cx, cy)) {
+      AssignIcon(hScaled, FALSE);
+      return !IsEmpty();
+    }
   }
   CSolCmdIcon& src = const_cast<CSolCmdIcon&>(source);
   HBITMAP hCopy = nullptr;
@@ -462,29 +552,41 @@ void CSolCmdIcon::Serialize(CArchive& ar) {
   Empty();
   BYTE kind = 0;
   ar >> kind;
-  if (kind & 1) {
-    HBITMAP h = nullptr;
-    CSolPaintManager::ArchiveBitmap(ar, h);
-    DWORD clr = 0;
-    ar >> clr;
-    if (h) AssignBitmap(h, COLORREF(clr), nullptr, FALSE);
-  } else if (kind & 2) {
-    BYTE flags = 0;
-    DWORD x = 0, y = 0;
-    ar >> flags >> x >> y;
-    HBITMAP hColor = nullptr, hMask = nullptr;
-    if (flags & 2) CSolPaintManager::ArchiveBitmap(ar, hColor);
-    if (flags & 4) CSolPaintManager::ArchiveBitmap(ar, hMask);
-    ICONINFO info = {};
-    info.fIcon = (flags & 1) != 0;
-    info.xHotspot = x;
-    info.yHotspot = y;
-    info.hbmColor = hColor;
-    info.hbmMask = hMask;
-    // An icon needs at least its mask; bitmaps that make none leave the image empty.
-    HICON hIcon = hMask ? ::CreateIconIndirect(&info) : nullptr;
-    if (hColor) ::DeleteObject(hColor);
-    if (hMask) ::DeleteObject(hMask);
-    if (hIcon) AssignIcon(hIcon, FALSE);
+  // A record may end anywhere: the archive then throws, and whatever was loaded before that
+  // point is freed on the way out, so a truncated record costs no GDI object.
+  HBITMAP hBitmap = nullptr, hColor = nullptr, hMask = nullptr;
+  auto freeLoaded = [&] {
+    for (HBITMAP* p : {&hBitmap, &hColor, &hMask}) {
+      if (*p) ::DeleteObject(*p);
+      *p = nullptr;
+    }
+  };
+  try {
+    if (kind & 1) {
+      CSolPaintManager::ArchiveBitmap(ar, hBitmap);
+      DWORD clr = 0;
+      ar >> clr;
+      if (hBitmap) AssignBitmap(hBitmap, COLORREF(clr), nullptr, FALSE);
+      hBitmap = nullptr;  // owned by the image now
+    } else if (kind & 2) {
+      BYTE flags = 0;
+      DWORD x = 0, y = 0;
+      ar >> flags >> x >> y;
+      if (flags & 2) CSolPaintManager::ArchiveBitmap(ar, hColor);
+      if (flags & 4) CSolPaintManager::ArchiveBitmap(ar, hMask);
+      ICONINFO info = {};
+      info.fIcon = (flags & 1) != 0;
+      info.xHotspot = x;
+      info.yHotspot = y;
+      info.hbmColor = hColor;
+      info.hbmMask = hMask;
+      // An icon needs at least its mask; bitmaps that make none leave the image empty.
+      HICON hIcon = hMask ? ::CreateIconIndirect(&info) : nullptr;
+      freeLoaded();
+      if (hIcon) AssignIcon(hIcon, FALSE);
+    }
+  } catch (...) {
+    freeLoaded();
+    throw;
   }
 }

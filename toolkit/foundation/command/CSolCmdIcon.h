@@ -9,6 +9,7 @@
 #undef ExtractIcon
 
 #include "platform/mfc/base/CArray.h"
+#include "platform/mfc/base/CMap.h"
 #include "platform/mfc/base/CSize.h"
 
 class CArchive;
@@ -49,6 +50,9 @@ public:
   // 8 bits per pixel or fewer).
   virtual BOOL Paint(HDC hDC, POINT pt, int nStyle = 0, HBRUSH hBrush = nullptr);
   virtual int GetBitsPerPixel() const;
+  // Adds every distinct colour of the image (the bitmap, or the icon's colour bitmap, or its
+  // mask when it has none) to the set, each as its own key and value.
+  virtual void GetColorMap(CMap<COLORREF, COLORREF, COLORREF, COLORREF>& colors) const;
   virtual BOOL AssignScaled(const CSolCmdIcon& source, int cx, int cy);
   virtual BOOL CreateColorImage(COLORREF clr, int cx, int cy, COLORREF** ppBits = nullptr);
   virtual BOOL CreateColorImageFramed(COLORREF clrMark, COLORREF clrBack, int cx, int cy,
@@ -73,6 +77,9 @@ public:
   // The size of an icon: twice its hotspot, or its bitmaps' size when the hotspot's low
   // seven bits are zero.
   static CSize MeasureIcon(HICON hIcon);
+  // A new icon of the given size scaled from an icon whose colour bitmap has an alpha
+  // channel, the alpha kept; null for an icon without one (or on failure).
+  static HICON ScaleAlphaIcon(HICON hIcon, int cx, int cy);
 
 private:
   BOOL CreateColorImageWithMark(COLORREF clrMark, COLORREF clrBack, int cx, int cy, COLORREF** ppBits,

@@ -6,6 +6,7 @@
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CommandRules.h"
 
@@ -57,4 +58,29 @@ DWORD SolGetToolkitVersion(BOOL bShort) {
 
 CString SolGetToolkitVersionText(wchar_t chSeparator) {
   return CString(kv::toolkit::FormatToolkitVersion(SolGetToolkitVersion(), chSeparator).c_str());
+}
+
+void SolForwardSystemChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+      g_PaintManager.OnSysColorChange(pWnd);
+      g_CmdManager.OnSysColorChange(pWnd);
+      break;
+    case WM_SETTINGCHANGE:
+      g_PaintManager.OnSettingChange(pWnd, wParam, lParam);
+      g_CmdManager.OnSettingChange(pWnd, wParam, lParam);
+      break;
+    case WM_DISPLAYCHANGE: {
+      const CSize size(int(LOWORD(lParam)), int(HIWORD(lParam)));
+      g_PaintManager.OnDisplayChange(pWnd, int(wParam), size);
+      g_CmdManager.OnDisplayChange(pWnd, int(wParam), size.cx, size.cy);
+      break;
+    }
+    case WM_THEMECHANGED:
+      g_PaintManager.OnThemeChanged(pWnd, wParam, lParam);
+      g_CmdManager.OnThemeChanged(pWnd, wParam, lParam);
+      break;
+    default:
+      break;
+  }
 }

@@ -14,6 +14,13 @@ UINT SolGetToolkitMessageAt(size_t nIndex);
 
 const kv::toolkit::ToolkitGlyphSet& SolGetToolkitGlyphs();
 
+class CWnd;
+// A system change a toolkit window received (WM_SYSCOLORCHANGE, WM_SETTINGCHANGE,
+// WM_DISPLAYCHANGE, WM_THEMECHANGED) handed to both holders, the paint manager's and the
+// command manager's; each acts only for the window of a frame that forwards changes. Other
+// messages are ignored.
+void SolForwardSystemChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The version word 0x02030300, or 0x0203 when bShort.
 DWORD SolGetToolkitVersion(BOOL bShort = FALSE);
 // "2.3.3.0" with '.' as separator.

@@ -476,6 +476,8 @@ protected:
   // A menu item's submenu arrow and its check or radio mark, shared by both looks.
   void PaintSubmenuArrow(CDC& dc, PaintMenuItemData& data, bool bFlatLook, COLORREF clrText);
   void PaintMenuItemMark(CDC& dc, PaintMenuItemData& data, bool bFlatLook);
+  // A menu item's in-place editor: its box, frame, drop-down part and text, in either look.
+  void PaintMenuItemEditor(CDC& dc, PaintMenuItemData& data, bool bFlatLook);
   // Tab windows: the routines both looks draw with, given their colours.
   struct TabItemColors {
     COLORREF text, face, light, dark, separator;

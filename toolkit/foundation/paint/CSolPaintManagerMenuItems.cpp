@@ -1,7 +1,8 @@
 // Popup-menu items in both looks: the row's background, the selection, rarely used items,
 // the text and accelerator (embossed when disabled in the classic look), the submenu arrow,
 // and the icon column: the command's icon or glyph, the check or radio mark, the check box
-// of a narrow check column. The icon painter that menus and buttons share is here too.
+// of a narrow check column, and an in-place editor's box with its drop-down part. The icon
+// painter that menus and buttons share is here too.
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -151,6 +152,7 @@ void CSolPaintManager::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
     if (s.popup) PaintSubmenuArrow(dc, d, false, clrText);
   }
   PaintMenuItemMark(dc, d, false);
+  PaintMenuItemEditor(dc, d, false);
 }
 
 void CSolPaintManagerXP::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
@@ -200,6 +202,7 @@ void CSolPaintManagerXP::PaintMenuItem(CDC& dc, PaintMenuItemData& d) {
     if (s.popup) PaintSubmenuArrow(dc, d, true, s.selected && s.split ? color(14) : clrText);
   }
   PaintMenuItemMark(dc, d, true);
+  PaintMenuItemEditor(dc, d, true);
 }
 
 void CSolPaintManager::PaintSubmenuArrow(CDC& dc, PaintMenuItemData& d, bool bFlatLook, COLORREF clrText) {
@@ -246,6 +249,96 @@ void CSolPaintManager::PaintSubmenuArrow(CDC& dc, PaintMenuItemData& d, bool bFl
     r.left += 2;
   SavedText saved(dc, GetFont(FONT_GLYPH), clrText);
   dc.DrawText(CString(s.rtl ? L"3" : L"4"), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CSolPaintManager::PaintMenuItemEditor(CDC& dc, PaintMenuItemData& d, bool bFlatLook) {
+  if (d.m_rcEditor.IsRectEmpty()) return;
+  auto color = [&](int id) { return GetColor(id, d.m_pObject, d.m_lParam); };
+  const COLORREF clrButtonShadow = CSolPaintManagerSystem::Get().SysColor(COLOR_BTNSHADOW);
+  const MenuItemState s(d);
+  const bool pressed = (d.m_nFlags3 & 0x01) != 0;
+  const int thumb = ::GetSystemMetrics(SM_CXHTHUMB);
+  // The drop-down arrow is the glyph table's small triangle pointing down.
+  auto paintArrow = [&](const CRect& part, COLORREF clr) {
+    if (const CSolPaintManagerGlyph* pArrow = SolGetToolkitGlyphs().Get(37)) {
+      const COLORREF colors[2] = {0, clr};
+      PaintGlyph(dc, part, *pArrow, colors);
+    }
+  };
+  CRect box = d.m_rcEditor;
+  if (!bFlatLook) {
+    box.left -= 2;
+    box.top -= 2;
+    box.right += 2;
+    box.bottom += 3;
+    CRect fill = box;
+    if (s.popup) fill.right += thumb;
+    FillRect(dc, fill, color(s.enabled ? 5 : 15));
+    if (s.popup) {
+      box.right += thumb;
+      if (s.enabled) {
+        PaintComboFrameData frame(d.m_pObject, box, s.selected, s.selected && pressed, true);
+        frame.m_lParam = d.m_lParam;
+        frame.m_nFlags2 |= 0x01;
+        PaintComboFrame(dc, frame);
+      } else {
+        CRect narrowed = box;
+        narrowed.DeflateRect(2, 2);
+        Frame(dc, narrowed, color(5));
+        paintArrow(CRect(box.right - thumb, box.top, box.right, box.bottom), color(18));
+      }
+      box.DeflateRect(1, 1);
+      box.right -= thumb;
+    } else if (s.enabled) {
+      Frame(dc, box, color(15));
+      box.DeflateRect(1, 1);
+      if (s.selected)
+        Frame3d(dc, box, color(16), color(20));
+      else
+        Frame(dc, box, color(15));
+    } else {
+      CRect narrowed = box;
+      narrowed.DeflateRect(2, 2);
+      Frame(dc, narrowed, color(5));
+    }
+  } else {
+    box.InflateRect(1, 2);
+    if (s.popup) box.right += thumb;
+    FillRect(dc, box, CSolPaintManagerSystem::Get().SysColor(s.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    COLORREF clrFrame = color(s.enabled ? 2010 : 2011);
+    const CRect part(box.right - thumb, box.top + 1, box.right - 1, box.bottom - 1);
+    if (s.popup && s.selected && s.enabled) {
+      PaintPushButtonData button(d.m_pObject, true, part, L"", nullptr, true, true, pressed, false, true,
+                                 true, false, false, 1 | 4, nullptr, false, 0, false);
+      button.m_lParam = d.m_lParam;
+      PaintPushButton(dc, button);
+      clrFrame = color(2004);
+    } else {
+      if (s.enabled && !s.selected) {
+        // At rest the box shows the face colour; the window colour comes with the pointer.
+        CRect narrowed = box;
+        narrowed.DeflateRect(2, 2);
+        FillRect(dc, narrowed, color(15));
+      }
+      if (!s.popup && s.selected) clrFrame = color(2004);
+    }
+    Frame(dc, box, clrFrame);
+    if (s.popup) {
+      paintArrow(part, s.selected && pressed ? color(2006) : s.enabled ? color(18) : clrButtonShadow);
+      box.right -= thumb;
+    }
+  }
+  const CString text = d.m_strEditorText;
+  if (text.IsEmpty()) return;
+  CRect rcText = box;
+  rcText.left += 5;
+  rcText.top += bFlatLook ? 3 : 2;
+  rcText.right -= 2;
+  rcText.bottom -= 2;
+  // The system's own text colours: an editor shows what the edit window will.
+  SavedText saved(dc, GetFont(FONT_NORMAL),
+                  CSolPaintManagerSystem::Get().SysColor(s.enabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
+  dc.DrawText(text, &rcText, DT_SINGLELINE | DT_NOPREFIX | (s.rtl ? DT_RIGHT | DT_RTLREADING : 0));
 }
 
 void CSolPaintManager::PaintMenuItemMark(CDC& dc, PaintMenuItemData& d, bool bFlatLook) {

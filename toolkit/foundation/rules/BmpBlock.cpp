@@ -65,8 +65,12 @@ std::optional<BmpBlockLayout> CheckBmpBlock(const uint8_t* block, size_t size,
   if (pixels > size) return std::nullopt;
   l.pixelOffset = size_t(pixels);
   const uint64_t stride = (uint64_t(l.width) * l.bitCount + 31) / 32 * 4;
-  l.imageSize = size_t(stride * rows);
+  const uint64_t image = stride * rows;
   const uint64_t rest = size - pixels;
+  // The section is as large as the header says: rows the bytes do not hold stay black, but
+  // only up to a small amount, so that a few bytes can never ask for a large section.
+  if (image > rest && image - rest > kBmpMaxMissingBytes) return std::nullopt;
+  l.imageSize = size_t(image);
   l.copySize = size_t(rest < l.imageSize ? rest : l.imageSize);
   return l;
 }

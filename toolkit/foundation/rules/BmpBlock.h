@@ -11,6 +11,9 @@ namespace kv::toolkit {
 
 // Larger images load as no bitmap (width x height, computed in 64 bits).
 constexpr uint64_t kBmpMaxPixels = uint64_t(1) << 26;
+// Rows cut short load with what there is, but an image whose rows need more than this many
+// bytes beyond the block's loads as no bitmap.
+constexpr uint64_t kBmpMaxMissingBytes = 64 * 1024;
 constexpr uint32_t kBmpFileHeaderSize = 14;
 
 // Where the parts of a checked block lie. The block is what follows the 14-byte file

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/rules/IconRules.h"
 #include "toolkit/foundation/tests/ToolkitTestSupport.h"
+#include "tests/support/GdiObjectCount.h"
 
 namespace {
 
@@ -237,6 +239,125 @@ TEST(CmdIcon, ArchiveRecords) {
   CSolCmdIcon none(IconWithHotspot(16, 8), FALSE);
   Load(none, broken);
   EXPECT_TRUE(none.IsEmpty());
+}
+
+// Loads the bytes and answers whether the archive gave up (a record that ends early).
+bool LoadThrows(CSolCmdIcon& icon, const std::vector<BYTE>& bytes) {
+  try {
+    Load(icon, bytes);
+  } catch (CException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
+TEST(CmdIcon, TruncatedRecordsFailAndKeepNoBitmap) {
+  CSolCmdIcon bitmap(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                     FALSE);
+  const auto rec = Store(bitmap);
+  CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
+  const auto irec = Store(icon);
+  const uint32_t colorImage = Le32(irec, 12);  // the colour bitmap's file image, then the mask's
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+  };
+  ASSERT_LT(10u + colorImage + 14, irec.size());
+  ASSERT_EQ(irec[10 + colorImage], 'B');
+  const Case cases[] = {
+      {"bitmap record without its transparent colour", {rec.begin(), rec.end() - 4}},
+      {"bitmap record ending inside the colour", {rec.begin(), rec.end() - 1}},
+      {"icon record ending before its mask", {irec.begin(), irec.begin() + 10 + colorImage}},
+      {"icon record ending inside its mask header", {irec.begin(), irec.begin() + 10 + colorImage + 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSolCmdIcon target;
+    // Warm up once: the first load may make objects the system keeps (stock and caches).
+    LoadThrows(target, c.bytes);
+    const unsigned long before = GdiObjectCount();
+    int thrown = 0;
+    for (int i = 0; i < 1000; ++i) thrown += LoadThrows(target, c.bytes) ? 1 : 0;
+    EXPECT_EQ(GdiObjectCount(), before);
+    EXPECT_TRUE(target.IsEmpty());
+    // A record cut inside a bitmap's file image loads that bitmap as nothing and ends in the
+    // archive's exception at the next field, or leaves the image empty.
+    EXPECT_TRUE(thrown == 1000 || thrown == 0) << thrown;
+  }
+}
+
+TEST(CmdIcon, ColourMapHoldsEveryDistinctColourOnce) {
+  CSolCmdIcon bitmap(MakeBitmap(16, 16, kMagenta, RGB(200, 40, 40), RGB(40, 40, 200)), kMagenta, nullptr,
+                     FALSE);
+  CMap<COLORREF, COLORREF, COLORREF, COLORREF> colors;
+  colors.SetAt(RGB(1, 2, 3), RGB(1, 2, 3));  // the set is added to, not replaced
+  bitmap.GetColorMap(colors);
+  EXPECT_EQ(colors.GetCount(), 4);
+  for (COLORREF c : {kMagenta, RGB(200, 40, 40), RGB(40, 40, 200), RGB(1, 2, 3)}) {
+    COLORREF value = 0;
+    EXPECT_TRUE(colors.Lookup(c, value)) << std::hex << c;
+  }
+  // An icon gives its colour bitmap's colours.
+  CSolCmdIcon icon(IconWithHotspot(16, 8), FALSE);
+  CMap<COLORREF, COLORREF, COLORREF, COLORREF> iconColors;
+  icon.GetColorMap(iconColors);
+  EXPECT_EQ(iconColors.GetCount(), 1);
+  COLORREF value = 0;
+  EXPECT_TRUE(iconColors.Lookup(RGB(10, 20, 30), value));
+  CSolCmdIcon empty;
+  CMap<COLORREF, COLORREF, COLORREF, COLORREF> none;
+  empty.GetColorMap(none);
+  EXPECT_EQ(none.GetCount(), 0);
+}
+
+// A 32 x 32 icon with an alpha channel: an opaque red disc whose edge fades out, over pixels
+// that are transparent and magenta (what a keyed copy would bleed into the edge).
+HICON AlphaDiscIcon() {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HBITMAP color = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  auto* bits = static_cast<uint32_t*>(p);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double d = std::sqrt((x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5));
+      const int alpha = d < 10 ? 255 : d < 14 ? int(255 * (14 - d) / 4) : 0;
+      bits[y * 32 + x] = alpha ? (uint32_t(alpha) << 24 | 0xFF0000) : 0x00FF00FF;
+    }
+  HBITMAP mask = ::CreateBitmap(32, 32, 1, 1, nullptr);
+  ICONINFO ii = {TRUE, 0, 0, mask, color};
+  HICON h = ::CreateIconIndirect(&ii);
+  ::DeleteObject(mask);
+  ::DeleteObject(color);
+  return h;
+}
+
+TEST(CmdIcon, AlphaIconsScaledToMenuSizeKeepNoFringe) {
+  CSolCmdIcon big(AlphaDiscIcon(), FALSE);
+  ASSERT_FALSE(big.IsEmpty());
+  CSolCmdIcon small;
+  ASSERT_TRUE(small.AssignScaled(big, 16, 16));
+  EXPECT_EQ(small.GetSize(), CSize(16, 16));
+  // Drawn on white, the edge mixes red with white only: green and blue stay equal.
+  TestDib target(16, 16, RGB(255, 255, 255));
+  const HDC hdc = target.hdc;
+  ASSERT_TRUE(small.Paint(hdc, POINT{0, 0}, 0));
+  ::GdiFlush();
+  int edge = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF c = ::GetPixel(hdc, x, y);
+      EXPECT_LE(std::abs(int(GetGValue(c)) - int(GetBValue(c))), 8) << x << "," << y << " " << std::hex << c;
+      if (GetGValue(c) > 20 && GetGValue(c) < 235) ++edge;
+    }
+  EXPECT_GT(edge, 0) << "the soft edge survives the scaling";
+  EXPECT_EQ(::GetPixel(hdc, 8, 8), RGB(255, 0, 0));
+  EXPECT_EQ(::GetPixel(hdc, 0, 0), RGB(255, 255, 255));
 }
 
 }  // namespace

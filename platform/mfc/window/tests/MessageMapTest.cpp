@@ -188,3 +188,43 @@ TEST(MessageMap, UnmappedMessagesReachTheDefaultProcedure)
     EXPECT_STREQ(text.GetString(), L"after");
     wnd.DestroyWindow();
 }
+
+namespace {
+
+// Counts the colour changes that reach it.
+class CColorListener : public CWnd
+{
+public:
+    afx_msg void OnSysColorChange()
+    {
+        ++m_nChanges;
+        CWnd::OnSysColorChange();
+    }
+    int m_nChanges = 0;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorListener, CWnd)
+ON_WM_SYSCOLORCHANGE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(MessageMap, TopLevelWindowsPassColourChangesToEveryDescendant)
+{
+    CTestApp app;
+    CColorListener top, child, grandchild;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, L"top", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD, 0, 0, 50, 50, top.m_hWnd, nullptr));
+    ASSERT_TRUE(
+        grandchild.CreateEx(0, nullptr, L"grandchild", WS_CHILD, 0, 0, 20, 20, child.m_hWnd, nullptr));
+    top.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(top.m_nChanges, 1);
+    EXPECT_EQ(child.m_nChanges, 1);
+    EXPECT_EQ(grandchild.m_nChanges, 1);  // once: a child passes nothing on itself
+    // A child told directly keeps it to itself.
+    child.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(child.m_nChanges, 2);
+    EXPECT_EQ(grandchild.m_nChanges, 1);
+    top.DestroyWindow();
+}

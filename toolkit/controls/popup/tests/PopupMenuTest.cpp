@@ -234,6 +234,89 @@ TEST(PopupMenu, ShadowIsComputedOnceAndRestoredAfterwards) {
   CSolPopupMenuWnd::CancelMenuTracking();
 }
 
+// A popup that paints its own left area: the owner hears nothing of it.
+class SelfPaintingLeftArea : public CSolPopupMenuWnd {
+public:
+  static inline int s_painted = 0;
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgPopupDrawLeftArea && lParam) {
+      ++s_painted;
+      return 1;
+    }
+    return CSolPopupMenuWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// An owner that records the left areas offered to it, and the popups they came from.
+struct LeftAreaRecorder {
+  static inline std::vector<CRect> areas;
+  static inline std::vector<HWND> popups;
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == CSolPopupMenuWnd::g_nMsgPopupDrawLeftArea && lParam) {
+      const auto* d = reinterpret_cast<CSolPopupMenuWnd::DRAWLEFTAREADATA*>(lParam);
+      areas.push_back(d->m_rcLeftArea);
+      popups.push_back(d->m_pPopup ? d->m_pPopup->m_hWnd : nullptr);
+      return 1;
+    }
+    return ::DefWindowProcW(h, msg, wParam, lParam);
+  }
+};
+
+// The left area is offered to the popup's own window; what it leaves goes to its owner, with
+// the stripe inside the border at the content's left.
+TEST(PopupMenu, TheLeftAreaGoesToThePopupThenToItsOwner) {
+  OwnerWnd owner;
+  LeftAreaRecorder::areas.clear();
+  LeftAreaRecorder::popups.clear();
+  ::SetWindowLongPtrW(owner.hWnd, GWLP_WNDPROC, LONG_PTR(LeftAreaRecorder::Proc));
+  const int border = g_PaintManager->GetMenuBorderSize();
+  {
+    CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+    popup->SetLeftAreaWidth(18);
+    ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+    ASSERT_TRUE(OwnerWnd::WaitShown());
+    ::InvalidateRect(popup->m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(popup->m_hWnd);
+    ASSERT_FALSE(LeftAreaRecorder::areas.empty());
+    CRect content;
+    popup->GetContentClientRect(content);
+    const CRect want(content.left + border, content.top + border, content.left + border + 18,
+                     content.bottom - border);
+    EXPECT_EQ(LeftAreaRecorder::areas.back(), want);
+    EXPECT_EQ(LeftAreaRecorder::popups.back(), popup->m_hWnd);
+    CSolPopupMenuWnd::CancelMenuTracking();
+  }
+  {
+    LeftAreaRecorder::areas.clear();
+    SelfPaintingLeftArea::s_painted = 0;
+    CMenu menu;
+    menu.Attach(MakeTestMenu());
+    auto* popup = new SelfPaintingLeftArea;
+    ASSERT_TRUE(popup->UpdateFromMenu(owner.hWnd, &menu, FALSE, TRUE, TRUE));
+    popup->SetLeftAreaWidth(18);
+    ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+    ASSERT_TRUE(OwnerWnd::WaitShown());
+    ::InvalidateRect(popup->m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(popup->m_hWnd);
+    EXPECT_GT(SelfPaintingLeftArea::s_painted, 0);
+    EXPECT_TRUE(LeftAreaRecorder::areas.empty());
+    CSolPopupMenuWnd::CancelMenuTracking();
+  }
+  // Without a left area nothing is offered.
+  {
+    LeftAreaRecorder::areas.clear();
+    CSolPopupMenuWnd* popup = BuildUnbound(owner.hWnd);
+    ASSERT_TRUE(popup->TrackPopupMenu(0x8000, 150, 150));
+    ASSERT_TRUE(OwnerWnd::WaitShown());
+    ::InvalidateRect(popup->m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(popup->m_hWnd);
+    EXPECT_TRUE(LeftAreaRecorder::areas.empty());
+    CSolPopupMenuWnd::CancelMenuTracking();
+  }
+}
+
 TEST(PopupMenu, PrepareMessageCancellingLeavesTheObjectToTheCaller) {
   OwnerWnd owner;
   struct Refuser {

@@ -90,6 +90,19 @@ TEST(BmpBlock, MalformedBlocksLoadAsNothing) {
   auto table = block(3, 2, 8);
   table.resize(40 + 4 * 100);
   cases.push_back({"colour table beyond the block", table, std::nullopt});
+  // A record of about 100 bytes under the pixel cap that would still make a 256 MB section.
+  auto greedy = block(8192, 8191, 32);
+  greedy.resize(100);
+  cases.push_back({"rows far beyond the block", greedy, std::nullopt});
+  auto wide = block(0x3FFFFFF, 1, 32);
+  wide.resize(100);
+  cases.push_back({"one row wider than the block", wide, std::nullopt});
+  auto tall = block(16, 2000, 8);  // 32000 bytes of rows, fewer than 2000 missing
+  tall.resize(40 + 1024 + 30000);
+  ASSERT_TRUE(CheckBmpBlock(tall.data(), tall.size(), std::nullopt));
+  auto taller = block(256, 300, 8);  // 76800 bytes of rows, none there
+  taller.resize(40 + 1024);
+  cases.push_back({"rows missing beyond the bound", taller, std::nullopt});
   cases.push_back({"pixel offset beyond the block", b, 14 + uint32_t(b.size()) + 1});
   cases.push_back({"pixel offset inside the header", b, 14 + 20});
   cases.push_back({"pixel offset before the block", b, 3});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace kv::toolkit {
 namespace {
@@ -47,6 +48,32 @@ TEST(IconRules, ShadowPixel) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ShadowPixel(c.pixel, c.shadow, c.factor), c.want) << std::hex << c.pixel;
+}
+
+TEST(IconRules, AlphaScalingKeepsTransparentColoursOutOfTheEdge) {
+  const uint32_t red = 0xFFFF0000, clearMagenta = 0x00FF00FF, halfBlue = 0x800000FF;
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> src;
+    int sw, sh, dw, dh;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      // An opaque red pixel among transparent magenta ones: a quarter opaque, and still red.
+      {"quarter", {red, clearMagenta, clearMagenta, clearMagenta}, 2, 2, 1, 1, {0x40FF0000}},
+      // Colours mix by their weight: opaque red and half-opaque blue.
+      {"weighted", {red, halfBlue}, 2, 1, 1, 1, {0xC0AA0055}},
+      {"all clear", {clearMagenta, clearMagenta}, 2, 1, 1, 1, {0}},
+      // Growing repeats the source pixels.
+      {"grown", {red, halfBlue}, 2, 1, 4, 1, {red, red, halfBlue, halfBlue}},
+      {"same size", {red, halfBlue}, 2, 1, 2, 1, {red, halfBlue}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScaleAlphaPixels(c.src.data(), c.src.size(), c.sw, c.sh, c.dw, c.dh), c.want) << c.what;
+  const std::vector<uint32_t> two = {red, red};
+  EXPECT_TRUE(ScaleAlphaPixels(two.data(), two.size(), 2, 2, 1, 1).empty());  // fewer pixels than the size
+  EXPECT_TRUE(ScaleAlphaPixels(two.data(), two.size(), 2, 1, 0, 1).empty());
+  EXPECT_TRUE(ScaleAlphaPixels(nullptr, 0, 2, 1, 1, 1).empty());
+  EXPECT_TRUE(ScaleAlphaPixels(two.data(), two.size(), 2, 1, 1 << 13, 1 << 13).empty());
 }
 
 }  // namespace
