@@ -17,9 +17,11 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-# Debug info names the checkout relatively, so that ccache (CCACHE_BASEDIR, set by the presets
-# and tools/env.sh) shares objects between checkouts; debug from the checkout's top folder.
-add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+# Debug info and __FILE__ name the checkout relatively, so that ccache (CCACHE_BASEDIR, set by the
+# presets and tools/env.sh) shares objects between checkouts; debug from the checkout's top folder.
+# With the debug info alone mapped, every file of the Debug builds that asserts or declares a test
+# named its checkout in a string and missed the cache in any other checkout.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
 if(KAVIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

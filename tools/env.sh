@@ -8,10 +8,20 @@ export KAVIRO_CORPUS=${KAVIRO_CORPUS:-$KAVIRO_CACHE/corpus-dev}
 export WINEPREFIX=${WINEPREFIX:-$KAVIRO_CACHE/wine/$(printf %s "$KAVIRO_ROOT" | md5sum | cut -c1-10)}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The project's Python tools run on the system's python3, into which tools/setup installs their
+# modules (PIL, fontTools): a python3 of a version manager earlier on PATH lacks them, and its
+# shim spent about a second at each of the thousands of starts in a test run.
+if [ -x /usr/bin/python3 ]; then
+  case ":$PATH:" in
+    *":$KAVIRO_ROOT/tools/python:"*) ;;
+    *) export PATH=$KAVIRO_ROOT/tools/python:$PATH ;;
+  esac
+fi
 export CCACHE_DIR=${CCACHE_DIR:-$KAVIRO_CACHE/ccache}
 # Object files do not depend on where the checkout is: ccache rewrites paths below the checkout
-# to relative ones (the build adds -fdebug-prefix-map for the debug info), so checkouts and
-# worktrees side by side share hits. The presets set the same for `cmake --build --preset`.
+# to relative ones (the build adds -ffile-prefix-map for the debug info and __FILE__), so
+# checkouts and worktrees side by side share hits. The presets set the same for
+# `cmake --build --preset`.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KAVIRO_ROOT}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # GStreamer's plugin registry, which Wine's DirectShow builds at its first use (tools/test plays a
