@@ -393,14 +393,50 @@ struct Graph {
     return 1;
   }
 
-  // A paused picture is shown again by seeking to where it stands: the renderer then draws the
-  // frame anew, at the window's present size, whatever covered it.
+  RateFilter* pictureFilter() const {
+    for (RateFilter* filter : rateFilters)
+      if (carriesPicture(filter)) return filter;
+    return nullptr;
+  }
+
+  // Draws the paused picture into the renderer's window from this thread, the window's own.
+  void drawHeldPicture() {
+    RateFilter* picture = pictureFilter();
+    HeldPicture held;
+    if (!picture || !host || !pausedPicture(picture, &held)) return;
+    BITMAPINFOHEADER& header = held.header;
+    const int64_t rows = header.biHeight < 0 ? -int64_t{header.biHeight} : header.biHeight;
+    if (header.biCompression != BI_RGB || (header.biBitCount != 24 && header.biBitCount != 32) ||
+        header.biWidth <= 0 || rows <= 0)
+      return;
+    const int64_t stride = (int64_t{header.biWidth} * header.biBitCount + 31) / 32 * 4;
+    if (static_cast<int64_t>(held.bits.size()) < stride * rows) return;
+    HWND shown = ::GetWindow(host->window(), GW_CHILD);
+    if (!shown) return;
+    const SIZE area = host->size();
+    const PictureRect r = fitPicture(area.cx, area.cy, pictureWidth, pictureHeight, keepAspect);
+    HDC dc = ::GetDC(shown);
+    if (!dc) return;
+    header.biSizeImage = 0;
+    ::StretchDIBits(dc, 0, 0, r.width, r.height, 0, 0, header.biWidth, static_cast<int>(rows), held.bits.data(),
+                    reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
+    ::ReleaseDC(shown, dc);
+  }
+
+  // A paused picture is shown again by seeking to where it stands: the frame comes anew and is
+  // drawn at the window's present size, whatever covered it. The renderer draws it from its
+  // streaming thread, and under Wine that drawing was lost in about a third of the RESIZEs (the
+  // old picture stayed on the screen), so it is drawn again from the window's own thread.
   void presentAgain() {
     if (!video || state == State::Playing) return;
     const REFERENCE_TIME now = mediaPosition();
+    RateFilter* picture = pictureFilter();
+    const unsigned long before = picture ? pausedPictureCount(picture) : 0;
     if (now < 0 || !seekTo(now)) return;
-    // The reply waits until the renderer holds the new frame (a paused graph is in transition
-    // until then), so that the next RESIZE or REFRESH does not flush it before it is drawn.
+    if (picture && waitForPausedPicture(picture, before, kSettleMs)) drawHeldPicture();
+    // The reply waits until the new frame has reached the renderer (the graph's state alone does
+    // not say it: after a seek a paused graph answers that it is paused before the frame comes),
+    // so that the next RESIZE or REFRESH does not flush it before it is drawn.
     settle(kSettleMs);
   }
 

@@ -1,5 +1,6 @@
 #include "mediaserver/RateFilter.h"
 
+#include <dvdmedia.h>
 #include <mmreg.h>
 
 #include <algorithm>
@@ -94,6 +95,33 @@ bool soundFormat(const AM_MEDIA_TYPE& type, SoundFormat* out) {
   return true;
 }
 
+// The bitmap header of a picture's format, null for other formats.
+BITMAPINFOHEADER* pictureHeader(AM_MEDIA_TYPE& type) {
+  if (!type.pbFormat) return nullptr;
+  if (IsEqualGUID(type.formattype, FORMAT_VideoInfo) && type.cbFormat >= sizeof(VIDEOINFOHEADER))
+    return &reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+  if (IsEqualGUID(type.formattype, FORMAT_VideoInfo2) && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
+    return &reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader;
+  return nullptr;
+}
+
+// The same RGB picture with its rows from the top down, when the type is a bottom-up RGB one.
+// The system's decoders give their frames top down and turn every frame over for a bottom-up
+// renderer, a copy of the whole frame that the renderer, which draws either way, does not need.
+bool topDownPicture(const AM_MEDIA_TYPE& type, AM_MEDIA_TYPE* topDown) {
+  if (!IsEqualGUID(type.majortype, MEDIATYPE_Video) ||
+      (!IsEqualGUID(type.subtype, MEDIASUBTYPE_RGB32) && !IsEqualGUID(type.subtype, MEDIASUBTYPE_RGB24)))
+    return false;
+  if (!copyMediaType(topDown, type)) return false;
+  BITMAPINFOHEADER* header = pictureHeader(*topDown);
+  if (!header || header->biHeight <= 0 || header->biCompression != BI_RGB) {
+    freeMediaType(*topDown);
+    return false;
+  }
+  header->biHeight = -header->biHeight;
+  return true;
+}
+
 wchar_t* taskString(const wchar_t* text) {
   const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
   auto* copy = static_cast<wchar_t*>(ComLibrary::get().taskAlloc(bytes));
@@ -171,8 +199,18 @@ public:
       converter_ = std::make_unique<AudioRateConverter>(sound.samples, sound.channels, sound.frameBytes);
   }
   ~RateFilter() {
+    if (pictureArrived_) ::CloseHandle(pictureArrived_);
     if (clock_) clock_->Release();
     freeMediaType(type_);
+  }
+
+  // The type both pins connect with; the pins are not connected.
+  bool useType(const AM_MEDIA_TYPE& type) {
+    AM_MEDIA_TYPE copy{};
+    if (!copyMediaType(&copy, type)) return false;
+    freeMediaType(type_);
+    type_ = copy;
+    return true;
   }
 
   void setRate(double rate) {
@@ -640,6 +678,7 @@ private:
   }
 
   HRESULT receivePicture(IMediaSample* sample) {
+    if (state_ == State_Paused) holdPicture(sample);
     const double rate = rate_;
     REFERENCE_TIME start = 0, stop = 0;
     const HRESULT timed = sample->GetTime(&start, &stop);
@@ -711,7 +750,53 @@ private:
     return S_OK;
   }
 
+  // A paused graph's picture is kept: the renderer draws it once, from its streaming thread, and
+  // under Wine that drawing is lost now and then when the window has just been moved or resized;
+  // the server draws it again itself from the window's own thread.
+  void holdPicture(IMediaSample* sample) {
+    BYTE* data = nullptr;
+    const BITMAPINFOHEADER* header = pictureHeader(type_);
+    const long length = sample->GetActualDataLength();
+    if (!header || FAILED(sample->GetPointer(&data)) || !data || length <= 0 || length > sample->GetSize())
+      return;
+    {
+      std::lock_guard<std::mutex> hold(pictureLock_);
+      held_.header = *header;
+      held_.bits.assign(data, data + length);
+      ++heldCount_;
+    }
+    if (pictureArrived_) ::SetEvent(pictureArrived_);
+  }
+
+ public:
+  unsigned long heldCount() {
+    std::lock_guard<std::mutex> hold(pictureLock_);
+    return heldCount_;
+  }
+  bool held(HeldPicture* picture) {
+    std::lock_guard<std::mutex> hold(pictureLock_);
+    if (heldCount_ == 0) return false;
+    *picture = held_;
+    return true;
+  }
+  bool waitHeld(unsigned long count, DWORD boundMs) {
+    const DWORD began = ::GetTickCount();
+    for (;;) {
+      if (heldCount() > count) return true;
+      const DWORD spent = ::GetTickCount() - began;
+      if (spent >= boundMs || !pictureArrived_) return false;
+      ::WaitForSingleObject(pictureArrived_, std::min<DWORD>(boundMs - spent, 50));
+    }
+  }
+
+ private:
+  std::mutex pictureLock_;
+  HeldPicture held_;
+  unsigned long heldCount_ = 0;
+  HANDLE pictureArrived_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
   friend RateFilter* insertRateFilter(IGraphBuilder* graph, IBaseFilter* renderer);
+  friend bool carriesPicture(RateFilter* filter);
 
   std::atomic<ULONG> refs_{1};
   Kind kind_;
@@ -770,8 +855,22 @@ RateFilter* insertRateFilter(IGraphBuilder* graph, IBaseFilter* renderer) {
     graph->Disconnect(sourcePin);
     graph->Disconnect(rendererPin);
     // The renderer's side first: the pictures pass through in the buffers the renderer gives.
-    const bool connected = SUCCEEDED(graph->ConnectDirect(&filter->output_, rendererPin, &type)) &&
-                           SUCCEEDED(graph->ConnectDirect(sourcePin, &filter->input_, &type));
+    const auto connect = [&](const AM_MEDIA_TYPE& as) {
+      if (!filter->useType(as)) return false;
+      if (SUCCEEDED(graph->ConnectDirect(&filter->output_, rendererPin, &filter->type_)) &&
+          SUCCEEDED(graph->ConnectDirect(sourcePin, &filter->input_, &filter->type_)))
+        return true;
+      graph->Disconnect(&filter->output_);
+      graph->Disconnect(rendererPin);
+      graph->Disconnect(sourcePin);
+      graph->Disconnect(&filter->input_);
+      return false;
+    };
+    AM_MEDIA_TYPE topDown{};
+    const bool flipped = topDownPicture(type, &topDown);
+    bool connected = flipped && connect(topDown);
+    if (flipped) freeMediaType(topDown);
+    if (!connected) connected = connect(type);
     if (!connected) {
       graph->RemoveFilter(filter);
       graph->Disconnect(sourcePin);
@@ -788,6 +887,13 @@ RateFilter* insertRateFilter(IGraphBuilder* graph, IBaseFilter* renderer) {
 }
 
 void setRateFilterRate(RateFilter* filter, double rate) { filter->setRate(rate); }
+
+bool carriesPicture(RateFilter* filter) { return filter->kind_ == RateFilter::Kind::Picture; }
+unsigned long pausedPictureCount(RateFilter* filter) { return filter->heldCount(); }
+bool pausedPicture(RateFilter* filter, HeldPicture* picture) { return filter->held(picture); }
+bool waitForPausedPicture(RateFilter* filter, unsigned long count, DWORD boundMs) {
+  return filter->waitHeld(count, boundMs);
+}
 
 void removeRateFilter(IGraphBuilder* graph, RateFilter* filter) {
   if (graph) graph->RemoveFilter(filter);

@@ -13,6 +13,8 @@
 
 #include <dshow.h>
 
+#include <vector>
+
 namespace kv::mediaserver {
 
 class RateFilter;
@@ -25,6 +27,19 @@ RateFilter* insertRateFilter(IGraphBuilder* graph, IBaseFilter* renderer);
 // The rate the filter plays from its next sample on; set it while the graph is stopped or just
 // before a seek (its flush starts the sound anew).
 void setRateFilterRate(RateFilter* filter, double rate);
+
+// The picture that last passed a picture filter while the graph was paused (the one the renderer
+// holds and shows): its header and its rows, and how many such pictures have passed. False when
+// none has.
+struct HeldPicture {
+  BITMAPINFOHEADER header{};
+  std::vector<unsigned char> bits;
+};
+bool carriesPicture(RateFilter* filter);
+unsigned long pausedPictureCount(RateFilter* filter);
+bool pausedPicture(RateFilter* filter, HeldPicture* picture);
+// Waits until a paused picture after the count'th has passed, within the bound.
+bool waitForPausedPicture(RateFilter* filter, unsigned long count, DWORD boundMs);
 
 // Takes the filter out of the graph (its pins disconnected) and drops the caller's reference.
 void removeRateFilter(IGraphBuilder* graph, RateFilter* filter);
