@@ -418,8 +418,8 @@ struct Graph {
     HDC dc = ::GetDC(shown);
     if (!dc) return;
     header.biSizeImage = 0;
-    ::StretchDIBits(dc, 0, 0, r.width, r.height, 0, 0, header.biWidth, static_cast<int>(rows), held.bits.data(),
-                    reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
+    ::StretchDIBits(dc, 0, 0, r.width, r.height, 0, 0, header.biWidth, static_cast<int>(rows),
+                    held.bits.data(), reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
     ::ReleaseDC(shown, dc);
   }
 

@@ -768,7 +768,7 @@ private:
     if (pictureArrived_) ::SetEvent(pictureArrived_);
   }
 
- public:
+public:
   unsigned long heldCount() {
     std::lock_guard<std::mutex> hold(pictureLock_);
     return heldCount_;
@@ -789,7 +789,7 @@ private:
     }
   }
 
- private:
+private:
   std::mutex pictureLock_;
   HeldPicture held_;
   unsigned long heldCount_ = 0;
