@@ -103,6 +103,8 @@ struct Graph {
   enum class State { Playing, Paused, Ended };
 
   const std::atomic<bool>* abandoned = nullptr;
+  // Set once the graph exists (or cannot): what came before is loading, not a graph.
+  HANDLE graphMade = nullptr;
   HWND client = nullptr;
   IGraphBuilder* builder = nullptr;
   IMediaControl* control = nullptr;
@@ -249,7 +251,12 @@ struct Graph {
   }
 
   bool open(const PlayRequest& request) {
-    const DWORD began = ::GetTickCount();
+    struct Made {
+      HANDLE event;
+      ~Made() {
+        if (event) ::SetEvent(event);
+      }
+    } made{graphMade};
     std::u16string units;
     if (!decodeUtf8(request.path, &units)) return false;
     const std::wstring path(units.begin(), units.end());
@@ -262,6 +269,8 @@ struct Graph {
     if (FAILED(ComLibrary::get().createInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
                                                 IID_IGraphBuilder, reinterpret_cast<void**>(&builder))))
       return false;
+    ::SetEvent(graphMade);
+    const DWORD began = ::GetTickCount();
     // The plain video renderer goes in before RenderFile: the default one shows black here.
     IBaseFilter* renderer = nullptr;
     if (SUCCEEDED(ComLibrary::get().createInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
@@ -483,6 +492,7 @@ struct GraphPlayer::Shared {
   std::deque<std::shared_ptr<Task>> tasks;
   HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE graphMade = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> abandoned{false};
   bool quit = false;  // the clip's thread only
   bool openResult = false;
@@ -491,6 +501,7 @@ struct GraphPlayer::Shared {
   ~Shared() {
     if (wake) ::CloseHandle(wake);
     if (opened) ::CloseHandle(opened);
+    if (graphMade) ::CloseHandle(graphMade);
   }
 
   int call(std::function<int(Graph&)> work, int failure) {
@@ -539,6 +550,7 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
   {
     Graph graph;
     graph.abandoned = &shared->abandoned;
+    graph.graphMade = shared->graphMade;
     graph.delay = testGraphDelay();
     shared->openResult = graph.open(shared->request);
     if (shared->openResult && !shared->abandoned) {
@@ -587,7 +599,7 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
 
 std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
   auto shared = std::make_shared<Shared>();
-  if (!shared->wake || !shared->opened) return nullptr;
+  if (!shared->wake || !shared->opened || !shared->graphMade) return nullptr;
   shared->request = request;
   auto* parameter = new std::shared_ptr<Shared>(shared);
   HANDLE thread = ::CreateThread(nullptr, 0, &Shared::threadMain, parameter, 0, nullptr);
@@ -596,7 +608,15 @@ std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
     return nullptr;
   }
   ::CloseHandle(thread);
-  if (::WaitForSingleObject(shared->opened, kGraphBoundMs) != WAIT_OBJECT_0) {
+  // The first clip loads COM, DirectShow and the system's media framework before its graph exists
+  // (over 2 s of a 5 s bound under Wine on a loaded machine, where PLAY was then refused now and
+  // then): loading has a bound of its own, and the graph's bound starts once the graph exists.
+  const HANDLE firstOf[2] = {shared->opened, shared->graphMade};
+  const DWORD first = ::WaitForMultipleObjects(2, firstOf, FALSE, kGraphBoundMs);
+  const bool settled = first == WAIT_OBJECT_0 ||
+                       (first == WAIT_OBJECT_0 + 1 &&
+                        ::WaitForSingleObject(shared->opened, kGraphBoundMs) == WAIT_OBJECT_0);
+  if (!settled) {
     // Still rendering: the thread finishes alone and posts nothing.
     shared->abandoned = true;
     return nullptr;
