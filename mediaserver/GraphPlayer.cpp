@@ -613,9 +613,9 @@ std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
   // then): loading has a bound of its own, and the graph's bound starts once the graph exists.
   const HANDLE firstOf[2] = {shared->opened, shared->graphMade};
   const DWORD first = ::WaitForMultipleObjects(2, firstOf, FALSE, kGraphBoundMs);
-  const bool settled = first == WAIT_OBJECT_0 ||
-                       (first == WAIT_OBJECT_0 + 1 &&
-                        ::WaitForSingleObject(shared->opened, kGraphBoundMs) == WAIT_OBJECT_0);
+  const bool settled =
+      first == WAIT_OBJECT_0 ||
+      (first == WAIT_OBJECT_0 + 1 && ::WaitForSingleObject(shared->opened, kGraphBoundMs) == WAIT_OBJECT_0);
   if (!settled) {
     // Still rendering: the thread finishes alone and posts nothing.
     shared->abandoned = true;
