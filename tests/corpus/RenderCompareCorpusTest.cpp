@@ -128,34 +128,24 @@ TEST(RenderCompareFixtureCorpusTest, ImageFixturePagesMatchThePeersThroughTheIma
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Under the sanitizers six of those pages, spread over them, are drawn by our device alone at
-// both resolutions: the comparison with the peers over all of them is the plain build's, and
-// every page drawn costs this build about a second. A page may fail to draw (a damaged file); a
-// sanitizer report or a crash fails the test.
+// both resolutions, one process for each and nothing written: the comparison with the peers over
+// all of them is the plain build's, and every page drawn costs this build about a second (a
+// process's start and end a third of one, writing a page out another tenth). A page may fail to
+// draw (a damaged file); a sanitizer report or a crash fails the test.
 void drawAlone(const std::string& file, const std::string& pages, const std::string& options = "") {
   std::vector<int> all;
   std::stringstream list(pages);
   std::string item;
   while (std::getline(list, item, ',')) all.push_back(atoi(item.c_str()));
-  // Runs of consecutive pages, one drawing each.
-  std::vector<std::pair<int, int>> runs;
-  for (int page : spread(all, 6)) {
-    if (!runs.empty() && runs.back().second + 1 == page)
-      runs.back().second = page;
-    else
-      runs.push_back({page, page});
-  }
-  TestTempDir dir;
-  for (const auto& run : runs) {
-    std::string range = std::to_string(run.first) + "-" + std::to_string(run.second);
-    for (const char* dpi : {"72", "150"}) {
-      std::string output;
-      int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
-                                        dpi + " --pages " + range + " --out " + shellQuote(dir.path()) + " " +
-                                        options + " 2>&1",
-                                    &output);
-      EXPECT_TRUE(status == 0 || status == 1) << "pages " << range << " at " << dpi << " dpi: " << output;
-      EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << range << ": " << output;
-    }
+  std::string chosen;
+  for (int page : spread(all, 6)) chosen += (chosen.empty() ? "" : ",") + std::to_string(page);
+  for (const char* dpi : {"72", "150"}) {
+    std::string output;
+    int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " + dpi +
+                                      " --pages " + chosen + " " + options + " 2>&1",
+                                  &output);
+    EXPECT_TRUE(status == 0 || status == 1) << "pages " << chosen << " at " << dpi << " dpi: " << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << chosen << ": " << output;
   }
 }
 #endif
@@ -284,6 +274,31 @@ TEST(KvtoolRenderTest, AnnotationsAreDrawnUnlessLeftOut) {
   std::string all = readFile(dir.path("all") + "/page-1.png");
   ASSERT_FALSE(all.empty());
   EXPECT_FALSE(all == readFile(dir.path("none") + "/page-1.png"));
+}
+
+// A list of pages draws those pages and no others, past the end left out; a malformed list is
+// refused before the document is opened.
+TEST(KvtoolRenderTest, APageListDrawsThePagesItNames) {
+  std::string file = corpusDir() + "/tl-pstricks--pst-pulley-doc.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  const struct {
+    const char* pages;
+    int status;
+    std::vector<int> drawn;
+  } cases[] = {{"9,2-3", 0, {2, 3, 9}}, {"11,4,4", 0, {4, 11}}, {"10-99999", 0, {10, 11}},
+               {"1,", 2, {}},           {"0,2", 2, {}},          {"3-2", 2, {}},
+               {",1", 2, {}},           {"1-", 2, {}},           {"2;3", 2, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pages);
+    TestTempDir dir;
+    EXPECT_EQ(runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi 20 --pages " +
+                               shellQuote(c.pages) + " --out " + shellQuote(dir.path()) + " >/dev/null 2>&1"),
+              c.status);
+    std::vector<int> drawn;
+    for (int page = 1; page <= 12; ++page)
+      if (std::ifstream(dir.path("page-" + std::to_string(page) + ".png"))) drawn.push_back(page);
+    EXPECT_EQ(drawn, c.drawn);
+  }
 }
 
 // kvtool trace takes the annotation modes the renderer knows and refuses any other, so that a

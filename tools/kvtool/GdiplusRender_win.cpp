@@ -34,7 +34,7 @@ RasterBitmap* toRgb(GdiplsBitmap* page) {
 
 }  // namespace
 
-int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, int last,
+int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, const std::vector<int>& pages,
                        const std::string& outDir) {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
@@ -48,7 +48,7 @@ int renderPagesGdiplus(PdfDocument* doc, double dpi, int annotMode, int first, i
     const unsigned char paper[4] = {255, 255, 255, 0};
     GdiplsOutputDev device(paper);
     device.startDoc(doc->getXRef(), nullptr);
-    for (int p = first; p <= last; ++p) {
+    for (int p : pages) {
       auto start = std::chrono::steady_clock::now();
       device.setGraphics(nullptr, 0);
       double pageDpi = dpi * pageUserUnit(doc, p);

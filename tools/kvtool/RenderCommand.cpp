@@ -1,4 +1,4 @@
-// kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray]
+// kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray]
 // [--device raster|gdiplus] [--password PW] [--timeout-ms N] [--content PAGE FILE] [--image-cache]
 // [-v]: draws
 // pages through the raster device (or the GDI+ device, in the windows build) and prints the time
@@ -51,9 +51,9 @@ struct RenderJob {
   int annotMode;
   double dpi;
   std::string outDir;
-  int first, last;
+  std::vector<int> pages;  // in the order drawn
   long long timeoutMs = 0;  // 0: none
-  std::atomic<int> next;
+  std::atomic<size_t> next{0};
   std::atomic<int> timedOut{0};
   std::atomic<int> failures{0};
   std::mutex printLock;
@@ -89,7 +89,8 @@ void renderPages(RenderJob* job) {
     job->imageCache->incRef();
     device.imageCache = job->imageCache;
   }
-  for (int p = job->next++; p <= job->last; p = job->next++) {
+  for (size_t i = job->next++; i < job->pages.size(); i = job->next++) {
+    const int p = job->pages[i];
     auto start = std::chrono::steady_clock::now();
     PageDeadline deadline{start + std::chrono::milliseconds(job->timeoutMs)};
     const double startCpu = osThreadCpuMs();
@@ -151,22 +152,33 @@ private:
   bool asked = false;
 };
 
-bool parseRange(const char* text, int* first, int* last) {
-  char* end = nullptr;
-  long a = strtol(text, &end, 10);
-  long b = a;
-  if (*end == '-') b = strtol(end + 1, &end, 10);
-  if (*end || a < 1 || b < a || b > 0x7FFFFFFF) return false;
-  *first = (int)a;
-  *last = (int)b;
-  return true;
+// A list of pages: "N", "A-B" or such items joined by commas, each from 1. Pages past the end
+// are left out when the document is open; the list's length is bounded by what it names.
+bool parsePages(const char* text, std::vector<std::pair<long, long>>* ranges) {
+  const char* at = text;
+  for (;;) {
+    char* end = nullptr;
+    long a = strtol(at, &end, 10);
+    if (end == at) return false;
+    long b = a;
+    if (*end == '-') {
+      const char* from = end + 1;
+      b = strtol(from, &end, 10);
+      if (end == from) return false;
+    }
+    if (a < 1 || b < a || b > 0x7FFFFFFF) return false;
+    ranges->push_back({a, b});
+    if (*end == 0) return true;
+    if (*end != ',') return false;
+    at = end + 1;
+  }
 }
 
 }  // namespace
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
+      "usage: kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
       "                         [--password PW] [--content PAGE FILE] [--image-cache] [-v]\n";
   if (argc < 1) {
@@ -174,7 +186,8 @@ int runRender(int argc, char** argv) {
     return 2;
   }
   double dpi = 72;
-  int first = 1, last = -1, threads = 1;
+  std::vector<std::pair<long, long>> ranges;
+  int threads = 1;
   long long timeoutMs = 0;
   std::string outDir;
   const char* password = nullptr;
@@ -198,8 +211,9 @@ int runRender(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--dpi")) {
       dpi = atof(argv[++i]);
     } else if (!strcmp(argv[i], "--pages")) {
-      if (!parseRange(argv[++i], &first, &last)) {
-        fprintf(stderr, "kvtool: a page range is N or A-B, from 1\n");
+      ranges.clear();
+      if (!parsePages(argv[++i], &ranges)) {
+        fprintf(stderr, "kvtool: pages are N or A-B from 1, or a list of them joined by commas\n");
         return 2;
       }
     } else if (!strcmp(argv[i], "--out")) {
@@ -264,10 +278,13 @@ int runRender(int argc, char** argv) {
   // edit shows before the document is saved.
   ContentOverlay overlay;
   if (contentFile && !overlay.replace(&doc, contentPage, contentFile)) return 1;
-  int count = doc.getNumPages();
-  if (last < 0 || last > count) last = count;
+  const int count = doc.getNumPages();
+  if (ranges.empty()) ranges.push_back({1, count});
+  std::vector<int> pages;
+  for (const auto& range : ranges)
+    for (long p = range.first; p <= range.second && p <= count; ++p) pages.push_back((int)p);
   // The pages are loaded before the threads start, so they only ever read the page tree.
-  for (int p = first; p <= last; ++p) doc.getCatalog()->getPage(p);
+  for (int p : pages) doc.getCatalog()->getPage(p);
 
   if (gdiplus) {
     if (imageCache) {
@@ -282,7 +299,7 @@ int runRender(int argc, char** argv) {
       fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
       return 2;
     }
-    return renderPagesGdiplus(&doc, dpi, annotMode, first, last, outDir);
+    return renderPagesGdiplus(&doc, dpi, annotMode, pages, outDir);
   }
 
   // The long-lived device owns the font manager that the page devices share.
@@ -297,10 +314,8 @@ int runRender(int argc, char** argv) {
   job.annotMode = annotMode;
   job.dpi = dpi;
   job.outDir = outDir;
-  job.first = first;
-  job.last = last;
+  job.pages = pages;
   job.timeoutMs = timeoutMs;
-  job.next = first;
   // One cache for the document, in the engine's temporary folder (or the system's), its file
   // enciphered when the document is, as the application opens it.
   if (imageCache) {
@@ -316,7 +331,7 @@ int runRender(int argc, char** argv) {
     for (std::thread& t : workers) t.join();
   }
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  printf("total: %d pages, %.2f ms\n", last >= first ? last - first + 1 : 0, ms);
+  printf("total: %d pages, %.2f ms\n", (int)pages.size(), ms);
   if (job.failures) return 1;
   return job.timedOut ? 3 : 0;
 }
