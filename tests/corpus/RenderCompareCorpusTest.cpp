@@ -141,8 +141,8 @@ void drawAlone(const std::string& file, const std::string& pages, const std::str
   for (int page : spread(all, 6)) chosen += (chosen.empty() ? "" : ",") + std::to_string(page);
   for (const char* dpi : {"72", "150"}) {
     std::string output;
-    int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " + dpi +
-                                      " --pages " + chosen + " " + options + " 2>&1",
+    int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
+                                      dpi + " --pages " + chosen + " " + options + " 2>&1",
                                   &output);
     EXPECT_TRUE(status == 0 || status == 1) << "pages " << chosen << " at " << dpi << " dpi: " << output;
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << chosen << ": " << output;
@@ -286,14 +286,15 @@ TEST(KvtoolRenderTest, APageListDrawsThePagesItNames) {
     int status;
     std::vector<int> drawn;
   } cases[] = {{"9,2-3", 0, {2, 3, 9}}, {"11,4,4", 0, {4, 11}}, {"10-99999", 0, {10, 11}},
-               {"1,", 2, {}},           {"0,2", 2, {}},          {"3-2", 2, {}},
-               {",1", 2, {}},           {"1-", 2, {}},           {"2;3", 2, {}}};
+               {"1,", 2, {}},           {"0,2", 2, {}},         {"3-2", 2, {}},
+               {",1", 2, {}},           {"1-", 2, {}},          {"2;3", 2, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pages);
     TestTempDir dir;
-    EXPECT_EQ(runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi 20 --pages " +
-                               shellQuote(c.pages) + " --out " + shellQuote(dir.path()) + " >/dev/null 2>&1"),
-              c.status);
+    EXPECT_EQ(
+        runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi 20 --pages " +
+                         shellQuote(c.pages) + " --out " + shellQuote(dir.path()) + " >/dev/null 2>&1"),
+        c.status);
     std::vector<int> drawn;
     for (int page = 1; page <= 12; ++page)
       if (std::ifstream(dir.path("page-" + std::to_string(page) + ".png"))) drawn.push_back(page);

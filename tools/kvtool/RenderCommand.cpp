@@ -51,7 +51,7 @@ struct RenderJob {
   int annotMode;
   double dpi;
   std::string outDir;
-  std::vector<int> pages;  // in the order drawn
+  std::vector<int> pages;   // in the order drawn
   long long timeoutMs = 0;  // 0: none
   std::atomic<size_t> next{0};
   std::atomic<int> timedOut{0};
@@ -178,7 +178,8 @@ bool parsePages(const char* text, std::vector<std::pair<long, long>>* ranges) {
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray] [--timeout-ms N]\n"
+      "usage: kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray] "
+      "[--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
       "                         [--password PW] [--content PAGE FILE] [--image-cache] [-v]\n";
   if (argc < 1) {
