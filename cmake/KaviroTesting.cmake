@@ -33,10 +33,33 @@ if(NOT KAVIRO_FUZZ AND NOT KAVIRO_BENCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kaviro_test_paths.cpp @ONLY CONTENT [[
 const char* kaviroTestSourceDir() { return "@CMAKE_SOURCE_DIR@"; }
 const char* kaviroTestCorpusDir() { return "@KAVIRO_CORPUS_DIR@"; }
+const char* kaviroTestBuildDir() { return "@CMAKE_BINARY_DIR@"; }
 ]])
-  add_library(kv_test_paths STATIC ${CMAKE_BINARY_DIR}/kaviro_test_paths.cpp)
+  add_library(kv_test_paths STATIC ${CMAKE_BINARY_DIR}/kaviro_test_paths.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.cpp)
   target_compile_options(kv_test_paths INTERFACE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h")
 endif()
+
+# kaviro_test_path_definition(OUT NAME PATH [WIDE]): in OUT, a compile definition of NAME as the
+# path PATH under the build folder (a generator expression such as $<TARGET_FILE:kvtool> too),
+# answered at run time by tests/support/TestPaths.h: with the path itself on the command line a
+# test's objects would differ from checkout to checkout and never be shared by ccache. Under Wine
+# the path starts with the drive Z:. WIDE: a wide string (const wchar_t*), else const char*.
+function(kaviro_test_path_definition out name path)
+  cmake_parse_arguments(P "WIDE" "" "" ${ARGN})
+  set(relative "$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
+  if(P_WIDE)
+    set(${out} "${name}=kaviroTestBuildPathW(L\"${relative}\")" PARENT_SCOPE)
+  else()
+    set(${out} "${name}=kaviroTestBuildPath(\"${relative}\")" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kaviro_test_path(TARGET NAME PATH [WIDE]): that definition on a test program.
+function(kaviro_test_path target name path)
+  kaviro_test_path_definition(definition ${name} ${path} ${ARGN})
+  target_compile_definitions(${target} PRIVATE "${definition}")
+endfunction()
 
 # kaviro_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [MAIN] [HTTP_SERVER] [TIMEOUT s] [LABELS l...])
 #   MAIN: the program has its own main(); otherwise gtest_main is linked.

@@ -2789,7 +2789,7 @@ TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
 
 #ifdef KAVIRO_NOCOPY_PDF
 TEST_F(MainWindowPrinting, ADocumentThatForbidsCopyingOffersNoPrintToFile) {
-  ASSERT_NE(App().OpenDocumentFile(L"" KAVIRO_NOCOPY_PDF), nullptr);
+  ASSERT_NE(App().OpenDocumentFile(KAVIRO_NOCOPY_PDF), nullptr);
   ASSERT_FALSE(App().View()->book->CanCopy());
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   EXPECT_EQ(log.opened, 1);
@@ -3304,7 +3304,7 @@ TEST_F(MainWindow, SaveACopyInProtectedModeGoesThroughTheBroker) {
   wchar_t overrides[256] = {};
   ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 256);
   if (!std::wcsstr(overrides, L"ieframe=n")) GTEST_SKIP() << "run with WINEDLLOVERRIDES=ieframe=n";
-  HMODULE standIn = ::LoadLibraryW(L"" KAVIRO_IEFRAME_STANDIN);
+  HMODULE standIn = ::LoadLibraryW(KAVIRO_IEFRAME_STANDIN);
   ASSERT_NE(standIn, nullptr);
   ResetIEProtectedMode();
   const bool isProtected = IsIEProtectedMode() != 0;

@@ -369,9 +369,7 @@ std::wstring clipboardText() {
 std::wstring kvtoolPageText(const std::wstring& file, int page) {
   std::string out;
   const int code = apptest::run(
-      L"\""
-      L"" KAVIRO_KVTOOL L"\" text \"" +
-          file + L"\" --page " + std::to_wstring(page),
+      L"\"" + std::wstring(KAVIRO_KVTOOL) + L"\" text \"" + file + L"\" --page " + std::to_wstring(page),
       &out, 120000);
   if (code != 0) return L"<kvtool failed: " + std::to_wstring(code) + L">";
   if (!out.empty() && out.back() == '\f') out.pop_back();

@@ -6,6 +6,13 @@
 
 const char* kaviroTestSourceDir();
 const char* kaviroTestCorpusDir();
+const char* kaviroTestBuildDir();
+
+// A path under the build folder, given relative to it (the compile definitions that
+// kaviro_test_path makes in cmake/KaviroTesting.cmake call these): under Wine with the drive Z:
+// first, as a Windows program names the host's files. The text lives as long as the program.
+const char* kaviroTestBuildPath(const char* relative);
+const wchar_t* kaviroTestBuildPathW(const wchar_t* relative);
 
 #define KAVIRO_SOURCE_DIR kaviroTestSourceDir()
 #define KAVIRO_CORPUS_DIR kaviroTestCorpusDir()
