@@ -54,9 +54,19 @@ PdfOutlineItem::PdfOutlineItem(PdfDict* dict, PdfDocument* docA, const PdfObject
 }
 
 PdfOutlineItem::~PdfOutlineItem() {
-  if (kids) {
-    for (PdfOutlineItem* kid : *kids) delete kid;
-    delete kids;
+  // The descendants are freed without recursion: a file may nest its items thousands deep.
+  std::vector<std::vector<PdfOutlineItem*>*> lists;
+  if (kids) lists.push_back(kids);
+  kids = nullptr;
+  while (!lists.empty()) {
+    std::vector<PdfOutlineItem*>* list = lists.back();
+    lists.pop_back();
+    for (PdfOutlineItem* kid : *list) {
+      if (kid->kids) lists.push_back(kid->kids);
+      kid->kids = nullptr;
+      delete kid;
+    }
+    delete list;
   }
   delete title;
   if (action) ReleaseSharedObject(action);
@@ -111,6 +121,11 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   }
   current.release();
   return list;
+}
+
+void PdfOutlineItem::setTitle(ByteString* newTitle) {
+  delete title;
+  title = newTitle;
 }
 
 bool PdfOutlineItem::hasKids() const { return (kids && !kids->empty()) || (!kids && firstRef.isRef()); }
