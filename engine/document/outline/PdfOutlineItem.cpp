@@ -80,6 +80,12 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   if (!first->isRef() || !last->isRef()) return list;
   CrossRefTable* xref = doc->getXRef();
   PdfOutline* outline = doc->getOutline();
+  // A First that returns to an item already read (the item itself, an ancestor) would nest the
+  // outline without end, one level at each open: the list is empty.
+  if (outline && outline->wasRead(first->getRefNum(), first->getRefGen())) {
+    reportError(errSyntaxError, -1, "Loop detected in outline item list");
+    return list;
+  }
   std::unordered_set<long long> ownRefs;
   PdfObject current;
   first->copyTo(&current);
