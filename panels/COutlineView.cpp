@@ -103,7 +103,8 @@ BOOL COutlineView::OnInitDialog() {
   m_images.Create(16, 16, ILC_COLORDDB | ILC_MASK, 2, 1);
   m_tree.SetImageList(&m_images, TVSIL_NORMAL);
   AddAnchor(m_tree.m_hWnd, 0, 0, 100, 100);
-  if (m_bSavePlacement) EnableSaveRestore(kPlacementSection, kPlacementEntry);
+  // The saved place, the window left hidden: its owner shows it.
+  if (m_bSavePlacement) EnableSaveRestore(kPlacementSection, kPlacementEntry, TRUE);
   s_pCurrent = this;
   m_btnOption.ShowWindow(SW_HIDE);
   m_btnSync.ShowWindow(SW_HIDE);

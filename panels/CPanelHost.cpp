@@ -46,6 +46,9 @@ BOOL CPanelHost::OnPanelCommand(UINT command) {
       return FALSE;
     }
     panel->Bind(m_book);
+    // A new panel is shown, whatever its restored placement left it as.
+    panel->Window()->ShowWindow(SW_SHOW);
+    return TRUE;
   }
   CWnd* window = panel->Window();
   window->ShowWindow(window->IsWindowVisible() ? SW_HIDE : SW_SHOW);

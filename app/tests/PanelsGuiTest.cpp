@@ -81,6 +81,13 @@ int expectedRows(const std::vector<OutlineLine>& lines) {
   return rows;
 }
 
+std::string CW2AText(const std::wstring& text) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+  return out.c_str();
+}
+
 struct Viewer {
   kvgui::Program program;
   HWND frame = nullptr;
@@ -121,7 +128,10 @@ TEST(PanelsGui, ContentsViewShowsTheOutlineAndKeepsItsPlace) {
       HWND tree = ::GetDlgItem(panel, kTree);
       ASSERT_NE(tree, nullptr);
       EXPECT_EQ(int(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)), expectedRows(lines));
+      ::Sleep(700);  // painted
       v.Shot(panel, L"outline-panel-" + shot + L".png");
+      if (HWND other = apptest::findDialog(v.program.Id(), panel))
+        ADD_FAILURE() << "another dialog is open: " << std::string(CW2AText(apptest::windowText(other)));
       // Return and Escape give the tree the focus and leave the panel open.
       for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
         ::PostMessageW(tree, WM_KEYDOWN, key, 0);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include "platform/mfc/window/CTreeCtrl.h"
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/controls/common/CSolWFF.h"
 #include "toolkit/foundation/tests/ToolkitTestSupport.h"
@@ -102,4 +105,29 @@ TEST(FlickerFree, EraseBackgroundErasesNothing) {
   EXPECT_NE(::DefWindowProcW(wrapped.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dib.hdc), 0), 0);
   EXPECT_EQ(dib.At(50, 50), kClass);
   wrapped.DestroyWindow();
+}
+
+TEST(FlickerFree, AWrappedTreeDrawsItsBackgroundAndItems) {
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(WS_EX_TOPMOST, nullptr, L"tree host", WS_POPUP | WS_VISIBLE, 150, 150, 220, 160,
+                              nullptr, nullptr));
+  CSolWFF<CTreeCtrl, 1, 1, 1> tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, CRect(0, 0, 200, 140),
+                          &parent, 1000));
+  HTREEITEM item = tree.InsertItem(L"WWWWWWWW");
+  tree.SetRedraw(FALSE);
+  tree.SetRedraw(TRUE);
+  Repaint(tree.m_hWnd);
+  // The background is the window colour, and the item's text is drawn on it.
+  EXPECT_EQ(ScreenPixel(tree.m_hWnd, 150, 120), ::GetSysColor(COLOR_WINDOW));
+  CRect text;
+  tree.GetItemRect(item, &text, TRUE);
+  bool drawn = false;
+  for (int x = text.left; x < text.right && !drawn; ++x)
+    for (int y = text.top; y < text.bottom && !drawn; ++y)
+      drawn = ScreenPixel(tree.m_hWnd, x, y) != ::GetSysColor(COLOR_WINDOW);
+  EXPECT_TRUE(drawn);
+  parent.DestroyWindow();
 }
