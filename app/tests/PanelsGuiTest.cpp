@@ -167,3 +167,17 @@ TEST(PanelsGui, ContentsViewShowsTheOutlineAndKeepsItsPlace) {
     }
   }
 }
+
+TEST(PanelsGui, ShowOutlineOpensThePanelAfterTheFirstOpen) {
+  const std::string file = corpusFolder() + "/tl-lang-korean--lshort-ko.pdf";
+  if (!std::ifstream(file).good()) GTEST_SKIP() << "no corpus file " << file;
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(apptest::kaviroPath(), L"/show_outline \"" + windowsPath(file) + L"\""));
+  HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
+  ASSERT_NE(frame, nullptr);
+  HWND panel = kvgui::WaitForTopWindow(program.Id(), L"#32770", L"Contents", 20000);
+  EXPECT_NE(panel, nullptr);
+  if (panel) EXPECT_GT(int(::SendMessageW(::GetDlgItem(panel, kTree), TVM_GETCOUNT, 0, 0)), 0);
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  program.WaitForExit(30000);
+}
