@@ -55,6 +55,11 @@ void RegisterBars() {
 CSolToolControlBar::CSolToolControlBar() {
   RegisterBars();
   m_dwStyle = CBRS_TOP;
+  m_nBarFlags |= kFixedMode;
+}
+
+CSize CSolToolControlBar::CalcDynamicLayout(int, DWORD nMode) {
+  return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZ) != 0);
 }
 
 CSolToolControlBar::~CSolToolControlBar() {
