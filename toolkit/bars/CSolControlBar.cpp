@@ -29,6 +29,12 @@ ON_WM_SETFOCUS()
 ON_WM_PAINT()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_SETTINGCHANGE()
+ON_WM_NCCALCSIZE()
+ON_WM_NCHITTEST()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONUP()
+ON_WM_NCPAINT()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 const UINT CSolControlBar::g_nMsgQueryRepositionCalcEffect =
@@ -175,8 +181,6 @@ CSolControlBar::~CSolControlBar() {
   }
   NcButtonsDelete();
 }
-
-void CSolControlBar::NcButtonsDelete() {}
 
 BOOL CSolControlBar::Create(LPCWSTR lpszTitle, CWnd* pParent, UINT nID, DWORD dwStyle) {
   if (!RegisterBarClass()) return FALSE;

@@ -17,6 +17,7 @@
 class CFrameWnd;
 class CDockBar;
 class CSolDockBar;
+class CSolBarNcAreaButton;
 
 class CSolControlBar : public CControlBar, public CSolMouseCaptureSink {
   DECLARE_DYNCREATE(CSolControlBar)
@@ -124,7 +125,34 @@ public:
   virtual void PaintClientBackground(CDC& dc, const CRect& rect);
   virtual void OnSettingChangeRecalc();
   virtual void RecalcNcArea();
-  virtual void NcButtonsReposition() {}
+
+  // Caption and caption buttons.
+  virtual BOOL IsBarWithGripper(bool* pbCaptionAtTop = nullptr, bool* pbHasText = nullptr) const;
+  virtual void GetCaptionText(CString& text) const;
+  virtual void CalcCaptionTextRect(CRect& rc) const;
+  virtual void NcButtonsInit();
+  virtual void NcButtonsReposition();
+  // The caption button under a screen point: its hit code (HTCLIENT when none).
+  UINT HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppButton);
+  void NcButtonsPaint(CDC& dc);
+  std::vector<CSolBarNcAreaButton*> m_arrNcButtons;
+
+  // Neighbours in the row, for the splitters.
+  BOOL IsFirstInRow(bool bStopAtFixed) const;
+  BOOL IsLastInRow(bool bToolkitOnly) const;
+  virtual BOOL CanResizeWithNext() const;
+  virtual BOOL CanResizeWithPrev() const;
+
+  // Splitter drags: modal loops that end at the button's release (a key, another button or a
+  // lost capture cancel them).
+  virtual void RowResizingStart();
+  virtual void RowResizingTrack(CPoint ptScreen);
+  virtual void RowResizingStop(bool bCancel);
+  virtual void InRowResizingStart();
+  virtual void InRowResizingTrack(CPoint ptScreen);
+  virtual void InRowResizingStop(bool bCancel);
+  virtual void DrawRowResizingTracker(bool bErase);
+  virtual void DrawInRowResizingTracker(bool bErase);
 
   // Sizes (row sharing and splitters).
   virtual int GetMinWidth() const;
@@ -178,6 +206,15 @@ protected:
   afx_msg void OnPaint();
   afx_msg void OnSysColorChange();
   afx_msg void OnSettingChange(UINT uFlags, LPCWSTR lpszSection);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonUp(UINT nHitTest, CPoint point);
+  afx_msg void OnNcPaint();
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+
+  // Runs a splitter drag's message loop.
+  void RunSplitterLoop(bool bRow);
 
   // The row fitting of CalcDynamicLayout (only the row's first resizable bar lays it out).
   void FitRow(bool bHorizontal);
