@@ -219,9 +219,9 @@ void CSolControlBar::PlaceAloneInRow() {
   CPtrArray& arr = m_pDockBar->m_arrBars;
   int pos = m_pDockBar->FindBar(this);
   if (pos <= 0) return;
-  if (pos + 1 < arr.GetSize() && arr[pos + 1]) arr.InsertAt(pos + 1, nullptr);
+  if (pos + 1 < arr.GetSize() && arr[pos + 1]) arr.InsertAt(pos + 1, static_cast<void*>(nullptr));
   if (arr[pos - 1]) {
-    arr.InsertAt(pos, nullptr);
+    arr.InsertAt(pos, static_cast<void*>(nullptr));
     pos++;
   }
   (IsDockedHorizontally() ? m_nHorzLength : m_nVertLength) = 0x7FFF;

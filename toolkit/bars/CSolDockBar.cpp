@@ -347,9 +347,9 @@ void CSolDockBar::DockControlBarAt(CControlBar* pBar, const RECT* lpScreenRect, 
     nPos = Insert(pBar, rect, rect.CenterPoint());
     // A whole-row fixed bar beside the new place keeps its row.
     if (CSolControlBar* pPrev = AsSolBar(GetDockedControlBar(nPos - 1)))
-      if (pPrev->IsFixedDockStyle() && pPrev->OccupiesWholeRow()) m_arrBars.InsertAt(nPos++, nullptr);
+      if (pPrev->IsFixedDockStyle() && pPrev->OccupiesWholeRow()) m_arrBars.InsertAt(nPos++, static_cast<void*>(nullptr));
     if (CSolControlBar* pNext = AsSolBar(GetDockedControlBar(nPos + 1)))
-      if (pNext->IsFixedDockStyle() && pNext->OccupiesWholeRow()) m_arrBars.InsertAt(nPos + 1, nullptr);
+      if (pNext->IsFixedDockStyle() && pNext->OccupiesWholeRow()) m_arrBars.InsertAt(nPos + 1, static_cast<void*>(nullptr));
     pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   } else {
@@ -396,12 +396,12 @@ void CSolDockBar::DockControlBarAt(CControlBar* pBar, const RECT* lpScreenRect, 
       int rowStart = pos;
       while (rowStart > 0 && m_arrBars[rowStart - 1]) rowStart--;
       m_arrBars.RemoveAt(pos);
-      m_arrBars.InsertAt(rowStart, nullptr);
+      m_arrBars.InsertAt(rowStart, static_cast<void*>(nullptr));
       m_arrBars.InsertAt(rowStart, pBar);
     } else if (bAfter) {
-      m_arrBars.InsertAt(pos + 1, nullptr);
+      m_arrBars.InsertAt(pos + 1, static_cast<void*>(nullptr));
     } else if (bBefore) {
-      m_arrBars.InsertAt(pos, nullptr);
+      m_arrBars.InsertAt(pos, static_cast<void*>(nullptr));
     }
   }
   if (bHidden)
@@ -507,7 +507,7 @@ void CSolDockBar::DockControlBarInEdgeRow(CControlBar* pBar, bool bInnerSide) {
     }
   }
   if (bFirstRow) {
-    m_arrBars.InsertAt(1, nullptr);
+    m_arrBars.InsertAt(1, static_cast<void*>(nullptr));
     m_arrBars.InsertAt(1, pBar);
   } else {
     if (m_arrBars.GetSize() > 1 && m_arrBars[m_arrBars.GetSize() - 1] == nullptr &&

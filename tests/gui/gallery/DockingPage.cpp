@@ -20,10 +20,12 @@ class CDockingFrame : public CFrameWnd {
 public:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-    if (!FrameEnableDocking(this, CBRS_ALIGN_ANY, true)) return -1;
+    // The status bar first: the frame lays its children out in Z order, so it stays outside
+    // the dock bars.
     const UINT indicators[] = {ID_SEPARATOR, 0x7220};
     if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 2)) return -1;
     m_status.SetPaneText(1, L"docking");
+    if (!FrameEnableDocking(this, CBRS_ALIGN_ANY, true)) return -1;
     for (int i = 0; i < 6; i++) {
       m_bars[i] = new CSolControlBar;
       m_bars[i]->m_bAutoDelete = TRUE;
