@@ -96,7 +96,14 @@ LRESULT CSolControlBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
   if (!layout) return 0;
   const DWORD dwStyle = RecalcDelayShow(layout);
   if (!(dwStyle & WS_VISIBLE) || !(dwStyle & CBRS_ALIGN_ANY)) return 0;
-  return CControlBar::OnSizeParent(wParam, lParam);
+  // In a right-to-left parent, left and right trade places.
+  const DWORD dwSaved = m_dwStyle;
+  CWnd* pParent = GetParent();
+  if (m_pDockBar && pParent && (pParent->GetExStyle() & WS_EX_LAYOUTRTL) && (m_dwStyle & CBRS_ORIENT_VERT))
+    m_dwStyle ^= CBRS_ORIENT_VERT;
+  const LRESULT result = CControlBar::OnSizeParent(wParam, lParam);
+  m_dwStyle = dwSaved;
+  return result;
 }
 
 void CSolControlBar::OnSize(UINT nType, int cx, int cy) {

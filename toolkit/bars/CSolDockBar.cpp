@@ -177,13 +177,20 @@ LRESULT CSolDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
   if (m_bLayoutSuspended) return 0;
   auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
   if (!layout) return 0;
+  // A right-to-left frame shows its left dock bar on the right and its right one on the left.
+  const DWORD dwSaved = m_dwStyle;
+  CWnd* pFrame = GetParent();
+  const bool bMirrored = pFrame && (pFrame->GetExStyle() & WS_EX_LAYOUTRTL) && (m_dwStyle & CBRS_ORIENT_VERT);
+  if (bMirrored) m_dwStyle ^= CBRS_ORIENT_VERT;
   const LRESULT result = CDockBar::OnSizeParent(wParam, lParam);
-  const UINT nID = UINT(GetDlgCtrlID());
-  if (!(m_dwStyle & CBRS_ALIGN_ANY) || nID == AFX_IDW_DOCKBAR_FLOAT) return result;
+  m_dwStyle = dwSaved;
+  UINT nID = UINT(GetDlgCtrlID());
+  if (bMirrored) nID = nID == AFX_IDW_DOCKBAR_LEFT ? AFX_IDW_DOCKBAR_RIGHT : AFX_IDW_DOCKBAR_LEFT;
+  if (!(m_dwStyle & CBRS_ALIGN_ANY) || UINT(GetDlgCtrlID()) == AFX_IDW_DOCKBAR_FLOAT) return result;
   if (layout->hDWP) Invalidate(TRUE);
   // Where the next ring would start: the edge of what is left, in screen coordinates.
   CRect line = EdgeLine(CRect(layout->rect), nID);
-  if (CWnd* pParent = GetParent()) pParent->ClientToScreen(&line);
+  if (pFrame) pFrame->ClientToScreen(&line);
   m_rcLastLayout = line;
   return result;
 }
