@@ -354,9 +354,11 @@ void CSolDockBar::DockControlBarAt(CControlBar* pBar, const RECT* lpScreenRect, 
     nPos = Insert(pBar, rect, rect.CenterPoint());
     // A whole-row fixed bar beside the new place keeps its row.
     if (CSolControlBar* pPrev = AsSolBar(GetDockedControlBar(nPos - 1)))
-      if (pPrev->IsFixedDockStyle() && pPrev->OccupiesWholeRow()) m_arrBars.InsertAt(nPos++, static_cast<void*>(nullptr));
+      if (pPrev->IsFixedDockStyle() && pPrev->OccupiesWholeRow())
+        m_arrBars.InsertAt(nPos++, static_cast<void*>(nullptr));
     if (CSolControlBar* pNext = AsSolBar(GetDockedControlBar(nPos + 1)))
-      if (pNext->IsFixedDockStyle() && pNext->OccupiesWholeRow()) m_arrBars.InsertAt(nPos + 1, static_cast<void*>(nullptr));
+      if (pNext->IsFixedDockStyle() && pNext->OccupiesWholeRow())
+        m_arrBars.InsertAt(nPos + 1, static_cast<void*>(nullptr));
     pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   } else {
