@@ -84,6 +84,9 @@ public:
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
   void DelayShow(BOOL bShow) override;
+  // The caption button under the point answers with its tip; -1 elsewhere and while a menu is
+  // tracked.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
   void DoPaint(CDC* pDC) override;
 
   // The base bar's trivial members.

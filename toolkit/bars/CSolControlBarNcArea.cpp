@@ -11,6 +11,7 @@
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 
@@ -64,6 +65,19 @@ void CSolControlBar::NcButtonsInit() {
   m_arrNcButtons.push_back(new CSolBarNcAreaButtonClose(this));
   m_arrNcButtons.push_back(new CSolBarNcAreaButtonAutoHide(this));
   m_arrNcButtons.push_back(new CSolBarNcAreaButtonMenu(this));
+}
+
+INT_PTR CSolControlBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  if (!m_hWnd || CSolPopupMenuWnd::IsMenuTracking()) return -1;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CRect rw;
+  GetWindowRect(&rw);
+  const CPoint pt(screen.x - rw.left, screen.y - rw.top);
+  for (CSolBarNcAreaButton* p : m_arrNcButtons)
+    if (p->OnQueryVisibility() && !p->m_rc.IsRectEmpty() && p->m_rc.PtInRect(pt))
+      return p->OnToolHitTest(pt, pTI);
+  return -1;
 }
 
 void CSolControlBar::NcButtonsReposition() {

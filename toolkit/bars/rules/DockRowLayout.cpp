@@ -199,8 +199,10 @@ DockExtent LayoutRingDockBar(std::vector<int>& entries, std::vector<DockRowItem>
       wrap = false;
       rect.start = 0;
     } else if (it.mayWrap) {
+      // Only a bar after another one wraps: a bar that starts its row gains nothing from a new
+      // one, and repeated layouts of a frame too small would add a row break each time.
       const bool afterBar = idx > 1 && entries[idx - 1] != kRowBreak && entries[idx - 1] >= 0;
-      if (rect.length < it.minLength || (rect.start >= avail && afterBar)) {
+      if (afterBar && (rect.length < it.minLength || rect.start >= avail)) {
         entries.insert(entries.begin() + idx, kRowBreak);
         wrap = true;
         EndRow(extent, along, across, rowThickness);

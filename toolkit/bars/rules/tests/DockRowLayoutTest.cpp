@@ -116,6 +116,10 @@ TEST(DockRowLayout, HostileSizesEndWithoutNegativeLengths) {
     LayoutRingDockBar(entries, items, avail, false, false);
     EXPECT_LE(entries.size(), 12u);
     for (const DockRowItem& it : items) EXPECT_GE(it.length, 0);
+    // Laid out again and again, the array stops growing.
+    const size_t settled = entries.size();
+    for (int again = 0; again < 5; again++) LayoutRingDockBar(entries, items, avail, false, false);
+    EXPECT_EQ(entries.size(), settled);
     std::vector<DockRowItem> outer{Item(32767, 32767), Item(0, 0), Item(1, 40, 32767), Item(32767, 1, -4)};
     LayoutOuterDockBar({N, 0, 1, 2, N, 3, -5, N}, outer, avail, false, false);
     for (const DockRowItem& it : outer) EXPECT_GE(it.length, 0);
