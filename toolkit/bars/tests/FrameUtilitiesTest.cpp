@@ -212,6 +212,60 @@ std::string Layout(CDockBar* dock) {
   return out;
 }
 
+// A bar whose hit test destroys another bar of the frame.
+class DestroyingBar : public CSolControlBar {
+public:
+  LRESULT OnNcHitTestHook() {
+    if (m_pVictim) {
+      CSolControlBar* victim = m_pVictim;
+      m_pVictim = nullptr;
+      victim->DestroyWindow();  // auto-deleting: the object goes too
+    }
+    return HTCLIENT;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NCHITTEST) return OnNcHitTestHook();
+    return CSolControlBar::WindowProc(message, wParam, lParam);
+  }
+  CSolControlBar* m_pVictim = nullptr;
+};
+
+TEST(FrameUtilities, AHitTestThatDestroysABarLeavesTheWalkOnLiveBars) {
+  TestApp app;
+  RecordingFrame* frame = MakeFrame(L"Destroying");
+  ASSERT_NE(frame, nullptr);
+  auto* killer = new DestroyingBar;
+  killer->m_bAutoDelete = TRUE;
+  ASSERT_TRUE(killer->Create(L"Killer", frame, 0x8340));
+  CSolControlBar* victim = MakeBar(frame, 0x8341, L"Victim");
+  ASSERT_NE(victim, nullptr);
+  frame->DockControlBar(killer, AFX_IDW_DOCKBAR_TOP);
+  frame->DockControlBar(victim, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  killer->m_pVictim = victim;
+  // Every bar under a point that answers HTCLIENT: the first bar's hit test destroys the second.
+  CRect rk;
+  killer->GetWindowRect(&rk);
+  std::vector<CSolControlBar*> bars;
+  EnumerateFrameBars(nullptr, frame, bars, 0x80000000u | 0x057C, rk.left + 5, rk.top + 5);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0], killer);
+  EXPECT_FALSE(CSolControlBar::IsBarListed(victim));
+  frame->DestroyWindow();
+  Pump();
+}
+
+TEST(FrameUtilities, FindingARingThatCannotBeMadeEnds) {
+  TestApp app;
+  RecordingFrame* frame = MakeFrame(L"No rings");
+  ASSERT_NE(frame, nullptr);
+  // No toolkit dock bars at all: no ring can be made, and the search answers null at once.
+  EXPECT_EQ(CSolDockBar::FindDockBar(frame, 3, AFX_IDW_DOCKBAR_TOP, true), nullptr);
+  EXPECT_EQ(CSolDockBar::CreateNextRing(frame), 0);
+  frame->DestroyWindow();
+  Pump();
+}
+
 TEST(FrameUtilities, ToolkitDockBarsPlaceholdersAndRings) {
   TestApp app;
   RecordingFrame* frame = MakeFrame(L"Dock bars");
