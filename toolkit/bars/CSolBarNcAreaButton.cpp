@@ -22,8 +22,8 @@ namespace {
 constexpr UINT kHtClient = HTCLIENT;
 constexpr UINT kHtButton = HTMINBUTTON;
 
-kv::toolkit::IntRect ToInt(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-CRect FromInt(const kv::toolkit::IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+kv::toolkit::IntRect ButtonRectToInt(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+CRect ButtonRectFromInt(const kv::toolkit::IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 
 }  // namespace
 
@@ -53,8 +53,9 @@ void CSolBarNcAreaButton::OnNcAreaReposition(CSolBarNcAreaButton* pPrev) {
     m_rc.SetRectEmpty();
     return;
   }
-  const kv::toolkit::IntRect prev = pPrev ? ToInt(pPrev->m_rc) : kv::toolkit::IntRect{};
-  m_rc = FromInt(kv::toolkit::PlaceCaptionButton(ToInt(caption), bTop, pPrev ? &prev : nullptr));
+  const kv::toolkit::IntRect prev = pPrev ? ButtonRectToInt(pPrev->m_rc) : kv::toolkit::IntRect{};
+  m_rc = ButtonRectFromInt(
+      kv::toolkit::PlaceCaptionButton(ButtonRectToInt(caption), bTop, pPrev ? &prev : nullptr));
 }
 
 BOOL CSolBarNcAreaButton::OnQueryVisibility() {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "platform/mfc/base/CObject.h"
 #include "platform/mfc/base/CRect.h"
 

@@ -20,8 +20,8 @@ using kv::toolkit::IntRect;
 
 namespace {
 
-IntRect ToInt(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-CRect FromInt(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+IntRect NcRectToInt(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+CRect NcRectFromInt(const IntRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 
 DockSide SideOf(const CSolControlBar& bar) {
   if (bar.IsDockedAtBottom()) return DockSide::kBottom;
@@ -57,7 +57,8 @@ void CSolControlBar::CalcCaptionTextRect(CRect& rc) const {
   if (!pLeftmost) return;
   bool bTop = false;
   IsBarWithGripper(&bTop, nullptr);
-  rc = FromInt(kv::toolkit::ShortenCaptionText(ToInt(rc), ToInt(pLeftmost->m_rc), bTop, false));
+  rc = NcRectFromInt(
+      kv::toolkit::ShortenCaptionText(NcRectToInt(rc), NcRectToInt(pLeftmost->m_rc), bTop, false));
 }
 
 void CSolControlBar::NcButtonsInit() {
@@ -227,10 +228,10 @@ void CSolControlBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncs
     in.prevSplitter = index > 0 && anchor == index - 1 && bResizableBefore;
   }
   const kv::toolkit::NcLayout layout = kv::toolkit::ComputeNcLayout(in);
-  m_rcRowSplitter = FromInt(layout.rowSplitter);
-  m_rcNextSplitter = FromInt(layout.nextSplitter);
-  m_rcPrevSplitter = FromInt(layout.prevSplitter);
-  m_rcCaption = FromInt(layout.caption);
+  m_rcRowSplitter = NcRectFromInt(layout.rowSplitter);
+  m_rcNextSplitter = NcRectFromInt(layout.nextSplitter);
+  m_rcPrevSplitter = NcRectFromInt(layout.prevSplitter);
+  m_rcCaption = NcRectFromInt(layout.caption);
   m_nNcExtentX = layout.ncExtentX;
   m_nNcExtentY = layout.ncExtentY;
   NcButtonsInit();
@@ -260,9 +261,9 @@ LRESULT CSolControlBar::OnNcHitTest(CPoint point) {
   ClientToScreen(&rc);
   if (rw == rc) return HTCLIENT;
   kv::toolkit::NcLayout layout;
-  layout.rowSplitter = ToInt(m_rcRowSplitter);
-  layout.nextSplitter = ToInt(m_rcNextSplitter);
-  layout.prevSplitter = ToInt(m_rcPrevSplitter);
+  layout.rowSplitter = NcRectToInt(m_rcRowSplitter);
+  layout.nextSplitter = NcRectToInt(m_rcNextSplitter);
+  layout.prevSplitter = NcRectToInt(m_rcPrevSplitter);
   return kv::toolkit::NcSplitterHitCode(layout, point.x - rw.left, point.y - rw.top,
                                         IsDockedHorizontally() != FALSE, IsLastInRow(true) != FALSE,
                                         CanResizeWithNext() != FALSE, IsFirstInRow(true) != FALSE,

@@ -26,12 +26,6 @@ UINT CSolToolControlBar::g_nMsgContinueTrackMenu =
 
 namespace {
 
-// The bars' lock: menu tracking is ended for every bar at once.
-CCriticalSection& BarListLock() {
-  static CCriticalSection lock;
-  return lock;
-}
-
 // What the menus ask of the bars.
 class CToolBarMenuLink : public CSolMenuBarLink {
 public:

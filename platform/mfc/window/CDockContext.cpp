@@ -10,15 +10,15 @@
 
 namespace {
 
-struct SideRow
+struct DragSide
 {
     UINT nID;
     DWORD dwAlign;
 };
-const SideRow kSides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP},
-                          {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
-                          {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
-                          {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT}};
+const DragSide kDragSides[] = {{AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP},
+                               {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
+                               {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
+                               {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT}};
 // How far into the frame a dock bar's side catches a dragged bar.
 constexpr int kCatchDepth = 24;
 
@@ -90,7 +90,7 @@ CDockBar* CDockContext::FindDockTarget(const CRect& rect, DWORD dwDockStyle) con
     CFrameWnd* pSite = DockSite();
     if (!pSite || !pSite->m_hWnd)
         return nullptr;
-    for (const SideRow& side : kSides) {
+    for (const DragSide& side : kDragSides) {
         if (!(dwDockStyle & side.dwAlign))
             continue;
         CControlBar* p = pSite->GetControlBar(side.nID);
@@ -188,7 +188,7 @@ void CDockContext::ToggleDocking()
     if (m_pBar->IsFloating()) {
         UINT nID = m_uMRUDockID;
         if (!nID)
-            for (const SideRow& side : kSides)
+            for (const DragSide& side : kDragSides)
                 if (!nID && (m_pBar->m_dwDockStyle & side.dwAlign))
                     nID = side.nID;
         if (!nID)

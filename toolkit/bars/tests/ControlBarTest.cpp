@@ -16,9 +16,9 @@
 
 namespace {
 
-class TestApp : public CWinApp {
+class CaptionTestApp : public CWinApp {
 public:
-  TestApp() : CWinApp(L"KaviroControlBarTests") {}
+  CaptionTestApp() : CWinApp(L"KaviroControlBarTests") {}
 };
 
 constexpr UINT kOpenId = 0x8101;
@@ -36,7 +36,7 @@ CString TextOf(CWnd& wnd) {
 }
 
 TEST(ControlBar, CaptionComesFromTheTitleTheCommandOrNothing) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   ASSERT_TRUE(g_CmdManager->SetupProfile(L"BarCaptions", host.m_hWnd));
   CSolCmdItem open(kOpenId);
@@ -93,7 +93,7 @@ TEST(ControlBar, TheListHoldsEveryBarFromConstructionToDestruction) {
 }
 
 TEST(ControlBar, CloseLeavesTheWindowAliveAndMarksItDestroying) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   CSolControlBar bar;
   ASSERT_TRUE(bar.Create(L"Bar", &host, 0x8102));
@@ -105,7 +105,7 @@ TEST(ControlBar, CloseLeavesTheWindowAliveAndMarksItDestroying) {
 }
 
 TEST(ControlBar, ABarSubclassedUnderADialogIsStandalone) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   const HWND h = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | 0x0010, 0, 0, 100, 40,
                                    host.m_hWnd, HMENU(INT_PTR(0x8103)), nullptr, nullptr);
@@ -123,7 +123,7 @@ TEST(ControlBar, ABarSubclassedUnderADialogIsStandalone) {
 }
 
 TEST(ControlBar, HelpHitTestMapsTheBarsAnswer) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   HelpBar bar;
   ASSERT_TRUE(bar.Create(L"Help", &host, 0x8104));
@@ -151,7 +151,7 @@ public:
 };
 
 TEST(ControlBar, ReenteredIdleUpdateAnswersTrueWithoutASecondUpdate) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   ReentrantBar bar;
   ASSERT_TRUE(bar.Create(L"Again", &host, 0x8105));
@@ -164,7 +164,7 @@ TEST(ControlBar, ReenteredIdleUpdateAnswersTrueWithoutASecondUpdate) {
 }
 
 TEST(ControlBar, ManyBarsCreatedAndDestroyedLeaveTheListAndTheGdiObjectsAsTheyWere) {
-  TestApp app;
+  CaptionTestApp app;
   TestHost host;
   const size_t listed = CSolControlBar::BarListSnapshot().size();
   const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);

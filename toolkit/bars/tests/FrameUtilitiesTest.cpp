@@ -19,12 +19,12 @@
 
 namespace {
 
-class TestApp : public CWinApp {
+class FrameTestApp : public CWinApp {
 public:
-  TestApp() : CWinApp(L"KaviroFrameUtilitiesTests") {}
+  FrameTestApp() : CWinApp(L"KaviroFrameUtilitiesTests") {}
 };
 
-void Pump() {
+void PumpFrame() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&msg);
@@ -51,7 +51,7 @@ RecordingFrame* MakeFrame(const wchar_t* title) {
   auto* frame = new RecordingFrame;
   if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 500)))
     return nullptr;
-  Pump();
+  PumpFrame();
   return frame;
 }
 
@@ -74,7 +74,7 @@ public:
 };
 
 TEST(FrameUtilities, FrameEnableDockingReplacesTheSidesInOrderOnce) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Sides");
   ASSERT_NE(frame, nullptr);
   // Without the right side: top, bottom and left are replaced, then FALSE.
@@ -98,11 +98,11 @@ TEST(FrameUtilities, FrameEnableDockingReplacesTheSidesInOrderOnce) {
   EXPECT_EQ(::FindWindowExW(frame->m_hWnd, nullptr, CSolDockBar::kClassName, nullptr) != nullptr, true);
   EXPECT_NE(frame->m_pFloatingFrameClass, nullptr);
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 TEST(FrameUtilities, EnumerationMasksAndPoints) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Enumerate");
   ASSERT_NE(frame, nullptr);
   CSolControlBar* a = MakeBar(frame, 0x8301, L"A");  // its creation sets the frame's docking up
@@ -137,7 +137,7 @@ TEST(FrameUtilities, EnumerationMasksAndPoints) {
   ASSERT_EQ(bars.size(), 1u);
   EXPECT_EQ(bars[0], b);
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 // A top strip that keeps out of reposition queries.
@@ -157,7 +157,7 @@ ON_REGISTERED_MESSAGE(CSolControlBar::g_nMsgQueryRepositionCalcEffect, OnQuery)
 END_MESSAGE_MAP()
 
 TEST(FrameUtilities, AnExcludedChildKeepsItsSpaceInAQuery) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Query");
   ASSERT_NE(frame, nullptr);
   ExcludedStrip strip;
@@ -171,11 +171,11 @@ TEST(FrameUtilities, AnExcludedChildKeepsItsSpaceInAQuery) {
   EXPECT_EQ(query.top, 25);
   strip.DestroyWindow();
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 TEST(FrameUtilities, StatusTextsTakeTheStatusBarRoad) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Status");
   ASSERT_NE(frame, nullptr);
   CStatusBar status;
@@ -199,7 +199,7 @@ TEST(FrameUtilities, StatusTextsTakeTheStatusBarRoad) {
   g_CmdManager->RemoveProfile(L"StatusTexts", TRUE);
   status.DestroyWindow();
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 std::string Layout(CDockBar* dock) {
@@ -231,7 +231,7 @@ public:
 };
 
 TEST(FrameUtilities, AHitTestThatDestroysABarLeavesTheWalkOnLiveBars) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Destroying");
   ASSERT_NE(frame, nullptr);
   auto* killer = new DestroyingBar;
@@ -252,22 +252,22 @@ TEST(FrameUtilities, AHitTestThatDestroysABarLeavesTheWalkOnLiveBars) {
   EXPECT_EQ(bars[0], killer);
   EXPECT_FALSE(CSolControlBar::IsBarListed(victim));
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 TEST(FrameUtilities, FindingARingThatCannotBeMadeEnds) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"No rings");
   ASSERT_NE(frame, nullptr);
   // No toolkit dock bars at all: no ring can be made, and the search answers null at once.
   EXPECT_EQ(CSolDockBar::FindDockBar(frame, 3, AFX_IDW_DOCKBAR_TOP, true), nullptr);
   EXPECT_EQ(CSolDockBar::CreateNextRing(frame), 0);
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 TEST(FrameUtilities, ToolkitDockBarsPlaceholdersAndRings) {
-  TestApp app;
+  FrameTestApp app;
   RecordingFrame* frame = MakeFrame(L"Dock bars");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(FrameEnableDocking(frame, CBRS_ALIGN_ANY, true));
@@ -316,7 +316,7 @@ TEST(FrameUtilities, ToolkitDockBarsPlaceholdersAndRings) {
   EXPECT_EQ(Layout(ring2), "0 0");
   delete ring2;
   frame->DestroyWindow();
-  Pump();
+  PumpFrame();
 }
 
 }  // namespace

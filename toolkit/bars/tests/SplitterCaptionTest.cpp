@@ -14,12 +14,12 @@
 
 namespace {
 
-class TestApp : public CWinApp {
+class SplitterTestApp : public CWinApp {
 public:
-  TestApp() : CWinApp(L"KaviroSplitterTests") {}
+  SplitterTestApp() : CWinApp(L"KaviroSplitterTests") {}
 };
 
-void Pump() {
+void PumpSplitter() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&msg);
@@ -44,7 +44,7 @@ struct Docked {
     frame->DockControlBar(a, AFX_IDW_DOCKBAR_TOP);
     frame->DockControlBar(b, AFX_IDW_DOCKBAR_TOP);
     frame->RecalcLayout();
-    Pump();
+    PumpSplitter();
     return true;
   }
   CSolControlBar* Bar(UINT id, const wchar_t* title) {
@@ -57,7 +57,7 @@ struct Docked {
   }
   ~Docked() {
     if (frame && frame->m_hWnd) frame->DestroyWindow();
-    Pump();
+    PumpSplitter();
   }
 };
 
@@ -80,7 +80,7 @@ void PostDrag(CWnd* bar, CPoint to, UINT after) {
 }
 
 TEST(SplitterCaption, ARowSplitterDraggedDownMovesThicknessBetweenRows) {
-  TestApp app;
+  SplitterTestApp app;
   Docked d;
   ASSERT_TRUE(d.Make());
   const CRect a0 = WindowRect(d.a), b0 = WindowRect(d.b);
@@ -89,7 +89,7 @@ TEST(SplitterCaption, ARowSplitterDraggedDownMovesThicknessBetweenRows) {
   EXPECT_EQ(d.a->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(press.x, press.y)), HTBOTTOM);
   PostDrag(d.a, CPoint(press.x, press.y + 40), WM_LBUTTONUP);
   d.a->SendMessage(WM_NCLBUTTONDOWN, HTBOTTOM, MAKELPARAM(press.x, press.y));
-  Pump();
+  PumpSplitter();
   const CRect a1 = WindowRect(d.a), b1 = WindowRect(d.b);
   EXPECT_EQ(a1.Height(), a0.Height() + 40);
   EXPECT_EQ(b1.Height(), b0.Height() - 40);
@@ -99,14 +99,14 @@ TEST(SplitterCaption, ARowSplitterDraggedDownMovesThicknessBetweenRows) {
   PostDrag(d.a, CPoint(press.x, press.y + 80), WM_KEYDOWN);
   const CPoint press2(a1.left + 50, a1.bottom - 2);
   d.a->SendMessage(WM_NCLBUTTONDOWN, HTBOTTOM, MAKELPARAM(press2.x, press2.y));
-  Pump();
+  PumpSplitter();
   EXPECT_EQ(WindowRect(d.a).Height(), a1.Height());
   EXPECT_EQ(WindowRect(d.b).Height(), b1.Height());
   EXPECT_EQ(d.a->m_nTrackFlags & CSolControlBar::kRowResizing, 0);
 }
 
 TEST(SplitterCaption, CaptionButtonsSitAtTheCaptionsEndAndClickOnRelease) {
-  TestApp app;
+  SplitterTestApp app;
   Docked d;
   ASSERT_TRUE(d.Make());
   ASSERT_EQ(d.a->m_rcCaption.Height(), 18);
@@ -151,7 +151,7 @@ TEST(SplitterCaption, CaptionButtonsSitAtTheCaptionsEndAndClickOnRelease) {
 }
 
 TEST(SplitterCaption, InnerRingsLoseTheStripsTowardsTheFrameAndSplittersShowSizeCursors) {
-  TestApp app;
+  SplitterTestApp app;
   Docked d;
   ASSERT_TRUE(d.Make());
   // Ring 0: every strip, the next splitter of a bar alone in its row included.
@@ -161,7 +161,7 @@ TEST(SplitterCaption, InnerRingsLoseTheStripsTowardsTheFrameAndSplittersShowSize
   ASSERT_NE(ring1, nullptr);
   ring1->DockControlBarAt(d.b, nullptr, false);
   d.frame->RecalcLayout();
-  Pump();
+  PumpSplitter();
   d.b->RecalcNcArea();
   EXPECT_TRUE(d.b->m_rcNextSplitter.IsRectEmpty());
   EXPECT_FALSE(d.b->m_rcRowSplitter.IsRectEmpty());
@@ -177,7 +177,7 @@ TEST(SplitterCaption, InnerRingsLoseTheStripsTowardsTheFrameAndSplittersShowSize
   ASSERT_NE(side, nullptr);
   d.frame->DockControlBar(side, AFX_IDW_DOCKBAR_LEFT);
   d.frame->RecalcLayout();
-  Pump();
+  PumpSplitter();
   const CRect rs = WindowRect(side);
   const CPoint onSide(rs.right - 2, rs.top + 60);
   const LRESULT sideCode = side->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onSide.x, onSide.y));
@@ -187,7 +187,7 @@ TEST(SplitterCaption, InnerRingsLoseTheStripsTowardsTheFrameAndSplittersShowSize
 }
 
 TEST(SplitterCaption, HidingAndShowingABarGivesItsLengthBack) {
-  TestApp app;
+  SplitterTestApp app;
   Docked d;
   ASSERT_TRUE(d.Make());
   // Both bars in one row.
@@ -195,27 +195,27 @@ TEST(SplitterCaption, HidingAndShowingABarGivesItsLengthBack) {
   CRect beside(a0.right + 5, a0.top, a0.right + 105, a0.bottom);
   d.top->DockControlBarAt(d.b, &beside, false);
   d.frame->RecalcLayout();
-  Pump();
+  PumpSplitter();
   const int lengthB = d.b->m_nHorzLength;
   const int total = d.a->m_nHorzLength + d.b->m_nHorzLength;
   d.b->ShowBar(FALSE, FALSE);
-  Pump();
+  PumpSplitter();
   EXPECT_EQ(d.b->m_nPendingLength, lengthB);
   EXPECT_EQ(d.a->m_nHorzLength, total);  // the row's only visible bar takes it all
   d.b->ShowBar(TRUE, FALSE);
-  Pump();
+  PumpSplitter();
   EXPECT_EQ(d.b->m_nHorzLength, lengthB);
   EXPECT_EQ(d.a->m_nHorzLength + d.b->m_nHorzLength, total);
 }
 
 TEST(SplitterCaption, FramesOfAnySizeLayOutWithoutNegativeSizes) {
-  TestApp app;
+  SplitterTestApp app;
   Docked d;
   ASSERT_TRUE(d.Make());
   for (const CSize size : {CSize(1, 1), CSize(300, 200), CSize(32767, 32767), CSize(660, 560)}) {
     d.frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     d.frame->RecalcLayout();
-    Pump();
+    PumpSplitter();
     for (CSolControlBar* bar : {d.a, d.b}) {
       const CRect r = WindowRect(bar);
       EXPECT_GE(r.Width(), 0);
