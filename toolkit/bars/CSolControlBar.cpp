@@ -214,7 +214,8 @@ void CSolControlBar::PreSubclassWindow() {
       m_dwStyle |= GetStyle() & 0x40FFFF;
     }
   }
-  if (m_dwStyle & CBRS_TOOLTIPS) EnableToolTips(TRUE);
+  // Fixed bars (tool bars) leave the tips to the controls they hold.
+  if ((m_dwStyle & CBRS_TOOLTIPS) && !IsFixedMode()) EnableToolTips(TRUE);
   if (GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING))
     ModifyStyleEx(WS_EX_LAYOUTRTL | WS_EX_RTLREADING, 0, SWP_FRAMECHANGED);
 }
