@@ -114,10 +114,20 @@ int main(int argc, char** argv) {
     children.push_back(::CreateWindowExW(0, L"STATIC", L"Bar", WS_CHILD | WS_VISIBLE | SS_SUNKEN, 0, 0, 10,
                                          10, plain.m_hWnd, nullptr, nullptr, nullptr));
 
-  std::vector<double> relayout, plainTimes, splitter;
+  std::vector<double> relayout, plainTimes, splitter, layoutOnly, plainLayoutOnly;
   for (int i = 0; i < steps; ++i) {
     const int cx = i % 2 ? 900 : 860, cy = i % 2 ? 700 : 660;
+    // The layout alone: the resize lays the frame out (WM_SIZE); the painting waits.
     auto t0 = std::chrono::steady_clock::now();
+    frame->SetWindowPos(nullptr, 0, 0, cx - 10, cy - 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layoutOnly.push_back(Ms(t0));
+    t0 = std::chrono::steady_clock::now();
+    plain.SetWindowPos(nullptr, 0, 0, cx - 10, cy - 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlainLayout(plain.m_hWnd, children);
+    plainLayoutOnly.push_back(Ms(t0));
+    Pump();
+
+    t0 = std::chrono::steady_clock::now();
     frame->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame->RecalcLayout();
     frame->UpdateWindow();
@@ -149,6 +159,9 @@ int main(int argc, char** argv) {
   std::printf("splitter step: median %.3f ms, %.2f of a 60 Hz frame\n", c, c / frameMs);
   std::printf("plain window of 20 children: median %.3f ms, %.2f of a 60 Hz frame\n", b, b / frameMs);
   std::printf("ratio docking / plain: %.2f (frame share target at most 1)\n", b > 0 ? a / b : 0);
+  const double d = Median(layoutOnly), e = Median(plainLayoutOnly);
+  std::printf("layout alone: docking frame median %.3f ms (%.2f of a frame), plain window %.3f ms (%.2f)\n",
+              d, d / frameMs, e, e / frameMs);
   plain.DestroyWindow();
   frame->DestroyWindow();
   Pump();
