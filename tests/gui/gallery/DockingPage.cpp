@@ -22,9 +22,8 @@ public:
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
     // The status bar first: the frame lays its children out in Z order, so it stays outside
     // the dock bars.
-    const UINT indicators[] = {ID_SEPARATOR, 0x7220};
-    if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 2)) return -1;
-    m_status.SetPaneText(1, L"docking");
+    const UINT indicators[] = {ID_SEPARATOR};
+    if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 1)) return -1;
     if (!FrameEnableDocking(this, CBRS_ALIGN_ANY, true)) return -1;
     for (int i = 0; i < 6; i++) {
       m_bars[i] = new CSolControlBar;
@@ -63,7 +62,8 @@ public:
     DockControlBar(m_bars[4], AFX_IDW_DOCKBAR_BOTTOM);
     if (CSolDockBar* pInner = CSolDockBar::FindDockBar(this, 1, AFX_IDW_DOCKBAR_LEFT, true))
       pInner->DockControlBarAt(m_bars[5], nullptr, false);
-    m_view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, none, this, AFX_IDW_PANE_FIRST);
+    // A static fills the view's place: it paints its whole area whatever the bars leave.
+    m_view.CreateEx(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE, none, this, AFX_IDW_PANE_FIRST);
 
     CMenu bars;
     bars.CreatePopupMenu();
