@@ -32,10 +32,10 @@ namespace {
 
 // Objects of the fixture's one page (800 x 1000 points).
 enum : int {
-  kNoZoom = 5,  // 72 x 36 points, NoZoom, blue
+  kNoZoom = 5,  // 72 x 36 points at (99, 901), NoZoom, blue
   kLarge = 7,   // 750 x 750 points, red: 2000 x 2000 pixels at 200 %
   kWide = 9,    // 15000 points wide: 20000 pixels at 100 %
-  kSmall = 11,  // 60 x 30 points at (200, 200), blue: 80 x 40 pixels at 100 %
+  kSmall = 11,  // 60 x 30 points at (300, 802), blue: 80 x 40 pixels at 100 %
   kNormalImage = 13,
   kRolloverImage = 14
 };
@@ -63,13 +63,13 @@ std::string fixture() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 1000] /Contents 4 0 R /Annots [5 0 R 7 0 R 9 0 R 11 0 "
       "R] >>",
       streamObject(""),
-      squareAnnot("100 900 172 936", 12, 6),
+      squareAnnot("99 901 171 937", 12, 6),
       form("0 0 72 36", "0 0 1 rg 0 0 72 36 re f"),
       squareAnnot("20 20 770 770", 4, 8),
       form("0 0 750 750", "1 0 0 rg 0 0 750 750 re f"),
       squareAnnot("0 0 15000 10", 4, 10),
       form("0 0 15000 10", "0 1 0 rg 0 0 15000 10 re f"),
-      squareAnnot("200 200 260 230", 4, 12),
+      squareAnnot("300 802 360 832", 4, 12),
       form("0 0 60 30", "0 0 1 rg 0 0 60 30 re f"),
       image2x2("\xFF\x00\x00"),
       image2x2("\x00\xFF\x00"),
@@ -191,7 +191,7 @@ protected:
 
 // 72 x 36 points with NoZoom: 96 x 48 pixels whatever the zoom, drawn at its own size.
 TEST_F(AnnotationDrawTest, FixedSizeAtEveryZoom) {
-  auto a = Annot(kNoZoom, 100, 900, 172, 936, 12);
+  auto a = Annot(kNoZoom, 99, 901, 171, 937, 12);
   for (int zoom : {50, 100, 200}) {
     book->SetZoom(zoom);
     a->ReleaseAppearanceImage(book);
@@ -207,7 +207,7 @@ TEST_F(AnnotationDrawTest, FixedSizeAtEveryZoom) {
       Gdiplus::Graphics g(&page);
       a->Draw(book, &g, dpi);
     }
-    const int x = (int)(100 * dpi / 72), y = (int)((1000 - 936) * dpi / 72);
+    const int x = (int)(99 * dpi / 72), y = (int)((1000 - 937) * dpi / 72);
     EXPECT_EQ(argbAt(page, x + 3, y + 3) & 0xFFFFFFu, 0x0000FFu) << zoom;
     EXPECT_EQ(argbAt(page, x + 92, y + 44) & 0xFFFFFFu, 0x0000FFu) << zoom;
     EXPECT_EQ(argbAt(page, x + 100, y + 24) >> 24, 0u) << zoom;
@@ -267,10 +267,10 @@ TEST_F(AnnotationDrawTest, LargeRenderedOnceAtALowerScale) {
 TEST_F(AnnotationDrawTest, DeferredToTheWorkers) {
   book->SetBackgroundRendering(true);
   book->SetDeferralReady(true);
-  auto a = Annot(kSmall, 200, 200, 260, 230);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
   const int renders = book->GetAnnotLayerRenderCount();
   Gdiplus::Bitmap page(1100, 1400, PixelFormat32bppARGB);
-  const int cx = (int)(230 * 96.0 / 72), cy = (int)((1000 - 215) * 96.0 / 72);
+  const int cx = (int)(330 * 96.0 / 72), cy = (int)((1000 - 817) * 96.0 / 72);
   {
     Gdiplus::Graphics g(&page);
     a->Draw(book, &g, 0);
@@ -302,9 +302,9 @@ TEST_F(AnnotationDrawTest, DeferredToTheWorkers) {
 
 TEST_F(AnnotationDrawTest, OpacityAndHidden) {
   book->SetBackgroundRendering(false);
-  const int cx = (int)(230 * 96.0 / 72), cy = (int)((1000 - 215) * 96.0 / 72);
+  const int cx = (int)(330 * 96.0 / 72), cy = (int)((1000 - 817) * 96.0 / 72);
   {
-    auto a = Annot(kSmall, 200, 200, 260, 230);
+    auto a = Annot(kSmall, 300, 802, 360, 832);
     a->opacity = 50;
     Gdiplus::Bitmap page(1100, 1400, PixelFormat32bppARGB);
     {
@@ -317,7 +317,7 @@ TEST_F(AnnotationDrawTest, OpacityAndHidden) {
   }
   const int renders = book->GetAnnotLayerRenderCount();
   for (auto [opacity, flags] : {std::pair{0, 4u}, std::pair{-5, 4u}, std::pair{100, 6u}}) {
-    auto a = Annot(kSmall, 200, 200, 260, 230, flags);
+    auto a = Annot(kSmall, 300, 802, 360, 832, flags);
     a->opacity = opacity;
     Gdiplus::Bitmap page(1100, 1400, PixelFormat32bppARGB);
     {
@@ -333,18 +333,18 @@ TEST_F(AnnotationDrawTest, OpacityAndHidden) {
 // Into a target turned by 90, 180 and 270 degrees, about the target's corners.
 TEST_F(AnnotationDrawTest, DrawOnDCTurnsAboutTheTarget) {
   book->SetBackgroundRendering(false);
-  auto a = Annot(kSmall, 200, 200, 260, 230);
-  // The page 400 pixels wide in the target (36 dpi): the annotation's centre at (115, 392.5)
+  auto a = Annot(kSmall, 300, 802, 360, 832);
+  // The page 400 pixels wide in the target (36 dpi): the annotation's centre at (165, 91.5)
   // of the upright page, 30 x 15 pixels.
   struct {
     int rotation;
     RECT target;
     POINT centre;
   } cases[] = {
-      {0, {100, 100, 500, 600}, {215, 492}},
-      {90, {100, 100, 600, 500}, {208, 215}},
-      {180, {100, 100, 500, 600}, {385, 208}},
-      {270, {100, 100, 600, 500}, {492, 385}},
+      {0, {100, 100, 500, 600}, {265, 191}},
+      {90, {100, 100, 600, 500}, {509, 265}},
+      {180, {100, 100, 500, 600}, {335, 509}},
+      {270, {100, 100, 600, 500}, {191, 335}},
   };
   for (auto& c : cases) {
     Dib dib(700, 700);
@@ -360,7 +360,7 @@ TEST_F(AnnotationDrawTest, DrawOnDCTurnsAboutTheTarget) {
 }
 
 TEST_F(AnnotationDrawTest, PopupSnapshotUnscaledAt80Percent) {
-  auto a = Annot(kSmall, 200, 200, 260, 230);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
   // A red 40 x 20 snapshot, which the annotation takes.
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -394,7 +394,7 @@ TEST_F(AnnotationDrawTest, PopupSnapshotUnscaledAt80Percent) {
 }
 
 TEST_F(AnnotationDrawTest, BodyHitTest) {
-  auto a = Annot(kSmall, 200, 200, 260, 230);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
   RECT r = book->PageToViewRect(1, a->box);
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
@@ -419,7 +419,7 @@ TEST_F(AnnotationDrawTest, BodyHitTest) {
 
 // Releasing purges the book's layer images of the annotation, and only with an object number.
 TEST_F(AnnotationDrawTest, ReleasePurgesOnlyWithAnObjectNumber) {
-  auto a = Annot(kSmall, 200, 200, 260, 230);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
   ASSERT_NE(a->GetAppearanceImage(book, true, 100), nullptr);
   auto cached = [&] {
     PageImage* image = book->FindAnnotLayerImage(1, kSmall, 100);
@@ -427,7 +427,7 @@ TEST_F(AnnotationDrawTest, ReleasePurgesOnlyWithAnObjectNumber) {
     return image != nullptr;
   };
   ASSERT_TRUE(cached());
-  auto loose = Annot(0, 200, 200, 260, 230);
+  auto loose = Annot(0, 300, 802, 360, 832);
   loose->ReleaseAppearanceImage(book);
   EXPECT_TRUE(cached());
   a->ReleaseAppearanceImage(book);
@@ -443,7 +443,7 @@ TEST_F(AnnotationDrawTest, ReleasePurgesOnlyWithAnObjectNumber) {
 
 // Poster images: the normal one, the rollover one while the state is "N1".
 TEST_F(AnnotationDrawTest, PosterImages) {
-  auto a = Annot(kSmall, 200, 200, 260, 230);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
   a->posterImages = std::make_unique<PosterImageInfo>();
   a->posterImages->normalImage = kNormalImage;
   a->posterImages->normalWidth = a->posterImages->normalHeight = 2;
@@ -460,4 +460,70 @@ TEST_F(AnnotationDrawTest, PosterImages) {
   EXPECT_EQ(argbAt(*rollover, 1, 1) & 0xFFFFFFu, 0x00FF00u);
   EXPECT_EQ(a->posterImages->currentImage, kRolloverImage);
   EXPECT_TRUE(OverlayLockFree());
+}
+
+namespace {
+
+// The folder of the test program, with a trailing separator.
+std::wstring programFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring file(path, n);
+  return file.substr(0, file.find_last_of(L"\\/") + 1);
+}
+
+bool savePng(Gdiplus::Bitmap* image, const std::wstring& path) {
+  UINT count = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&count, &size);
+  std::vector<char> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  Gdiplus::GetImageEncoders(count, size, codecs);
+  for (UINT i = 0; i < count; ++i)
+    if (std::wstring(codecs[i].MimeType) == L"image/png")
+      return image->Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+  return false;
+}
+
+}  // namespace
+
+// The appearance images left beside the program with the fixture and what they show, for
+// check-appearance-with-peers.sh, which compares each with the annotation's area of mutool's
+// drawing of the page at the same resolution.
+TEST_F(AnnotationDrawTest, ImagesForThePeerCheck) {
+  book->SetBackgroundRendering(false);
+  const std::wstring folder = programFolder();
+  {
+    FILE* f = _wfopen((folder + L"appearance.pdf").c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    const std::string bytes = fixture();
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  struct {
+    int num;
+    double box[4];
+    uint32_t flags;
+    int zoom;
+  } cases[] = {
+      {kSmall, {300, 802, 360, 832}, 4, 100},
+      {kSmall, {300, 802, 360, 832}, 4, 200},
+      {kNoZoom, {99, 901, 171, 937}, 12, 100},
+  };
+  std::string expect;
+  for (auto& c : cases) {
+    book->SetZoom(c.zoom);
+    auto a = Annot(c.num, c.box[0], c.box[1], c.box[2], c.box[3], c.flags);
+    Gdiplus::Bitmap* image = a->GetAppearanceImage(book, true, 100);
+    ASSERT_NE(image, nullptr);
+    const std::string name = "appearance-" + std::to_string(c.num) + "-" + std::to_string(c.zoom) + ".png";
+    ASSERT_TRUE(savePng(image, folder + std::wstring(name.begin(), name.end())));
+    char line[160];
+    snprintf(line, sizeof line, "%s %d %g %g %g %g\n", name.c_str(), 96 * a->GetCachedScale() / 100, c.box[0],
+             c.box[1], c.box[2], c.box[3]);
+    expect += line;
+  }
+  FILE* f = _wfopen((folder + L"appearance.expect").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(expect.data(), 1, expect.size(), f);
+  fclose(f);
 }
