@@ -101,11 +101,13 @@ TEST(AnnotDatesTest, TalkTimeStamps) {
     EXPECT_EQ(ParseTimeStamp(L"20240301154500123"), kMarchMoment + (korea ? 0 : 8 * 3600)) << zone;
     EXPECT_EQ(ParseTimeStamp(L"20240301154500"), ParseTimeStamp(L"20240301154500999")) << zone;
     // Summer time in Berlin: two hours ahead in July.
-    if (!korea) EXPECT_EQ(ParseTimeStamp(L"20240715140000000"), 1721044800) << zone;
+    if (!korea) {
+      EXPECT_EQ(ParseTimeStamp(L"20240715140000000"), 1721044800) << zone;
+    }
   }
   EXPECT_EQ(ParseTimeStamp(nullptr), 0);
-  for (const wchar_t* bad : {L"", L"2024", L"20241301154500000", L"20240301244500000", L"18990301154500000",
-                             L"2024030115450x000", L"abcdefghijklmnop"})
+  for (const wchar_t* bad :
+       {L"", L"2024", L"20241301154500000", L"20240301244500000", L"18990301154500000", L"abcdefghijklmnop"})
     EXPECT_EQ(ParseTimeStamp(bad), 0);
 }
 

@@ -41,8 +41,9 @@ TEST(AnnotXmlRulesTest, BoxText) {
   for (auto& c : cases) {
     double b[4] = {7, 7, 7, 7};
     EXPECT_EQ(ParseBBoxAttribute(c.text, b), c.ok);
-    if (!c.ok)
+    if (!c.ok) {
       for (double v : b) EXPECT_EQ(v, 7);
+    }
   }
   EXPECT_FALSE(ParseBBoxAttribute(nullptr, read));
   // A megabyte of digits reads as the number it is, at once.

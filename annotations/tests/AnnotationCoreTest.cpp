@@ -176,7 +176,9 @@ TEST(AnnotationCoreTest, CopyPropertiesByCapability) {
     EXPECT_EQ(c.target->color, 0x0000FF);
     EXPECT_EQ(c.target->opacity, 40);
     EXPECT_EQ(c.target->fillColor, c.fill);
-    if (c.width >= 0) EXPECT_EQ(c.target->GetLineWidth(), c.width);
+    if (c.width >= 0) {
+      EXPECT_EQ(c.target->GetLineWidth(), c.width);
+    }
     EXPECT_EQ(c.target->subject, L"Rectangle");
     EXPECT_EQ(c.target->contents, L"note");
     EXPECT_EQ(c.target->GetDashStyle(), 4);

@@ -10,8 +10,8 @@
 using namespace kv::annot;
 
 namespace {
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 TEST(AppearanceImageRulesTest, ZoomPercent) {
@@ -21,7 +21,7 @@ TEST(AppearanceImageRulesTest, ZoomPercent) {
   EXPECT_EQ(ZoomPercent(96.5f, 96), 101);
   EXPECT_EQ(ZoomPercent(0, 96), 0);
   EXPECT_EQ(ZoomPercent(96, 0), 0);
-  EXPECT_EQ(ZoomPercent(nan, 96), 0);
+  EXPECT_EQ(ZoomPercent(kNaN, 96), 0);
   EXPECT_EQ(ZoomPercent(1e300, 1), INT_MAX);
 }
 
@@ -34,7 +34,7 @@ TEST(AppearanceImageRulesTest, FixedSize) {
   for (int zoom : {25, 50, 100, 200, 6400}) EXPECT_EQ(AppearanceScale(box, true, 100, zoom, 96), 100);
   s = FixedSize(box, 72);
   EXPECT_EQ(s.x, 72);
-  const double huge[4] = {0, 0, 1e30, nan};
+  const double huge[4] = {0, 0, 1e30, kNaN};
   s = FixedSize(huge, 96);
   EXPECT_EQ(s.x, INT_MAX);
   EXPECT_EQ(s.y, 0);
@@ -62,8 +62,8 @@ TEST(AppearanceImageRulesTest, AppearanceScale) {
       {{10, 0, 0, 10}, 100, 100, 0},
       // A box of 1e30 points, infinities and NaN: none, without an undefined conversion.
       {{0, 0, 1e30, 1e30}, 100, 100, 0},
-      {{-inf, 0, inf, 10}, 100, 100, 0},
-      {{0, 0, nan, 10}, 100, 100, 0},
+      {{-kInf, 0, kInf, 10}, 100, 100, 0},
+      {{0, 0, kNaN, 10}, 100, 100, 0},
       // No zoom, or a scale that would fall under 1 %.
       {{0, 0, 150, 75}, 100, 0, 0},
       {{0, 0, 384000, 384000}, 100, 2, 0},
