@@ -108,7 +108,7 @@ struct Dib {
   uint32_t* bits = nullptr;
 };
 
-bool near(uint32_t rgb, uint32_t expected, int tolerance = 8) {
+bool closeTo(uint32_t rgb, uint32_t expected, int tolerance = 8) {
   for (int shift : {0, 8, 16}) {
     const int a = (rgb >> shift) & 0xFF, b = (expected >> shift) & 0xFF;
     if (a - b > tolerance || b - a > tolerance) return false;
@@ -134,7 +134,8 @@ protected:
     ASSERT_NE(host, nullptr);
     path = dir.write("annots.pdf", fixture());
     book = CPDFBook::Create();
-    std::wstring wide(path.begin(), path.end()), folder(dir.path().begin(), dir.path().end());
+    const std::string folderPath = dir.path();
+    std::wstring wide(path.begin(), path.end()), folder(folderPath.begin(), folderPath.end());
     ASSERT_EQ(book->pdf->Open(wide.c_str(), nullptr, folder.c_str(), 0), 1);
     book->pageCount = book->pdf->GetPageCount();
     Internals(book).view->host = host;
@@ -349,7 +350,7 @@ TEST_F(AnnotationDrawTest, DrawOnDCTurnsAboutTheTarget) {
   for (auto& c : cases) {
     Dib dib(700, 700);
     a->DrawOnDC(book, dib.dc, &c.target, c.rotation, FALSE);
-    EXPECT_TRUE(near(dib.Pixel(c.centre.x, c.centre.y), 0x0000FF))
+    EXPECT_TRUE(closeTo(dib.Pixel(c.centre.x, c.centre.y), 0x0000FF))
         << c.rotation << " " << std::hex << dib.Pixel(c.centre.x, c.centre.y);
     // Scaled into its rectangle of 30 x 15 pixels, not drawn at the view's size.
     const bool upright = c.rotation % 180 == 0;
@@ -381,8 +382,8 @@ TEST_F(AnnotationDrawTest, PopupSnapshotUnscaledAt80Percent) {
   Dib dib(500, 600);
   const RECT target = {0, 0, 400, 500};  // 36 dpi: the pop-up's corner at (200, 250)
   a->DrawPopup(book, dib.dc, &target, 0);
-  EXPECT_TRUE(near(dib.Pixel(205, 255), 0xFF3333, 4)) << std::hex << dib.Pixel(205, 255);
-  EXPECT_TRUE(near(dib.Pixel(238, 268), 0xFF3333, 4)) << std::hex << dib.Pixel(238, 268);
+  EXPECT_TRUE(closeTo(dib.Pixel(205, 255), 0xFF3333, 4)) << std::hex << dib.Pixel(205, 255);
+  EXPECT_TRUE(closeTo(dib.Pixel(238, 268), 0xFF3333, 4)) << std::hex << dib.Pixel(238, 268);
   EXPECT_EQ(dib.Pixel(242, 255), 0xFFFFFFu);
   EXPECT_EQ(dib.Pixel(205, 272), 0xFFFFFFu);
   EXPECT_EQ(dib.Pixel(198, 255), 0xFFFFFFu);
