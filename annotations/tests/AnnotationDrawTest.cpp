@@ -528,3 +528,52 @@ TEST_F(AnnotationDrawTest, ImagesForThePeerCheck) {
   fwrite(expect.data(), 1, expect.size(), f);
   fclose(f);
 }
+
+// Over the page as the view shows it: at the annotation's client rectangle, with its frame and
+// handles around that rectangle.
+TEST_F(AnnotationDrawTest, OverTheView) {
+  book->SetBackgroundRendering(false);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
+  RECT r = book->PageToViewRect(1, a->box);
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  ASSERT_TRUE(book->IsPageVisible(1));
+  ASSERT_GT(r.left, 10);
+  ASSERT_LT(r.bottom, 790);
+  Dib dib(800, 800);
+  a->DrawOnDC(book, dib.dc, nullptr, 0, FALSE);
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  EXPECT_TRUE(closeTo(dib.Pixel(cx, cy), 0x0000FF)) << std::hex << dib.Pixel(cx, cy);
+  EXPECT_EQ(dib.Pixel(r.left - 3, cy), 0xFFFFFFu);
+  EXPECT_EQ(dib.Pixel(r.right + 2, cy), 0xFFFFFFu);
+  // A dc whose clip misses the annotation draws nothing.
+  Dib clipped(800, 800);
+  HRGN away = CreateRectRgn(0, 0, 5, 5);
+  SelectClipRgn(clipped.dc, away);
+  DeleteObject(away);
+  a->DrawOnDC(book, clipped.dc, nullptr, 0, FALSE);
+  SelectClipRgn(clipped.dc, nullptr);
+  EXPECT_EQ(clipped.Pixel(cx, cy), 0xFFFFFFu);
+
+  // The frame 3 pixels out, the eight handles 5 pixels around their points, in the dc's pen and
+  // brush.
+  Dib marks(800, 800);
+  SelectObject(marks.dc, GetStockObject(BLACK_PEN));
+  SelectObject(marks.dc, GetStockObject(NULL_BRUSH));
+  a->DrawSelectionFrame(book, marks.dc, nullptr);
+  EXPECT_EQ(marks.Pixel(r.left - 3, cy), 0u);
+  EXPECT_EQ(marks.Pixel(cx, r.top - 3), 0u);
+  EXPECT_EQ(marks.Pixel(r.left - 2, cy), 0xFFFFFFu);
+  Dib handles(800, 800);
+  SelectObject(handles.dc, GetStockObject(BLACK_PEN));
+  SelectObject(handles.dc, GetStockObject(BLACK_BRUSH));
+  a->DrawHandles(book, handles.dc);
+  const POINT points[8] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
+                           {cx, r.top},     {r.right, cy},    {cx, r.bottom},      {r.left, cy}};
+  for (const POINT& p : points) {
+    EXPECT_EQ(handles.Pixel(p.x, p.y), 0u) << p.x << "," << p.y;
+    EXPECT_EQ(handles.Pixel(p.x - 5, p.y - 5), 0u) << p.x << "," << p.y;
+    EXPECT_EQ(handles.Pixel(p.x + 5, p.y), 0xFFFFFFu) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(handles.Pixel(cx - 15, cy), 0xFFFFFFu);
+}
