@@ -577,3 +577,17 @@ TEST_F(AnnotationDrawTest, OverTheView) {
   }
   EXPECT_EQ(handles.Pixel(cx - 15, cy), 0xFFFFFFu);
 }
+
+// Into an image that holds the whole page: the resolution comes from the image's width.
+TEST_F(AnnotationDrawTest, IntoAWholePageImage) {
+  book->SetBackgroundRendering(false);
+  auto a = Annot(kSmall, 300, 802, 360, 832);
+  // 800 points in 400 pixels: 36 dpi; the annotation at (150, 84) to (180, 99).
+  Gdiplus::Bitmap page(400, 500, PixelFormat32bppARGB);
+  a->DrawToImage(book, &page);
+  EXPECT_EQ(argbAt(page, 165, 91) & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(argbAt(page, 165, 91) >> 24, 0xFFu);
+  EXPECT_EQ(argbAt(page, 190, 91) >> 24, 0u);
+  EXPECT_EQ(argbAt(page, 140, 91) >> 24, 0u);
+  EXPECT_EQ(argbAt(page, 165, 110) >> 24, 0u);
+}
