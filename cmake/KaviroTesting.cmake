@@ -40,15 +40,18 @@ const char* kaviroTestBuildDir() { return "@CMAKE_BINARY_DIR@"; }
   target_compile_options(kv_test_paths INTERFACE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h")
 endif()
 
-# kaviro_test_path_definition(OUT NAME PATH [WIDE]): in OUT, a compile definition of NAME as the
-# path PATH under the build folder (a generator expression such as $<TARGET_FILE:kvtool> too),
+# kaviro_test_path_definition(OUT NAME PATH [WIDE|HOST]): in OUT, a compile definition of NAME as
+# the path PATH under the build folder (a generator expression such as $<TARGET_FILE:kvtool> too),
 # answered at run time by tests/support/TestPaths.h: with the path itself on the command line a
 # test's objects would differ from checkout to checkout and never be shared by ccache. Under Wine
-# the path starts with the drive Z:. WIDE: a wide string (const wchar_t*), else const char*.
+# the path starts with the drive Z:, but with HOST (the path as the host's programs name it).
+# WIDE: a wide string (const wchar_t*), else const char*.
 function(kaviro_test_path_definition out name path)
-  cmake_parse_arguments(P "WIDE" "" "" ${ARGN})
+  cmake_parse_arguments(P "WIDE;HOST" "" "" ${ARGN})
   set(relative "$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
-  if(P_WIDE)
+  if(P_HOST)
+    set(${out} "${name}=kaviroTestHostPath(\"${relative}\")" PARENT_SCOPE)
+  elseif(P_WIDE)
     set(${out} "${name}=kaviroTestBuildPathW(L\"${relative}\")" PARENT_SCOPE)
   else()
     set(${out} "${name}=kaviroTestBuildPath(\"${relative}\")" PARENT_SCOPE)

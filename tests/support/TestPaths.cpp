@@ -63,6 +63,10 @@ const char* kaviroTestBuildPath(const char* relative) {
   return keep(std::string(kDrive) + kaviroTestBuildDir() + "/" + relative);
 }
 
+const char* kaviroTestHostPath(const char* relative) {
+  return keep(std::string(kaviroTestBuildDir()) + "/" + relative);
+}
+
 const wchar_t* kaviroTestBuildPathW(const wchar_t* relative) {
   return keep(widen(std::string(kDrive) + kaviroTestBuildDir() + "/") + relative);
 }

@@ -13,6 +13,8 @@ const char* kaviroTestBuildDir();
 // first, as a Windows program names the host's files. The text lives as long as the program.
 const char* kaviroTestBuildPath(const char* relative);
 const wchar_t* kaviroTestBuildPathW(const wchar_t* relative);
+// The same path as the host's programs name it (the peers, the test servers): no drive.
+const char* kaviroTestHostPath(const char* relative);
 
 #define KAVIRO_SOURCE_DIR kaviroTestSourceDir()
 #define KAVIRO_CORPUS_DIR kaviroTestCorpusDir()

@@ -196,7 +196,9 @@ TEST(RasterFontLoader, StandardFontsWithoutProgramsComeFromTheInstalledBase35) {
 
 // A composite font without a program, of Latin text, is drawn with the standard substitute's
 // Type 1 program: each CID reaches a glyph through its ToUnicode value (the first one of a
-// code that maps to several), and a code without one has no glyph.
+// code that maps to several), and a code without one has no glyph. (Its family has no
+// metric-compatible one that a system may have installed as TrueType, as Arial has, so that the
+// standard substitute stands in everywhere.)
 TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) {
   REQUIRE_FONT(sans, nimbusSans);
   ConfiguredSettings settings("");
@@ -206,8 +208,8 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
              "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0101> <0041> "
              "<0102> <0062> <0103> <00660069> endbfchar endcmap");
   FontPtr font(doc.font(
-      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /ToUnicode 7 0 R "
-      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo "
+      "<< /Type /Font /Subtype /Type0 /BaseFont /NoSuchSans,Bold /Encoding /Identity-H /ToUnicode 7 0 R "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NoSuchSans,Bold /CIDSystemInfo "
       "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] "
       ">>"));
   ASSERT_TRUE(font && font->isOk());
@@ -228,8 +230,8 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
   // Without a ToUnicode map an Identity font's CIDs say nothing of its characters: nothing is
   // loaded, rather than glyphs of other characters.
   FontPtr unknown(doc.font(
-      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial,Bold /Encoding /Identity-H /DescendantFonts [<< "
-      "/Type /Font /Subtype /CIDFontType2 /BaseFont /Arial,Bold /CIDSystemInfo << /Registry (Adobe) "
+      "<< /Type /Font /Subtype /Type0 /BaseFont /NoSuchSans,Bold /Encoding /Identity-H /DescendantFonts [<< "
+      "/Type /Font /Subtype /CIDFontType2 /BaseFont /NoSuchSans,Bold /CIDSystemInfo << /Registry (Adobe) "
       "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] >>",
       101));
   ASSERT_TRUE(unknown && unknown->isOk());
