@@ -74,6 +74,7 @@ struct BookInternals {
         pageLabelDoc(book->pageLabelDoc),
         deferRendering(book->deferRendering),
         backgroundRendering(book->backgroundRendering),
+        annotLayerRenders(book->annotLayerRenders),
         prevHandleRect(book->prevHandleRect),
         nextHandleRect(book->nextHandleRect),
         printPatchRenders(book->printPatchRenders),
@@ -143,6 +144,7 @@ struct BookInternals {
   const void*& pageLabelDoc;
   int& deferRendering;
   int& backgroundRendering;
+  std::atomic<int>& annotLayerRenders;
   RECT& prevHandleRect;
   RECT& nextHandleRect;
   int& printPatchRenders;

@@ -27,10 +27,11 @@ class Image;
 
 // --- annotations ---
 
-// One viewer annotation.
-class CTavroAnnotation {
+// One viewer annotation as the book sees it; the annotations' own class (CTavroAnnotation in
+// annotations/) implements it.
+class BookAnnotation {
 public:
-  virtual ~CTavroAnnotation() = default;
+  virtual ~BookAnnotation() = default;
   virtual int GetPage() = 0;
   virtual int GetObjNum() = 0;
   virtual int GetFlags() = 0;
@@ -45,11 +46,12 @@ public:
   virtual int GetToggleLayerState() { return 0; }
   // What the book's painting of annotations over page images reads: the opacity (0 to 100),
   // the kind of the linked record (-1 without one), the appearance marker, and the drawing
-  // itself in page coordinates scaled by the rendering scale onto the current transform.
+  // itself onto a graphics whose origin is the top-left corner of the page's image at dpi
+  // dots per inch (0 or less: the book's current resolution).
   virtual int GetOpacity() { return 100; }
   virtual int GetLinkedRecordKind() { return -1; }
   virtual bool HasAppearanceMarker() { return false; }
-  virtual void Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float scale) {}
+  virtual void Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float dpi) {}
   // The annotation as an "Annotation" element (narrow text), its contents, and reading its
   // properties again from such an element.
   virtual CStringA GetAppearanceXml() { return CStringA(); }
@@ -74,34 +76,33 @@ public:
   virtual int LoadPageAnnots(BookAnnotEditor* editor, int page) = 0;
   virtual void RemoveAll() = 0;
   // Takes the annotation; its id in the manager (below 0 when it was not taken).
-  virtual int AddAnnot(CTavroAnnotation* annot) = 0;
+  virtual int AddAnnot(BookAnnotation* annot) = 0;
   // Copies the manager's default properties for the annotation's kind (its type code, plus 1000
   // for a typewriter) over what the annotation was made with, and the manager's user name as its
   // author; nothing when the manager keeps no defaults for the kind.
-  virtual void ApplyDefaultProperties(CTavroAnnotation* annot) {}
-  virtual CTavroAnnotation* FindAnnot(int objNum) = 0;
+  virtual void ApplyDefaultProperties(BookAnnotation* annot) {}
+  virtual BookAnnotation* FindAnnot(int objNum) = 0;
   // The annotation tied to the talk's root record, or null.
-  virtual CTavroAnnotation* AddFromTalk(CTalk* talk) = 0;
+  virtual BookAnnotation* AddFromTalk(CTalk* talk) = 0;
   // A new annotation read from one "Annotation" element, or null.
-  virtual CTavroAnnotation* ParseAnnotXml(const char* xml) = 0;
+  virtual BookAnnotation* ParseAnnotXml(const char* xml) = 0;
   // The topmost annotation of the page whose body, or whose open popup window, lies under the
   // client point; null when none.
-  virtual CTavroAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
-  virtual CTavroAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  virtual BookAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  virtual BookAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
   // The annotations listed for a page, bottom to top.
   virtual int GetAnnotCount(int page) { return 0; }
-  virtual CTavroAnnotation* GetAnnot(int index, int page) { return nullptr; }
+  virtual BookAnnotation* GetAnnot(int index, int page) { return nullptr; }
   // Creates the annotation's PDF annotation through the editor; the new object number (also
   // kept by the annotation).
-  virtual int CreatePdfAnnot(BookAnnotEditor* editor, CTavroAnnotation* annot, int encoderId,
-                             int formObjNum) {
+  virtual int CreatePdfAnnot(BookAnnotEditor* editor, BookAnnotation* annot, int encoderId, int formObjNum) {
     return 0;
   }
-  virtual void WriteAnnotToPdf(BookAnnotEditor* editor, CTavroAnnotation* annot, bool writeProperties,
+  virtual void WriteAnnotToPdf(BookAnnotEditor* editor, BookAnnotation* annot, bool writeProperties,
                                bool writeContents) {}
   // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
   // editor's page lock; how many were created or updated, over all levels.
-  virtual int WriteTalkReplies(BookAnnotEditor* editor, CTavroAnnotation* annot, int parentObjNum,
+  virtual int WriteTalkReplies(BookAnnotEditor* editor, BookAnnotation* annot, int parentObjNum,
                                CTalk* talk) {
     return 0;
   }

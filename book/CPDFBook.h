@@ -188,6 +188,19 @@ public:
   void SetBackgroundRendering(bool background) { backgroundRendering = background ? 1 : 0; }
   // The requests the last paint made and still waits for.
   int GetPaintRequestCount() const { return pendingRenderCount; }
+  // What the annotations' appearance images ask of the book: whether their renders go to the
+  // workers (the background switch above, which the program's document turns off so that its
+  // annotations show at once), whether a render may wait for a worker now (not after a flush of
+  // annotation changes: the changed look shows at once), and how many annotation renders were
+  // queued for the workers since the count was reset (the view repaints while it is above 0).
+  bool DefersAnnotImages() const { return backgroundRendering != 0; }
+  bool IsDeferralReady() const { return deferRendering != 0; }
+  void SetDeferralReady(bool ready) { deferRendering = ready ? 1 : 0; }
+  int GetDeferredAnnotRenders() const { return deferredAnnotRenders; }
+  void AddDeferredAnnotRender() { ++deferredAnnotRenders; }
+  void ResetDeferredAnnotRenders() { deferredAnnotRenders = 0; }
+  // How many annotation-layer images were rendered rather than found in the overlay cache.
+  int GetAnnotLayerRenderCount() const { return annotLayerRenders.load(); }
   // The page modes' turns: the animation (0 none, else the page-turn tool's kind), its direction
   // (out of range until the registry's last value resolves it), the spread's order.
   int GetPageTurnMode() const { return pageTurnMode; }
@@ -529,6 +542,8 @@ private:
   int deferRendering = 1;
   int backgroundRendering = 1;
   int pendingRenderCount = 0;
+  int deferredAnnotRenders = 0;
+  std::atomic<int> annotLayerRenders{0};
   RECT prevHandleRect = {0, 0, 0, 0};
   RECT nextHandleRect = {0, 0, 0, 0};
 
@@ -575,7 +590,9 @@ public:
   // a cancel): each then renders alone.
   bool RenderPageSlices(int page, int zoom, const std::vector<RECT>& slices, std::vector<char>* stored,
                         RenderCancel* cancel);
-  PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom);
+  // ignoreNoZoom: the image of a NoZoom annotation made at the zoom asked for (its size at
+  // 100 % drawn at that resolution), not at its fixed 72 dots per inch.
+  PageImage* FindAnnotLayerImage(int page, int annotNum, int zoom, bool ignoreNoZoom = false);
   void ReleaseOverlayImage(PageImage* image);
   int PurgeAnnotLayerImages(int page, int annotNum);
   PageImage* RenderXObjectImage(int objNum, int width, int height);
@@ -719,8 +736,8 @@ public:
   PdfLink* FindLinkAtViewPoint(int x, int y);
   PdfAnnot* FindAnnotAtViewPoint(int x, int y);
   // The topmost viewer annotation whose body, or open popup, lies under a client point.
-  CTavroAnnotation* FindAnnotationAt(int x, int y);
-  CTavroAnnotation* FindAnnotationPopupAt(int x, int y);
+  BookAnnotation* FindAnnotationAt(int x, int y);
+  BookAnnotation* FindAnnotationPopupAt(int x, int y);
   // Repaints the annotation editor's changed areas; the shown or hidden changes on visible pages.
   int FlushAnnotChanges();
 
@@ -837,7 +854,7 @@ private:
   int PerformSubmitForm(LinkAction* action);
   int PerformHide(LinkAction* action);
   // The hidden flag of one annotation on a known page; whether it changed.
-  bool SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot);
+  bool SetAnnotHidden(int page, int num, int gen, bool hide, BookAnnotation* viewerAnnot);
   int PerformResetForm(LinkAction* action, PdfAnnot* annot);
   void MarkFormsModified();
   // After form values were imported and changed: formXml and its snapshot take the fields'

@@ -426,7 +426,7 @@ void CPDFBook::PrepareMediaPlay(LinkMedia* media, PdfAnnot* annot) {
 
 bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {
   if (!annotEditor) return false;
-  CTavroAnnotation* viewerAnnot = annotManager ? annotManager->FindAnnot(num) : nullptr;
+  BookAnnotation* viewerAnnot = annotManager ? annotManager->FindAnnot(num) : nullptr;
   int page = viewerAnnot ? viewerAnnot->GetPage() : 0;
   if (!viewerAnnot) {
     PdfAnnot* annot = FindAnnotByRef(num, gen, 0);
@@ -441,7 +441,7 @@ bool CPDFBook::ShowAnnotation(int num, int gen, bool hide) {
   return SetAnnotHidden(page, num, gen, hide, viewerAnnot);
 }
 
-bool CPDFBook::SetAnnotHidden(int page, int num, int gen, bool hide, CTavroAnnotation* viewerAnnot) {
+bool CPDFBook::SetAnnotHidden(int page, int num, int gen, bool hide, BookAnnotation* viewerAnnot) {
   if (annotEditor->LockPage(page) < 0) return false;
   int flags = annotEditor->GetAnnotFlagsByRef(num, gen);
   bool changed = flags >= 0 && ((flags & 2) != 0) != hide;

@@ -37,7 +37,7 @@ void CPDFBook::LoadCustomData(LPCWSTR path) {
       CTalk* talk = talkClient->GetTalk(i);
       if (!talk || annotManager->AddFromTalk(talk)) continue;
       const CStringA appearance = talk->GetAppearanceXml();
-      CTavroAnnotation* annot = annotManager->ParseAnnotXml(appearance);
+      BookAnnotation* annot = annotManager->ParseAnnotXml(appearance);
       if (!annot) continue;
       annot->SetTalkId(talk->GetId());
       annotManager->AddAnnot(annot);

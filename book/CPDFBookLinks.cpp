@@ -201,7 +201,7 @@ PdfAnnot* CPDFBook::FindAnnotAtViewPoint(int x, int y) {
   return nullptr;
 }
 
-CTavroAnnotation* CPDFBook::FindAnnotationAt(int x, int y) {
+BookAnnotation* CPDFBook::FindAnnotationAt(int x, int y) {
   if (!annotManager || !IsOpen()) return nullptr;
   int first = 0, last = 0;
   switch (viewMode) {
@@ -213,7 +213,7 @@ CTavroAnnotation* CPDFBook::FindAnnotationAt(int x, int y) {
       return annotManager->HitTest(this, first, x, y);
     case kViewModeTwoPages: {
       GetSpreadPages(&first, &last);
-      CTavroAnnotation* found = annotManager->HitTest(this, first, x, y);
+      BookAnnotation* found = annotManager->HitTest(this, first, x, y);
       return found ? found : annotManager->HitTest(this, first + 1, x, y);
     }
     default:
@@ -221,7 +221,7 @@ CTavroAnnotation* CPDFBook::FindAnnotationAt(int x, int y) {
   }
 }
 
-CTavroAnnotation* CPDFBook::FindAnnotationPopupAt(int x, int y) {
+BookAnnotation* CPDFBook::FindAnnotationPopupAt(int x, int y) {
   if (!annotManager || !IsOpen()) return nullptr;
   int first = 0, last = 0;
   switch (viewMode) {
@@ -234,7 +234,7 @@ CTavroAnnotation* CPDFBook::FindAnnotationPopupAt(int x, int y) {
     case kViewModeTwoPages: {
       // A popup may reach over the gutter: the right-hand page's lies on top.
       GetSpreadPages(&first, &last);
-      CTavroAnnotation* found = annotManager->HitTestPopup(this, first + 1, x, y);
+      BookAnnotation* found = annotManager->HitTestPopup(this, first + 1, x, y);
       return found ? found : annotManager->HitTestPopup(this, first, x, y);
     }
     default:

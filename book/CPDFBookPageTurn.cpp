@@ -353,7 +353,7 @@ int CPDFBook::OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y) {
   if (PdfLink* link = FindLinkAtViewPoint(cx, cy)) target.linkWithAction = link->getAction() != nullptr;
   if (!target.linkWithAction) target.userTag = HitTestUserTag(cx, cy) != nullptr;
   if (!target.linkWithAction && !target.userTag) {
-    if (CTavroAnnotation* annotation = FindAnnotationAt(cx, cy)) {
+    if (BookAnnotation* annotation = FindAnnotationAt(cx, cy)) {
       target.annotation = true;
       target.toggleLayer = annotation->GetToggleLayerState();
     }

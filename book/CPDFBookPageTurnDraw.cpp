@@ -20,16 +20,10 @@
 
 namespace {
 
-// The rendering scale of a page's images: pixels per unit of its boxes.
-float renderingScale(CPDFBook* book, int page) {
-  return book->pdf ? (float)(book->GetViewDpi() / 72.0 * GetPageUserUnit(book->pdf->GetDocument(), page))
-                   : 1.0f;
-}
-
 // Bits 0x2 (hidden), 0x20 (no view) and 0x10000 (hidden by the viewer) keep an annotation out.
 const int kUndrawnFlags = 0x10022;
 
-bool drawnRecord(CTavroAnnotation* a) {
+bool drawnRecord(BookAnnotation* a) {
   int kind = a->GetLinkedRecordKind();
   return kind == 0 || kind == 3;
 }
@@ -37,16 +31,18 @@ bool drawnRecord(CTavroAnnotation* a) {
 void drawAnnotationsOf(CPDFBook* book, Gdiplus::Graphics* graphics, int page, bool opacityWithMarkerOnly) {
   CTavroAnnotManager* manager = book->annotManager;
   if (!manager || page < 1) return;
-  float scale = renderingScale(book, page);
+  // An annotation places itself in the page's image at the resolution the image was made at
+  // (the page's user unit is the book's coordinate mapping's business).
+  float dpi = book->GetViewDpi();
   int count = manager->GetAnnotCount(page);
   for (int i = 0; i < count; ++i) {
-    CTavroAnnotation* a = manager->GetAnnot(i, page);
+    BookAnnotation* a = manager->GetAnnot(i, page);
     if (!a || a->GetPage() != page) continue;
     bool visible = a->GetOpacity() > 0;
     bool marked = a->HasAppearanceMarker() && (a->GetFlags() & kUndrawnFlags) == 0;
     bool draw =
         opacityWithMarkerOnly ? drawnRecord(a) || (marked && visible) : visible && (drawnRecord(a) || marked);
-    if (draw) a->Draw(book, graphics, scale);
+    if (draw) a->Draw(book, graphics, dpi);
   }
 }
 

@@ -201,6 +201,7 @@ PageImage* renderAnnotLayer(CPDFBook* book, const PageImageRequest& image) {
     std::shared_lock<std::shared_mutex> gate(book->RenderPipeline()->visibilityGate);
     bitmap = book->pdf->RenderAnnotLayer(render, image.annotNum, image.ignoreNoZoom, image.background);
   }
+  ++Internals(book).annotLayerRenders;
   BookPageImage* made = BookPageImage::Wrap(bitmap);
   if (!made) return nullptr;
   if (renderAborted(image.cancel)) {
@@ -358,10 +359,10 @@ bool CPDFBook::RenderPageSlices(int page, int zoom, const std::vector<RECT>& sli
   return true;
 }
 
-PageImage* CPDFBook::FindAnnotLayerImage(int page, int annotNum, int zoom) {
+PageImage* CPDFBook::FindAnnotLayerImage(int page, int annotNum, int zoom, bool ignoreNoZoom) {
   if (!overlayCache || !pdf) return nullptr;
   return overlayCache->Lookup(
-      AnnotLayerKey(page, annotNum, ZoomNumber(BookResolution(this, zoom)), 0, 0, nullptr));
+      AnnotLayerKey(page, annotNum, ZoomNumber(BookResolution(this, zoom)), ignoreNoZoom, 0, nullptr));
 }
 
 int CPDFBook::PurgeAnnotLayerImages(int page, int annotNum) {

@@ -363,7 +363,7 @@ int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
     if (!talk || talk->GetParent()) continue;
     const CStringA appearance = talk->GetAppearanceXml();
     const CString text = talk->GetText();
-    CTavroAnnotation* annot = annotManager->AddFromTalk(talk);
+    BookAnnotation* annot = annotManager->AddFromTalk(talk);
     if (annot) {
       if (talk->GetObjNum() <= 0) {
         const bool appearanceChanged = annot->GetAppearanceXml() != appearance;

@@ -421,26 +421,26 @@ struct RecordingAnnotManager : CTavroAnnotManager {
   void SetModified(bool m) override { modified = m; }
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  int AddAnnot(CTavroAnnotation* annot) override {
+  int AddAnnot(BookAnnotation* annot) override {
     calls.push_back("add");
     owned.emplace_back(annot);
     return nextId;
   }
-  void ApplyDefaultProperties(CTavroAnnotation*) override { calls.push_back("defaults"); }
-  int CreatePdfAnnot(BookAnnotEditor*, CTavroAnnotation*, int attachment, int extra) override {
+  void ApplyDefaultProperties(BookAnnotation*) override { calls.push_back("defaults"); }
+  int CreatePdfAnnot(BookAnnotEditor*, BookAnnotation*, int attachment, int extra) override {
     calls.push_back("create " + std::to_string(attachment) + " " + std::to_string(extra));
     return 17;
   }
-  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
-  CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
-  CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
+  BookAnnotation* FindAnnot(int) override { return nullptr; }
+  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
   std::vector<std::string> calls;
-  std::vector<std::unique_ptr<CTavroAnnotation>> owned;
+  std::vector<std::unique_ptr<BookAnnotation>> owned;
   bool modified = false;
   int nextId = 5;
 };
 
-struct PlainAnnotation : CTavroAnnotation {
+struct PlainAnnotation : BookAnnotation {
   int GetPage() override { return 1; }
   int GetObjNum() override { return 17; }
   int GetFlags() override { return 0; }

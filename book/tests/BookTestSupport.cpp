@@ -169,7 +169,7 @@ public:
   int flag = 0;
 };
 
-class RecordingAnnotation : public CTavroAnnotation {
+class RecordingAnnotation : public BookAnnotation {
 public:
   RecordingAnnotation(ManagerLog* log, const std::string& xml) : log(log), xml(xml) {}
   int GetPage() override { return 1; }
@@ -210,26 +210,26 @@ public:
     return 0;
   }
   void RemoveAll() override { log->calls.push_back("annots.RemoveAll"); }
-  int AddAnnot(CTavroAnnotation* annot) override {
+  int AddAnnot(BookAnnotation* annot) override {
     log->calls.push_back("annots.AddAnnot");
     owned.emplace_back(annot);
     return static_cast<int>(owned.size()) - 1;
   }
-  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
+  BookAnnotation* FindAnnot(int) override { return nullptr; }
   // Talks whose id starts with "has" already have their annotation.
-  CTavroAnnotation* AddFromTalk(CTalk* talk) override {
+  BookAnnotation* AddFromTalk(CTalk* talk) override {
     if (talk->GetId().Left(3) != L"has") return nullptr;
     existing.reset(new RecordingAnnotation(log, "existing"));
     return existing.get();
   }
-  CTavroAnnotation* ParseAnnotXml(const char* xml) override {
+  BookAnnotation* ParseAnnotXml(const char* xml) override {
     log->calls.push_back("annots.ParseAnnotXml " + std::string(xml));
     return new RecordingAnnotation(log, xml);
   }
   ManagerLog* log;
-  std::unique_ptr<CTavroAnnotation> existing;
+  std::unique_ptr<BookAnnotation> existing;
   int modified = 0;
-  std::vector<std::unique_ptr<CTavroAnnotation>> owned;
+  std::vector<std::unique_ptr<BookAnnotation>> owned;
 };
 
 class RecordingTalker : public CTalker {

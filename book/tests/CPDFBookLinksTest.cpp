@@ -66,17 +66,17 @@ public:
   void SetModified(bool) override {}
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  int AddAnnot(CTavroAnnotation*) override { return 0; }
-  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
-  CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
-  CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
-  CTavroAnnotation* HitTest(CPDFBook*, int page, int, int) override { return hit(page, &bodyPages); }
-  CTavroAnnotation* HitTestPopup(CPDFBook*, int page, int, int) override { return hit(page, &popupPages); }
-  CTavroAnnotation* hit(int page, std::vector<int>* asked) {
+  int AddAnnot(BookAnnotation*) override { return 0; }
+  BookAnnotation* FindAnnot(int) override { return nullptr; }
+  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
+  BookAnnotation* HitTest(CPDFBook*, int page, int, int) override { return hit(page, &bodyPages); }
+  BookAnnotation* HitTestPopup(CPDFBook*, int page, int, int) override { return hit(page, &popupPages); }
+  BookAnnotation* hit(int page, std::vector<int>* asked) {
     asked->push_back(page);
-    return page >= 1 && page <= 9 ? reinterpret_cast<CTavroAnnotation*>(&marks[page]) : nullptr;
+    return page >= 1 && page <= 9 ? reinterpret_cast<BookAnnotation*>(&marks[page]) : nullptr;
   }
-  static CTavroAnnotation* mark(int page) { return reinterpret_cast<CTavroAnnotation*>(&marks[page]); }
+  static BookAnnotation* mark(int page) { return reinterpret_cast<BookAnnotation*>(&marks[page]); }
   static char marks[10];
   std::vector<int> bodyPages, popupPages;
 };
@@ -310,7 +310,7 @@ namespace {
 
 // Viewer annotations in three columns of the page, by client x: no layer-toggling settings,
 // enabled ones and disabled ones.
-class ToggleAnnotation : public CTavroAnnotation {
+class ToggleAnnotation : public BookAnnotation {
 public:
   explicit ToggleAnnotation(int state) : state(state) {}
   int GetPage() override { return 1; }
@@ -326,7 +326,7 @@ public:
 class ColumnManager : public HitManager {
 public:
   explicit ColumnManager(CPDFBook* book) : book(book) {}
-  CTavroAnnotation* HitTest(CPDFBook*, int page, int x, int y) override {
+  BookAnnotation* HitTest(CPDFBook*, int page, int x, int y) override {
     for (int i = 0; i < 3; ++i) {
       POINT from = book->PageToViewPoint(page, 100 + 150 * i, 500),
             to = book->PageToViewPoint(page, 200 + 150 * i, 400);

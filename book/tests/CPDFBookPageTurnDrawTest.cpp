@@ -115,8 +115,9 @@ struct Share {
   int expected = 0, other = 0, total = 0;
 };
 
-// A recorded annotation that fills its page rectangle (page pixels at scale 1) in one colour.
-class BoxAnnotation : public CTavroAnnotation {
+// A recorded annotation that fills its page rectangle (points, drawn at the image's dpi) in one
+// colour.
+class BoxAnnotation : public BookAnnotation {
 public:
   BoxAnnotation(int p, unsigned rgb) : page(p), colour(rgb) {}
   int GetPage() override { return page; }
@@ -126,7 +127,8 @@ public:
   void SetContents(LPCWSTR) override {}
   void SetTalkId(LPCWSTR) override {}
   bool HasAppearanceMarker() override { return true; }
-  void Draw(CPDFBook*, Gdiplus::Graphics* graphics, float scale) override {
+  void Draw(CPDFBook*, Gdiplus::Graphics* graphics, float dpi) override {
+    const float scale = dpi / 72.0f;
     Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF000000 | colour));
     graphics->FillRectangle(&brush, 30 * scale, 60 * scale, 30 * scale, 15 * scale);
   }
@@ -146,16 +148,16 @@ public:
   void SetModified(bool) override {}
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  int AddAnnot(CTavroAnnotation*) override { return 0; }
-  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
-  CTavroAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
-  CTavroAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
+  int AddAnnot(BookAnnotation*) override { return 0; }
+  BookAnnotation* FindAnnot(int) override { return nullptr; }
+  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
   int GetAnnotCount(int page) override {
     int n = 0;
     for (BoxAnnotation* a : annots) n += a->page == page;
     return n;
   }
-  CTavroAnnotation* GetAnnot(int index, int page) override {
+  BookAnnotation* GetAnnot(int index, int page) override {
     for (BoxAnnotation* a : annots)
       if (a->page == page && index-- == 0) return a;
     return nullptr;

@@ -26,7 +26,7 @@ std::vector<std::string>& Calls() {
 
 std::string narrow(const CString& text) { return std::string(CW2A(text, CP_UTF8)); }
 
-class TalkAnnotation : public CTavroAnnotation {
+class TalkAnnotation : public BookAnnotation {
 public:
   TalkAnnotation(const std::string& xml, int objNum) : xml(xml), objNum(objNum) {}
   int GetPage() override { return page; }
@@ -93,32 +93,32 @@ public:
   void SetModified(bool m) override { modified = m; }
   int LoadPageAnnots(BookAnnotEditor*, int) override { return 0; }
   void RemoveAll() override {}
-  int AddAnnot(CTavroAnnotation* annot) override {
+  int AddAnnot(BookAnnotation* annot) override {
     Calls().push_back("AddAnnot page " + std::to_string(annot->GetPage()));
     owned.emplace_back(static_cast<TalkAnnotation*>(annot));
     return static_cast<int>(owned.size()) - 1;
   }
-  CTavroAnnotation* FindAnnot(int) override { return nullptr; }
-  CTavroAnnotation* AddFromTalk(CTalk* talk) override {
+  BookAnnotation* FindAnnot(int) override { return nullptr; }
+  BookAnnotation* AddFromTalk(CTalk* talk) override {
     for (auto& known : byTalk)
       if (known.first == narrow(talk->GetId())) return known.second.get();
     return nullptr;
   }
-  CTavroAnnotation* ParseAnnotXml(const char* xml) override {
+  BookAnnotation* ParseAnnotXml(const char* xml) override {
     if (std::string(xml) == "<broken") return nullptr;
     return new TalkAnnotation(xml, 0);
   }
-  int CreatePdfAnnot(BookAnnotEditor*, CTavroAnnotation* annot, int, int) override {
+  int CreatePdfAnnot(BookAnnotEditor*, BookAnnotation* annot, int, int) override {
     auto* a = static_cast<TalkAnnotation*>(annot);
     a->objNum = nextObject++;
     Calls().push_back("CreatePdfAnnot " + std::to_string(a->objNum));
     return a->objNum;
   }
-  void WriteAnnotToPdf(BookAnnotEditor*, CTavroAnnotation* annot, bool properties, bool contents) override {
+  void WriteAnnotToPdf(BookAnnotEditor*, BookAnnotation* annot, bool properties, bool contents) override {
     Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " +
                       std::to_string(properties) + " " + std::to_string(contents));
   }
-  int WriteTalkReplies(BookAnnotEditor*, CTavroAnnotation* annot, int parent, CTalk* talk) override {
+  int WriteTalkReplies(BookAnnotEditor*, BookAnnotation* annot, int parent, CTalk* talk) override {
     Calls().push_back("WriteTalkReplies " + std::to_string(parent));
     return talk->GetReplyCount();
   }

@@ -40,7 +40,7 @@ BOOL CToolAnnotCreator::OnMouseMove(UINT, POINT point) {
   return FALSE;
 }
 
-int CToolAnnotCreator::AddNewAnnot(CTavroAnnotation* annotation, int attachment, int extra) {
+int CToolAnnotCreator::AddNewAnnot(BookAnnotation* annotation, int attachment, int extra) {
   CTavroAnnotManager* manager = book ? book->annotManager : nullptr;
   if (!manager || !annotation) return -1;
   CTalk* talk = nullptr;

@@ -5,7 +5,7 @@
 
 #include "layers/CToolBase.h"
 
-class CTavroAnnotation;
+class BookAnnotation;
 
 class CToolAnnotCreator : public CToolBase {
 public:
@@ -22,5 +22,5 @@ public:
   // its area, adds it to the manager and announces it to the host (book notification 11 with
   // 0x10000000 plus the id). The id, or -1 when the book has no annotation manager (nothing
   // is done then).
-  int AddNewAnnot(CTavroAnnotation* annotation, int attachment, int extra);
+  int AddNewAnnot(BookAnnotation* annotation, int attachment, int extra);
 };
