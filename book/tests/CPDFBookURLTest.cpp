@@ -232,6 +232,7 @@ TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCa
   std::atomic<DWORD> longest{0};
   std::atomic<DWORD> cancelledAt{0};
   std::atomic<int> probes{0};
+  std::atomic<bool> probing{true};
   std::thread probe([&] {
     const DWORD began = GetTickCount();
     while (!stop) {
@@ -247,10 +248,18 @@ TEST_F(BookURLTest, ATricklingDownloadLeavesTheWindowAnsweringAndEndsSoonAfterCa
       }
       Sleep(50);
     }
+    probing = false;
   });
   const int opened = book->OpenURL(Url(port, "/plain.pdf"), nullptr, true, L"Opening", nullptr, 0, 2);
   const DWORD returned = GetTickCount();
   stop = true;
+  // A probe sent as the open returned is answered here: the window's thread goes on taking its
+  // messages until the probe has stopped, as the program's message loop would.
+  while (probing) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
   probe.join();
   EXPECT_EQ(opened, 0);
   ASSERT_NE(cancelledAt.load(), 0u) << "the open ended before the probe cancelled it";

@@ -91,6 +91,17 @@ HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title,
   return found;
 }
 
+bool WaitUntilSettled(const Program& program, HWND hWnd, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  if (::WaitForInputIdle(program.Handle(), timeoutMs) != 0) return false;
+  // A round trip through the window's thread: what it was sent before has been handled.
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return false;
+  const DWORD spent = ::GetTickCount() - start;
+  return WaitFor([&] { return ::GetForegroundWindow() == ::GetAncestor(hWnd, GA_ROOT); },
+                 spent < timeoutMs ? timeoutMs - spent : 0);
+}
+
 bool PostCommand(HWND hWnd, UINT id) { return ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 bool Click(HWND hWnd, POINT client) {

@@ -41,6 +41,10 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000, DW
 HWND FindTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title);
 // The same, waiting up to timeoutMs for it to appear.
 HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 10000);
+// Waits until the program has come to wait for input with nothing queued (its start-up and
+// the layout it posted to itself done) and the window is in front, so that input sent next
+// lands where the window now is. False when it did not settle within timeoutMs.
+bool WaitUntilSettled(const Program& program, HWND hWnd, DWORD timeoutMs = 10000);
 std::wstring WindowText(HWND hWnd);
 std::wstring ClassName(HWND hWnd);
 

@@ -42,7 +42,7 @@ public:
   ToUnicodeMap* unicodeOfCodes;  // null, or the map that mapThroughUnicode keeps
   bool verticalForms;
   SfntVerticalSubstitution fontVerticalForms;  // the face's own, read when verticalForms is set
-  FT_Face lookupFace;  // another face of the file whose cmap maps the codes, or null
+  FT_Face lookupFace;                          // another face of the file whose cmap maps the codes, or null
   // The bytes the face reads when it was opened from a copy of part of the file's program
   // (freed after the face); empty otherwise.
   std::string program;

@@ -62,11 +62,19 @@ HWND FocusOf(HWND hWnd) {
 
 struct Page {
   Page() {
+    // The pointer waits in the screen's corner, away from where the page comes up: left where
+    // the last program had it, over a clipped label, it would open that label's pop-up, which
+    // holds the mouse until the next click.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page scroll --look classic"))
       return;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - scroll - classic", 30000);
     if (!frame) return;
     ::SetForegroundWindow(frame);
+    if (!kvgui::WaitUntilSettled(program, frame)) {
+      frame = nullptr;
+      return;
+    }
     for (auto [id, out] :
          {std::pair{kCanvasId, &canvas}, std::pair{kItemsId, &items}, std::pair{kVirtualId, &virt},
           std::pair{kHostId, &host}, std::pair{kStatusId, &status}, std::pair{kCacheStatusId, &cacheStatus},
@@ -86,6 +94,18 @@ struct Page {
        dragSource = nullptr;
 };
 
+HWND CaptureOf(HWND hWnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
+// Puts the pointer on a point of the window, as a hand would before pressing: a pop-up the
+// pointer left behind (one the last program left the pointer on, too) has let the mouse go.
+bool RestPointerOn(Page& page, HWND hWnd, POINT client) {
+  return kvgui::MoveTo(hWnd, client) && kvgui::WaitFor([&] { return CaptureOf(page.frame) == nullptr; }) &&
+         kvgui::WaitUntilSettled(page.program, page.frame);
+}
+
 // The popup of the content-expand class that covers the screen point, if any.
 HWND ExpandPopupAt(DWORD pid, POINT screen) {
   for (HWND h = ::FindWindowExW(nullptr, nullptr, L"Solvane-ContentExpandWnd", nullptr); h;
@@ -101,6 +121,7 @@ HWND ExpandPopupAt(DWORD pid, POINT screen) {
 TEST(ScrollGallery, TheWheelScrollsTheWindowUnderThePointerWithoutFocusingIt) {
   Page page;
   ASSERT_NE(page.canvas, nullptr);
+  ASSERT_TRUE(RestPointerOn(page, page.counter, POINT{10, 8}));
   ASSERT_TRUE(kvgui::Click(page.counter, POINT{10, 8}));
   ASSERT_TRUE(kvgui::WaitFor([&] { return FocusOf(page.frame) == page.counter; }));
   ASSERT_TRUE(kvgui::MoveTo(page.canvas, POINT{150, 120}));
@@ -142,6 +163,7 @@ TEST(ScrollGallery, TheWheelScrollsTheWindowUnderThePointerWithoutFocusingIt) {
 TEST(ScrollGallery, PageDownAtTheEndOfVirtualDataStaysThere) {
   Page page;
   ASSERT_NE(page.virt, nullptr);
+  ASSERT_TRUE(RestPointerOn(page, page.virt, POINT{100, 40}));
   ASSERT_TRUE(kvgui::Click(page.virt, POINT{100, 40}));
   ::Sleep(100);
   ASSERT_TRUE(kvgui::PressKey(VK_NEXT));
@@ -178,8 +200,8 @@ TEST(ScrollGallery, AThumbDragWithoutLiveTrackingMovesOnRelease) {
   RECT rc;
   ::GetClientRect(bar, &rc);
   const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+  ASSERT_TRUE(RestPointerOn(page, bar, POINT{rc.right / 2, arrow + 4}));
   const POINT from = ScreenOf(bar, rc.right / 2, arrow + 4);
-  Input(0, from);
   Input(MOUSEEVENTF_LEFTDOWN, from);
   for (int i = 1; i <= 8; ++i) Input(0, POINT{from.x, from.y + i * 10});
   ::Sleep(300);
@@ -221,8 +243,8 @@ TEST(ScrollGallery, ADragDroppedOnARedirectingPopupReachesTheHostsTarget) {
   const int labelTop = 10 + 3 * (kLabelHeight + kLabelGap);
   const POINT target = ScreenOf(page.host, 10 + 40, labelTop + 10);
   ASSERT_TRUE(kvgui::WaitFor([&] { return ExpandPopupAt(page.program.Id(), target) != nullptr; }));
+  ASSERT_TRUE(RestPointerOn(page, page.dragSource, POINT{20, 10}));
   const POINT from = ScreenOf(page.dragSource, 20, 10);
-  Input(0, from);
   Input(MOUSEEVENTF_LEFTDOWN, from);
   for (int i = 1; i <= 12; ++i) {
     ::Sleep(40);
@@ -232,7 +254,8 @@ TEST(ScrollGallery, ADragDroppedOnARedirectingPopupReachesTheHostsTarget) {
   Input(0, target);
   ::Sleep(200);
   Input(MOUSEEVENTF_LEFTUP, target);
-  ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"drop:", 0) == 0; }));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"drop:", 0) == 0; }))
+      << TextOf(page.status);
   wchar_t want[64];
   std::swprintf(want, 64, L"drop: window %u text dragged text", kDropOverrideId);
   EXPECT_EQ(TextOf(page.status), want);
