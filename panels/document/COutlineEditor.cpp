@@ -173,6 +173,25 @@ int COutlineEditor::MoveItem(PdfOutlineItem* entry, PdfOutlineItem* newParent, i
   XPDObj* p = oldPrev ? heldObject(oldPrev) : nullptr;
   XPDObj* nx = oldNext ? heldObject(oldNext) : nullptr;
   if ((oldPrev && !p) || (oldNext && !nx)) return 0;
+  // The entry's old neighbours close the gap it leaves; its new ones take it in.
+  auto closeGap = [&] {
+    if (p) nx ? setLink(p, "Next", nx) : removeKey(p, "Next");
+    if (nx) p ? setLink(nx, "Prev", p) : removeKey(nx, "Prev");
+  };
+  auto linkBetween = [&](XPDObj* prev, XPDObj* next) {
+    if (prev) {
+      setLink(prev, "Next", h);
+      setLink(h, "Prev", prev);
+    } else {
+      removeKey(h, "Prev");
+    }
+    if (next) {
+      setLink(next, "Prev", h);
+      setLink(h, "Next", next);
+    } else {
+      removeKey(h, "Next");
+    }
+  };
 
   if (newParent == oldParent) {
     std::vector<PdfOutlineItem*> after(*oldList);
@@ -194,22 +213,9 @@ int COutlineEditor::MoveItem(PdfOutlineItem* entry, PdfOutlineItem* newParent, i
       outline->removeItem(entry);
       outline->insertItem(at, entry);
     }
-    // Close the gap the entry leaves.
-    if (p) nx ? setLink(p, "Next", nx) : removeKey(p, "Next");
-    if (nx) p ? setLink(nx, "Prev", p) : removeKey(nx, "Prev");
+    closeGap();
     // Link it to its new neighbours.
-    if (p2) {
-      setLink(p2, "Next", h);
-      setLink(h, "Prev", p2);
-    } else {
-      removeKey(h, "Prev");
-    }
-    if (n2) {
-      setLink(n2, "Prev", h);
-      setLink(h, "Next", n2);
-    } else {
-      removeKey(h, "Next");
-    }
+    linkBetween(p2, n2);
     if (endsChange) {
       setRef(parentObject, "First", table, after.front());
       setRef(parentObject, "Last", table, after.back());
@@ -252,8 +258,7 @@ int COutlineEditor::MoveItem(PdfOutlineItem* entry, PdfOutlineItem* newParent, i
   if (!oldList->empty()) {
     setRef(oldParentObject, "First", table, oldList->front());
     setRef(oldParentObject, "Last", table, oldList->back());
-    if (p) nx ? setLink(p, "Next", nx) : removeKey(p, "Next");
-    if (nx) p ? setLink(nx, "Prev", p) : removeKey(nx, "Prev");
+    closeGap();
   } else {
     removeKey(oldParentObject, "Count");
     removeKey(oldParentObject, "First");
@@ -272,17 +277,6 @@ int COutlineEditor::MoveItem(PdfOutlineItem* entry, PdfOutlineItem* newParent, i
   if (index == 0) setLink(newParentObject, "First", h);
   if (index == (int)newList->size() - 1) setLink(newParentObject, "Last", h);
   setLink(h, "Parent", newParentObject);
-  if (p2) {
-    setLink(p2, "Next", h);
-    setLink(h, "Prev", p2);
-  } else {
-    removeKey(h, "Prev");
-  }
-  if (n2) {
-    setLink(n2, "Prev", h);
-    setLink(h, "Next", n2);
-  } else {
-    removeKey(h, "Next");
-  }
+  linkBetween(p2, n2);
   return 1;
 }
