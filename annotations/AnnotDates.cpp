@@ -6,20 +6,10 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfDate.h"
+#include "platform/os/CivilDate.h"
 #include "platform/os/LocalTime.h"
 
 namespace {
-
-// Days from 1970-01-01 to a proleptic Gregorian date; a day past the month's end runs on into
-// the next month, as the system's own conversion does.
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 // The value of the leading digits of count characters from at (fewer where the text ends).
 template <class Char>
@@ -40,7 +30,7 @@ struct Fields {
   }
   // The fields read as a UTC wall clock.
   int64_t AsUtc() const {
-    return daysFromCivil(year, month, day) * 86400 + hour * 3600LL + minute * 60LL + second;
+    return osDaysFromCivil(year, month, day) * 86400 + hour * 3600LL + minute * 60LL + second;
   }
 };
 

@@ -20,6 +20,9 @@
 #include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "panels/CPanelHost.h"
+#include "panels/PanelHostRules.h"
+#include "panels/SidePanels.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CDocument.h"
@@ -50,6 +53,20 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_ANNOTATION_BAR, OnUpdateControlBarMenu)
 ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
 ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
 ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
+ON_COMMAND_EX(23368, OnPanelCommand)
+ON_COMMAND_EX(23341, OnPanelCommand)
+ON_COMMAND_EX(32864, OnPanelCommand)
+ON_COMMAND_EX(32892, OnPanelCommand)
+ON_COMMAND_EX(33157, OnPanelCommand)
+ON_COMMAND_EX(33290, OnPanelCommand)
+ON_COMMAND_EX(33327, OnPanelCommand)
+ON_UPDATE_COMMAND_UI(23368, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(23341, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(32864, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(32892, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(33157, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(33290, OnUpdatePanelCommand)
+ON_UPDATE_COMMAND_UI(33327, OnUpdatePanelCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -79,6 +96,8 @@ void EnableShellOpen(LPCWSTR applicationName) {
 }
 
 CMainFrame::CMainFrame() : placement{}, placementApplied(FALSE) {}
+
+CMainFrame::~CMainFrame() = default;
 
 LRESULT CMainFrame::OnDDEInitiate(WPARAM client, LPARAM atoms) {
   const ATOM application = static_cast<ATOM>(LOWORD(atoms)), topic = static_cast<ATOM>(HIWORD(atoms));
@@ -166,6 +185,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   g_CmdManager->UpdateFromMenuResource(gCommandProfileName, IDR_MAINFRAME);
   CSolPopupMenuWnd::g_bShortMenus = FALSE;
   CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
+  panels.reset(new CPanelHost(this));
+  panels->SetMaker(&MakeSidePanel);
   return 0;
 }
 
@@ -322,7 +343,47 @@ BOOL CMainFrame::DestroyWindow() {
     AfxGetApp()->WriteProfileString(L"WindowPalcement", L"MainFrame",
                                     BytesToHex(reinterpret_cast<const BYTE*>(&current)));
   if (m_hWnd) g_CmdManager->RemoveProfileWindow(m_hWnd);
+  // The panels go first: each keeps its placement as its window is destroyed.
+  if (panels) panels->DestroyPanels();
   return CFrameWnd::DestroyWindow();
+}
+
+CPDFBook* CMainFrame::ActiveBook() {
+  CView* view = GetActiveView();
+  auto* doc = view ? dynamic_cast<CQuorrelDoc*>(view->GetDocument()) : nullptr;
+  return doc ? doc->GetBook() : nullptr;
+}
+
+BOOL CMainFrame::OnPanelCommand(UINT id) {
+  if (!panels) return FALSE;
+  CPDFBook* book = ActiveBook();
+  if (!book || !book->IsOpen()) return TRUE;
+  panels->SetBook(book);
+  panels->OnPanelCommand(id);
+  return TRUE;
+}
+
+void CMainFrame::OnUpdatePanelCommand(CCmdUI* pCmdUI) {
+  CPDFBook* book = ActiveBook();
+  pCmdUI->Enable(panels && book && book->IsOpen());
+  const int kind = kv::panels::panelOfCommand(int(pCmdUI->m_nID));
+  pCmdUI->SetCheck(panels && kind >= 0 && panels->IsShown(kv::panels::PanelKind(kind)));
+}
+
+void CMainFrame::OpenRequestedPanels() {
+  if (panelRequestsDone || !panels) return;
+  panelRequestsDone = true;
+  // The command line's requests, in the order of its switches' table.
+  static const struct {
+    int request;
+    kv::panels::PanelKind kind;
+  } kRequests[] = {{0, kv::panels::kPanelOutline},
+                   {1, kv::panels::kPanelBookmarks},
+                   {2, kv::panels::kPanelThumbnails},
+                   {3, kv::panels::kPanelSearch}};
+  for (const auto& r : kRequests)
+    if (gPanelRequest[r.request] > 0 && !panels->IsShown(r.kind))
+      panels->OnPanelCommand(UINT(kv::panels::panelCommand(r.kind)));
 }
 
 void CMainFrame::OnMinimize() {
@@ -340,6 +401,11 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
   if (!view) return 0;
   auto* doc = dynamic_cast<CQuorrelDoc*>(view->GetDocument());
   CPDFBook* book = doc ? doc->GetBook() : nullptr;
+  if (panels) {
+    panels->SetBook(book);
+    panels->OnBookNotify(code, value);
+    if (code == kBookAttached && book && book->IsOpen()) OpenRequestedPanels();
+  }
   switch (code) {
     case kBookDocCommand:
       if (value < 0) PostMessage(WM_COMMAND, ID_FILE_CLOSE, 0);

@@ -2,11 +2,17 @@
 // any other window), the placement kept between runs (always shown maximised, un-maximising
 // restores the rectangle of the last exit), the first show, the opening of the document named
 // on the command line once the window exists, the editing keys of edit controls, the size
-// limits, the status bar and the book notifications that concern the whole window.
+// limits, the status bar, the side panels and the book notifications that concern the whole
+// window.
 #pragma once
+
+#include <memory>
 
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CStatusBar.h"
+
+class CPanelHost;
+class CPDFBook;
 
 extern const wchar_t kMainFrameClassName[];
 
@@ -19,6 +25,7 @@ class CMainFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 public:
   CMainFrame();
+  ~CMainFrame() override;
 
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -42,6 +49,12 @@ public:
   afx_msg LRESULT OnDDEInitiate(WPARAM client, LPARAM atoms);
   afx_msg LRESULT OnDDEExecute(WPARAM client, LPARAM commands);
   afx_msg LRESULT OnDDETerminate(WPARAM client, LPARAM);
+  // The seven side-panel commands of the View menu, enabled with an open book.
+  afx_msg BOOL OnPanelCommand(UINT id);
+  afx_msg void OnUpdatePanelCommand(CCmdUI* pCmdUI);
+
+  // The frame's side panels (made with the window).
+  CPanelHost* GetPanelHost() { return panels.get(); }
 
   WINDOWPLACEMENT placement;
   BOOL placementApplied;
@@ -49,6 +62,12 @@ public:
 protected:
   CStatusBar statusBar;
   int layoutDepth = 0;
+  std::unique_ptr<CPanelHost> panels;
+  // The panels the command line asked for ("/show_outline" and kin) open after the first open.
+  bool panelRequestsDone = false;
+
+  CPDFBook* ActiveBook();
+  void OpenRequestedPanels();
 
   DECLARE_MESSAGE_MAP()
 };

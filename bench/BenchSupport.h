@@ -110,6 +110,36 @@ inline Run timed(const std::vector<std::string>& args) {
   return r;
 }
 
+// The best of reps runs of our side (a function that does the work and gives its count) and of
+// a mutool script run on the same input: seconds each, mutool's -1 when it failed.
+struct BestOfBoth {
+  double ours = 1e30;
+  double mutool = 1e30;
+  int count = 0;  // what our side gave on its last run
+  double ratio() const { return mutool > 0 ? ours / mutool : -1.0; }
+};
+
+template <class Ours>
+BestOfBoth bestAgainstMutoolRun(int reps, Ours ours, const std::string& script, const std::string& input,
+                                const std::string& output) {
+  BestOfBoth best;
+  for (int r = 0; r < reps; ++r) {
+    double t0 = now();
+    best.count = ours();
+    best.ours = std::min(best.ours, now() - t0);
+    t0 = now();
+    Child c = runChild({"mutool", "run", script, input, output});
+    const double t = now() - t0;
+    if (c.status != 0) {
+      fprintf(stderr, "mutool run failed: %s\n", c.output.c_str());
+      best.mutool = -1;
+      break;
+    }
+    best.mutool = std::min(best.mutool, t);
+  }
+  return best;
+}
+
 // Writes a generated PDF file of plain objects straight to disk (files of a gigabyte are never
 // held in memory): each object is begun with object(), which notes its offset; finish() writes
 // the cross-reference table and the trailer and closes the file.

@@ -200,33 +200,19 @@ int main(int argc, char** argv) {
   std::string book = writeTemp("kv-bench-annot-edit.pdf", bookPdf(10, 100));
   std::string ours = book + ".ours.pdf", theirs = book + ".mutool.pdf";
   std::string script = writeTemp("kv-bench-annot-edit.js", mutoolScript);
-  double bestOurs = 1e30, bestTheirs = 1e30;
-  int edited = 0;
-  for (int r = 0; r < reps; ++r) {
-    double t0 = now();
-    edited = editOurs(book, ours);
-    bestOurs = std::min(bestOurs, now() - t0);
-    t0 = now();
-    Child c = runChild({"mutool", "run", script, book, theirs});
-    double t = now() - t0;
-    if (c.status != 0) {
-      fprintf(stderr, "mutool run failed: %s\n", c.output.c_str());
-      bestTheirs = -1;
-      break;
-    }
-    bestTheirs = std::min(bestTheirs, t);
-  }
+  const BestOfBoth best = bestAgainstMutoolRun(
+      reps, [&] { return editOurs(book, ours); }, script, book, theirs);
+  const int edited = best.count;
   printf(
       "1,000 annotations of 12 kinds recoloured, moved, rebuilt and saved: %d in %.1f ms; mutool run %.1f "
-      "ms; "
-      "ratio %.2f\n",
-      edited, bestOurs * 1e3, bestTheirs * 1e3, bestTheirs > 0 ? bestOurs / bestTheirs : -1.0);
+      "ms; ratio %.2f\n",
+      edited, best.ours * 1e3, best.mutool * 1e3, best.ratio());
 
   std::string large = writeTemp("kv-bench-annot-count.pdf", bookPdf(1000, 10));
   int count = 0;
-  double best = 1e30;
-  for (int r = 0; r < reps; ++r) best = std::min(best, countAll(large, &count));
+  double bestCount = 1e30;
+  for (int r = 0; r < reps; ++r) bestCount = std::min(bestCount, countAll(large, &count));
   printf("CountAllAnnots of 1,000 pages with 10 annotations each: %d in %.1f ms (target under 500 ms)\n",
-         count, best * 1e3);
+         count, bestCount * 1e3);
   return edited == 1000 && count == 10000 ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 // The managers a book owns and calls whose subsystems sit above the book in the layer order:
 // annotations and their editor, media players, form fields and classroom tests, talk, progress
-// windows and skin files, user tags, the bookmark list and the outline editor. The book sees
-// each through one small interface here; those subsystems implement them and the program
-// installs a factory that makes them (tests install recording doubles). Without a factory, or
-// when the factory answers null, the book runs with that manager absent.
+// windows and skin files, user tags and the bookmark list. The book sees each through one small
+// interface here; those subsystems implement them and the program installs a factory that makes
+// them (tests install recording doubles). Without a factory, or when the factory answers null,
+// the book runs with that manager absent. The outline editor lies below the book and is the
+// book's own.
 #pragma once
 
 #include "book/BookAnnotEditor.h"
@@ -249,12 +250,9 @@ public:
   virtual void RemoveStale() = 0;
 };
 
-class COutlineEditor {
-public:
-  virtual ~COutlineEditor() = default;
-  // Null for both clears the binding.
-  virtual void Bind(PdfDocument* doc, XTavroWriter* writer) = 0;
-};
+// The outline editor lies below the book (panels/document/COutlineEditor.h): the book makes
+// and binds its own.
+class COutlineEditor;
 
 // --- media players ---
 
@@ -309,7 +307,6 @@ public:
   virtual CUserTagManager* CreateUserTags() { return nullptr; }
   virtual CTavroAnnotManager* CreateAnnotManager() { return nullptr; }
   virtual CTalkClient* CreateTalkClient() { return nullptr; }
-  virtual COutlineEditor* CreateOutlineEditor() { return nullptr; }
   virtual BookAnnotEditor* CreateAnnotEditor() { return nullptr; }
   virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }
   virtual CFormFieldModel* CreateFormModel() { return nullptr; }

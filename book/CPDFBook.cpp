@@ -17,6 +17,7 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/threads/ArticleList.h"
+#include "panels/document/COutlineEditor.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "services/files/FileUtils.h"
@@ -115,8 +116,8 @@ CPDFBook::CPDFBook() {
     const ByteString prefix(static_cast<const char*>(CW2A(GetTempFolder(), CP_UTF8)));
     updater = new XPDUpdater(&prefix);
   }
+  outlineEditor = new COutlineEditor();
   if (factory) {
-    outlineEditor = factory->CreateOutlineEditor();
     annotEditor = factory->CreateAnnotEditor();
     bookmarkList = factory->CreateBookmarkList();
     formModel = factory->CreateFormModel();

@@ -241,6 +241,8 @@ public:
   BookAnnotEditor* annotEditor = nullptr;
   // The classroom talk client of the book, or null.
   CTalkClient* GetTalkClient() const { return talkClient; }
+  // The book's outline editor, bound to its document and update layer while one is open.
+  COutlineEditor* GetOutlineEditor() const { return outlineEditor; }
 
 private:
   // The render pipeline's host and the layout's view of the book work on the state; the book's

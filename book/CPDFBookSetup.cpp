@@ -20,6 +20,7 @@
 #include "engine/content/graphics/OptionalContentGroup.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/threads/ArticleList.h"
+#include "panels/document/COutlineEditor.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/CSingleLock.h"
 #include "platform/mfc/base/StringConversion.h"
@@ -209,7 +210,7 @@ void CPDFBook::InitWriter(bool loadAnnots) {
     }
     Trace("2");
 
-    if (outlineEditor) outlineEditor->Bind(doc, writer);
+    if (outlineEditor) outlineEditor->Bind(doc, updater);
     if (bookmarkList) bookmarkList->Bind(doc, updater);
     if (annotEditor) annotEditor->Bind(doc, updater);
     if (formModel) formModel->Load(doc, updater);

@@ -22,6 +22,7 @@
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/appearance/AppearanceOps.h"
 #include "fuzz/FuzzDocumentInput.h"
+#include "fuzz/FuzzUpdateSession.h"
 #include "platform/os/Lock.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/update/XPDUpdater.h"
@@ -146,14 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PdfDocument& doc = input.document();
   if (!doc.isOk() || doc.getNumPages() < 1) return 0;
   int pages = doc.getNumPages();
-  XTavroIncrementalWriter writer(input.length());
-  if (writer.open(&doc) != 0) {
-    writer.detachDocument();  // the input owns its document
-    return 0;
-  }
-  doc.getXRef()->writer = &writer;
-  XPDUpdater updater(nullptr);
-  updater.attachWriter(&writer, 0);
+  FuzzUpdateSession session(input);
+  if (!session.ok()) return 0;
+  XPDUpdater& updater = session.updater();
   OsLock docLock;
   doc.setLock(&docLock);
   {
@@ -176,21 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor.Unbind();
   }
 
-  char name[64];
-  snprintf(name, sizeof name, "/fuzz_annot_editor_%d.pdf", (int)getpid());
-  std::string path = std::string(tempDirPath[0] ? tempDirPath : "/tmp") + name;
-  int saved = updater.saveUpdateInfo(path.c_str(), 0);
-  updater.detach();
+  session.saveAndCheck("fuzz_annot_editor", 0, pages);
   doc.setLock(nullptr);
-  doc.getXRef()->writer = nullptr;
-  writer.detachDocument();
-  if (!saved) {
-    remove(path.c_str());
-    return 0;
-  }
-  PdfDocument reopened(new ByteString(path.c_str()), nullptr);
-  bool same = reopened.isOk() && reopened.getNumPages() == pages;
-  remove(path.c_str());
-  if (!same) abort();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "fuzz/FuzzDocumentInput.h"
+#include "fuzz/FuzzUpdateSession.h"
 #include "writer/encoders/CEncoder.h"
 #include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/objects/XPDObj.h"
@@ -57,14 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PdfDocument& doc = input.document();
   if (!doc.isOk() || doc.getNumPages() < 1) return 0;
   int pages = doc.getNumPages();
-  XTavroIncrementalWriter writer(input.length());
-  if (writer.open(&doc) != 0) {
-    writer.detachDocument();  // the input owns its document
-    return 0;
-  }
-  doc.getXRef()->writer = &writer;
-  XPDUpdater updater(nullptr);
-  updater.attachWriter(&writer, 0);
+  FuzzUpdateSession session(input);
+  if (!session.ok()) return 0;
+  XPDUpdater& updater = session.updater();
 
   appendToFirstPage(&updater, &doc, "0 0 1 rg 10 10 40 40 re f", nullptr);
   XPDObj* image = nullptr;
@@ -72,29 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char pixels[24] = "abcdefghijklmnopqrstuvw";
     chain->write(pixels, 24);
     if (Stream* s = updater.finishStream(chain)) {
-      image = writer.newObject();
+      image = session.writer().newObject();
       PdfObject v;
       image->setValue(v.makeStream(s));
     }
   }
   appendToFirstPage(&updater, &doc, "q 40 0 0 20 50 50 cm /Im0 Do Q", image);
 
-  char name[64];
-  snprintf(name, sizeof name, "/fuzz_update_%d.pdf", (int)getpid());
-  ByteString* dir = new ByteString(tempDirPath[0] ? tempDirPath : "/tmp");
-  std::string path = std::string(dir->data) + name;
-  delete dir;
-  int saved = updater.saveUpdateInfo(path.c_str(), 1);
-  updater.detach();
-  doc.getXRef()->writer = nullptr;
-  writer.detachDocument();
-  if (!saved) {
-    remove(path.c_str());
-    return 0;
-  }
-  PdfDocument reopened(new ByteString(path.c_str()), nullptr);
-  bool same = reopened.isOk() && reopened.getNumPages() == pages;
-  remove(path.c_str());
-  if (!same) abort();
+  session.saveAndCheck("fuzz_update", 1, pages);
   return 0;
 }

@@ -129,15 +129,13 @@ wchar_t* taskString(const wchar_t* text) {
   return copy;
 }
 
-// The one media type a pin of the filter offers.
-class TypeEnum final : public IEnumMediaTypes {
+// The reference count and QueryInterface of an object that offers one interface.
+template <class Interface, const IID& kInterfaceId>
+class OneInterface : public Interface {
 public:
-  TypeEnum(const AM_MEDIA_TYPE& type, ULONG at) : at_(at) { copyMediaType(&type_, type); }
-  ~TypeEnum() { freeMediaType(type_); }
-
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumMediaTypes)) {
-      *out = static_cast<IEnumMediaTypes*>(this);
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kInterfaceId)) {
+      *out = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
     }
@@ -150,6 +148,20 @@ public:
     if (left == 0) delete this;
     return left;
   }
+
+protected:
+  virtual ~OneInterface() = default;
+
+private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// The one media type a pin of the filter offers.
+class TypeEnum final : public OneInterface<IEnumMediaTypes, IID_IEnumMediaTypes> {
+public:
+  TypeEnum(const AM_MEDIA_TYPE& type, ULONG at) : at_(at) { copyMediaType(&type_, type); }
+  ~TypeEnum() override { freeMediaType(type_); }
+
   STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
     ULONG given = 0;
     if (count > 0 && at_ == 0) {
@@ -181,7 +193,6 @@ public:
   }
 
 private:
-  std::atomic<ULONG> refs_{1};
   AM_MEDIA_TYPE type_{};
   ULONG at_;
 };
@@ -614,25 +625,10 @@ public:
     }
   };
 
-  class PinEnum final : public IEnumPins {
+  class PinEnum final : public OneInterface<IEnumPins, IID_IEnumPins> {
   public:
     PinEnum(RateFilter* filter, ULONG at) : filter_(filter), at_(at) { filter_->AddRef(); }
-    ~PinEnum() { filter_->Release(); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-      if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins)) {
-        *out = static_cast<IEnumPins*>(this);
-        AddRef();
-        return S_OK;
-      }
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-      const ULONG left = --refs_;
-      if (left == 0) delete this;
-      return left;
-    }
+    ~PinEnum() override { filter_->Release(); }
     STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
       ULONG given = 0;
       while (given < count && at_ < 2) {
@@ -658,7 +654,6 @@ public:
     }
 
   private:
-    std::atomic<ULONG> refs_{1};
     RateFilter* filter_;
     ULONG at_;
   };

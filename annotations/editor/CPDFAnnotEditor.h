@@ -198,6 +198,10 @@ private:
   PdfDict* writableDict(PdfAnnot* annot, bool stampModified);
   // The annotation's dictionary as the table reads it now (held objects included).
   void fetchAnnotDict(PdfAnnot* annot, PdfObject* out);
+  // A getter of the engine on the annotation's dictionary, fetched and read under the document
+  // lock; empty (0) without a dictionary. Used by the accessors' file only.
+  template <class Read>
+  auto readEngineEntry(PdfAnnot* a, Read read) -> decltype(read(nullptr));
   PdfDict* acroFormDict(PdfObject* holder);
   int pageRotation(int page);
   // The rectangle's record of kind by the flags (removed 2, page-drawn 0, else 1).

@@ -140,76 +140,56 @@ double CPDFAnnotEditor::GetOpacity(int index) {
   return opacity;
 }
 
-namespace {
-
-// A getter of the engine on the annotation's dictionary, fetched and read under the document
-// lock; empty (0) without a dictionary.
-template <class Fetch, class Read>
-auto readEngineEntry(PdfDocument* doc, Fetch fetch, Read read) -> decltype(read(nullptr)) {
-  doc->lock();
+template <class Read>
+auto CPDFAnnotEditor::readEngineEntry(PdfAnnot* a, Read read) -> decltype(read(nullptr)) {
+  document->lock();
   ScopedObject dict;
-  fetch(&dict);
+  fetchAnnotDict(a, &dict);
   auto result = dict.isDict() ? read(dict.getDict()) : decltype(read(nullptr))();
-  doc->unlock();
+  document->unlock();
   return result;
 }
-
-}  // namespace
 
 int CPDFAnnotEditor::GetColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return a->getColor(d, r, g, b); });
+  return readEngineEntry(a, [&](PdfDict* d) { return a->getColor(d, r, g, b); });
 }
 
 int CPDFAnnotEditor::GetFillColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return a->getFillColor(d, r, g, b); });
+  return readEngineEntry(a, [&](PdfDict* d) { return a->getFillColor(d, r, g, b); });
 }
 
 int CPDFAnnotEditor::GetTextColor(int index, double* r, double* g, double* b) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return a->getTextColor(d, r, g, b); });
+  return readEngineEntry(a, [&](PdfDict* d) { return a->getTextColor(d, r, g, b); });
 }
 
 ByteString* CPDFAnnotEditor::GetFontName(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return nullptr;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) -> ByteString* { return d ? a->getFontName(d) : nullptr; });
+  return readEngineEntry(a, [&](PdfDict* d) -> ByteString* { return d ? a->getFontName(d) : nullptr; });
 }
 
 double CPDFAnnotEditor::GetFontSize(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0.0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return d ? a->getFontSize(d) : 0.0; });
+  return readEngineEntry(a, [&](PdfDict* d) { return d ? a->getFontSize(d) : 0.0; });
 }
 
 int CPDFAnnotEditor::GetAlignment(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return d ? a->getAlignment(d) : 0; });
+  return readEngineEntry(a, [&](PdfDict* d) { return d ? a->getAlignment(d) : 0; });
 }
 
 int CPDFAnnotEditor::GetRotation(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  int own = readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return d ? a->getRotation(d) : 0; });
+  int own = readEngineEntry(a, [&](PdfDict* d) { return d ? a->getRotation(d) : 0; });
   // In 64 bits: a stored /Rotate may be any integer.
   long long r = (long long)pageRotation(currentPage) - own;
   if (r < 0) return (int)(359 - ((-r - 1) % 360));
@@ -238,17 +218,13 @@ int CPDFAnnotEditor::GetBorderDash(int index, double* dash) {
 int CPDFAnnotEditor::GetPathCount(int index) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return d ? a->getPathCount(d) : 0; });
+  return readEngineEntry(a, [&](PdfDict* d) { return d ? a->getPathCount(d) : 0; });
 }
 
 int CPDFAnnotEditor::GetPoints(int index, int path, double* points) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
-  return readEngineEntry(
-      document, [&](PdfObject* d) { fetchAnnotDict(a, d); },
-      [&](PdfDict* d) { return d ? a->getPathPoints(d, path, points) : 0; });
+  return readEngineEntry(a, [&](PdfDict* d) { return d ? a->getPathPoints(d, path, points) : 0; });
 }
 
 LinkAction* CPDFAnnotEditor::GetAnnotAction(int index, const char* trigger) {

@@ -3883,6 +3883,7 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   std::atomic<bool> stop{false};
   std::atomic<DWORD> longest{0};
   std::atomic<int> probes{0};
+  std::atomic<bool> probing{true};
   const HWND target = view->m_hWnd;
   std::thread prober([&] {
     while (!stop) {
@@ -3894,6 +3895,7 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
       ++probes;
       ::Sleep(50);
     }
+    probing = false;
   });
   // Another zoom: the page has no image yet and the paint must get one.
   const DWORD begin = ::GetTickCount();
@@ -3907,6 +3909,12 @@ TEST_F(MainWindow, ASlowWholePageRendersOnAWorkerWhileTheWindowAnswers) {
   }
   const DWORD took = ::GetTickCount() - begin;
   stop = true;
+  // A probe sent as the page came is answered here: the window's thread goes on taking its
+  // messages until the prober has stopped, as the program's message loop would.
+  while (probing) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    HostApp::Pump();
+  }
   prober.join();
   ASSERT_NE(shown, nullptr) << "the page never rendered";
   book->ReleasePageImage(shown);

@@ -218,24 +218,11 @@ int main(int argc, char** argv) {
                                  "  }\n"
                                  "}\n"
                                  "doc.save(scriptArgs[1], 'incremental');\n");
-  double bestOurs = 1e30, bestTheirs = 1e30;
-  int made = 0;
-  for (int r = 0; r < reps; ++r) {
-    double t0 = now();
-    made = regenerateForm(form, ours);
-    bestOurs = std::min(bestOurs, now() - t0);
-    t0 = now();
-    Child c = runChild({"mutool", "run", script, form, theirs});
-    double t = now() - t0;
-    if (c.status != 0) {
-      fprintf(stderr, "mutool run failed: %s\n", c.output.c_str());
-      bestTheirs = -1;
-      break;
-    }
-    bestTheirs = std::min(bestTheirs, t);
-  }
+  const BestOfBoth best = bestAgainstMutoolRun(
+      reps, [&] { return regenerateForm(form, ours); }, script, form, theirs);
+  const int made = best.count;
   printf(
       "\n500-field form: %d appearances regenerated and saved in %.1f ms; mutool run %.1f ms; ratio %.2f\n",
-      made, bestOurs * 1e3, bestTheirs * 1e3, bestTheirs > 0 ? bestOurs / bestTheirs : -1.0);
+      made, best.ours * 1e3, best.mutool * 1e3, best.ratio());
   return made == 500 ? 0 : 1;
 }

@@ -1,41 +1,228 @@
-// The base of the toolkit's control bars, as far as the windows holding bars rely on it: the
-// bars among a window's children see its keyboard messages first and take its idle command
-// updates (a resizable dialog that holds a tool bar, or a dialog living inside a bar).
-// Docking, floating, captions and row layout come with the rest of the bars.
+// The toolkit's resizable docking bar: a control bar that docks into the toolkit's dock bars in
+// rows whose length the resizable bars share, draws its own caption and splitters, and knows
+// every other bar of the process through one list (guarded by the bar-list lock). Tool bars,
+// menu bars and the container bars derive from it. The windows holding bars rely on it too:
+// the bars among a window's children see its keyboard messages first and take its idle
+// command updates (a resizable dialog that holds a tool bar, or a dialog inside a bar).
 #pragma once
 
 #include <windows.h>
 
+#include <vector>
+
+#include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/window/CControlBar.h"
+#include "toolkit/controls/common/CSolMouseCaptureSink.h"
 
 class CFrameWnd;
+class CDockBar;
+class CSolDockBar;
+class CSolBarNcAreaButton;
 
-class CSolControlBar : public CControlBar {
-  DECLARE_DYNAMIC(CSolControlBar)
+class CSolControlBar : public CControlBar, public CSolMouseCaptureSink {
+  DECLARE_DYNCREATE(CSolControlBar)
 public:
   CSolControlBar();
   ~CSolControlBar() override;
 
-  // Offers the message to each direct child of pParent that is a toolkit bar, in z-order,
-  // while pParent stays a window; TRUE as soon as one consumes it, FALSE otherwise and for a
-  // missing window.
-  static BOOL ChildBarsPreTranslateMessage(CWnd* pParent, MSG* pMsg);
-  // Each direct child of pParent that is a toolkit bar updates its commands' states.
-  static void ChildBarsIdleUpdate(CWnd* pParent, BOOL bDisableIfNoHndler);
+  // m_nBarFlags.
+  enum BarFlags : BYTE {
+    kCaptionAlwaysAtTop = 0x01,
+    kEraseParentBackground = 0x02,
+    kStandaloneBar = 0x04,
+    kHandleSizeParent = 0x08,
+    kDestroying = 0x10,
+    kListInPanelsMenu = 0x20,
+    kFixedMode = 0x40,
+  };
+  // m_nTrackFlags.
+  enum TrackFlags : BYTE {
+    kRowResizing = 0x01,
+    kInRowResizing = 0x02,
+    kDragging = 0x04,
+    kFitChildWindow = 0x08,
+    kInReposition = 0x10,
+  };
+  // m_nStateFlags2.
+  enum StateFlags2 : BYTE {
+    kActive = 0x01,
+    kPrevSplitterDrag = 0x02,
+    kNcButtonHover = 0x04,
+    kAutoHidden = 0x08,
+  };
 
-  // The bar's command update against its dock site (null when it is not docked). TRUE at once
+  // The six registered messages of the class.
+  static const UINT g_nMsgQueryRepositionCalcEffect;
+  static const UINT g_nMsgQueryIcon;
+  static const UINT g_nMsgPutToPopupMenu;
+  static const UINT g_nMsgConstructPopupMenu;
+  static const UINT g_nMsgCreateTabbedBar;
+  static const UINT g_nMsgDrawTackedArea;
+
+  // The window class of every toolkit control bar.
+  static constexpr const wchar_t* kClassName = L"Solvane-ControlBar";
+  // Registers it once per process; FALSE when it cannot be registered.
+  static bool RegisterBarClass();
+
+  // The process-wide list of bars, in construction order, and its lock. Enumerations copy it
+  // under the lock and test each bar again before they touch it (IsBarListed), so that a bar
+  // destroyed meanwhile is never reached.
+  static CCriticalSection& BarListLock();
+  static std::vector<CSolControlBar*> BarListSnapshot();
+  static bool IsBarListed(const CSolControlBar* pBar);
+
+  // Creates the bar's window: title (null: the command text of the id, "&" removed, cut at its
+  // first line feed; else the string resource of the id), parent, id, bar and window style.
+  virtual BOOL Create(LPCWSTR lpszTitle, CWnd* pParent, UINT nID,
+                      DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                      CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  void PreSubclassWindow() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  void DelayShow(BOOL bShow) override;
+  // The caption button under the point answers with its tip; -1 elsewhere and while a menu is
+  // tracked.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
+  void DoPaint(CDC* pDC) override;
+
+  // The base bar's trivial members.
+  virtual void ReservedHookA(LPARAM) {}
+  virtual void ReservedHookB(LPARAM) {}
+  virtual BOOL ReservedQuery() { return FALSE; }
+  virtual BOOL ReservedQueryA() { return TRUE; }
+  virtual BOOL ReservedQueryB() { return TRUE; }
+  virtual CSize QuerySizeHint() { return CSize(80, 60); }
+  virtual void* GetLayoutMemory() { return nullptr; }
+  virtual void ApplyLayoutMemory() {}
+  virtual void ResetLayoutMemory() {}
+  virtual int HelpHitTest(CPoint) { return -1; }
+
+  // State queries.
+  UINT GetDockBarID() const;
+  BOOL IsDocked() const;
+  BOOL IsFloating() const;
+  BOOL IsDockedAtTop() const;
+  BOOL IsDockedAtBottom() const;
+  BOOL IsDockedAtLeft() const;
+  BOOL IsDockedAtRight() const;
+  BOOL IsDockedHorizontally() const;
+  BOOL IsDockedVertically() const;
+  BOOL IsAutoHidden() const { return (m_nStateFlags2 & kAutoHidden) != 0; }
+  virtual BOOL IsFixedMode() const { return (m_nBarFlags & kFixedMode) != 0; }
+  virtual BOOL IsFixedDockStyle() const { return IsFixedMode(); }
+  virtual BOOL OccupiesWholeRow() const { return FALSE; }
+  virtual BOOL IsStretchedInRow() const { return FALSE; }
+  virtual BOOL IsDockSiteInPrintPreview() const;
+  CFrameWnd* GetDockSiteFrame() const;
+  BOOL IsStandalone() const { return (m_nBarFlags & kStandaloneBar) != 0; }
+  // The dock bar as a toolkit dock bar, null when it is none.
+  CSolDockBar* GetSolDockBar() const;
+
+  virtual void ShowBar(BOOL bShow, BOOL bDelay);
+  virtual void ToggleOrActivate(bool bNoHide);
+  virtual BOOL EnsureVisible();
+  virtual void PaintClientBackground(CDC& dc, const CRect& rect);
+  virtual void OnSettingChangeRecalc();
+  virtual void RecalcNcArea();
+
+  // Caption and caption buttons.
+  virtual BOOL IsBarWithGripper(bool* pbCaptionAtTop = nullptr, bool* pbHasText = nullptr) const;
+  virtual void GetCaptionText(CString& text) const;
+  virtual void CalcCaptionTextRect(CRect& rc) const;
+  virtual void NcButtonsInit();
+  virtual void NcButtonsReposition();
+  // The caption button under a screen point: its hit code (HTCLIENT when none).
+  UINT HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppButton);
+  void NcButtonsPaint(CDC& dc);
+  std::vector<CSolBarNcAreaButton*> m_arrNcButtons;
+
+  // Neighbours in the row, for the splitters.
+  BOOL IsFirstInRow(bool bStopAtFixed) const;
+  BOOL IsLastInRow(bool bToolkitOnly) const;
+  virtual BOOL CanResizeWithNext() const;
+  virtual BOOL CanResizeWithPrev() const;
+
+  // Splitter drags: modal loops that end at the button's release (a key, another button or a
+  // lost capture cancel them).
+  virtual void RowResizingStart();
+  virtual void RowResizingTrack(CPoint ptScreen);
+  virtual void RowResizingStop(bool bCancel);
+  virtual void InRowResizingStart();
+  virtual void InRowResizingTrack(CPoint ptScreen);
+  virtual void InRowResizingStop(bool bCancel);
+  virtual void DrawRowResizingTracker(bool bErase);
+  virtual void DrawInRowResizingTracker(bool bErase);
+
+  // Sizes (row sharing and splitters).
+  virtual int GetMinWidth() const;
+  virtual int GetMinHeight() const;
+  virtual CSize GetMinSize() const { return CSize(GetMinWidth(), GetMinHeight()); }
+  CSize GetDockedSize(bool bHorizontal);
+  virtual void RepositionChildWindow(int cx, int cy, BOOL bRedraw);
+  // The visible bars of this bar's row, in order, and this bar's index among them (-1 when
+  // absent); nothing without a dock bar.
+  void GetRowBars(std::vector<CControlBar*>& bars, int* pIndex = nullptr) const;
+  BOOL IsMinimizedOnRow() const;
+  BOOL IsSingleOnRow() const;
+  int GetDockedLengthLeft() const;
+  void ShowHideRebalance();
+  void ExpandOnRow();
+  void PlaceAloneInRow();
+
+  // Frame utilities for the bars.
+  static BOOL ChildBarsPreTranslateMessage(CWnd* pParent, MSG* pMsg);
+  static void ChildBarsIdleUpdate(CWnd* pParent, BOOL bDisableIfNoHndler);
+  void GetFrameControlBars(bool bExcludeThis, std::vector<CSolControlBar*>& bars, DWORD dwMask, int x = 0,
+                           int y = 0) const;
+  // The bar's command update against its dock site (null for a standalone bar). TRUE at once
   // while an update or the bar's destruction is under way (no second update inside the
   // first), FALSE without a live window.
   bool IdleUpdateCmdUI(BOOL bDisableIfNoHndler);
-  // Updates the states of what the bar holds; the base bar holds nothing.
-  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
-  CFrameWnd* GetDockSiteFrame() const { return m_pDockSite; }
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+  BYTE m_nBarFlags;
+  int m_nCaptionHeight, m_nCaptionWidth;
+  int m_nSplitterHeight, m_nSplitterWidth;
+  int m_nNcExtentX, m_nNcExtentY;
+  int m_nTrackerPos, m_nTrackerDelta;
+  int m_nHorzLength, m_nHorzThickness, m_nVertThickness, m_nVertLength;
+  int m_nFloatWidth, m_nFloatHeight;
+  CRect m_rcCaption, m_rcRowSplitter, m_rcNextSplitter, m_rcPrevSplitter;
+  BYTE m_nTrackFlags;
+  int m_nPendingLength;
+  CPoint m_ptFloatPos;
+  CPoint m_ptGrabFloat, m_ptGrabHorz, m_ptGrabVert;
+  BYTE m_nStateFlags2;
+  CPoint m_ptLastTrack;
 
 protected:
-  afx_msg void OnDestroy();
+  afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdleUpdateCmdUIMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnPaint();
+  afx_msg void OnSysColorChange();
+  afx_msg void OnSettingChange(UINT uFlags, LPCWSTR lpszSection);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonUp(UINT nHitTest, CPoint point);
+  afx_msg void OnNcPaint();
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
-  // Set while the bar updates its commands and once its window is being destroyed.
-  bool m_bDestroying = false;
+  // Runs a splitter drag's message loop.
+  void RunSplitterLoop(bool bRow);
+
+  // The row fitting of CalcDynamicLayout (only the row's first resizable bar lays it out).
+  void FitRow(bool bHorizontal);
+  // Frees the caption buttons.
+  void NcButtonsDelete();
 
   DECLARE_MESSAGE_MAP()
 };

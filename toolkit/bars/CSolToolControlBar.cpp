@@ -26,12 +26,6 @@ UINT CSolToolControlBar::g_nMsgContinueTrackMenu =
 
 namespace {
 
-// The bars' lock: menu tracking is ended for every bar at once.
-CCriticalSection& BarListLock() {
-  static CCriticalSection lock;
-  return lock;
-}
-
 // What the menus ask of the bars.
 class CToolBarMenuLink : public CSolMenuBarLink {
 public:
@@ -55,6 +49,11 @@ void RegisterBars() {
 CSolToolControlBar::CSolToolControlBar() {
   RegisterBars();
   m_dwStyle = CBRS_TOP;
+  m_nBarFlags |= kFixedMode;
+}
+
+CSize CSolToolControlBar::CalcDynamicLayout(int, DWORD nMode) {
+  return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZ) != 0);
 }
 
 CSolToolControlBar::~CSolToolControlBar() {

@@ -20,6 +20,11 @@ public:
 
   // As wide as the frame, as high as the tallest control with a 2-pixel margin above and below.
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  // Tool bars size themselves (fixed mode): their dynamic size is their fixed one.
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  // The controls on the bar take their keys and tips themselves: the bar only filters its
+  // tool tips, as any window.
+  BOOL PreTranslateMessage(MSG* pMsg) override { return CWnd::PreTranslateMessage(pMsg); }
   // The control under the point: its command id, its rectangle in the bar and its tip (the
   // command's tip text, else its tool-bar text; allocated with malloc, the caller frees it).
   // -1 off the controls or for a control without a command.

@@ -228,21 +228,7 @@ void CSolScrollItemWnd::UpdateScrollBars() {
   UpdateDepthGuard guard(m_nUpdateDepth);
   CSize size, barSizes;
   BOOL bInside = TRUE;
-  CRect parentRect(0, 0, 0, 0);
-  CWnd* pParent = GetParent();
-  if (pParent && pParent->SendMessage(WM_RECALCPARENT, 0, reinterpret_cast<LPARAM>(&parentRect)) != 0) {
-    size = CSize(parentRect.Width(), parentRect.Height());
-    barSizes = GetScrollBarThickness();
-    bInside = FALSE;
-  } else if (!GetClientSizeWithoutBars(size, barSizes)) {
-    const CRect data = GetDataRect();
-    if (data.Width() >= 1 && data.Height() >= 1) {
-      EnableScrollBarCtrl(SB_BOTH, FALSE);
-      CRect rc;
-      CalcClientLayout(rc, TRUE);
-    }
-    return;
-  }
+  if (!MeasureForScrollBars(size, barSizes, bInside)) return;
   const int hMode = GetHorzScrollMode(), vMode = GetVertScrollMode();
   if (hMode == kScrollItems || vMode == kScrollItems) {
     const CRect range = GetVisibleItemRange();

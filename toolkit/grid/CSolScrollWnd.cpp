@@ -317,26 +317,32 @@ BOOL CSolScrollWnd::ScrollBy(int dx, int dy, BOOL bDoScroll) {
   return TRUE;
 }
 
-void CSolScrollWnd::UpdateScrollBars() {
-  if (m_nUpdateDepth > 1 || !m_hWnd) return;
-  UpdateDepthGuard guard(m_nUpdateDepth);
-  CSize size, barSizes;
-  BOOL bInside = TRUE;
+BOOL CSolScrollWnd::MeasureForScrollBars(CSize& size, CSize& barSizes, BOOL& bInside) {
+  bInside = TRUE;
   CRect parentRect(0, 0, 0, 0);
   CWnd* pParent = GetParent();
   if (pParent && pParent->SendMessage(WM_RECALCPARENT, 0, reinterpret_cast<LPARAM>(&parentRect)) != 0) {
     size = CSize(parentRect.Width(), parentRect.Height());
     barSizes = GetScrollBarThickness();
     bInside = FALSE;
-  } else if (!GetClientSizeWithoutBars(size, barSizes)) {
-    const CRect data = GetDataRect();
-    if (data.Width() >= 1 && data.Height() >= 1) {
-      EnableScrollBarCtrl(SB_BOTH, FALSE);
-      CRect rc;
-      CalcClientLayout(rc, TRUE);
-    }
-    return;
+    return TRUE;
   }
+  if (GetClientSizeWithoutBars(size, barSizes)) return TRUE;
+  const CRect data = GetDataRect();
+  if (data.Width() >= 1 && data.Height() >= 1) {
+    EnableScrollBarCtrl(SB_BOTH, FALSE);
+    CRect rc;
+    CalcClientLayout(rc, TRUE);
+  }
+  return FALSE;
+}
+
+void CSolScrollWnd::UpdateScrollBars() {
+  if (m_nUpdateDepth > 1 || !m_hWnd) return;
+  UpdateDepthGuard guard(m_nUpdateDepth);
+  CSize size, barSizes;
+  BOOL bInside = TRUE;
+  if (!MeasureForScrollBars(size, barSizes, bInside)) return;
   CSize need, range;
   CPoint pos;
   CalcScrollBarState(size.cx, size.cy, need, range, pos, bInside);

@@ -101,6 +101,10 @@ protected:
     ~UpdateDepthGuard() { --m_n; }
     int& m_n;
   };
+  // The size the bars are laid out for: the parent's when it answers WM_RECALCPARENT (bInside
+  // FALSE), else the client area's without the bars. FALSE when there is none; the bars are
+  // then turned off where the window has a data area.
+  BOOL MeasureForScrollBars(CSize& size, CSize& barSizes, BOOL& bInside);
   // The two bars' corners, when both axes are served by toolkit scroll-bar controls.
   void SyncPeerBars();
   // The item window's scroll mode of an axis for the scroll-code steps; -1 for a plain window.

@@ -3,19 +3,8 @@
 #include <ctime>
 
 #include "engine/core/base/ByteString.h"
+#include "platform/os/CivilDate.h"
 #include "platform/os/LocalTime.h"
-
-namespace {
-// Days from 1970-01-01 to a proleptic Gregorian date.
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-}  // namespace
 
 ByteString* pdfDateForTime(int64_t seconds) {
   struct tm local = {};
@@ -27,7 +16,7 @@ ByteString* pdfDateForTime(int64_t seconds) {
   }
   // The local wall clock read as if it were UTC, less the moment itself, is the offset
   // in force, daylight saving included.
-  int64_t wall = daysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1LL, local.tm_mday) * 86400 +
+  int64_t wall = osDaysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1LL, local.tm_mday) * 86400 +
                  local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
   int64_t offsetMinutes = (wall - seconds) / 60;
   char sign = offsetMinutes > 0 ? '+' : '-';

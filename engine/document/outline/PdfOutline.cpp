@@ -16,6 +16,8 @@ PdfOutline::PdfOutline(PdfObject* outlines, PdfDocument* docA)
   if (raw.isRef()) {
     outlinesNum = raw.getRefNum();
     outlinesGen = raw.getRefGen();
+    // An item list that leads back to the outline dictionary loops like one that leads to an item.
+    noteRead(outlinesNum, outlinesGen);
   }
   raw.release();
   root.release();

@@ -54,9 +54,19 @@ PdfOutlineItem::PdfOutlineItem(PdfDict* dict, PdfDocument* docA, const PdfObject
 }
 
 PdfOutlineItem::~PdfOutlineItem() {
-  if (kids) {
-    for (PdfOutlineItem* kid : *kids) delete kid;
-    delete kids;
+  // The descendants are freed without recursion: a file may nest its items thousands deep.
+  std::vector<std::vector<PdfOutlineItem*>*> lists;
+  if (kids) lists.push_back(kids);
+  kids = nullptr;
+  while (!lists.empty()) {
+    std::vector<PdfOutlineItem*>* list = lists.back();
+    lists.pop_back();
+    for (PdfOutlineItem* kid : *list) {
+      if (kid->kids) lists.push_back(kid->kids);
+      kid->kids = nullptr;
+      delete kid;
+    }
+    delete list;
   }
   delete title;
   if (action) ReleaseSharedObject(action);
@@ -70,6 +80,12 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   if (!first->isRef() || !last->isRef()) return list;
   CrossRefTable* xref = doc->getXRef();
   PdfOutline* outline = doc->getOutline();
+  // A First that returns to an item already read (the item itself, an ancestor) would nest the
+  // outline without end, one level at each open: the list is empty.
+  if (outline && outline->wasRead(first->getRefNum(), first->getRefGen())) {
+    reportError(errSyntaxError, -1, "Loop detected in outline item list");
+    return list;
+  }
   std::unordered_set<long long> ownRefs;
   PdfObject current;
   first->copyTo(&current);
@@ -111,6 +127,11 @@ std::vector<PdfOutlineItem*>* PdfOutlineItem::readItemList(PdfObject* first, Pdf
   }
   current.release();
   return list;
+}
+
+void PdfOutlineItem::setTitle(ByteString* newTitle) {
+  delete title;
+  title = newTitle;
 }
 
 bool PdfOutlineItem::hasKids() const { return (kids && !kids->empty()) || (!kids && firstRef.isRef()); }

@@ -35,6 +35,8 @@ public:
   bool removeKid(PdfOutlineItem* item);
 
   const ByteString* getTitle() const { return title; }
+  // Takes the new title over (a PDF text string; null clears it).
+  void setTitle(ByteString* newTitle);
   // The item's action: its Dest as a go-to, else its A; null when neither is usable.
   LinkAction* getAction() const { return action; }
   PdfObject* getFirstRef() { return &firstRef; }

@@ -65,6 +65,16 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
     return AfxMessageBox(text.GetString(), nType, nIDHelp);
 }
 
+BOOL AfxRegisterClass(WNDCLASSW* lpWndClass)
+{
+    if (!lpWndClass || !lpWndClass->lpszClassName)
+        return FALSE;
+    WNDCLASSW existing = {};
+    if (::GetClassInfoW(lpWndClass->hInstance, lpWndClass->lpszClassName, &existing))
+        return TRUE;
+    return ::RegisterClassW(lpWndClass) != 0;
+}
+
 LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {
     static CCriticalSection lock;

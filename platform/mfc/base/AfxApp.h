@@ -24,3 +24,6 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 // when the class cannot be registered.
 LPCWSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);
+// Registers a window class of the caller's own (its name and attributes as given); TRUE when
+// it is registered now or was already known to the system under that name.
+BOOL AfxRegisterClass(WNDCLASSW* lpWndClass);

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/TimeFormatter.h"
+#include "platform/os/CivilDate.h"
 
 #include <cmath>
 
@@ -20,31 +21,6 @@ int DaysInMonth(int y, int m)
 {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (long long)doe - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = (long long)yoe + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yy + (m <= 2));
 }
 
 // OLE dates below zero keep a forward-running fraction; these map them to and from a
@@ -131,7 +107,7 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
         m_status = invalid;
         return 1;
     }
-    long long days = DaysFromCivil(nYear, unsigned(nMonth), unsigned(nDay)) - kOleEpochFrom1970;
+    long long days = osDaysFromCivil(nYear, nMonth, nDay) - kOleEpochFrom1970;
     double linear = double(days) + (nHour * 3600 + nMin * 60 + nSec) / 86400.0;
     m_dt = DateFromLinear(linear);
     m_status = valid;
@@ -166,9 +142,9 @@ bool COleDateTime::GetTm(struct tm& t) const
     long long total = std::llround(linear * 86400.0);
     long long days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
     long long secs = total - days * 86400;
-    int y, m, d;
     long long unixDays = days + kOleEpochFrom1970;
-    CivilFromDays(unixDays, y, m, d);
+    const OsCivilDate date = osCivilFromDays(unixDays);
+    const int y = int(date.year), m = date.month, d = date.day;
     t = {};
     t.tm_year = y - 1900;
     t.tm_mon = m - 1;
@@ -177,7 +153,7 @@ bool COleDateTime::GetTm(struct tm& t) const
     t.tm_min = int(secs / 60 % 60);
     t.tm_sec = int(secs % 60);
     t.tm_wday = int(((unixDays + 4) % 7 + 7) % 7);
-    t.tm_yday = int(unixDays - DaysFromCivil(y, 1, 1));
+    t.tm_yday = int(unixDays - osDaysFromCivil(y, 1, 1));
     t.tm_isdst = -1;
     return true;
 }

@@ -26,13 +26,21 @@ END_MESSAGE_MAP()
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::CFrameWnd()
-    : m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_bAutoMenuEnable(TRUE), m_nIDHelp(0), m_nIdleFlags(0),
-      m_pViewActive(nullptr), m_nModalCount(0)
+    : m_pFloatingFrameClass(nullptr), m_bHelpMode(FALSE), m_bInRecalcLayout(FALSE), m_hMenuDefault(nullptr),
+      m_hAccelTable(nullptr), m_bAutoMenuEnable(TRUE), m_nIDHelp(0), m_nIdleFlags(0), m_pViewActive(nullptr),
+      m_nModalCount(0)
 {
 }
 
 CFrameWnd::~CFrameWnd()
 {
+    // Bars that outlive the frame (members of other objects) must not reach back into it.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        auto* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (pBar->m_pDockSite == this)
+            pBar->m_pDockSite = nullptr;
+    }
+    m_listControlBars.RemoveAll();
     if (m_hMenuDefault && ::IsMenu(m_hMenuDefault) && (!m_hWnd || ::GetMenu(m_hWnd) != m_hMenuDefault))
         ::DestroyMenu(m_hMenuDefault);
     if (m_hAccelTable)
@@ -214,7 +222,12 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy)
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_bInRecalcLayout || !m_hWnd)
+        return;
+    m_bInRecalcLayout = TRUE;
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposExtra, &m_rectBorder);
+    m_bInRecalcLayout = FALSE;
 }
 
 void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
@@ -352,13 +365,14 @@ CString CFrameWnd::GetTitle() const
     return m_strTitle;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (m_nIdleFlags & idleTitle)
         OnUpdateFrameTitle(TRUE);
     if (m_nIdleFlags & idleLayout)
         RecalcLayout(m_nIdleFlags & idleNotify);
     m_nIdleFlags = 0;
+    UpdateFloatingFrames(wParam);
     return 0;
 }
 
@@ -399,6 +413,13 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID)
 {
     if (!m_hWnd || nID == 0)
         return nullptr;
+    // Docked bars are children of their dock bars and floating ones of their floating frames:
+    // the bar list knows them all.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        auto* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+        if (pBar->m_hWnd && UINT(::GetDlgCtrlID(pBar->m_hWnd)) == nID)
+            return pBar;
+    }
     for (HWND hChild = ::GetTopWindow(m_hWnd); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
         if (UINT(::GetDlgCtrlID(hChild)) != nID)
             continue;
@@ -407,17 +428,6 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID)
             return static_cast<CControlBar*>(pWnd);
     }
     return nullptr;
-}
-
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
-{
-    if (!pBar || !pBar->m_hWnd)
-        return;
-    pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
-    if (bDelay)
-        m_nIdleFlags |= idleLayout;
-    else
-        RecalcLayout();
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT nID)

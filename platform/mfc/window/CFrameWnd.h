@@ -4,11 +4,14 @@
 // keeps its title after the active document, and deletes itself when destroyed.
 #pragma once
 
+#include "platform/mfc/base/CPtrList.h"
+#include "platform/mfc/window/CControlBar.h"
 #include "platform/mfc/window/CWnd.h"
 
 class CView;
+class CDockBar;
+class CMiniDockFrameWnd;
 class CDocument;
-class CControlBar;
 class CCmdUI;
 struct CCreateContext;
 
@@ -55,7 +58,33 @@ public:
     virtual CWnd* GetMessageBar();
     // A control bar among the frame's children, by its id; null when there is none.
     CControlBar* GetControlBar(UINT nID);
+    // Shows or hides a bar now (the layout follows at once) or, delayed, at the next idle
+    // layout. A floating bar's frame shows with its first visible bar and hides with its last.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+
+    // Docking. EnableDocking makes a dock bar for each side asked for (top, bottom, left,
+    // right) unless one exists, and floats bars in CMiniDockFrameWnd frames.
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks a bar into the dock bar with the id (0: the first side the bar may dock to) at a
+    // screen rectangle, or without one as a new last row.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // Floats a bar in a floating frame at a screen point (an already floating bar's frame just
+    // moves there).
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
+    // A new, hidden floating frame of m_pFloatingFrameClass; null when it cannot be made.
+    virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+    // The frame's bar list: every bar created in the frame (docked, floating or not).
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    // Asks for a layout (and notification) at the next idle time: idle flags 0x0C.
+    void DelayRecalcLayout(BOOL bNotify = TRUE);
+    CPtrList m_listControlBars;
+    CRuntimeClass* m_pFloatingFrameClass;
+    // The frame is in context-help mode (the cursor asks which help to show).
+    BOOL m_bHelpMode;
+    // Set while RecalcLayout runs.
+    BOOL m_bInRecalcLayout;
     virtual HACCEL GetDefaultAccelerator();
     void BeginModalState();
     void EndModalState();
@@ -93,6 +122,8 @@ public:
 
 protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    // The floating frames of the frame's bars update their commands with the frame.
+    void UpdateFloatingFrames(WPARAM wParam);
     int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
 
     CView* m_pViewActive;

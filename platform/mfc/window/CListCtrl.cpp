@@ -336,3 +336,38 @@ DWORD CListCtrl::SetView(int iView)
 {
     return DWORD(SendMessage(LVM_SETVIEW, WPARAM(iView)));
 }
+
+BOOL CListCtrl::GetCheck(int nItem) const
+{
+    const UINT state = UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(nItem), LPARAM(LVIS_STATEIMAGEMASK)));
+    return BOOL(int((state & LVIS_STATEIMAGEMASK) >> 12) - 1);
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck)
+{
+    LVITEMW item = {};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1);
+    return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(nItem), LPARAM(&item)));
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CListCtrl::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}

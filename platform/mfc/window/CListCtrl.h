@@ -73,4 +73,15 @@ public:
     HWND GetHeaderCtrlHandle() const;
     int FindItem(LVFINDINFOW* pFindInfo, int nStart = -1) const;
     DWORD SetView(int iView);
+    // The check box of a row: its state image less one (0 clear, 1 ticked, -1 without one).
+    BOOL GetCheck(int nItem) const;
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
+
+    // An owner-drawn report list (LVS_OWNERDRAWFIXED) draws and measures its rows here: the
+    // parent's WM_DRAWITEM and WM_MEASUREITEM reflect to the list.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

@@ -125,6 +125,13 @@ public:
       if (pInfo == nullptr) ReportEvent(this, L"Command", int(nID));
       return TRUE;
     }
+    // The tool bar's controls are commands too; handled here, the frame's idle update keeps
+    // them enabled.
+    if (nID >= UINT(gallery::kControlsBarEdit) && nID <= UINT(gallery::kControlsBarButton)) {
+      if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && pInfo == nullptr)
+        static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+      if (nCode == int(CN_UPDATE_COMMAND_UI) || nCode == int(CN_COMMAND)) return TRUE;
+    }
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
   }
   // The tests' system colour change: the frame itself does nothing with it but what the

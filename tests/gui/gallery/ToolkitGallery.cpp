@@ -1,7 +1,8 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll] [--date-rows N] [--look classic|xp] [--bpp N]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|docking] [--date-rows N] [--look classic|xp]
+//   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
 //                      [--cycle-pages N --report FILE]
@@ -15,6 +16,7 @@
 // and its return between rounds, and writes the live GDI and USER object counts from before
 // and after ("gdi BEFORE AFTER", "user BEFORE AFTER") to the report; it exits 0 when they agree.
 #include "ControlsPages.h"
+#include "DockingPage.h"
 #include "GalleryLayout.h"
 #include "GallerySysColors.h"
 #include "GalleryMenusPage.h"
@@ -244,6 +246,14 @@ public:
       m_pMainWnd = pScroll;
       pScroll->ShowWindow(SW_SHOW);
       pScroll->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"docking") {
+      CFrameWnd* pDocking = CreateDockingPage((L"ToolkitGallery - docking - " + look).GetString());
+      if (!pDocking) return FALSE;
+      m_pMainWnd = pDocking;
+      pDocking->ShowWindow(SW_SHOW);
+      pDocking->UpdateWindow();
       return TRUE;
     }
     if (page == L"menus") {

@@ -263,7 +263,9 @@ void Key(WORD vk) {
 }
 
 // A key that moves the selection of the open popup, and the wait until the popup shows it:
-// a loaded machine could hand the menu two queued keys at once, closer than its filter.
+// a loaded machine could hand the menu two queued keys at once, closer than its filter. The
+// wait only paces the keys (a busy screen may show the change late): what the keys chose is
+// checked by the command they end in.
 void MoveKey(DWORD pid, WORD vk) {
   const auto popups = Popups(pid);
   const HWND h = popups.empty() ? nullptr : popups.front();
@@ -273,9 +275,9 @@ void MoveKey(DWORD pid, WORD vk) {
     return;
   }
   kvgui::PressKey(vk);
-  EXPECT_TRUE(kvgui::WaitFor(
+  kvgui::WaitFor(
       [&] { return !::IsWindowVisible(h) || (kvgui::Capture(h, false, now) && now.pixels != before.pixels); },
-      5000));
+      5000);
   ::Sleep(60);
 }
 

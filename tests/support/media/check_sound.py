@@ -55,6 +55,16 @@ def read_frames(path):
     return frames, rate
 
 
+def rising_periods(samples):
+    """The distances, in samples, between the rising crossings of zero that follow each other in
+    the samples, each crossing placed between its two samples by their values."""
+    crossings = []
+    for i, (a, b) in enumerate(zip(samples, samples[1:])):
+        if a < 0 <= b and b - a > NOISE:
+            crossings.append(i + a / (a - b))
+    return [later - earlier for earlier, later in zip(crossings, crossings[1:])]
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -80,7 +90,8 @@ def main():
         return 1
     frames, rate = read_frames(played[0])
     block = max(1, int(rate * BLOCK_SECONDS))
-    sound_blocks = whole_blocks = crossings = 0
+    sound_blocks = 0
+    periods = []  # samples between the rising crossings of the tone inside its whole blocks
     peak = 0.0
     for start in range(0, len(frames) - block + 1, block):
         left = [frame[0] for frame in frames[start:start + block]]
@@ -90,8 +101,7 @@ def main():
         sound_blocks += 1
         peak = max(peak, max(max(abs(s) for s in frame) for frame in frames[start:start + block]))
         if rms >= WHOLE_RMS:
-            whole_blocks += 1
-            crossings += sum(1 for a, b in zip(left, left[1:]) if (a < 0) != (b < 0) and max(abs(a), abs(b)) > NOISE)
+            periods += rising_periods(left)
     seconds = sound_blocks * block / rate
     print("sink: %s, %.3f s at %d Hz, %.3f s of it sound" % (os.path.basename(played[0]), len(frames) / rate,
                                                             rate, seconds))
@@ -99,7 +109,10 @@ def main():
     if not sound_blocks:
         failures.append("only silence reached the sink")
     else:
-        pitch = crossings / 2 / (whole_blocks * block / rate) if whole_blocks else 0.0
+        # The median period: where Wine's driver joins two pieces of the tone inside one block
+        # (more of them when the machine is busy), the one crossing across the seam is off, the
+        # others are not.
+        pitch = rate / sorted(periods)[len(periods) // 2] if periods else 0.0
         print("sound: peak %.3f, pitch %.1f Hz" % (peak, pitch))
         if not LEAST_SOUND_SECONDS <= seconds <= 1.1 * TONE_SECONDS:
             failures.append("%.3f s of sound, expected %.2f to %.1f s" % (seconds, LEAST_SOUND_SECONDS,

@@ -235,7 +235,7 @@ BOOL CSolPopupMenuWnd::PassMessagesAndIdle(BOOL bRunIdle) {
     ::DispatchMessageW(&msg);
   }
   if (bRunIdle)
-    for (LONG n = 0; n < 1000 && InvokeThreadOnIdle(n); ++n) {
+    for (LONG n = 0; n < 1000 && RunMenuThreadIdle(n); ++n) {
     }
   return TRUE;
 }
@@ -245,7 +245,7 @@ BOOL CSolPopupMenuWnd::PassMessagesAndIdle(BOOL bRunIdle) {
 BOOL CSolPopupMenuWnd::TrackPopupMenu(DWORD dwFlags, int x, int y, LPCRECT lpRectExclude, LPARAM lCookie,
                                       PCOMBINEDAREAPAINTER pfnPainter, int* pOutCommand, BOOL bCookieQuery) {
   if (pOutCommand) *pOutCommand = 0;
-  dwFlags = NormaliseTrackFlags(dwFlags, IsFrameInHelpMode(m_hWndOwner));
+  dwFlags = NormaliseTrackFlags(dwFlags, IsMenuFrameInHelpMode(m_hWndOwner));
   CSolMenuTrackingState& ts = CSolMenuTrackingState::Get();
   if (ts.m_pRootMenu) {
     if (ts.IsClosing()) return FALSE;
@@ -498,7 +498,7 @@ BOOL CSolPopupMenuWnd::SelectItem(int nIndex, BOOL bOpen, BOOL bRepaint, BOOL bS
       prompt = id;
     }
   }
-  SetFrameStatusMessage(m_hWndOwner, prompt);
+  MenuFrameStatusMessage(m_hWndOwner, prompt);
   if (m_hWnd && !IsWindowAlive()) return FALSE;
   if (bRepaint) Repaint();
   if (!item.IsPopup() || !marked || !bOpen || !item.m_pPopup) return TRUE;
@@ -552,7 +552,7 @@ void CSolPopupMenuWnd::ReleaseCurrentItem(BOOL bRepaint) {
   m_nCurIndex = -1;
   if (index < GetItemCount() && m_items[size_t(index)].IsPopup() && m_items[size_t(index)].m_pPopup)
     m_items[size_t(index)].m_pPopup->CloseLevel(FALSE);
-  SetFrameStatusMessage(m_hWndOwner, kIdleMessageId);
+  MenuFrameStatusMessage(m_hWndOwner, kIdleMessageId);
   if (bRepaint) Repaint();
 }
 

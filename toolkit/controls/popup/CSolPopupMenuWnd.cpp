@@ -131,7 +131,7 @@ void CSolMenuTrackingState::Reset() {
     const HWND hOwner = pRoot->m_hWndOwner;
     const BOOL bHadWindow = pRoot->IsWindowAlive();
     pRoot->ClearItems();
-    if (bHadWindow) SetFrameStatusMessage(hOwner, 0xE001);
+    if (bHadWindow) MenuFrameStatusMessage(hOwner, 0xE001);
     CSolPopupMenuWnd::DeletePopup(pRoot);
   }
   InstallHooks(FALSE);

@@ -4,19 +4,26 @@
 #include "platform/mfc/base/CWinThread.h"
 #include "platform/mfc/window/CWinApp.h"
 
-void SetFrameStatusMessage(HWND hWnd, UINT nStringId) {
+CSolFrameServices*& CSolFrameServices::Installed() {
+  static CSolFrameServices* pServices = nullptr;
+  return pServices;
+}
+
+void MenuFrameStatusMessage(HWND hWnd, UINT nStringId) {
   if (!hWnd || !::IsWindow(hWnd)) return;
+  if (CSolFrameServices* p = CSolFrameServices::Installed()) return p->SetFrameStatusMessage(hWnd, nStringId);
   HWND hFrame = ::GetAncestor(hWnd, GA_ROOTOWNER);
   if (!hFrame) hFrame = hWnd;
   ::SendMessageW(hFrame, kWmSetMessageString, WPARAM(nStringId), 0);
 }
 
-BOOL IsFrameInHelpMode(HWND) {
-  // The class library's frames have no context-help mode: no frame is ever in it.
+BOOL IsMenuFrameInHelpMode(HWND hWnd) {
+  if (CSolFrameServices* p = CSolFrameServices::Installed()) return p->IsFrameInHelpMode(hWnd);
   return FALSE;
 }
 
-BOOL InvokeThreadOnIdle(LONG lCount) {
+BOOL RunMenuThreadIdle(LONG lCount) {
+  if (CSolFrameServices* p = CSolFrameServices::Installed()) return p->InvokeThreadOnIdle(lCount);
   if (CWinThread* pThread = AfxGetThread()) return pThread->OnIdle(lCount);
   if (CWinApp* pApp = AfxGetApp()) return pApp->OnIdle(lCount);
   return FALSE;

@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/os/CivilDate.h"
+
 namespace kv::controls {
 namespace {
-
-// Days from 1 January 1970 in the proleptic Gregorian calendar.
-int64_t daysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 // 1899-12-30 lies this many days before 1970-01-01.
 constexpr int64_t kAutomationEpoch = 25569;
@@ -40,19 +32,12 @@ bool validYmd(int year, int month, int day) {
 }
 
 DayNumber dayNumberOf(int year, int month, int day) {
-  return DayNumber(daysFromCivil(year, month, day) + kAutomationEpoch);
+  return DayNumber(osDaysFromCivil(year, month, day) + kAutomationEpoch);
 }
 
 Ymd ymdOf(DayNumber day) {
-  int64_t z = int64_t(day) - kAutomationEpoch + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int d = int(doy - (153 * mp + 2) / 5 + 1);
-  const int m = int(mp < 10 ? mp + 3 : mp - 9);
-  return {int(yoe + era * 400 + (m <= 2)), m, d};
+  const OsCivilDate date = osCivilFromDays(int64_t(day) - kAutomationEpoch);
+  return {int(date.year), date.month, date.day};
 }
 
 DayNumber firstValidDay() { return dayNumberOf(kFirstYear, 1, 1); }

@@ -136,6 +136,20 @@ TEST_F(Outline, LoopsInItemChainsEndTheList) {
   parent->open();
   EXPECT_EQ(titles(parent->getKids()), "C");
   EXPECT_EQ(errors.count("Loop detected in outline item list"), 1);
+  // A First that returns to the item itself, or to the outline dictionary: no children, instead
+  // of an outline nested without end.
+  for (const char* first : {"4", "3"}) {
+    errors.clear();
+    std::vector<std::string> self = {
+        "<< /First 4 0 R /Last 4 0 R >>",
+        std::string("<< /Title (S) /First ") + first + " 0 R /Last 4 0 R /Count 1 >>"};
+    outline = open(self);
+    PdfOutlineItem* s = (*outline->getItems())[0];
+    s->open();
+    EXPECT_TRUE(s->getKids()->empty()) << first;
+    EXPECT_FALSE(s->hasKids()) << first;
+    EXPECT_EQ(errors.count("Loop detected in outline item list"), 1) << first;
+  }
   // Last is not what ends a chain; a First that is no dictionary gives an empty list.
   std::vector<std::string> odd = {"<< /First 4 0 R /Last 4 0 R >>", "<< /Title (X) /Next 5 0 R >>",
                                   "<< /Title (Y) /First 99 0 R /Last 99 0 R >>"};

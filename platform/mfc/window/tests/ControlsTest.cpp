@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -50,6 +51,19 @@ class COwnerDrawList : public CListBox
 public:
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override { m_items.push_back(int(lpDIS->itemID)); }
     std::vector<int> m_items;
+};
+
+class COwnerDrawReport : public CListCtrl
+{
+public:
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override { m_rows.push_back(int(lpDIS->itemID)); }
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMIS) override
+    {
+        lpMIS->itemHeight = 37;
+        ++m_measures;
+    }
+    std::vector<int> m_rows;
+    int m_measures = 0;
 };
 
 }  // namespace
@@ -231,6 +245,35 @@ TEST(Controls, ListTreeAndTabViews)
     ASSERT_TRUE(tips.Create(&host.parent));
     EXPECT_TRUE(tips.AddTool(&tabs, L"The tabs"));
     EXPECT_EQ(tips.GetToolCount(), 1);
+}
+
+TEST(Controls, OwnerDrawnReportListsMeasureDrawAndCheckTheirRows)
+{
+    ControlHost host;
+    COwnerDrawReport list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER,
+                            CRect(10, 10, 300, 250), &host.parent, 43));
+    list.InsertColumn(0, L"Title", LVCFMT_LEFT, 200);
+    list.InsertItem(0, L"one");
+    list.InsertItem(1, L"two");
+    // The list measures its rows when its size changes; the parent's message reflects to it.
+    list.SetWindowPos(nullptr, 0, 0, 280, 230, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(list.m_measures, 0);
+    CRect first, second;
+    list.GetItemRect(0, &first, LVIR_BOUNDS);
+    list.GetItemRect(1, &second, LVIR_BOUNDS);
+    EXPECT_EQ(second.top - first.top, 37);
+    list.RedrawWindow();
+    EXPECT_NE(std::find(list.m_rows.begin(), list.m_rows.end(), 1), list.m_rows.end());
+
+    // Without check boxes a row has no state image; with them a row starts clear.
+    EXPECT_EQ(list.GetCheck(0), -1);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    EXPECT_EQ(list.GetCheck(0), 0);
+    EXPECT_TRUE(list.SetCheck(1, TRUE));
+    EXPECT_EQ(list.GetCheck(1), 1);
+    EXPECT_TRUE(list.SetCheck(1, FALSE));
+    EXPECT_EQ(list.GetCheck(1), 0);
 }
 
 TEST(Controls, MenusBuildEnableAndCheck)

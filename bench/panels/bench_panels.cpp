@@ -1,0 +1,245 @@
+// The outline panel's speed (windows build, under Wine).
+//
+//   wine bench_panels.exe --fill [FILE]
+// Fills the panel's tree (SetBook on a freshly opened book) for FILE, or without one for two
+// generated outlines of 50,000 entries (100 top-level entries of 499 children each: first all
+// closed, then all open), and beside each, in the same run, the engine's own reading of the
+// same entries (every child list read, every title decoded) and a bare TVM_INSERTITEM loop of
+// the same texts into a plain tree. Prints the times and the ratio fill / (read + insert).
+//
+//   wine bench_panels.exe --find
+// FindItemForPage for every page of a 1,000-page book over a 5,000-entry outline (50 top-level
+// entries of 99 children, pages in order); prints the median and the largest time.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/book/BookBenchHost.h"
+#include "book/CPDFBook.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/outline/PdfOutline.h"
+#include "engine/document/outline/PdfOutlineItem.h"
+#include "panels/COutlineView.h"
+#include "panels/OutlinePanelRules.h"
+#include "panels/PanelsResource.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "tests/support/PdfFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+class CBenchApp : public CWinApp {
+public:
+  CBenchApp() : CWinApp(L"Kaviro Panels Bench") {}
+};
+CBenchApp theApp;
+
+// `tops` top-level entries of `kids` children each over `pages` pages (entry i of the reading
+// order leads to page i * pages / total + 1), open or closed.
+std::string generatedOutline(int tops, int kids, int pages, bool open) {
+  PdfFixture f;
+  const int total = tops * (1 + kids);
+  const int firstPage = 10, firstEntry = firstPage + pages;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>");
+  std::string pageRefs;
+  for (int i = 0; i < pages; ++i) pageRefs += std::to_string(firstPage + i) + " 0 R ";
+  f.object(2, "<< /Type /Pages /Kids [" + pageRefs + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i)
+    f.object(firstPage + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+  auto num = [&](int top, int kid) {
+    return firstEntry + top * (1 + kids) + 1 + kid;
+  };  // kid -1: the top entry
+  auto page = [&](int order) { return firstPage + (int)((long long)order * pages / total); };
+  f.object(3, "<< /Type /Outlines /First " + std::to_string(num(0, -1)) + " 0 R /Last " +
+                  std::to_string(num(tops - 1, -1)) + " 0 R /Count " + std::to_string(open ? total : tops) +
+                  " >>");
+  int order = 0;
+  for (int t = 0; t < tops; ++t) {
+    std::string links = " /Parent 3 0 R";
+    if (t > 0) links += " /Prev " + std::to_string(num(t - 1, -1)) + " 0 R";
+    if (t + 1 < tops) links += " /Next " + std::to_string(num(t + 1, -1)) + " 0 R";
+    if (kids > 0)
+      links += " /First " + std::to_string(num(t, 0)) + " 0 R /Last " + std::to_string(num(t, kids - 1)) +
+               " 0 R /Count " + std::to_string(open ? kids : -kids);
+    f.object(num(t, -1), "<< /Title (Chapter " + std::to_string(t + 1) + ") /Dest [" +
+                             std::to_string(page(order++)) + " 0 R /Fit]" + links + " >>");
+    for (int k = 0; k < kids; ++k) {
+      std::string kl = " /Parent " + std::to_string(num(t, -1)) + " 0 R";
+      if (k > 0) kl += " /Prev " + std::to_string(num(t, k - 1)) + " 0 R";
+      if (k + 1 < kids) kl += " /Next " + std::to_string(num(t, k + 1)) + " 0 R";
+      f.object(num(t, k), "<< /Title (Section " + std::to_string(t + 1) + "." + std::to_string(k + 1) +
+                              ") /Dest [" + std::to_string(page(order++)) + " 0 R /Fit]" + kl + " >>");
+    }
+  }
+  return f.finishClassic("/Root 1 0 R");
+}
+
+std::wstring writeTemp(const std::string& name, const std::string& bytes) {
+  wchar_t folder[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, folder);
+  std::wstring path = std::wstring(folder) + std::wstring(name.begin(), name.end());
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return L"";
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  return path;
+}
+
+struct Texts {
+  std::vector<std::wstring> text;
+  std::vector<int> parent;  // index of the parent entry, -1 at the top
+  std::vector<bool> expanded;
+};
+
+// The engine's reading: a fresh document, every child list read (open entries only when
+// `openOnly`, as the panel does), every title decoded. Answers milliseconds and the texts.
+double engineRead(const std::wstring& path, bool openOnly, Texts* texts) {
+  std::string utf8(path.begin(), path.end());
+  const auto t0 = Clock::now();
+  PdfDocument doc(new ByteString(utf8.c_str()), nullptr);
+  const double openMs = msSince(t0);
+  const auto t1 = Clock::now();
+  PdfOutline* outline = doc.getOutline();
+  struct Frame {
+    std::vector<PdfOutlineItem*>* list;
+    size_t next;
+    int parent;
+  };
+  std::vector<Frame> stack;
+  if (outline && outline->getItems()) stack.push_back({outline->getItems(), 0, -1});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    PdfOutlineItem* item = (*f.list)[f.next++];
+    const int parent = f.parent;
+    texts->text.push_back(kv::panels::outlineTreeText(item->getTitle()));
+    texts->parent.push_back(parent);
+    const bool open = item->hasKids() && (item->isOpen() || !openOnly);
+    texts->expanded.push_back(open);
+    if (open) {
+      item->open();
+      if (item->getKids()) stack.push_back({item->getKids(), 0, (int)texts->text.size() - 1});
+    }
+  }
+  (void)openMs;
+  return msSince(t1);
+}
+
+double bareInsert(HWND host, const Texts& texts) {
+  HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES,
+                                0, 0, 300, 800, host, nullptr, nullptr, nullptr);
+  std::vector<HTREEITEM> items(texts.text.size());
+  const auto t0 = Clock::now();
+  ::SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
+  for (size_t i = 0; i < texts.text.size(); ++i) {
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = texts.parent[i] < 0 ? TVI_ROOT : items[size_t(texts.parent[i])];
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_STATE;
+    insert.item.pszText = const_cast<LPWSTR>(texts.text[i].c_str());
+    insert.item.state = texts.expanded[i] ? TVIS_EXPANDED : 0;
+    insert.item.stateMask = TVIS_EXPANDED;
+    items[i] = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  }
+  ::SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+  ::UpdateWindow(tree);
+  const double ms = msSince(t0);
+  ::DestroyWindow(tree);
+  return ms;
+}
+
+void fill(const wchar_t* label, const std::wstring& path, HWND host) {
+  Texts texts;
+  const double readMs = engineRead(path, true, &texts);
+  const double insertMs = bareInsert(host, texts);
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(path.c_str()) != 1) {
+    wprintf(L"%ls: does not open\n", path.c_str());
+    return;
+  }
+  CWnd* parent = CWnd::FromHandle(host);
+  auto* view = new COutlineView(parent);
+  view->Create(IDD_OUTLINE_VIEW_READER, parent);
+  view->SetWindowPos(nullptr, 0, 0, 300, 800, SWP_NOZORDER | SWP_SHOWWINDOW);
+  const auto t0 = Clock::now();
+  view->SetBook(book.get());
+  view->UpdateWindow();
+  const double fillMs = msSince(t0);
+  const unsigned items = view->GetTree().GetCount();
+  wprintf(
+      L"%ls: %u tree items (%zu entries read); fill %.2f ms, engine read %.2f ms, bare insert %.2f ms, "
+      L"fill / (read + insert) %.2f\n",
+      label, items, texts.text.size(), fillMs, readMs, insertMs, fillMs / (readMs + insertMs));
+  view->DestroyWindow();
+  delete view;
+  book->Close(false);
+}
+
+void find(HWND host) {
+  const std::wstring path = writeTemp("kv-bench-find.pdf", generatedOutline(50, 99, 1000, false));
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(path.c_str()) != 1) return;
+  CWnd* parent = CWnd::FromHandle(host);
+  auto* view = new COutlineView(parent);
+  view->Create(IDD_OUTLINE_VIEW_READER, parent);
+  view->SetBook(book.get());
+  std::vector<double> times;
+  int found = 0;
+  for (int page = 1; page <= 1000; ++page) {
+    const auto t0 = Clock::now();
+    found += view->FindItemForPage(page, FALSE) != nullptr;
+    times.push_back(msSince(t0));
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  wprintf(L"find: 1000 pages over 5000 entries, %d found; median %.4f ms, first %.4f ms, largest %.4f ms\n",
+          found, sorted[sorted.size() / 2], times.front(), sorted.back());
+  view->DestroyWindow();
+  delete view;
+  book->Close(false);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const ULONG_PTR token = startBookBench();
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  HWND host = makeBookBenchHost(L"KvPanelsBench", L"panels bench");
+  const std::wstring mode = argc > 1 ? argv[1] : L"--fill";
+  if (mode == L"--fill") {
+    if (argc > 2) {
+      fill(argv[2], argv[2], host);
+    } else {
+      fill(L"generated, closed", writeTemp("kv-bench-closed.pdf", generatedOutline(100, 499, 1000, false)),
+           host);
+      fill(L"generated, open", writeTemp("kv-bench-open.pdf", generatedOutline(100, 499, 1000, true)), host);
+    }
+  } else if (mode == L"--find") {
+    find(host);
+  } else {
+    wprintf(L"usage: bench_panels --fill [FILE] | --find\n");
+  }
+  ::DestroyWindow(host);
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}

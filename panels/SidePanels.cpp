@@ -1,0 +1,53 @@
+#include "panels/SidePanels.h"
+
+#include "panels/COutlineView.h"
+#include "panels/PanelsResource.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CWinApp.h"
+
+namespace {
+
+// The outline panel floats beside the frame, its placement kept between sessions.
+class OutlinePanel : public HostedPanel {
+public:
+  explicit OutlinePanel(CWnd* frame) : view(new COutlineView(frame)) {
+    view->m_bSavePlacement = 1;
+    if (!view->Create(IDD_OUTLINE_VIEW_READER, frame)) return;
+    created = true;
+    // Without a saved placement it starts beside the frame's right edge, below its bars.
+    CWinApp* app = AfxGetApp();
+    if (frame && frame->GetSafeHwnd() && app &&
+        app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"COutlineView-Saved-Position")
+            .IsEmpty()) {
+      CRect frameRect, panelRect;
+      frame->GetWindowRect(&frameRect);
+      view->GetWindowRect(&panelRect);
+      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ~OutlinePanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (created) view->SetBook(book);
+  }
+  void OnBookNotify(WPARAM, LPARAM) override {}
+
+private:
+  COutlineView* view;
+  bool created = false;
+};
+
+}  // namespace
+
+HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
+  switch (kind) {
+    case kv::panels::kPanelOutline:
+      return new OutlinePanel(frame);
+    default:
+      return nullptr;
+  }
+}
