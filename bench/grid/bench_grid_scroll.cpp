@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/mfc/base/CRect.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "toolkit/grid/CSolScrollWnd.h"
@@ -24,15 +25,6 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kTile = 100;
 constexpr int kLinesPerNotch = 3, kLine = 20;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // The canvas's tiles that meet the clip box of the DC (content coordinates).
 void PaintCanvas(HDC hDC) {
