@@ -2,7 +2,9 @@
 // scrolled and repainted at once in the toolkit's scroll window with buffered painting, in two
 // ways of scrolling (its default, the whole content invalidated after a scroll; and moving the
 // pixels, with only the uncovered strip painted through the buffer) and, in the same run, in a
-// plain window that moves its pixels with ScrollWindowEx and paints only the uncovered strip.
+// plain window that moves its pixels with ScrollWindowEx, paints only the uncovered strip and
+// sets its vertical bar's position, as any scrolling window does (under Wine the bar's redraw
+// is most of a notch: without it the plain window takes about 1 ms).
 // Reports the median notch of each as a share of a 60 Hz frame (16.7 ms; target: at most 1)
 // and each toolkit way's ratio to the plain window (target: at most 1.5, for the way that moves
 // the pixels as the plain window does).
@@ -96,8 +98,9 @@ int main(int argc, char** argv) {
                 c == &canvas ? 1 : 2);
   blitting.SetSwitch(CSolScrollWnd::kBlitOnScroll, true);
   blitting.SetSwitch(CSolScrollWnd::kInvalidateOnScroll, false);
-  const HWND plain = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 540, 10, 510, 540,
-                                       frame.m_hWnd, nullptr, wc.hInstance, nullptr);
+  const HWND plain = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 540, 10,
+                                       510, 540, frame.m_hWnd, nullptr, wc.hInstance, nullptr);
+  ::SetScrollRange(plain, SB_VERT, 0, kHeight - 540, FALSE);
   ::UpdateWindow(plain);
 
   // Notches of one toolkit window, shown alone on its side, and of the plain window beside it.
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
       const int pos = std::clamp(g_plainPos + step, 0, kHeight - 540);
       ::ScrollWindowEx(plain, 0, g_plainPos - pos, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
       g_plainPos = pos;
+      ::SetScrollPos(plain, SB_VERT, pos, TRUE);
       ::UpdateWindow(plain);
       ::GdiFlush();
       plainTimes.push_back(Ms(t0));
