@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolControlBar.h"
@@ -21,15 +22,6 @@
 #include "toolkit/bars/SolBarFrameServices.h"
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void Pump() {
   MSG msg;

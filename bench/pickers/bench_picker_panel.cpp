@@ -12,22 +12,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "toolkit/controls/color/CSolColorCtrlKinds.h"
 #include "toolkit/controls/rules/ColorPickerRules.h"
 
-namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Ms(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;

@@ -486,16 +486,16 @@ void CSolScrollWnd::OnPaint() {
   CPaintDC dc(this);
   CSolPaintManager::ExcludeChildAreas(dc.m_hDC, m_hWnd, &CSolPaintManager::StandardChildFilter);
   const CPoint offset = GetPaintOffset();
-  CRect client;
-  GetClientRect(&client);
   const auto paint = [&](CDC& target) {
     const CPoint old = target.SetViewportOrg(-offset.x, -offset.y);
     PaintScrollClient(target);
     target.SetViewportOrg(old.x, old.y);
   };
   if (Switch(kBufferedPaint)) {
-    // A buffer that cannot be made draws on the paint DC itself.
-    CSolMemoryDC buffer(&dc, &client, CSolMemoryDC::MDCF_BUFFER | CSolMemoryDC::MDCF_FILL_BACKGROUND);
+    // The buffer covers what is to be painted (the clip box of the update region), not the
+    // whole client: after a blit-scroll that is the uncovered strip. A buffer that cannot be
+    // made draws on the paint DC itself.
+    CSolMemoryDC buffer(&dc, nullptr, CSolMemoryDC::MDCF_BUFFER | CSolMemoryDC::MDCF_FILL_BACKGROUND);
     paint(buffer);
     return;
   }
