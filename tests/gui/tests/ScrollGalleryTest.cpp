@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace gallery::scroll;
 
@@ -104,6 +106,41 @@ HWND CaptureOf(HWND hWnd) {
 bool RestPointerOn(Page& page, HWND hWnd, POINT client) {
   return kvgui::MoveTo(hWnd, client) && kvgui::WaitFor([&] { return CaptureOf(page.frame) == nullptr; }) &&
          kvgui::WaitUntilSettled(page.program, page.frame);
+}
+
+int Luma(uint32_t rgb) { return int(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10; }
+
+// Whether a vertical bar's picture is whole: a dark arrow glyph in each end button and a thumb
+// (pixels unlike the track's own colour) between them along the bar's middle. A frame caught
+// between an erase and the paint that follows it has neither.
+bool WholeVerticalBar(const kvgui::Image& bar, int arrow, std::string& why) {
+  const int x = bar.width / 2;
+  auto darkIn = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      if (Luma(bar.At(x, y)) < 80) return true;
+    return false;
+  };
+  if (!darkIn(0, arrow) || !darkIn(bar.height - arrow, bar.height)) {
+    why = "an end button without its arrow";
+    return false;
+  }
+  // The track's colour is the commonest one between the buttons; the thumb's edges differ from it.
+  std::vector<uint32_t> track;
+  for (int y = arrow; y < bar.height - arrow; ++y) track.push_back(bar.At(x, y));
+  std::sort(track.begin(), track.end());
+  uint32_t common = track.empty() ? 0 : track[0];
+  size_t best = 0;
+  for (size_t i = 0, run = 0; i < track.size(); ++i) {
+    run = i > 0 && track[i] == track[i - 1] ? run + 1 : 1;
+    if (run > best) best = run, common = track[i];
+  }
+  const size_t unlike =
+      size_t(std::count_if(track.begin(), track.end(), [&](uint32_t c) { return c != common; }));
+  if (unlike < 2) {
+    why = "no thumb between the buttons";
+    return false;
+  }
+  return true;
 }
 
 // The popup of the content-expand class that covers the screen point, if any.
@@ -203,7 +240,24 @@ TEST(ScrollGallery, AThumbDragWithoutLiveTrackingMovesOnRelease) {
   ASSERT_TRUE(RestPointerOn(page, bar, POINT{rc.right / 2, arrow + 4}));
   const POINT from = ScreenOf(bar, rc.right / 2, arrow + 4);
   Input(MOUSEEVENTF_LEFTDOWN, from);
-  for (int i = 1; i <= 8; ++i) Input(0, POINT{from.x, from.y + i * 10});
+  // Along the drag the bar is repainted, background erase included, and caught on the screen
+  // a few times after each step: its buffered painting reaches the screen in one block, so no
+  // frame shows the bar half drawn.
+  int frames = 0, torn = 0;
+  std::string why;
+  for (int i = 1; i <= 8; ++i) {
+    Input(0, POINT{from.x, from.y + i * 10});
+    ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    for (int k = 0; k < 4; ++k, ::Sleep(5)) {
+      kvgui::Image picture;
+      if (!kvgui::Capture(bar, true, picture)) continue;
+      ++frames;
+      std::string reason;
+      if (!WholeVerticalBar(picture, arrow, reason)) ++torn, why = reason;
+    }
+  }
+  EXPECT_GE(frames, 24);
+  EXPECT_EQ(torn, 0) << "a frame of the dragged bar showed " << why;
   ::Sleep(300);
   long long column = -1, row = -1;
   const bool moved = TwoNumbers(TextOf(page.itemsStatus), column, row) && row > 0;
