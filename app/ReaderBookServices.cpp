@@ -45,10 +45,11 @@ public:
   }
   Gdiplus::Image* LoadSkinBitmap(LPCWSTR fileName) override {
     if (!fileName || !*fileName || gSkinFolder.IsEmpty()) return nullptr;
+    // The skin's rule for every picture: its size and header within bounds, and the name the
+    // digest of its contents (a stale or foreign file is no skin picture).
     CString path = gSkinFolder + L"\\" + fileName;
-    path.Replace(L'/', L'\\');
-    const DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    path.Replace(L'\\', L'/');
+    if (!CheckSkinPictureFile(path)) return nullptr;
     Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromFile(path);
     if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) {
       delete bitmap;

@@ -33,5 +33,8 @@ std::string fetch(const std::string& url);
 long long mark(int port, const std::string& name);
 // "http://127.0.0.1:PORT" + path.
 std::string url(int port, const std::string& path);
+// The Unix path of a Windows path, as a server's "dir=" option takes it (through Wine's own
+// translation); empty where there is none.
+std::string unixPath(const std::wstring& windowsPath);
 
 }  // namespace httptest

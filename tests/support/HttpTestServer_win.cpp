@@ -115,4 +115,17 @@ std::string url(int port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
+std::string unixPath(const std::wstring& windowsPath) {
+  typedef char*(CDECL * UnixFileName)(LPCWSTR);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto translate =
+      kernel ? reinterpret_cast<UnixFileName>(GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+  if (!translate) return std::string();
+  char* path = translate(windowsPath.c_str());
+  if (!path) return std::string();
+  std::string result(path);
+  HeapFree(GetProcessHeap(), 0, path);
+  return result;
+}
+
 }  // namespace httptest

@@ -27,6 +27,8 @@ Server options:
   wholerate=B      whole-file answers (no Range) are sent at B bytes per second
   ranges=0         Range is ignored: files are answered whole with 200, no Accept-Ranges
   short=1          a ranged answer carries 206 but only the first half of the range
+  dir=FOLDER       /skin/NAME holds the file NAME of FOLDER as it is at the time of the request
+                   (names that leave the folder are not found)
 
 Server paths: /book.pdf and /bytes.bin (GET with or without Range); /echo (a JSON summary of
 the request: method, path, headers, the body's length and, for multipart bodies, the parts as
@@ -189,8 +191,21 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(min(int(query.get('ms', '1000')), 60000) / 1000.0)
             sent, done = self.send_bytes(200, b'late', [('Content-Type', 'text/plain')], 0)
             return self.record(200, sent, done)
+        if 'dir' in opts and url.path.startswith('/skin/'):
+            data = self.folder_file(opts['dir'], urllib.parse.unquote(url.path[6:]))
+            if data is not None:
+                return self.serve_file(data, opts)
         sent, done = self.send_bytes(404, b'not found', [('Content-Type', 'text/plain')], 0)
         self.record(404, sent, done)
+
+    @staticmethod
+    def folder_file(folder, name):
+        root = os.path.realpath(folder)
+        path = os.path.realpath(os.path.join(root, name))
+        if not path.startswith(root + os.sep) or not os.path.isfile(path):
+            return None
+        with open(path, 'rb') as f:
+            return f.read()
 
     def serve_file(self, data, opts):
         rate = int(opts.get('rate', 0))

@@ -1,0 +1,50 @@
+// The value texts of skin INI files over any text: popup positions, button-map buttons,
+// colours, progress-control names, and the names and addresses a downloaded skin gives. No
+// answer overflows, a button's rectangle is never inverted, and a name that passes the safety
+// check never leaves the skin folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/FuzzByteReader.h"
+#include "reader/rules/SkinNameRules.h"
+#include "reader/rules/SkinValueParsers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzByteReader in{data, size};
+  // Mostly ASCII (the parsers' own characters), sometimes any 16-bit unit.
+  std::wstring text;
+  while (in.more()) {
+    const uint8_t b = in.byte();
+    text += b == 0xFF ? wchar_t(in.byte() | (in.byte() << 8)) : wchar_t(b & 0x7F);
+  }
+  using namespace kv::reader;
+  const SkinPosition position = ParseSkinPosition(text);
+  if (position.fields < 0 || position.fields > 4) std::abort();
+  if (const auto spec = ParseSkinButtonSpec(text)) {
+    if (spec->name.empty() || spec->rect.right < spec->rect.left || spec->rect.bottom < spec->rect.top)
+      std::abort();
+  }
+  ProgressControlIdFromName(text);
+  if (const auto color = ParseSkinColor(text)) {
+    if (*color > 0xFFFFFF) std::abort();
+  }
+  if (IsSafeSkinName(text)) {
+    // Nothing that climbs, roots or names a drive or a stream.
+    if (text.find(L':') != std::wstring::npos || text[0] == L'\\' || text[0] == L'/' ||
+        text.find(L"..\\") == 0 || text.find(L"../") == 0 || text == L".." ||
+        text.find(L"\\..") != std::wstring::npos || text.find(L"/..") != std::wstring::npos)
+      std::abort();
+  }
+  if (const auto address = SplitSkinAddress(text)) {
+    if (address->file.empty() || address->base.size() < 3 || address->base + address->file != text ||
+        address->file.find(L'/') != std::wstring::npos)
+      std::abort();
+  }
+  for (const std::wstring& key : SubSkinKeys(text))
+    if (key.empty() || key.find(L',') != std::wstring::npos) std::abort();
+  const std::wstring base = SkinPictureBaseName(text);
+  if (base.size() > text.size()) std::abort();
+  return 0;
+}
