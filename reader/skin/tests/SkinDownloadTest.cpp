@@ -18,10 +18,9 @@ using skintest::Bmp;
 using skintest::DigestName;
 using skintest::Exists;
 using skintest::Folder;
+using skintest::Narrow;
 using skintest::ReadBytes;
 using skintest::WriteBytes;
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class SkinDownloadTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@ using skintest::DigestName;
 using skintest::DigestText;
 using skintest::Exists;
 using skintest::Folder;
+using skintest::Narrow;
 using skintest::ReadBytes;
 using skintest::WriteBytes;
 
@@ -244,6 +245,31 @@ TEST_F(SkinFilesTest, SetSkinFileStoresLocalNamesAsTheyStand) {
   gSkinFile = L"kept.skn";
   SetSkinFile(L"HTTP://127.0.0.1:1/skin/");
   EXPECT_EQ(gSkinFile, L"kept.skn");
+}
+
+TEST_F(SkinFilesTest, TheShippedSkinsPicturesPassTheRuleAndLoad) {
+  gSkinFolder = KAVIRO_SHIPPED_SKIN;
+  gSkinFile = L"TavroReader.skn";
+  int pictures = 0;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((std::wstring(KAVIRO_SHIPPED_SKIN) + L"\\*.bmp").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    ++pictures;
+    HBITMAP bitmap = LoadSkinBitmap(found.cFileName);
+    EXPECT_TRUE(bitmap) << Narrow(found.cFileName);
+    if (bitmap) DeleteObject(bitmap);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_GE(pictures, 7);
+  for (const wchar_t* mode : {L"Normal", L"FullScreen", L"Newspaper", L"Splash"}) {
+    HBITMAP logo = LoadSkinLogo(mode);
+    EXPECT_TRUE(logo) << Narrow(mode);
+    if (logo) DeleteObject(logo);
+  }
+  EXPECT_EQ(GetSkinHomePageUrl(), L"http://localhost/kaviro/home.html");
+  EXPECT_FALSE(GetSkinString(L"IDS_TITLE_DOWNLOADING").IsEmpty());
+  EXPECT_FALSE(GetSkinString(L"IDS_TITLE_DOC_OPENING").IsEmpty());
 }
 
 }  // namespace

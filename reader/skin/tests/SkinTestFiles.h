@@ -22,6 +22,8 @@ struct Folder {
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 bool Exists(const std::wstring& path);
+// ASCII text of a wide one (test messages and names).
+inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // A w x h 24-bit BMP whose pixels depend on seed, so that each seed gives other bytes.
 std::string Bmp(int w, int h, int seed);

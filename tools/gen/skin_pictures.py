@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Draws the project's own skin and the content pictures of the reader's windows: simple flat
+pictures, the same bytes on every run (so that the names made from them stay).
+
+  skin_pictures.py OUT            write OUT/Resource/Image (the skin that Kaviro.exe copies into
+                                  the user's skin folder) and OUT/resources (content pictures
+                                  the windows name by path)
+  skin_pictures.py --check DIR    recompute the name of every skin picture in DIR: each must be
+                                  the digest of its bytes (MD5, then five more rounds over the
+                                  digest, upper-case hexadecimal); exit 1 when one is not
+
+Every skin picture is stored under that digest, which is the only name the program accepts.
+The skin's files name them; each window's pictures are added to PICTURES at the sizes it uses.
+"""
+import hashlib
+import io
+import os
+import sys
+
+from PIL import Image, ImageDraw
+
+GREEN = (0, 255, 0)  # the colour key of skinned windows: drawn transparent
+INK = (52, 72, 96)
+PAPER = (236, 240, 244)
+ACCENT = (64, 132, 196)
+
+
+def digest_text(data):
+    digest = hashlib.md5(data).digest()
+    for _ in range(5):
+        digest = hashlib.md5(digest).digest()
+    return digest.hex().upper()
+
+
+def bmp_bytes(image):
+    out = io.BytesIO()
+    image.convert("RGB").save(out, "BMP")
+    return out.getvalue()
+
+
+def logo(width, height):
+    """A flat badge: a rounded band with an open book drawn in lines."""
+    image = Image.new("RGB", (width, height), PAPER)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((1, 1, width - 2, height - 2), radius=min(width, height) // 6, fill=ACCENT)
+    cx, cy, s = height // 2 + 4, height // 2, height // 3
+    draw.polygon([(cx - s, cy - s // 2), (cx, cy - s // 3), (cx, cy + s), (cx - s, cy + s // 2)], fill=PAPER)
+    draw.polygon([(cx + s, cy - s // 2), (cx, cy - s // 3), (cx, cy + s), (cx + s, cy + s // 2)], fill=PAPER)
+    for i in range(3):
+        y = cy - height // 8 + i * height // 8
+        draw.rectangle((height + 6, y, width - height // 2 - 6 * i, y + max(1, height // 16)), fill=PAPER)
+    return image
+
+
+def arrow(size, direction):
+    """A dark triangle on the colour key, pointing right, left, up or down."""
+    image = Image.new("RGB", (size, size), GREEN)
+    draw = ImageDraw.Draw(image)
+    a, b, m = size // 4, size * 3 // 4, size // 2
+    points = {
+        "right": [(a, a), (b, m), (a, b)],
+        "left": [(b, a), (a, m), (b, b)],
+        "down": [(a, a), (b, a), (m, b)],
+        "up": [(a, b), (b, b), (m, a)],
+    }[direction]
+    draw.polygon(points, fill=INK)
+    return image
+
+
+# (section, key) -> the picture. The skin file names each by its digest.
+PICTURES = [
+    (("Logo", "Normal"), lambda: logo(200, 48)),
+    (("Logo", "FullScreen"), lambda: logo(160, 40)),
+    (("Logo", "Newspaper"), lambda: logo(180, 44)),
+    (("Logo", "Splash"), lambda: logo(400, 240)),
+    (("PageTurnHandle", "Next"), lambda: arrow(32, "right")),
+    (("PageTurnHandle", "Prev"), lambda: arrow(32, "left")),
+    (("PageTurnHandle", "NextV"), lambda: arrow(32, "down")),
+    (("PageTurnHandle", "PrevV"), lambda: arrow(32, "up")),
+]
+
+STRINGS = [
+    ("IDS_TITLE_DOWNLOADING", "Fetching the book"),
+    ("IDS_TITLE_DOC_OPENING", "Opening the book"),
+]
+
+HOME_PAGE = "http://localhost/kaviro/home.html"
+
+
+def write(path, data):
+    """Writes only when the bytes differ, so that file times (and the copy at start-up) stay."""
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def generate(out):
+    image_dir = os.path.join(out, "Resource", "Image")
+    os.makedirs(image_dir, exist_ok=True)
+    os.makedirs(os.path.join(out, "resources"), exist_ok=True)
+    sections = {}
+    for (section, key), draw in PICTURES:
+        data = bmp_bytes(draw())
+        name = digest_text(data) + ".bmp"
+        write(os.path.join(image_dir, name), data)
+        sections.setdefault(section, []).append((key, name))
+    sections["String"] = list(STRINGS)
+    sections["URL"] = [("HomePage", HOME_PAGE)]
+    sections["URLX"] = [("HomePage", digest_text(HOME_PAGE.encode("ascii")))]
+    # The user's own settings rule: the shipped skin overrides none of them.
+    sections["Preferences"] = []
+    sections["Panel"] = []
+    text = ""
+    for section, entries in sections.items():
+        text += "[%s]\r\n" % section
+        for key, value in entries:
+            text += "%s=%s\r\n" % (key, value)
+    write(os.path.join(image_dir, "TavroReader.skn"), text.encode("ascii"))
+
+
+def check(folder):
+    bad = []
+    count = 0
+    for name in sorted(os.listdir(folder)):
+        base, ext = os.path.splitext(name)
+        if ext.lower() not in (".bmp", ".png", ".gif", ".jpg"):
+            continue
+        count += 1
+        with open(os.path.join(folder, name), "rb") as f:
+            if digest_text(f.read()) != base:
+                bad.append(name)
+    for name in bad:
+        print("not the digest of its bytes: %s" % name)
+    print("%d pictures, %d named by their digest" % (count, count - len(bad)))
+    return 1 if bad or count == 0 else 0
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2]))
+    if len(sys.argv) == 2:
+        generate(sys.argv[1])
+        return
+    print(__doc__, file=sys.stderr)
+    sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
