@@ -2,6 +2,7 @@
 // page and the strings, on real files under Wine.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 
 #include "reader/skin/SkinFiles.h"
