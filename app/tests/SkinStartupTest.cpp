@@ -1,0 +1,122 @@
+// Kaviro.exe's skin at start-up, checked from outside: the per-user skin folder filled from the
+// pictures beside the program once, and a skin named by a web address fetched from a loopback
+// server (tests/support/http) into the skin folder.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/AppTestSupport.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace {
+
+const wchar_t kSkinSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+
+std::wstring SkinQuoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+struct SkinViewer : apptest::Started {
+  explicit SkinViewer(const std::wstring& args) : Started(SkinQuoted(apptest::kaviroPath()) + L" " + args) {}
+  HWND window() { return apptest::waitForWindow(info.dwProcessId, L"KaviroMainFrame", 60000); }
+  int close(HWND w) {
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return wait(30000);
+  }
+};
+
+// The files of a folder (no subfolders) with their last-write times.
+std::map<std::wstring, ULONGLONG> SkinFilesOf(const std::wstring& folder) {
+  std::map<std::wstring, ULONGLONG> files;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    files[found.cFileName] =
+        (ULONGLONG(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+std::wstring UserSkinFolder() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path);
+  return std::wstring(path) + L"\\TavroPlayer3.0.Dorvan\\Skin";
+}
+
+std::wstring ShippedSkinFolder() {
+  const std::wstring program = apptest::kaviroPath();
+  return program.substr(0, program.find_last_of(L"\\/")) + L"\\Resource\\Image";
+}
+
+void EmptySkinFolder(const std::wstring& folder) {
+  for (const auto& file : SkinFilesOf(folder)) DeleteFileW((folder + L"\\" + file.first).c_str());
+}
+
+}  // namespace
+
+TEST(SkinStartup, TheShippedSkinIsCopiedOnceAndTwoStartsAtOnceBothComeUp) {
+  const std::map<std::wstring, ULONGLONG> shipped = SkinFilesOf(ShippedSkinFolder());
+  ASSERT_GE(shipped.size(), 8u) << "the skin beside the program";
+  const std::wstring user = UserSkinFolder();
+  EmptySkinFolder(user);
+  {
+    SkinViewer v(L"");
+    HWND w = v.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(v.close(w), 0);
+  }
+  const std::map<std::wstring, ULONGLONG> copied = SkinFilesOf(user);
+  ASSERT_EQ(copied.size(), shipped.size());
+  for (const auto& file : shipped)
+    EXPECT_TRUE(copied.count(file.first)) << std::string(file.first.begin(), file.first.end());
+
+  // Two more starts at once: whichever copies finds nothing to copy, and both windows come up.
+  SkinViewer a(L""), b(L"");
+  HWND wa = a.window(), wb = b.window();
+  ASSERT_NE(wa, nullptr);
+  ASSERT_NE(wb, nullptr);
+  a.close(wa);
+  b.close(wb);
+  EXPECT_EQ(SkinFilesOf(user), copied) << "a start that had nothing to copy changed the folder";
+}
+
+TEST(SkinStartup, ASkinNamedByAddressIsFetchedIntoTheSkinFolderOnce) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test servers' controller";
+  const std::string served = httptest::unixPath(ShippedSkinFolder());
+  ASSERT_FALSE(served.empty());
+  const int port = httptest::start("dir=" + served);
+  ASSERT_GT(port, 0);
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kv_app_skin_download";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  EmptySkinFolder(folder);
+  const std::wstring address = L"HTTP://127.0.0.1:" + std::to_wstring(port) + L"/skin/TavroReader.skn";
+  apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v Skin /t REG_SZ /d " + SkinQuoted(address) +
+               L" /f");
+  for (int start = 0; start < 2; ++start) {
+    SkinViewer v(L"/dirskin:" + SkinQuoted(folder));
+    HWND w = v.window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(v.close(w), 0);
+  }
+  apptest::reg(L"delete " + SkinQuoted(kSkinSettings) + L" /v Skin /f");
+  // Every file of the skin but the splash logo (which no download asks for) came, each asked for
+  // once: the second start found them all.
+  EXPECT_EQ(SkinFilesOf(folder).size(), SkinFilesOf(ShippedSkinFolder()).size() - 1);
+  std::vector<std::string> paths;
+  for (const JsonValue& r : httptest::requests(port)) {
+    const JsonValue* path = r.find("path");
+    paths.push_back(path ? path->text : std::string());
+  }
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), "/skin/TavroReader.skn");
+  EXPECT_EQ(paths.size(), SkinFilesOf(ShippedSkinFolder()).size() - 1);
+  EmptySkinFolder(folder);
+  RemoveDirectoryW(folder.c_str());
+}
