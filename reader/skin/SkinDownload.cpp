@@ -144,6 +144,9 @@ BOOL DownloadUrlToFile(LPCWSTR address, LPCWSTR localPath) {
     CHttpForm form(nullptr, 0, false);
     form.m_userData = &state;
     form.m_progress = SkinFetchProgress;
+    // The progress is told only every few kilobytes; the reads themselves end at the deadline.
+    form.m_readUntil =
+        gSkinDownloadRun ? gSkinDownloadRun->deadline : ::GetTickCount64() + gSkinDownloadLimitMs;
     ok = form.Get(address, aside) > 0 ? TRUE : FALSE;
   }
   // A cut answer, one beyond its announced length or the cap, or one ended by the deadline

@@ -117,6 +117,7 @@ WebRequest* CHttpForm::CreateRequest()
     request->m_userData = m_userData;
     request->m_progress = m_progress;
     request->m_status = m_status;
+    request->m_readUntil = m_readUntil;
     return request;
 }
 

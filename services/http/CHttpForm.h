@@ -70,6 +70,9 @@ public:
     void* m_userData = nullptr;
     HttpProgressCallback m_progress = nullptr;
     HttpStatusCallback m_status = nullptr;
+    // Reads of the answers fail once the tick count (GetTickCount64) has passed this (0: never):
+    // a whole exchange with a server that trickles ends in time.
+    ULONGLONG m_readUntil = 0;
 
 private:
     // The target's parts into the members the requests are made from.

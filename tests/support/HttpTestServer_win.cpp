@@ -118,8 +118,9 @@ std::string url(int port, const std::string& path) {
 std::string unixPath(const std::wstring& windowsPath) {
   typedef char*(CDECL * UnixFileName)(LPCWSTR);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  const auto translate =
-      kernel ? reinterpret_cast<UnixFileName>(GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+  const auto translate = kernel ? reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+                                      GetProcAddress(kernel, "wine_get_unix_file_name")))
+                                : nullptr;
   if (!translate) return std::string();
   char* path = translate(windowsPath.c_str());
   if (!path) return std::string();

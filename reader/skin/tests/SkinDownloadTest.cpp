@@ -192,7 +192,8 @@ TEST_F(SkinDownloadTest, ACutOrOversizedAnswerLeavesThePreviousFile) {
 
 TEST_F(SkinDownloadTest, AStallingOrTricklingServerCannotHoldTheDownload) {
   Request::SetDefaultTimeout(1500);
-  ServeText("slow.skn", "[Logo]\nNormal=" + Picture(1) + "\n" + std::string(2000, ';') + "\n");
+  // Longer than the first piece the server sends before it stalls.
+  ServeText("slow.skn", "[Logo]\nNormal=" + Picture(1) + "\n" + std::string(10000, ';') + "\n");
   int port = Serve("stall=100");
   ULONGLONG start = GetTickCount64();
   EXPECT_EQ(DownloadSkin(Address(port, "slow.skn").c_str(), TRUE), 0);
