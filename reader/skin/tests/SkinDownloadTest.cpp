@@ -177,10 +177,16 @@ TEST_F(SkinDownloadTest, ACutOrOversizedAnswerLeavesThePreviousFile) {
   EXPECT_EQ(ReadBytes(target), "previous");
   EXPECT_FALSE(Exists(target + L".download"));
 
-  port = httptest::start("size=33554433");
-  ASSERT_NE(port, 0);
-  const std::string large = httptest::url(port, "/bytes.bin");
-  EXPECT_FALSE(DownloadUrlToFile(std::wstring(large.begin(), large.end()).c_str(), target.c_str()));
+  // One byte above the cap (zeros, made by setting the file's end).
+  HANDLE big =
+      CreateFileW((served / L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = (32 << 20) + 1;
+  SetFilePointerEx(big, end, nullptr, FILE_BEGIN);
+  SetEndOfFile(big);
+  CloseHandle(big);
+  port = Serve();
+  EXPECT_FALSE(DownloadUrlToFile(Address(port, "big.bin").c_str(), target.c_str()));
   EXPECT_EQ(ReadBytes(target), "previous");
 
   // A whole answer replaces it.
