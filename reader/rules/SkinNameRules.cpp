@@ -80,6 +80,14 @@ bool IsSkinWebAddress(const std::wstring& name) {
   return startsWith(L"http://") || startsWith(L"https://");
 }
 
+std::wstring SkinFetchAddress(const std::wstring& address) {
+  std::wstring result = address;
+  const size_t colon = result.find(L"://");
+  if (colon == std::wstring::npos) return result;
+  for (size_t i = 0; i < colon; ++i) result[i] = SkinAsciiLower(result[i]);
+  return result;
+}
+
 std::optional<SkinAddress> SplitSkinAddress(const std::wstring& address) {
   const size_t slash = address.rfind(L'/');
   if (slash == std::wstring::npos || slash < 2 || slash + 1 >= address.size()) return std::nullopt;

@@ -33,6 +33,10 @@ bool IsSafeSkinName(const std::wstring& name);
 // Whether the skin name is a web address ("http://" or "https://" in any case).
 bool IsSkinWebAddress(const std::wstring& name);
 
+// The address as the request layer takes it: the scheme, which may be written in any case, in
+// lower case; the rest as it stands.
+std::wstring SkinFetchAddress(const std::wstring& address);
+
 struct SkinAddress {
   std::wstring base;  // up to and including the last '/'
   std::wstring file;  // the rest

@@ -147,7 +147,9 @@ BOOL DownloadUrlToFile(LPCWSTR address, LPCWSTR localPath) {
     // The progress is told only every few kilobytes; the reads themselves end at the deadline.
     form.m_readUntil =
         gSkinDownloadRun ? gSkinDownloadRun->deadline : ::GetTickCount64() + gSkinDownloadLimitMs;
-    ok = form.Get(address, aside) > 0 ? TRUE : FALSE;
+    // The scheme may come in capitals ("HTTP://"), which the request layer does not take.
+    const std::wstring fetched = kv::reader::SkinFetchAddress(address);
+    ok = form.Get(fetched.c_str(), aside) > 0 ? TRUE : FALSE;
   }
   // A cut answer, one beyond its announced length or the cap, or one ended by the deadline
   // never replaces the file before it.

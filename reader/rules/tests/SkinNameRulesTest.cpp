@@ -92,6 +92,12 @@ TEST(SkinAddresses, WebNamesAreToldByTheirSchemeInAnyCase) {
   for (const Case& c : cases) EXPECT_EQ(kv::reader::IsSkinWebAddress(c.name), c.web) << c.name;
 }
 
+TEST(SkinAddresses, TheSchemeIsFetchedInLowerCaseAndTheRestAsItStands) {
+  EXPECT_EQ(kv::reader::SkinFetchAddress(L"HTTPS://Host/Skin/A.skn"), L"https://Host/Skin/A.skn");
+  EXPECT_EQ(kv::reader::SkinFetchAddress(L"Http://h/x?Q=HTTP://"), L"http://h/x?Q=HTTP://");
+  EXPECT_EQ(kv::reader::SkinFetchAddress(L"NoScheme/A"), L"NoScheme/A");
+}
+
 TEST(SkinAddresses, AnAddressSplitsAtItsLastSlashIntoBaseAndFile) {
   auto split = kv::reader::SplitSkinAddress(L"HTTP://127.0.0.1:80/skin/TavroReader.skn");
   ASSERT_TRUE(split);

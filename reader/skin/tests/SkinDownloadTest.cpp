@@ -42,9 +42,10 @@ protected:
     EXPECT_NE(port, 0);
     return port;
   }
+  // Written with the scheme in capitals, as a skin's address may be.
   std::wstring Address(int port, const std::string& name) const {
     const std::string url = httptest::url(port, "/skin/" + name);
-    return std::wstring(url.begin(), url.end());
+    return L"HTTP" + std::wstring(url.begin() + 4, url.end());
   }
   // A picture on the server; its name.
   std::string Picture(int seed) {
