@@ -31,11 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (*color > 0xFFFFFF) std::abort();
   }
   if (IsSafeSkinName(text)) {
-    // Nothing that climbs, roots or names a drive or a stream.
-    if (text.find(L':') != std::wstring::npos || text[0] == L'\\' || text[0] == L'/' ||
-        text.find(L"..\\") == 0 || text.find(L"../") == 0 || text == L".." ||
-        text.find(L"\\..") != std::wstring::npos || text.find(L"/..") != std::wstring::npos)
-      std::abort();
+    // Nothing that roots or names a drive or a stream, and no part that the system reads as a
+    // step up or as nothing (it drops a part's trailing dots and blanks).
+    if (text.find(L':') != std::wstring::npos || text[0] == L'\\' || text[0] == L'/') std::abort();
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find_first_of(L"\\/", start);
+      if (end == std::wstring::npos) end = text.size();
+      std::wstring part = text.substr(start, end - start);
+      const bool here = part == L".";
+      while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
+      if (part.empty() && !here) std::abort();
+      start = end + 1;
+    }
   }
   if (const auto address = SplitSkinAddress(text)) {
     if (address->file.empty() || address->base.size() < 3 || address->base + address->file != text ||

@@ -67,6 +67,7 @@ def main():
         "colour-short": "1,2",
         "name-climbs": "sub/../../Windows/win.ini",
         "name-drive": "C:\\boot.ini",
+        "name-dotted-parts": "sub/..di/W./n.ows/win.ini",
         "address": "HTTP://127.0.0.1:8080/skin/TavroReader.skn",
         "address-folder": "https://h/skin/",
         "subskins": "Quick, Side Bar ,,Extra",
