@@ -11,6 +11,7 @@
 
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -51,6 +52,29 @@ std::wstring UserSkinFolder() {
 std::wstring ShippedSkinFolder() {
   const std::wstring program = apptest::kaviroPath();
   return program.substr(0, program.find_last_of(L"\\/")) + L"\\Resource\\Image";
+}
+
+// The titles of the process's visible top-level windows, polled until one equals wanted (or 20 s).
+bool SkinWaitForTitle(DWORD processId, const std::wstring& wanted) {
+  struct Search {
+    DWORD processId;
+    std::wstring wanted;
+    bool found;
+  } search = {processId, wanted, false};
+  for (int i = 0; i < 2000 && !search.found; ++i) {
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          Search* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid == s->processId && IsWindowVisible(w) && apptest::windowText(w) == s->wanted)
+            s->found = true;
+          return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(10);
+  }
+  return search.found;
 }
 
 void EmptySkinFolder(const std::wstring& folder) {
@@ -119,4 +143,39 @@ TEST(SkinStartup, ASkinNamedByAddressIsFetchedIntoTheSkinFolderOnce) {
   EXPECT_EQ(paths.size(), SkinFilesOf(ShippedSkinFolder()).size() - 1);
   EmptySkinFolder(folder);
   RemoveDirectoryW(folder.c_str());
+}
+
+TEST(SkinStartup, TheDownloadsProgressWindowIsTitledByTheSkinsString) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test servers' controller";
+  std::string padding;
+  while (padding.size() < 400000) padding += "KaviroSkinTitlePadding ";
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+               "<< /Length " + std::to_string(padding.size()) + " >>\nstream\n" + padding + "\nendstream"});
+  FILE* f = _wfopen(L"Z:\\tmp\\kv_app_skin_title.pdf", L"wb");
+  ASSERT_TRUE(f);
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  // About ten seconds on the way: long enough to see the window.
+  const int port = httptest::start("file=/tmp/kv_app_skin_title.pdf&wholerate=40000");
+  ASSERT_GT(port, 0);
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + L"/file.pdf";
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring empty = std::wstring(temp) + L"kv_app_skin_none";
+  CreateDirectoryW(empty.c_str(), nullptr);
+  const struct {
+    std::wstring args;
+    const wchar_t* title;
+  } cases[] = {
+      {L"/url_enc:" + url, L"Fetching the book"},  // the shipped skin's string
+      {L"/dirskin:" + SkinQuoted(empty) + L" /url_enc:" + url, L"Downloading ..."},  // no skin: string 2514
+  };
+  for (const auto& c : cases) {
+    SkinViewer v(c.args);
+    EXPECT_TRUE(SkinWaitForTitle(v.info.dwProcessId, c.title)) << std::string(c.args.begin(), c.args.end());
+  }
+  RemoveDirectoryW(empty.c_str());
+  DeleteFileW(L"Z:\\tmp\\kv_app_skin_title.pdf");
 }
