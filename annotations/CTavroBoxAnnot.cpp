@@ -1,7 +1,6 @@
 #include "annotations/CTavroBoxAnnot.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "annotations/AnnotSubjects.h"
 #include "annotations/AnnotTextUtils.h"
@@ -15,13 +14,7 @@ using namespace kv::annot;
 
 namespace {
 
-RECT normalized(RECT r) {
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return r;
-}
-
-PixelRect pixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+PixelRect orderedPixels(const RECT& r) { return Normalized({r.left, r.top, r.right, r.bottom}); }
 
 }  // namespace
 
@@ -54,27 +47,33 @@ int CTavroBoxAnnot::MoveBy(double dx, double dy) {
   return 1;
 }
 
-RECT CTavroBoxAnnot::BoxClientRect(CPDFBook* book) {
+PixelRect CTavroBoxAnnot::BoxClientRect(CPDFBook* book) {
   double held[4];
   ClampPageRect(box, held);
-  return normalized(book->PageToViewRect(page, held));
+  return orderedPixels(book->PageToViewRect(page, held));
 }
 
-RECT CTavroBoxAnnot::InnerClientRect(CPDFBook* book) {
+PixelRect CTavroBoxAnnot::InnerClientRect(CPDFBook* book) {
   double held[4];
   ClampPageRect(innerRect, held);
-  return normalized(book->PageToViewRect(page, held));
+  return orderedPixels(book->PageToViewRect(page, held));
+}
+
+PixelRect CTavroBoxAnnot::ImageRect(CPDFBook* book, const double* rect, float dpi) {
+  double held[4];
+  ClampPageRect(rect, held);
+  return orderedPixels(book->PageRectToImage(page, held, dpi));
 }
 
 void CTavroBoxAnnot::DrawHandles(CPDFBook* book, HDC dc) {
   if (!book || !dc) return;
-  const RECT r = InnerClientRect(book);
+  const PixelRect r = InnerClientRect(book);
   DrawRectHandles(dc, r.left, r.top, r.right, r.bottom);
 }
 
 int CTavroBoxAnnot::BandHit(CPDFBook* book, int x, int y, bool interiorHits) {
   if (!book) return kHitNothing;
-  return BandHitTest(pixelRect(BoxClientRect(book)), pixelRect(InnerClientRect(book)),
+  return BandHitTest(BoxClientRect(book), InnerClientRect(book),
                      HalfLineWidthPixels(lineWidth, book->GetViewDpi()), {x, y}, interiorHits);
 }
 
@@ -87,16 +86,17 @@ void CTavroBoxAnnot::DrawInnerFrame(CPDFBook* book, HDC dc, const RECT* rect, bo
       Rectangle(dc, r.left, r.top, r.right, r.bottom);
   };
   if (rect) frame(*rect);
-  if (book) frame(InnerClientRect(book));
+  if (book) {
+    const PixelRect r = InnerClientRect(book);
+    frame(RECT{r.left, r.top, r.right, r.bottom});
+  }
 }
 
 void CTavroBoxAnnot::DrawShape(CPDFBook* book, Gdiplus::Graphics* graphics, float dpi, Shape shape, bool fill,
                                bool outlineOnlyWhenWide) {
   if (opacity <= 0 || !book || !graphics) return;
   if (!(dpi > 0)) dpi = book->GetViewDpi();
-  double held[4];
-  ClampPageRect(innerRect, held);
-  const PixelRect r = pixelRect(normalized(book->PageRectToImage(page, held, dpi)));
+  const PixelRect r = ImageRect(book, innerRect, dpi);
   // Too far out for the device's coordinates: drawn, it would land in the wrong place.
   if (!IsDrawableShape(r)) return;
   const int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;

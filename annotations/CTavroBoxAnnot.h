@@ -6,6 +6,7 @@
 // and the five attributes of the class's XML element.
 #pragma once
 
+#include "annotations/AnnotGeometry.h"
 #include "annotations/CTavroAnnotation.h"
 
 class CTavroBoxAnnot : public CTavroAnnotation {
@@ -31,8 +32,10 @@ protected:
 
   // Client rectangles of the view, normalised, from page values held to a range the book's
   // pixel mapping takes.
-  RECT BoxClientRect(CPDFBook* book);
-  RECT InnerClientRect(CPDFBook* book);
+  kv::annot::PixelRect BoxClientRect(CPDFBook* book);
+  kv::annot::PixelRect InnerClientRect(CPDFBook* book);
+  // The page rectangle's pixels in the page image at dpi, normalised, held as above.
+  kv::annot::PixelRect ImageRect(CPDFBook* book, const double* rect, float dpi);
   // The band hit test on the inner rectangle at the book's resolution (BoxAnnotRules.h).
   int BandHit(CPDFBook* book, int x, int y, bool interiorHits);
   // With a rectangle given, the frame (a rectangle or an ellipse) through it; then in every

@@ -24,8 +24,7 @@ void CTavroEllipseAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float
 
 int CTavroEllipseAnnot::HitTest(CPDFBook* book, int x, int y) {
   if (!book) return kHitNothing;
-  const RECT b = BoxClientRect(book), r = InnerClientRect(book);
-  return EllipseHitTest({b.left, b.top, b.right, b.bottom}, {r.left, r.top, r.right, r.bottom},
+  return EllipseHitTest(BoxClientRect(book), InnerClientRect(book),
                         HalfLineWidthPixels(lineWidth, book->GetViewDpi()), {x, y});
 }
 

@@ -1,8 +1,6 @@
 #include "annotations/CTavroStampAnnot.h"
 
-#include <algorithm>
 #include <new>
-#include <utility>
 
 #include "annotations/AnnotXmlNodes.h"
 #include "annotations/BoxAnnotRules.h"
@@ -32,16 +30,11 @@ void CTavroStampAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float d
   // Which poster image shows is known once it is obtained; the base drawing then finds it held.
   if (posterImages && fillColor != -1 && GetAppearanceImage(book, !book->DefersAnnotImages(), 100) &&
       posterImages->currentImage != 0 && posterImages->scaleMode == 1) {
-    double held[4];
-    ClampPageRect(box, held);
-    RECT r = book->PageRectToImage(page, held, dpi);
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    if (IsDrawableShape({r.left, r.top, r.right, r.bottom})) {
+    const PixelRect r = ImageRect(book, box, dpi);
+    if (IsDrawableShape(r)) {
       Gdiplus::SolidBrush brush(
           Gdiplus::Color(255, GetRValue(fillColor), GetGValue(fillColor), GetBValue(fillColor)));
-      graphics->FillRectangle(&brush, (INT)r.left, (INT)r.top, (INT)(r.right - r.left),
-                              (INT)(r.bottom - r.top));
+      graphics->FillRectangle(&brush, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
   }
   CTavroAnnotation::Draw(book, graphics, dpi);
@@ -50,10 +43,9 @@ void CTavroStampAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float d
 
 int CTavroStampAnnot::HitTest(CPDFBook* book, int x, int y) {
   if (!book) return kHitNothing;
-  const RECT b = BoxClientRect(book);
   PixelPoint p = {x, y};
   if (dragDrop && dragDrop->kind == kDragDropSource && dragDrop->settings[0] != 0)
-    p = TurnBackAboutPivot({b.left, b.top, b.right, b.bottom}, dragDrop->hotspot, dragDrop->settings[0], p);
+    p = TurnBackAboutPivot(BoxClientRect(book), dragDrop->hotspot, dragDrop->settings[0], p);
   return BandHit(book, p.x, p.y, true);
 }
 

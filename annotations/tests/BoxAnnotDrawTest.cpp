@@ -34,11 +34,11 @@ namespace {
 
 // Objects of the fixture's one page (800 x 1000 points).
 enum : int {
-  kPosterImage = 5,  // 2 x 2 red pixels
-  kFreeText = 6      // a text box at (50, 900, 150, 950) whose appearance is green
+  kBoxPosterImage = 5,  // 2 x 2 red pixels
+  kBoxFreeText = 6      // a text box at (50, 900, 150, 950) whose appearance is green
 };
 
-std::string fixture() {
+std::string boxFixture() {
   std::string red;
   for (int i = 0; i < 4; ++i) red.append("\xFF\x00\x00", 3);
   return makePdf({
@@ -56,26 +56,26 @@ std::string fixture() {
 }
 
 // ARGB of a GDI+ bitmap's pixel.
-uint32_t argbAt(Gdiplus::Bitmap& bitmap, int x, int y) {
+uint32_t boxArgbAt(Gdiplus::Bitmap& bitmap, int x, int y) {
   Gdiplus::Color c;
   bitmap.GetPixel(x, y, &c);
   return c.GetValue();
 }
 
 // Mostly opaque and red.
-bool isRed(uint32_t argb) {
+bool isRedPixel(uint32_t argb) {
   return (argb >> 24) >= 128 && ((argb >> 16) & 0xFF) >= 128 && ((argb >> 8) & 0xFF) < 128 &&
          (argb & 0xFF) < 128;
 }
 
 // The run of red pixels on row y from x0 to x1 (exclusive).
-int redRun(Gdiplus::Bitmap& bitmap, int y, int x0, int x1) {
+int redRunOnRow(Gdiplus::Bitmap& bitmap, int y, int x0, int x1) {
   int n = 0;
-  for (int x = x0; x < x1; ++x) n += isRed(argbAt(bitmap, x, y));
+  for (int x = x0; x < x1; ++x) n += isRedPixel(boxArgbAt(bitmap, x, y));
   return n;
 }
 
-RECT ordered(RECT r) {
+RECT orderedRect(RECT r) {
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;
@@ -90,7 +90,7 @@ protected:
     g_viewerPreferences.DeviceResolution = 96;
     host = MakeBookTestHost(800, 800, false);
     ASSERT_NE(host, nullptr);
-    path = dir.write("boxes.pdf", fixture());
+    path = dir.write("boxes.pdf", boxFixture());
     book = CPDFBook::Create();
     const std::string folderPath = dir.path();
     std::wstring wide(path.begin(), path.end()), folder(folderPath.begin(), folderPath.end());
@@ -118,7 +118,7 @@ protected:
     return a;
   }
 
-  RECT Client(const double* rect) { return ordered(book->PageToViewRect(1, rect)); }
+  RECT Client(const double* rect) { return orderedRect(book->PageToViewRect(1, rect)); }
 
   TestTempDir dir;
   std::string path;
@@ -270,9 +270,9 @@ TEST_F(BoxAnnotDrawTest, StampPosterOnItsFillColour) {
   CTavroStampAnnot stamp(1, 100, 800, 250, 837.5);
   OnPage(stamp);
   stamp.posterImages = std::make_unique<PosterImageInfo>();
-  stamp.posterImages->normalImage = kPosterImage;
+  stamp.posterImages->normalImage = kBoxPosterImage;
   stamp.posterImages->normalWidth = stamp.posterImages->normalHeight = 2;
-  const RECT r = ordered(book->PageRectToImage(1, stamp.box, 96));
+  const RECT r = orderedRect(book->PageRectToImage(1, stamp.box, 96));
   const int cy = (r.top + r.bottom) / 2;
   for (int32_t fill : {-1, 0x00FF00}) {
     stamp.fillColor = fill;
@@ -283,9 +283,9 @@ TEST_F(BoxAnnotDrawTest, StampPosterOnItsFillColour) {
       stamp.Draw(book, &g, 0);
     }
     // The square image fitted into the wide box, centred; the sides show the fill, opaque.
-    EXPECT_TRUE(isRed(argbAt(page, (r.left + r.right) / 2, cy)))
-        << std::hex << argbAt(page, (r.left + r.right) / 2, cy);
-    const uint32_t side = argbAt(page, r.left + 10, cy);
+    EXPECT_TRUE(isRedPixel(boxArgbAt(page, (r.left + r.right) / 2, cy)))
+        << std::hex << boxArgbAt(page, (r.left + r.right) / 2, cy);
+    const uint32_t side = boxArgbAt(page, r.left + 10, cy);
     const uint32_t expected = fill == -1 ? 0u : 0xFF00FF00u;
     EXPECT_EQ(fill == -1 ? side >> 24 : side, expected) << std::hex << side;
   }
@@ -294,10 +294,10 @@ TEST_F(BoxAnnotDrawTest, StampPosterOnItsFillColour) {
 TEST_F(BoxAnnotDrawTest, FilteredOutTextBoxDrawsItsOutline) {
   CTavroFreeTextAnnot text(2, 0, 50, 900, 150, 950);
   OnPage(text);
-  text.objNum = kFreeText;
+  text.objNum = kBoxFreeText;
   text.fillColor = -1;
   // At 144 dots per inch the box is (100, 100) to (300, 200).
-  const RECT r = ordered(book->PageRectToImage(1, text.innerRect, 144));
+  const RECT r = orderedRect(book->PageRectToImage(1, text.innerRect, 144));
   ASSERT_EQ(r.left, 100);
   ASSERT_EQ(r.top, 100);
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -308,9 +308,9 @@ TEST_F(BoxAnnotDrawTest, FilteredOutTextBoxDrawsItsOutline) {
       Gdiplus::Graphics g(&image);
       text.Draw(book, &g, 144);
     }
-    EXPECT_EQ(redRun(image, cy, r.left - 10, r.left + 10), 4);
-    EXPECT_EQ(redRun(image, cy, r.right - 10, r.right + 10), 4);
-    EXPECT_EQ(argbAt(image, cx, cy) >> 24, 0u);
+    EXPECT_EQ(redRunOnRow(image, cy, r.left - 10, r.left + 10), 4);
+    EXPECT_EQ(redRunOnRow(image, cy, r.right - 10, r.right + 10), 4);
+    EXPECT_EQ(boxArgbAt(image, cx, cy) >> 24, 0u);
     // With a fill colour the inside is painted.
     text.fillColor = 0xFF0000;
     Gdiplus::Bitmap filled(400, 400, PixelFormat32bppARGB);
@@ -318,7 +318,7 @@ TEST_F(BoxAnnotDrawTest, FilteredOutTextBoxDrawsItsOutline) {
       Gdiplus::Graphics g(&filled);
       text.Draw(book, &g, 144);
     }
-    EXPECT_EQ(argbAt(filled, cx, cy), 0xFF0000FFu);
+    EXPECT_EQ(boxArgbAt(filled, cx, cy), 0xFF0000FFu);
     text.fillColor = -1;
   }
   // Without the flag: its appearance image, green.
@@ -328,9 +328,9 @@ TEST_F(BoxAnnotDrawTest, FilteredOutTextBoxDrawsItsOutline) {
     Gdiplus::Graphics g(&image);
     text.Draw(book, &g, 144);
   }
-  const uint32_t inside = argbAt(image, cx, cy);
+  const uint32_t inside = boxArgbAt(image, cx, cy);
   EXPECT_EQ(inside & 0xFFFFFF, 0x00FF00u) << std::hex << inside;
-  EXPECT_EQ(redRun(image, cy, r.left - 10, r.left + 10), 0);
+  EXPECT_EQ(redRunOnRow(image, cy, r.left - 10, r.left + 10), 0);
 }
 
 TEST_F(BoxAnnotDrawTest, PenWidthsOfRectangleAndEllipse) {
@@ -344,14 +344,14 @@ TEST_F(BoxAnnotDrawTest, PenWidthsOfRectangleAndEllipse) {
     for (CTavroBoxAnnot* a :
          {static_cast<CTavroBoxAnnot*>(&rectangle), static_cast<CTavroBoxAnnot*>(&ellipse)}) {
       OnPage(*a);
-      const RECT r = ordered(book->PageRectToImage(1, a->innerRect, c.dpi));
+      const RECT r = orderedRect(book->PageRectToImage(1, a->innerRect, c.dpi));
       const int cy = (r.top + r.bottom) / 2;
       Gdiplus::Bitmap image(400, 400, PixelFormat32bppARGB);
       {
         Gdiplus::Graphics g(&image);
         a->Draw(book, &g, c.dpi);
       }
-      EXPECT_EQ(redRun(image, cy, r.left - 10, r.left + 10), c.pen) << c.dpi << " type " << a->type;
+      EXPECT_EQ(redRunOnRow(image, cy, r.left - 10, r.left + 10), c.pen) << c.dpi << " type " << a->type;
       // Stored the other way round it draws the same pixels.
       a->SetInnerRect(a->innerRect[2], a->innerRect[3], a->innerRect[0], a->innerRect[1]);
       Gdiplus::Bitmap turned(400, 400, PixelFormat32bppARGB);
@@ -361,7 +361,7 @@ TEST_F(BoxAnnotDrawTest, PenWidthsOfRectangleAndEllipse) {
       }
       int differ = 0;
       for (int y = 0; y < 400; y += 2)
-        for (int x = 0; x < 400; x += 2) differ += argbAt(image, x, y) != argbAt(turned, x, y);
+        for (int x = 0; x < 400; x += 2) differ += boxArgbAt(image, x, y) != boxArgbAt(turned, x, y);
       EXPECT_EQ(differ, 0) << c.dpi << " type " << a->type;
     }
   }

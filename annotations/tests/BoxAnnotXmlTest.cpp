@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kRed = 0x0000FF, kYellow = 0x00FFFF;
+constexpr int32_t kBoxRed = 0x0000FF, kBoxYellow = 0x00FFFF;
 
 class BoxAnnotXmlTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
   static std::string Text(CTavroAnnotation& a) { return a.ToXmlString().GetString(); }
 };
 
-void expectInner(CTavroAnnotation& a, double x0, double y0, double x1, double y1, const char* what) {
+void expectInnerRect(CTavroAnnotation& a, double x0, double y0, double x1, double y1, const char* what) {
   double r[4];
   a.GetInnerRect(r);
   EXPECT_DOUBLE_EQ(r[0], x0) << what;
@@ -60,7 +60,7 @@ void expectInner(CTavroAnnotation& a, double x0, double y0, double x1, double y1
   EXPECT_DOUBLE_EQ(r[3], y1) << what;
 }
 
-void expectBox(CTavroAnnotation& a, double x0, double y0, double x1, double y1, const char* what) {
+void expectBBox(CTavroAnnotation& a, double x0, double y0, double x1, double y1, const char* what) {
   EXPECT_DOUBLE_EQ(a.box[0], x0) << what;
   EXPECT_DOUBLE_EQ(a.box[1], y0) << what;
   EXPECT_DOUBLE_EQ(a.box[2], x1) << what;
@@ -74,12 +74,12 @@ TEST_F(BoxAnnotXmlTest, RedactionAsMadeCopiedAndRead) {
   for (auto [x0, y0, x1, y1] :
        {std::array<double, 4>{100, 200, 300, 250}, std::array<double, 4>{300, 250, 100, 200}}) {
     CTavroRedactAnnot a(x0, y0, x1, y1);
-    expectInner(a, x0, y0, x1, y1, "as given");
-    expectBox(a, 99, 199, 301, 251, "box");
+    expectInnerRect(a, x0, y0, x1, y1, "as given");
+    expectBBox(a, 99, 199, 301, 251, "box");
     EXPECT_EQ(a.type, 13);
     EXPECT_EQ(a.opacity, 50);
-    EXPECT_EQ(a.color, kRed);
-    EXPECT_EQ(a.fillColor, kYellow);
+    EXPECT_EQ(a.color, kBoxRed);
+    EXPECT_EQ(a.fillColor, kBoxYellow);
     EXPECT_EQ(a.lineWidth, 1.0);
     EXPECT_EQ(a.overlayText, L"X");
     EXPECT_EQ(a.repeat, 1);
@@ -131,11 +131,11 @@ TEST_F(BoxAnnotXmlTest, RedactionAsMadeCopiedAndRead) {
   EXPECT_EQ(into.blackMarkColor, -1);
   EXPECT_EQ(into.repeat, 0);
   EXPECT_EQ(into.lineWidth, 2.125);
-  EXPECT_EQ(into.fillColor, kYellow);
+  EXPECT_EQ(into.fillColor, kBoxYellow);
   EXPECT_EQ(into.opacity, 50);
-  expectInner(into, 300, 250, 100, 200, "stored order");
+  expectInnerRect(into, 300, 250, 100, 200, "stored order");
   // Read, the box is the area without the margin.
-  expectBox(into, 100, 200, 300, 250, "read box");
+  expectBBox(into, 100, 200, 300, 250, "read box");
   from.blackMarkColor = 0x00FF00;
   RoundTrip(from, into, "redact-mark");
   EXPECT_EQ(into.blackMarkColor, 0x00FF00);
@@ -146,7 +146,7 @@ TEST_F(BoxAnnotXmlTest, FreeTextAndTypewriter) {
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->IsTypewriter());
   EXPECT_EQ(t->lineWidth, 0.0);
-  EXPECT_EQ(t->color, kRed);
+  EXPECT_EQ(t->color, kBoxRed);
   EXPECT_EQ(t->opacity, 100);
   EXPECT_EQ(t->fontSize, 12.0);
   EXPECT_FALSE(t->HasFillColor());
@@ -154,7 +154,7 @@ TEST_F(BoxAnnotXmlTest, FreeTextAndTypewriter) {
   EXPECT_TRUE(t->HasTextStyle());
   EXPECT_EQ(t->subject, L"Text Box");
   EXPECT_EQ(t->GetFontName(), nullptr);
-  expectBox(*t, 10, 10, 110, 30, "no margin");
+  expectBBox(*t, 10, 10, 110, 30, "no margin");
   const std::string xml = Text(*t);
   EXPECT_EQ(xml.find("fillcolor"), std::string::npos) << xml;
   EXPECT_NE(xml.find("typewriter=\"Y\""), std::string::npos) << xml;
@@ -162,7 +162,7 @@ TEST_F(BoxAnnotXmlTest, FreeTextAndTypewriter) {
   CTavroFreeTextAnnot box(2.0, 0, 110, 30, 10, 10);
   EXPECT_EQ(box.lineWidth, 2.0);
   EXPECT_TRUE(box.HasFillColor() && box.HasLineStyle() && !box.IsTypewriter());
-  expectBox(box, 10, 10, 110, 30, "ordered");
+  expectBBox(box, 10, 10, 110, 30, "ordered");
   // The font name: a null one is refused and the old one stays; it is not in the element.
   ByteString helvetica("Helvetica");
   EXPECT_NE(box.SetFontName(&helvetica), 0);
@@ -190,7 +190,7 @@ TEST_F(BoxAnnotXmlTest, FreeTextAndTypewriter) {
   EXPECT_EQ(into.fillColor, 0x00FFFF);
   EXPECT_EQ(into.GetFontName(), nullptr);
   EXPECT_EQ(into.lineWidth, 2.0);
-  expectInner(into, 110, 30, 10, 10, "stored order");
+  expectInnerRect(into, 110, 30, 10, 10, "stored order");
   CTavroFreeTextAnnot typed(1, 0, 0, 0, 0, 0);
   RoundTrip(*t, typed, "typewriter");
   EXPECT_TRUE(typed.IsTypewriter());
@@ -205,8 +205,8 @@ TEST_F(BoxAnnotXmlTest, FreeTextAndTypewriter) {
 
 TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   CTavroStickyNoteAnnot note(100, 700);
-  expectBox(note, 100, 700, 136, 736, "note");
-  EXPECT_EQ(note.color, kYellow);
+  expectBBox(note, 100, 700, 136, 736, "note");
+  EXPECT_EQ(note.color, kBoxYellow);
   EXPECT_EQ(note.noteWidth, 32);
   EXPECT_EQ(note.noteHeight, 32);
   EXPECT_EQ(note.type, 2);
@@ -214,12 +214,12 @@ TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   EXPECT_FALSE(note.IsResizable());
   note.flags |= kAnnotFlagReadOnly | kAnnotFlagLocked;
   EXPECT_EQ(note.MoveBy(5, 5), 0);
-  expectBox(note, 100, 700, 136, 736, "locked note");
+  expectBBox(note, 100, 700, 136, 736, "locked note");
   note.flags = 4;
   EXPECT_EQ(note.MoveBy(5, -5), 1);
   EXPECT_EQ(note.anchorX, 105);
   EXPECT_EQ(note.anchorY, 695);
-  expectBox(note, 105, 695, 141, 731, "moved note");
+  expectBBox(note, 105, 695, 141, 731, "moved note");
   note.iconNumber = 3;
   note.hotspotX = 4;
   note.hotspotY = 6;
@@ -234,24 +234,24 @@ TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   EXPECT_EQ(readNote.hotspotY, 6);
   EXPECT_EQ(readNote.noteWidth, 24);
   EXPECT_EQ(readNote.noteHeight, 20);
-  expectBox(readNote, 105, 695, 141, 731, "the envelope's box");
+  expectBBox(readNote, 105, 695, 141, 731, "the envelope's box");
 
   std::unique_ptr<CTavroFileAttachAnnot> file(CTavroFileAttachAnnot::Create(30, 40, 10, 20));
   ASSERT_NE(file, nullptr);
-  expectBox(*file, 10, 20, 30, 40, "attachment");
-  EXPECT_EQ(file->color, kRed);
+  expectBBox(*file, 10, 20, 30, 40, "attachment");
+  EXPECT_EQ(file->color, kBoxRed);
   EXPECT_EQ(file->lineWidth, 0.0);
   EXPECT_TRUE(file->HasAttachedFile() && file->IsResizable() && !file->CanResize());
   EXPECT_EQ(file->MoveBy(10, 0), 1);
-  expectBox(*file, 20, 20, 40, 40, "moved attachment");
-  expectInner(*file, 30, 40, 10, 20, "its icon area stays");
+  expectBBox(*file, 20, 20, 40, 40, "moved attachment");
+  expectInnerRect(*file, 30, 40, 10, 20, "its icon area stays");
   file->fileName = L"worksheet.pdf";
   file->fileDescription = L"Week 3";
   CTavroFileAttachAnnot readFile(0, 0, 0, 0);
   RoundTrip(*file, readFile, "fileattach");
   EXPECT_EQ(readFile.fileName, L"");
   EXPECT_EQ(readFile.fileDescription, L"");
-  expectBox(readFile, 20, 20, 40, 40, "the envelope's box");
+  expectBBox(readFile, 20, 20, 40, 40, "the envelope's box");
   EXPECT_EQ(Text(*file).find("<Stamp"), std::string::npos);
 
   struct {
@@ -260,7 +260,7 @@ TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   for (auto w : widths) EXPECT_EQ(CTavroStampAnnot(w.given, 0, 0, 1, 1).lineWidth, w.kept) << w.given;
   CTavroStampAnnot stamp(0.5, 50, 60, 10, 20);
   EXPECT_EQ(stamp.color, -1);
-  expectBox(stamp, 10, 20, 50, 60, "stamp");
+  expectBBox(stamp, 10, 20, 50, 60, "stamp");
   // Resizing is barred by being a drag-and-drop item or drawn by the viewer, not by the locks.
   stamp.flags |= kAnnotFlagLocked;
   EXPECT_TRUE(stamp.CanResize());
@@ -274,7 +274,7 @@ TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   EXPECT_FALSE(stamp.CanResize());
   stamp.viewerDrawn = 0;
   EXPECT_EQ(stamp.MoveBy(1, 2), 1);
-  expectInner(stamp, 51, 62, 11, 22, "moved stamp");
+  expectInnerRect(stamp, 51, 62, 11, 22, "moved stamp");
   // The path is kept as text whatever it names; nothing opens it.
   stamp.imagePath = L"..\\..\\Windows\\System32\\missing \"stamp\".png";
   stamp.imageName = L"Tavro_Sticker_Stamp";
@@ -283,8 +283,8 @@ TEST_F(BoxAnnotXmlTest, StickyNoteAttachmentAndStamp) {
   EXPECT_EQ(readStamp.imagePath, stamp.imagePath);
   EXPECT_EQ(readStamp.imageName, L"");
   EXPECT_EQ(readStamp.lineWidth, 0.5);
-  expectInner(readStamp, 51, 62, 11, 22, "stamp read");
-  expectBox(readStamp, 11, 22, 51, 62, "stamp box read");
+  expectInnerRect(readStamp, 51, 62, 11, 22, "stamp read");
+  expectBBox(readStamp, 11, 22, 51, 62, "stamp box read");
   // Written as 255,255,255 (no colour), read back white.
   EXPECT_EQ(readStamp.color, 0xFFFFFF);
 }
@@ -298,10 +298,10 @@ TEST_F(BoxAnnotXmlTest, RectangleAndEllipse) {
     EXPECT_EQ(CTavroEllipseAnnot(w.given, 0, 0, 1, 1).lineWidth, w.kept) << w.given;
   }
   CTavroRectangleAnnot rectangle(1.5, 210.25, 300, 10.5, 20);
-  EXPECT_EQ(rectangle.color, kRed);
+  EXPECT_EQ(rectangle.color, kBoxRed);
   EXPECT_EQ(rectangle.fillColor, -1);
   EXPECT_EQ(rectangle.subject, L"Rectangle");
-  expectBox(rectangle, 10.5, 20, 210.25, 300, "ordered box");
+  expectBBox(rectangle, 10.5, 20, 210.25, 300, "ordered box");
   rectangle.fillColor = 0x00FF00;
   CTavroRectangleAnnot readRectangle(1, 0, 0, 0, 0);
   RoundTrip(rectangle, readRectangle, "rectangle");
@@ -309,8 +309,8 @@ TEST_F(BoxAnnotXmlTest, RectangleAndEllipse) {
   const std::string xml = Text(rectangle);
   EXPECT_NE(xml.find("x1=\"210.250\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("x2=\"10.500\""), std::string::npos) << xml;
-  expectInner(readRectangle, 210.25, 300, 10.5, 20, "stored order");
-  expectBox(readRectangle, 10.5, 20, 210.25, 300, "ordered box");
+  expectInnerRect(readRectangle, 210.25, 300, 10.5, 20, "stored order");
+  expectBBox(readRectangle, 10.5, 20, 210.25, 300, "ordered box");
   EXPECT_EQ(readRectangle.fillColor, 0x00FF00);
   EXPECT_EQ(readRectangle.lineWidth, 1.5);
   // A width of 0 read from an element stays 0.
@@ -328,13 +328,13 @@ TEST_F(BoxAnnotXmlTest, RectangleAndEllipse) {
   EXPECT_EQ(readEllipse.fillColor, 0x0000FF);
   EXPECT_EQ(readEllipse.opacity, 40);
   EXPECT_EQ(readEllipse.lineWidth, 2.0);
-  expectInner(readEllipse, 1, 2, 3, 4, "ellipse");
+  expectInnerRect(readEllipse, 1, 2, 3, 4, "ellipse");
   // Another class's element is not this one's.
   EXPECT_EQ(Text(ellipse).find("<Rectangle"), std::string::npos);
   // Locked, neither moves.
   ellipse.flags |= kAnnotFlagReadOnly;
   EXPECT_EQ(ellipse.MoveBy(5, 5), 0);
-  expectInner(ellipse, 1, 2, 3, 4, "locked");
+  expectInnerRect(ellipse, 1, 2, 3, 4, "locked");
 }
 
 // Without its type element an annotation keeps what it was made with and the envelope's box.
@@ -350,9 +350,9 @@ TEST_F(BoxAnnotXmlTest, WithoutTheTypeElement) {
   CTavroBoxAnnot* all[] = {&rectangle, &ellipse, &redact, &text, &stamp};
   for (CTavroBoxAnnot* a : all) {
     ASSERT_EQ(a->FromXmlString(envelope), 1);
-    expectInner(*a, 10, 20, 30, 40, "constructed");
+    expectInnerRect(*a, 10, 20, 30, 40, "constructed");
     EXPECT_EQ(a->lineWidth, a == &redact ? 1.0 : 1.5);
-    expectBox(*a, 1, 2, 300, 400, "the envelope's");
+    expectBBox(*a, 1, 2, 300, 400, "the envelope's");
     EXPECT_EQ(a->color, 0xFF0000);
     EXPECT_EQ(a->opacity, 80);
   }
@@ -377,7 +377,7 @@ TEST_F(BoxAnnotXmlTest, HostileValues) {
   CTavroRedactAnnot a(0, 0, 1, 1);
   ASSERT_EQ(a.FromXmlString(xml.c_str()), 1);
   EXPECT_EQ(a.lineWidth, 0.0);
-  expectInner(a, 0, 0, 1e300, 12, "NaN and infinities read 0");
+  expectInnerRect(a, 0, 0, 1e300, 12, "NaN and infinities read 0");
   EXPECT_EQ(a.overlayText.size(), 100000u);
   EXPECT_EQ(a.overlayTextColor, 0);
   EXPECT_EQ(a.overlayFontSize, 0.0);
