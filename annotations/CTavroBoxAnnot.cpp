@@ -35,11 +35,7 @@ void CTavroBoxAnnot::SetInnerRect(double x0, double y0, double x1, double y1) {
 void CTavroBoxAnnot::GetInnerRect(double* rect) { std::copy(innerRect, innerRect + 4, rect); }
 
 int CTavroBoxAnnot::MoveBy(double dx, double dy) {
-  if (!CanMove()) return 0;
-  box[0] += dx;
-  box[2] += dx;
-  box[1] += dy;
-  box[3] += dy;
+  if (!CTavroAnnotation::MoveBy(dx, dy)) return 0;
   innerRect[0] += dx;
   innerRect[2] += dx;
   innerRect[1] += dy;

@@ -48,11 +48,7 @@ void CTavroStickyNoteAnnot::DrawSelectionFrame(CPDFBook* book, HDC dc, const REC
 }
 
 int CTavroStickyNoteAnnot::MoveBy(double dx, double dy) {
-  if (!CanMove()) return 0;
-  box[0] += dx;
-  box[2] += dx;
-  box[1] += dy;
-  box[3] += dy;
+  if (!CTavroAnnotation::MoveBy(dx, dy)) return 0;
   anchorX += dx;
   anchorY += dy;
   return 1;
