@@ -417,6 +417,13 @@ TEST_F(BoxAnnotDrawTest, FramesAndHandles) {
   // Two frames: the one given and the inner rectangle's.
   EXPECT_EQ(GetPixel(dc, 10, 20), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, inner.left, (inner.top + inner.bottom) / 2), RGB(0, 0, 0));
+  // The ellipse's frame is an ellipse through the inner rectangle: its corner stays clear.
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  CTavroEllipseAnnot ellipse(1, 100, 800, 250, 875);
+  OnPage(ellipse);
+  ellipse.DrawSelectionFrame(book, dc, nullptr);
+  EXPECT_EQ(GetPixel(dc, inner.left, (inner.top + inner.bottom) / 2), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, inner.left + 2, inner.top + 2), RGB(255, 255, 255));
   // The sticky note ignores a given rectangle and frames its icon 3 pixels out.
   FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
   CTavroStickyNoteAnnot note(100, 700);
