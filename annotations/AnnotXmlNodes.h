@@ -12,6 +12,6 @@ namespace kv::annot {
 IXMLDOMElement* AppendChildElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name, LPCWSTR text);
 // The first child of parent that is an element named name (released by the caller), or null.
 // Children of other kinds (text, comments, instructions) never count, whatever their name.
-IXMLDOMElement* FirstChildElement(IXMLDOMElement* parent, LPCWSTR name);
+IXMLDOMElement* ChildElementNamed(IXMLDOMElement* parent, LPCWSTR name);
 
 }  // namespace kv::annot

@@ -25,7 +25,7 @@ struct Bstr {
 
 // The text of the child element, or false when there is no such child.
 bool childText(IXMLDOMElement* parent, LPCWSTR name, std::wstring* text) {
-  IXMLDOMElement* child = FirstChildElement(parent, name);
+  IXMLDOMElement* child = ChildElementNamed(parent, name);
   if (!child) return false;
   Bstr value;
   const bool ok = SUCCEEDED(child->get_text(&value.s));
@@ -56,7 +56,7 @@ IXMLDOMElement* AppendChildElement(IXMLDOMDocument* doc, IXMLDOMElement* parent,
   return child;
 }
 
-IXMLDOMElement* FirstChildElement(IXMLDOMElement* parent, LPCWSTR name) {
+IXMLDOMElement* ChildElementNamed(IXMLDOMElement* parent, LPCWSTR name) {
   IXMLDOMNode* node = nullptr;
   if (FAILED(parent->get_firstChild(&node))) return nullptr;
   while (node) {
@@ -162,7 +162,7 @@ int CTavroAnnotation::ReadXml(IXMLDOMElement* element) {
   std::wstring text;
   if (childText(element, L"Author", &text)) author = text;
   if (childText(element, L"Subject", &text)) subject = text;
-  if (IXMLDOMElement* popup = FirstChildElement(element, L"Popup")) {
+  if (IXMLDOMElement* popup = ChildElementNamed(element, L"Popup")) {
     CXMLElement p(popup);
     popupShown = p.GetAttributeBool(L"show") ? 1 : 0;
     popupLeft = FiniteOrZero(p.GetAttributeDouble(L"x"));

@@ -136,7 +136,7 @@ IXMLDOMElement* CTavroBoxAnnot::WriteBoxElement(IXMLDOMDocument* doc, IXMLDOMEle
 
 IXMLDOMElement* CTavroBoxAnnot::ReadBoxElement(IXMLDOMElement* parent, LPCWSTR name) {
   if (!parent) return nullptr;
-  IXMLDOMElement* element = FirstChildElement(parent, name);
+  IXMLDOMElement* element = ChildElementNamed(parent, name);
   if (!element) return nullptr;
   CXMLElement e(element);
   lineWidth = FiniteOrZero(e.GetAttributeDouble(L"linewidth"));

@@ -65,7 +65,7 @@ int CTavroStampAnnot::ReadXml(IXMLDOMElement* element) {
   CTavroAnnotation::ReadXml(element);
   IXMLDOMElement* stamp = ReadBoxElement(element, L"Stamp");
   if (!stamp) return 1;
-  if (IXMLDOMElement* file = FirstChildElement(stamp, L"ImgFile")) {
+  if (IXMLDOMElement* file = ChildElementNamed(stamp, L"ImgFile")) {
     const CString path = CXMLElement(file).GetAttribute(L"Filepath");
     imagePath.assign(path.GetString(), (size_t)path.GetLength());
     file->Release();

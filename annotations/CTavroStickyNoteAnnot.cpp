@@ -78,12 +78,12 @@ int CTavroStickyNoteAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* elemen
 int CTavroStickyNoteAnnot::ReadXml(IXMLDOMElement* element) {
   CTavroAnnotation::ReadXml(element);
   if (!element) return 1;
-  IXMLDOMElement* note = FirstChildElement(element, L"StickyNote");
+  IXMLDOMElement* note = ChildElementNamed(element, L"StickyNote");
   if (!note) return 1;
   CXMLElement e(note);
   anchorX = FiniteOrZero(e.GetAttributeDouble(L"x"));
   anchorY = FiniteOrZero(e.GetAttributeDouble(L"y"));
-  if (IXMLDOMElement* icon = FirstChildElement(note, L"Icon")) {
+  if (IXMLDOMElement* icon = ChildElementNamed(note, L"Icon")) {
     CXMLElement i(icon);
     iconNumber = i.GetAttributeInt(L"sq");
     hotspotX = i.GetAttributeInt(L"hotspotX");
