@@ -23,6 +23,8 @@ constexpr ULONG kMaxGridArchiveCells = 1u << 20;
 
 using CHeaderCell = CSolGCE<CSolGridCell>;
 
+CRuntimeClass* HeaderClass() { return &CHeaderCell::classCSolGCE; }
+
 void AppendOrder(std::string& out, const char* name, const CSolGridDataSortOrder& order) {
   out += name;
   for (int i = 0; i < order.GetCount(); ++i)
@@ -41,7 +43,7 @@ void AppendCell(std::string& out, ULONG col, ULONG row, CSolGridCell* cell) {
                 (unsigned long)cell->GetStyle(), (unsigned long)cell->GetStyleEx(), cell->GetIconIndex(),
                 (unsigned long)cell->GetUserData());
   out += line;
-  if (cell->IsKindOf(RUNTIME_CLASS(CHeaderCell))) {
+  if (cell->IsKindOf(HeaderClass())) {
     INT v[5] = {};
     cell->GetExtent(v[0], 0), cell->GetExtent(v[1], -1), cell->GetExtent(v[2], 1);
     cell->GetExtentSpacing(v[3], TRUE), cell->GetExtentSpacing(v[4], FALSE);
@@ -110,7 +112,7 @@ void Store(CSolGridDataProvider& provider, CArchive& ar) {
   for (ULONG c = 0; c < provider.GetColumnTotal(); ++c)
     for (ULONG r = 0; r < provider.GetRowTotal(); ++r) {
       CSolGridCell* cell = provider.GetCell(c, r);
-      const BYTE kind = !cell ? 0 : cell->IsKindOf(RUNTIME_CLASS(CHeaderCell)) ? 2 : 1;
+      const BYTE kind = !cell ? 0 : cell->IsKindOf(HeaderClass()) ? 2 : 1;
       ar << kind;
       if (cell) cell->Serialize(ar);
     }
@@ -134,8 +136,7 @@ void Load(CSolGridDataProviderMemory& provider, CArchive& ar) {
       ar >> kind;
       if (kind == 0) continue;
       if (kind > 2) AfxThrowArchiveException(CArchiveException::badClass);
-      CSolGridCell* cell =
-          provider.GetCell(c, r, kind == 2 ? RUNTIME_CLASS(CHeaderCell) : RUNTIME_CLASS(CSolGridCell));
+      CSolGridCell* cell = provider.GetCell(c, r, kind == 2 ? HeaderClass() : RUNTIME_CLASS(CSolGridCell));
       if (!cell) AfxThrowMemoryException();
       cell->Serialize(ar);
     }

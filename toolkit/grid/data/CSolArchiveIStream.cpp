@@ -97,7 +97,8 @@ STDMETHODIMP CSolArchiveIStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
     from = CFile::end;
   try {
     const ULONGLONG pos = m_pArchive->GetFile()->Seek(dlibMove.QuadPart, from);
-    if (plibNewPosition) plibNewPosition->QuadPart = ULONGLONG(LONGLONG(LONG(DWORD(pos))));
+    // The whole position: its low half alone would misplace every stream past 2 GiB.
+    if (plibNewPosition) plibNewPosition->QuadPart = pos;
   } catch (CException* e) {
     e->Delete();
     return STG_E_ACCESSDENIED;
@@ -151,7 +152,7 @@ STDMETHODIMP CSolArchiveIStream::Revert() { return E_NOTIMPL; }
 STDMETHODIMP CSolArchiveIStream::LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD) {
   if (!m_pArchive || !m_pArchive->GetFile()) return STG_E_INVALIDFUNCTION;
   try {
-    m_pArchive->GetFile()->LockRange(libOffset.LowPart, cb.LowPart);
+    m_pArchive->GetFile()->LockRange(libOffset.QuadPart, cb.QuadPart);
   } catch (CException* e) {
     e->Delete();
     return STG_E_INVALIDFUNCTION;
@@ -162,7 +163,7 @@ STDMETHODIMP CSolArchiveIStream::LockRegion(ULARGE_INTEGER libOffset, ULARGE_INT
 STDMETHODIMP CSolArchiveIStream::UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD) {
   if (!m_pArchive || !m_pArchive->GetFile()) return STG_E_INVALIDFUNCTION;
   try {
-    m_pArchive->GetFile()->UnlockRange(libOffset.LowPart, cb.LowPart);
+    m_pArchive->GetFile()->UnlockRange(libOffset.QuadPart, cb.QuadPart);
   } catch (CException* e) {
     e->Delete();
     return STG_E_INVALIDFUNCTION;

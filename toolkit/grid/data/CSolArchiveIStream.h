@@ -2,6 +2,7 @@
 // VARIANT object) reads from and writes to the archive that is serialising the cell. Reads
 // and writes go through the archive's buffer; seeking, flushing, locking and the status go to
 // the archive's CFile. Exceptions of the class library become the stream's error codes.
+// Positions and locked ranges are 64-bit throughout.
 #pragma once
 
 #include <objidl.h>

@@ -3,6 +3,7 @@
 #include <objidl.h>
 
 #include <cstring>
+#include <cwchar>
 #include <utility>
 #include <vector>
 

@@ -344,6 +344,7 @@ TEST(GridDataProvider, CellsCostAtMostTwiceTheirObject) {
       "bytes per cell: provider %.1f (slot, bitmap, row-table entry), one new each %.1f (with a pointer), "
       "object %u\n",
       perPooled, perNew, unsigned(sizeof(CSolGridCell)));
+  EXPECT_GT(pooled, 0u);
   EXPECT_LE(perPooled, 2.0 * sizeof(CSolGridCell));
 }
 
