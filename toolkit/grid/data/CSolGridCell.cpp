@@ -441,7 +441,8 @@ BOOL CSolGridCell::OnClick(CSolGridWnd&, const GridHitTestRecord&, INT, INT, UIN
 void CSolGridCell::SetCheck(BOOL bCheck, CSolGridWnd&, const RECT&, const RECT&) {
   if (GetStyle() & kReadOnly) return;
   if (((GetStyle() & kChecked) != 0) == (bCheck != FALSE)) return;
-  ModifyStyle(bCheck ? kChecked : 0, bCheck ? 0 : kChecked);
+  const DWORD checked = kChecked;
+  ModifyStyle(bCheck ? checked : 0, bCheck ? 0 : checked);
 }
 
 BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPressed, BOOL* pbStayPressed,

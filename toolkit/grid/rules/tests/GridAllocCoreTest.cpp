@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,13 @@ TEST(GridAllocCore, EveryItemIsSixteenAligned) {
   }
   for (void* p : a) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
   for (void* p : b) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+  // Objects that need 16 bytes' alignment built in the items (the sanitizer build checks each).
+  struct alignas(16) Wide {
+    long double value;
+    void* pointer;
+  };
+  for (void* p : a)
+    if (pooled.GetSize(p) >= sizeof(Wide)) static_cast<Wide*>(new (p) Wide{1.5L, p})->value += 1;
   for (void* p : a) pooled.Free(p);
   for (void* p : b) plain.Free(p);
 }

@@ -87,8 +87,9 @@ TEST(GridSortKeys, RenumberForInsertRemoveMoveAndSwap) {
     if (c.op == 3) SwapGridSortKeys(keys, c.a, c.b);
     EXPECT_EQ(Indexes(keys), c.want) << c.name;
     // Directions travel with their keys.
-    if (c.op >= 2)
+    if (c.op >= 2) {
       for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i].ascending, before[i].ascending) << c.name;
+    }
   }
 }
 
@@ -285,13 +286,13 @@ void* RunDeepSort(void* arg) {
 }
 
 TEST(GridQuickSort, AdversarialOrderRunsOnASmallStack) {
-  constexpr uint32_t kItems = 20000;
+  constexpr uint32_t kItems = 8000;
   DeepSortRun run;
   run.keys = AdversarialKeys(kItems);
-  // A 256 KiB stack: the recursion would need a frame for every pending range.
+  // A 128 KiB stack: the plain recursion would need a frame for each of thousands of levels.
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attr, RunDeepSort, &run), 0);
   pthread_join(thread, nullptr);
