@@ -86,7 +86,7 @@ void Fill(CSolGridDataProviderMemory& provider) {
   static const DWORD kChecks[] = {0x90000, 0x10000, 0x30000, 0x10000, 0x90000};
   for (ULONG r = 1; r < kGridRows; ++r) {
     CSolGridCell cell;
-    cell.ModifyStyle(kChecks[r - 1] | (r % 2 ? CSolGridCell::kAlignRight : 0), 0);
+    cell.ModifyStyle(kChecks[r - 1] | (r % 2 ? DWORD(CSolGridCell::kAlignRight) : 0), 0);
     cell.SetIconIndex(int(r) - 2);
     cell.SetUserData(1000 + r);
     provider.SetCellRange(0, r, 1, 1, &cell, true);

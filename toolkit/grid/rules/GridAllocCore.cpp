@@ -18,12 +18,16 @@ struct GridAllocCore::Block {
   const void* owner;
   Block* next;
   Block* prev;
+  Block* availNext;
+  Block* availPrev;
   uint32_t itemSize;
   uint32_t used;
   uint32_t stride;
   uint32_t firstItem;
   uint32_t hint;
-  uint32_t reserved;
+  uint32_t inAvail;
+  uint64_t strideInverse;  // ceil(2^40 / stride): the slot of an offset without a division
+  uint64_t reserved;
 
   uint8_t* Bitmap() { return reinterpret_cast<uint8_t*>(this + 1); }
   uint8_t* Item(uint32_t slot) {
@@ -49,8 +53,8 @@ uint32_t GridAllocBitmapBytes(uint32_t requested) {
 
 bool ComputeGridPoolLayout(uint32_t itemsPerBlock, uint32_t bitmapBytes, uint32_t itemSize,
                            GridPoolLayout& out) {
-  // The header is 48 bytes (GridAllocCore::Block), a multiple of 16.
-  constexpr uint64_t kHeader = 48;
+  // The header is 80 bytes (GridAllocCore::Block), a multiple of 16.
+  constexpr uint64_t kHeader = 80;
   out = GridPoolLayout();
   if (itemsPerBlock < 2 || itemSize == 0) return false;
   if (uint64_t(bitmapBytes) * 8 < itemsPerBlock) return false;
@@ -83,17 +87,76 @@ int64_t GridPoolLowestClearBit(const uint8_t* bitmap, uint32_t count, uint32_t f
   for (; i + 8 <= bytes; i += 8) {
     uint64_t word;
     std::memcpy(&word, bitmap + i, 8);
-    if (word != ~uint64_t(0)) break;
+    if (word == ~uint64_t(0)) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Bit k of the word is bit k % 8 of byte i + k / 8.
+    const uint64_t index = uint64_t(i) * 8 + unsigned(__builtin_ctzll(~word));
+    return index < count ? int64_t(index) : -1;
+#else
+    break;
+#endif
   }
   for (; i < bytes; ++i) {
     if (bitmap[i] == 0xFF) continue;
-    for (uint32_t bit = 0; bit < 8; ++bit) {
-      if (bitmap[i] & (1u << bit)) continue;
-      const uint64_t index = uint64_t(i) * 8 + bit;
-      return index < count ? int64_t(index) : -1;
-    }
+    const uint64_t index = uint64_t(i) * 8 + unsigned(__builtin_ctz(~unsigned(bitmap[i]) & 0xFF));
+    return index < count ? int64_t(index) : -1;
   }
   return -1;
+}
+
+bool GridBlockSet::Grow() {
+  std::vector<const void*> old;
+  old.swap(m_slots);
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  try {
+    m_slots.assign(size, nullptr);
+  } catch (...) {
+    m_slots.swap(old);
+    return false;
+  }
+  m_shift = 64 - unsigned(__builtin_ctzll(size));
+  const size_t mask = size - 1;
+  for (const void* p : old) {
+    if (!p) continue;
+    size_t i = Home(p);
+    while (m_slots[i]) i = (i + 1) & mask;
+    m_slots[i] = p;
+  }
+  return true;
+}
+
+bool GridBlockSet::Insert(const void* p) {
+  if ((m_count + 1) * 2 > m_slots.size() && !Grow()) return false;
+  const size_t mask = m_slots.size() - 1;
+  size_t i = Home(p);
+  while (m_slots[i]) {
+    if (m_slots[i] == p) return true;
+    i = (i + 1) & mask;
+  }
+  m_slots[i] = p;
+  ++m_count;
+  return true;
+}
+
+void GridBlockSet::Erase(const void* p) {
+  if (!p || m_slots.empty()) return;
+  const size_t mask = m_slots.size() - 1;
+  size_t i = Home(p);
+  while (m_slots[i] != p) {
+    if (!m_slots[i]) return;
+    i = (i + 1) & mask;
+  }
+  m_slots[i] = nullptr;
+  --m_count;
+  // Entries after the hole that would no longer be found move back into it.
+  for (size_t j = (i + 1) & mask; m_slots[j]; j = (j + 1) & mask) {
+    const size_t home = Home(m_slots[j]);
+    const bool reachable = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (reachable) continue;
+    m_slots[i] = m_slots[j];
+    m_slots[j] = nullptr;
+    i = j;
+  }
 }
 
 GridAllocCore::GridAllocCore(uint32_t itemsPerBlock, bool releaseEmpty, bool zeroFill, const void* owner)
@@ -122,7 +185,10 @@ void* GridAllocCore::Alloc(size_t cb) {
   header->size = uint32_t(cb);
   header->reserved = 0;
   header->owner = m_owner;
-  m_blocks.insert(raw);
+  if (!m_blocks.Insert(raw)) {
+    FreeRaw(raw);
+    return nullptr;
+  }
   void* user = header + 1;
   if (m_flags & kGridAllocZeroFill) std::memset(user, 0, cb);
   return user;
@@ -137,8 +203,9 @@ void* GridAllocCore::Realloc(void* pv, size_t cb) {
   void* raw = ReallocRaw(header, cb + sizeof(PlainHeader));
   if (!raw) return nullptr;
   if (raw != header) {
-    m_blocks.erase(header);
-    m_blocks.insert(raw);
+    m_blocks.Erase(header);
+    // Room for one entry more was there before: the set never has to grow here.
+    m_blocks.Insert(raw);
   }
   header = static_cast<PlainHeader*>(raw);
   header->size = uint32_t(cb);
@@ -156,7 +223,7 @@ void GridAllocCore::Free(void* pv) {
     return;
   }
   if (PlainHeader* header = FindPlain(pv)) {
-    m_blocks.erase(header);
+    m_blocks.Erase(header);
     FreeRaw(header);
   }
 }
@@ -184,12 +251,12 @@ void GridAllocCore::HeapMinimize() {
   for (;;) {
     size_t n = 0;
     for (const auto& entry : m_heads) {
-      Block* head = entry.second;
+      Block* head = entry.second.head;
       if (head->used == 0 && !head->next && !head->prev && n < 64) lone[n++] = head;
     }
     if (n == 0) return;
     for (size_t i = 0; i < n; ++i) {
-      m_heads.erase(lone[i]->itemSize);
+      EraseChain(lone[i]->itemSize);
       ReleaseBlock(lone[i]);
     }
   }
@@ -199,8 +266,8 @@ size_t GridAllocCore::GetChainBlockCount(uint32_t itemSize) const {
   auto it = m_heads.find(itemSize);
   if (it == m_heads.end()) return 0;
   size_t n = 0;
-  for (const Block* b = it->second; b; b = b->next) ++n;
-  for (const Block* b = it->second->prev; b; b = b->prev) ++n;
+  for (const Block* b = it->second.head; b; b = b->next) ++n;
+  for (const Block* b = it->second.head->prev; b; b = b->prev) ++n;
   return n;
 }
 
@@ -212,7 +279,7 @@ GridAllocCore::PlainHeader* GridAllocCore::FindPlain(const void* pv) const {
   const auto at = reinterpret_cast<uintptr_t>(pv);
   if (at < sizeof(PlainHeader)) return nullptr;
   auto* header = reinterpret_cast<PlainHeader*>(at - sizeof(PlainHeader));
-  if (!m_blocks.count(header)) return nullptr;
+  if (!m_blocks.Contains(header)) return nullptr;
   if (header->owner != m_owner || header->size == 0) return nullptr;
   return header;
 }
@@ -224,19 +291,22 @@ GridAllocCore::Block* GridAllocCore::FindPooled(const void* pv, uint32_t* slot) 
   std::memcpy(&backOffset, reinterpret_cast<const void*>(at - 4), 4);
   if (at - 4 < backOffset) return nullptr;
   auto* block = reinterpret_cast<Block*>(at - 4 - backOffset);
-  if (!m_blocks.count(block)) return nullptr;
+  if (!m_blocks.Contains(block)) return nullptr;
   if (block->owner != m_owner || block->itemSize == 0) return nullptr;
   const uint64_t rel = uint64_t(backOffset) + 4;
-  if (rel < block->firstItem || (rel - block->firstItem) % block->stride != 0) return nullptr;
-  const uint64_t index = (rel - block->firstItem) / block->stride;
-  if (index >= m_itemsPerBlock) return nullptr;
+  if (rel < block->firstItem || rel - block->firstItem > UINT32_MAX) return nullptr;
+  // Exact for every multiple of the stride below 2^32 (blocks are at most 4 GiB); any other
+  // offset fails the check after it.
+  const uint32_t offset = uint32_t(rel - block->firstItem);
+  const uint32_t index = uint32_t((uint64_t(offset) * block->strideInverse) >> 40);
+  if (offset - index * block->stride != 0 || index >= m_itemsPerBlock) return nullptr;
   if (!(block->Bitmap()[index / 8] & (1u << (index % 8)))) return nullptr;  // not handed out
-  if (slot) *slot = uint32_t(index);
+  if (slot) *slot = index;
   return block;
 }
 
 GridAllocCore::Block* GridAllocCore::NewBlock(uint32_t itemSize) {
-  static_assert(sizeof(Block) == 48, "ComputeGridPoolLayout counts a 48-byte header");
+  static_assert(sizeof(Block) == 80, "ComputeGridPoolLayout counts an 80-byte header");
   static_assert(sizeof(PlainHeader) == kGridAllocAlign);
   GridPoolLayout layout;
   if (!ComputeGridPoolLayout(m_itemsPerBlock, m_bitmapBytes, itemSize, layout)) return nullptr;
@@ -253,30 +323,65 @@ GridAllocCore::Block* GridAllocCore::NewBlock(uint32_t itemSize) {
   block->owner = m_owner;
   block->itemSize = itemSize;
   block->stride = uint32_t(layout.slotStride);
+  block->strideInverse = ((uint64_t(1) << 40) + layout.slotStride - 1) / layout.slotStride;
   block->firstItem = uint32_t(layout.firstItemOffset);
   for (uint32_t i = 0; i < m_itemsPerBlock; ++i) {
     const uint32_t word = uint32_t(GridPoolItemOffset(layout, i) - 4);
     std::memcpy(static_cast<uint8_t*>(raw) + word, &word, 4);
   }
-  m_blocks.insert(raw);
+  if (!m_blocks.Insert(raw)) {
+    FreeRaw(raw);
+    return nullptr;
+  }
   return block;
 }
 
 void GridAllocCore::ReleaseBlock(Block* block) {
-  m_blocks.erase(block);
+  m_blocks.Erase(block);
   FreeRaw(block);
+}
+
+GridAllocCore::Chain* GridAllocCore::FindChain(uint32_t itemSize) {
+  if (m_cachedChain && m_cachedSize == itemSize) return m_cachedChain;
+  auto it = m_heads.find(itemSize);
+  if (it == m_heads.end()) return nullptr;
+  m_cachedSize = itemSize;
+  m_cachedChain = &it->second;
+  return m_cachedChain;
+}
+
+void GridAllocCore::EraseChain(uint32_t itemSize) {
+  if (m_cachedSize == itemSize) m_cachedChain = nullptr;
+  m_heads.erase(itemSize);
+}
+
+void GridAllocCore::AvailPush(Chain& chain, Block* block) {
+  if (block->inAvail) return;
+  block->availPrev = nullptr;
+  block->availNext = chain.avail;
+  if (chain.avail) chain.avail->availPrev = block;
+  chain.avail = block;
+  block->inAvail = 1;
+}
+
+void GridAllocCore::AvailRemove(Chain& chain, Block* block) {
+  if (!block->inAvail) return;
+  if (block->availPrev)
+    block->availPrev->availNext = block->availNext;
+  else
+    chain.avail = block->availNext;
+  if (block->availNext) block->availNext->availPrev = block->availPrev;
+  block->availNext = block->availPrev = nullptr;
+  block->inAvail = 0;
 }
 
 void* GridAllocCore::PooledAlloc(uint32_t cb) {
   Block* chosen = nullptr;
-  auto it = m_heads.find(cb);
-  if (it != m_heads.end()) {
-    Block* head = it->second;
-    for (Block* b = head; b && !chosen; b = b->next)
-      if (b->used < m_itemsPerBlock) chosen = b;
-    for (Block* b = head->prev; b && !chosen; b = b->prev)
-      if (b->used < m_itemsPerBlock) chosen = b;
-    if (chosen && chosen != head) it->second = chosen;
+  Chain* chain = FindChain(cb);
+  if (chain) {
+    Block* head = chain->head;
+    chosen = head->used < m_itemsPerBlock ? head : chain->avail;
+    if (chosen && chosen != head) chain->head = chosen;
     if (!chosen) {
       chosen = NewBlock(cb);
       if (!chosen) return nullptr;
@@ -285,17 +390,24 @@ void* GridAllocCore::PooledAlloc(uint32_t cb) {
       chosen->next = head->next;
       if (head->next) head->next->prev = chosen;
       head->next = chosen;
+      AvailPush(*chain, chosen);
     }
   } else {
     chosen = NewBlock(cb);
     if (!chosen) return nullptr;
-    m_heads.emplace(cb, chosen);
+    try {
+      chain = &m_heads.emplace(cb, Chain{chosen, nullptr}).first->second;
+    } catch (...) {
+      ReleaseBlock(chosen);
+      return nullptr;
+    }
+    AvailPush(*chain, chosen);
   }
   const int64_t slot = GridPoolLowestClearBit(chosen->Bitmap(), m_itemsPerBlock, chosen->hint);
-  if (slot < 0) return nullptr;  // cannot happen: used < items per block
+  if (slot < 0) return nullptr;  // cannot happen: a block with room was chosen
   chosen->Bitmap()[slot / 8] |= uint8_t(1u << (slot % 8));
   chosen->hint = uint32_t(slot / 8);
-  ++chosen->used;
+  if (++chosen->used == m_itemsPerBlock) AvailRemove(*chain, chosen);
   uint8_t* item = chosen->Item(uint32_t(slot));
   if (m_flags & kGridAllocZeroFill) std::memset(item, 0, cb);
   return item;
@@ -316,26 +428,29 @@ void* GridAllocCore::PooledRealloc(void* pv, size_t cb) {
 }
 
 void GridAllocCore::PooledFree(Block* block, uint32_t slot) {
+  Chain* chain = FindChain(block->itemSize);
+  if (!chain) return;  // cannot happen: every block belongs to a chain
   block->Bitmap()[slot / 8] &= uint8_t(~(1u << (slot % 8)));
-  --block->used;
+  if (block->used-- == m_itemsPerBlock) AvailPush(*chain, block);
   if (slot / 8 < block->hint) block->hint = slot / 8;
   // A block of a chain of several becomes empty only here, and compaction releases it at
   // once: other blocks of the chain are never empty, so only an emptied block needs the walk.
   if (block->used == 0 && (block->next || block->prev)) {
-    Compact(block);
+    Compact(*chain, block);
     return;
   }
   if ((m_flags & kGridAllocReleaseEmpty) && block->used == 0 && !block->next && !block->prev) {
-    m_heads.erase(block->itemSize);
+    EraseChain(block->itemSize);
     ReleaseBlock(block);
   }
 }
 
-void GridAllocCore::Compact(Block* block) {
-  const uint32_t itemSize = block->itemSize;
-  auto unlink = [](Block* b) {
+void GridAllocCore::Compact(Chain& chain, Block* block) {
+  auto unlinkAndRelease = [&](Block* b) {
     if (b->prev) b->prev->next = b->next;
     if (b->next) b->next->prev = b->prev;
+    AvailRemove(chain, b);
+    ReleaseBlock(b);
   };
   bool released = false;
   Block* survivor = block;
@@ -346,8 +461,7 @@ void GridAllocCore::Compact(Block* block) {
         if (!next) break;  // the chain's last block stays
         survivor = next;
       }
-      unlink(cur);
-      ReleaseBlock(cur);
+      unlinkAndRelease(cur);
       released = true;
     }
     cur = next;
@@ -359,13 +473,12 @@ void GridAllocCore::Compact(Block* block) {
         if (!prev) break;
         survivor = prev;
       }
-      unlink(cur);
-      ReleaseBlock(cur);
+      unlinkAndRelease(cur);
       released = true;
     }
     cur = prev;
   }
-  if (released) m_heads[itemSize] = survivor;
+  if (released) chain.head = survivor;
 }
 
 }  // namespace kv::toolkit

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <random>
@@ -226,6 +227,24 @@ TEST(GridAllocCore, FailingHeapGivesNullAndKeepsTheOldItem) {
   EXPECT_EQ(plain.Alloc(SIZE_MAX), nullptr);
   EXPECT_EQ(pooled.Alloc(uint64_t(1) << 33), nullptr);
   EXPECT_EQ(pooled.Alloc(1u << 20), nullptr) << "10000 slots of 1 MiB pass the block cap";
+}
+
+TEST(GridBlockSet, FindsWhatItHoldsAfterRandomErasures) {
+  GridBlockSet set;
+  std::vector<uintptr_t> all;
+  for (uintptr_t i = 1; i <= 3000; ++i) all.push_back(i * 16 * 7919);
+  for (uintptr_t p : all) ASSERT_TRUE(set.Insert(reinterpret_cast<const void*>(p)));
+  EXPECT_TRUE(set.Insert(reinterpret_cast<const void*>(all[0]))) << "twice is once";
+  EXPECT_EQ(set.Size(), all.size());
+  std::mt19937 rng(1);
+  std::vector<uintptr_t> order = all;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (size_t i = 0; i < order.size() / 2; ++i) set.Erase(reinterpret_cast<const void*>(order[i]));
+  set.Erase(reinterpret_cast<const void*>(uintptr_t(16)));  // never held
+  EXPECT_EQ(set.Size(), all.size() - order.size() / 2);
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(set.Contains(reinterpret_cast<const void*>(order[i])), i >= order.size() / 2) << i;
+  EXPECT_FALSE(set.Contains(nullptr));
 }
 
 TEST(GridAllocCore, RandomAllocationsAndFreesReleaseEveryBlock) {
