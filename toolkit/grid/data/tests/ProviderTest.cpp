@@ -253,6 +253,41 @@ TEST(GridDataProvider, EdgeCases) {
   }
 }
 
+// A plain allocator whose reallocations fail from a chosen one on, once.
+class FailingArrays : public CSolAlloc {
+public:
+  FailingArrays() : CSolAlloc(1, FALSE, nullptr, TRUE) {}
+  void* ReallocRaw(void* pv, SIZE_T cb) override {
+    if (failAt > 0 && --failAt == 0) return nullptr;
+    return CSolAlloc::ReallocRaw(pv, cb);
+  }
+  int failAt = 0;
+};
+
+TEST(GridDataProvider, AFailedRowInsertBringsEveryTableBack) {
+  FailingArrays* arrays = new FailingArrays;
+  {
+    CSolGridDataProviderMemory provider(nullptr, nullptr, arrays, 32);
+    provider.InsertColumns(0, 3);
+    provider.InsertRows(0, 4);
+    for (ULONG c = 0; c < 3; ++c)
+      for (ULONG r = 0; r < 4; ++r)
+        Put(provider, c, r, (std::to_wstring(c) + L"," + std::to_wstring(r)).c_str());
+    // The tables grow from the last column to the first: the middle one fails.
+    arrays->failAt = 2;
+    EXPECT_FALSE(provider.InsertRows(1, 1000));
+    EXPECT_EQ(provider.GetRowTotal(), 4u);
+    for (ULONG c = 0; c < 3; ++c)
+      for (ULONG r = 0; r < 4; ++r)
+        EXPECT_EQ(TextAt(provider, c, r), CString((std::to_wstring(c) + L"," + std::to_wstring(r)).c_str()));
+    ASSERT_TRUE(provider.InsertRows(1, 2));
+    EXPECT_EQ(TextAt(provider, 2, 3), CString(L"2,1"));
+    EXPECT_EQ(provider.GetCell(0, 1), nullptr);
+  }
+  EXPECT_EQ(arrays->GetCore().GetBlockCount(), 0u) << "every table given back";
+  arrays->Release();
+}
+
 TEST(GridDataProvider, SortsRowsByTwoKeysAndReportsEverySwap) {
   constexpr ULONG kRows = 1000;
   CSolGridDataProviderMemory provider;
