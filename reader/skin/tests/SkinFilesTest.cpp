@@ -273,4 +273,29 @@ TEST_F(SkinFilesTest, TheShippedSkinsPicturesPassTheRuleAndLoad) {
   EXPECT_FALSE(GetSkinString(L"IDS_TITLE_DOC_OPENING").IsEmpty());
 }
 
+TEST_F(SkinFilesTest, DamagedSkinFilesGiveTheirDefaults) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += char((i * 131 + 7) & 255);
+  // UTF-16 without its byte-order mark: the reader sees bytes with zeros between them.
+  std::string utf16;
+  for (char c : std::string("[String]\r\nIDS_TITLE_DOWNLOADING=x\r\n[Logo]\r\nNormal=a.bmp\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string longLine = "[String]\nIDS_TITLE_DOWNLOADING=" + std::string(1 << 20, 'A') +
+                               "\n[Logo]\nNormal=" + std::string(1 << 20, 'B') + ".bmp\n";
+  const std::string repeated =
+      "[String]\nIDS_TITLE_DOWNLOADING=first\nIDS_TITLE_DOWNLOADING=second\n"
+      "[String]\nIDS_TITLE_DOWNLOADING=third\n[URL]\nHomePage=a\n[URL]\nHomePage=b\n";
+  for (const std::string& text : {binary, utf16, longLine, repeated}) {
+    WriteSkin(text.c_str());
+    WriteBytes(skin / L"main.skn", text);  // with its zero bytes
+    const CString title = GetSkinString(L"IDS_TITLE_DOWNLOADING");
+    EXPECT_LE(title.GetLength(), 4095);
+    EXPECT_FALSE(LoadSkinLogo(L"Normal"));
+    EXPECT_EQ(GetSkinHomePageUrl(), L"");
+  }
+  EXPECT_EQ(GetSkinString(L"IDS_TITLE_DOWNLOADING"), L"first");  // the last file: the first value rules
+}
+
 }  // namespace
