@@ -1,0 +1,244 @@
+#include "talk/CTalkClient.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "annotations/AnnotTextUtils.h"
+#include "services/xml/CXMLDoc.h"
+#include "services/xml/CXMLElement.h"
+#include "talk/TalkXml.h"
+#include "talk/rules/TalkTree.h"
+#include "talk/rules/TalkValues.h"
+
+namespace {
+
+std::wstring Key(const CString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+
+// The ASCII letters of an id in lower case, for the comparisons that ignore case.
+std::wstring Folded(const CString& text) {
+  std::wstring folded = Key(text);
+  for (wchar_t& c : folded)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return folded;
+}
+
+}  // namespace
+
+CTalkClient::CTalkClient() = default;
+
+CTalkClient::~CTalkClient() {
+  Reset();
+  delete localTalker;
+}
+
+void CTalkClient::Reset() {
+  // Every talk once, whether the tree or only the map holds it; none deletes another.
+  std::vector<CTalk*> all;
+  std::unordered_set<CTalk*> seen;
+  auto keep = [&](CTalk* talk) {
+    if (talk && seen.insert(talk).second) all.push_back(talk);
+  };
+  for (const TalkIdMap::Entry& entry : talkMap) keep(entry.second);
+  for (INT_PTR i = 0; i < talks.GetSize(); ++i) kv::talk::WalkSubtree(talks[i], TalkReplyAt, keep);
+  for (CTalk* talk : all) talk->replies.RemoveAll();
+  for (CTalk* talk : all) delete talk;
+  talks.RemoveAll();
+  talkMap.Clear();
+  talkers.RemoveAll();
+  deletions.RemoveAll();
+  for (INT_PTR i = 0; i < classes.GetSize(); ++i) delete classes[i];
+  classes.RemoveAll();
+}
+
+void CTalkClient::Activate(LPCWSTR docId, LPCWSTR declarationXml) {
+  Reset();
+  documentId = docId ? docId : L"";
+  if (!declarationXml || !*declarationXml) return;
+  CXMLDoc xml;
+  IXMLDOMDocument* doc = xml.LoadXML(declarationXml);
+  if (!doc) return;
+  IXMLDOMElement* declaration = kv::talk::RootElement(doc, L"TalkClassDeclaration");
+  if (!declaration) {
+    if (IXMLDOMElement* root = kv::talk::RootElement(doc, L"TalkActivate")) {
+      declaration = kv::talk::FirstChildElement(root, L"TalkClassDeclaration");
+      root->Release();
+    }
+  }
+  if (declaration) {
+    int needLogin = 0;
+    {
+      CXMLElement e(declaration);
+      needLogin = kv::talk::IsYes(e.GetAttribute(L"needLogin")) ? 1 : 0;
+    }
+    std::vector<IXMLDOMElement*> elements = kv::talk::ChildElements(declaration, L"TalkClass");
+    for (IXMLDOMElement* element : elements) {
+      CTalkClass* talkClass = new CTalkClass(needLogin);
+      talkClass->ReadXml(element);
+      classes.Add(talkClass);
+    }
+    kv::talk::ReleaseAll(elements);
+    declaration->Release();
+  }
+  doc->Release();
+}
+
+void CTalkClient::LoadTalks(const char* talksXml, int length) {
+  if (!talksXml || length <= 0) return;
+  // The entry's bytes need not end in a NUL; a NUL inside ends the text.
+  const std::string text(talksXml, static_cast<size_t>(length));
+  LoadTalks(text.c_str());
+}
+
+BookTalk* CTalkClient::NewTalk(LPCWSTR id) { return NewTalk(nullptr, static_cast<CTalkClass*>(nullptr), id); }
+
+bool CTalkClient::ForgetTalk(BookTalk* talk) {
+  CTalk* held = dynamic_cast<CTalk*>(talk);
+  return held && ForgetTalk(held) == 1;
+}
+
+CTalk* CTalkClient::NewTalk(CTalk* parent, CTalkClass* talkClass, LPCWSTR talkId) {
+  if (!talkClass) {
+    if (classes.GetSize() == 0) return nullptr;
+    talkClass = classes[0];
+  }
+  CTalk* talk = new CTalk(talkClass);
+  talk->talkId = talkId && *talkId ? CString(talkId) : NewAnnotId();
+  if (localTalker) talk->talker = localTalker->Clone();
+  // A talk of a held id takes the place of the held one, which goes with its subtree.
+  if (CTalk* held = talkMap.Lookup(Key(talk->talkId))) DeleteTalk(held);
+  talkMap.SetAt(Key(talk->talkId), talk);
+  if (parent) {
+    parent->replies.Add(talk);
+    talk->parent = parent;
+    talk->upperTalkId = parent->talkId;
+  } else {
+    talks.Add(talk);
+  }
+  return talk;
+}
+
+CTalk* CTalkClient::NewTalk(CTalk* parent, int classIndex, LPCWSTR talkId) {
+  if (classIndex < 0 || classIndex >= classes.GetSize()) return nullptr;
+  return NewTalk(parent, classes[classIndex], talkId);
+}
+
+void CTalkClient::Enqueue(const CString& talkId) {
+  for (INT_PTR i = 0; i < deletions.GetSize(); ++i)
+    if (deletions[i] == talkId) return;
+  deletions.Add(talkId);
+}
+
+int CTalkClient::ForgetTalk(CTalk* talk) {
+  if (!talk) return 0;
+  const std::vector<CTalk*> subtree = kv::talk::CollectSubtree(talk, TalkReplyAt);
+  std::unordered_set<CTalker*> leaving;
+  for (CTalk* node : subtree) {
+    talkMap.Remove(Key(node->talkId), node);
+    if (node->talker) leaving.insert(node->talker);
+  }
+  if (!talk->parent) {
+    Enqueue(talk->talkId);
+    for (INT_PTR i = 0; i < talks.GetSize(); ++i) {
+      if (talks[i] == talk) {
+        talks.RemoveAt(i);
+        break;
+      }
+    }
+  }
+  // The talker list points into talks: none that leaves the store may stay reachable.
+  for (INT_PTR i = 0; i < talkers.GetSize(); ++i) {
+    if (leaving.count(talkers[i])) {
+      CollectTalkers();
+      break;
+    }
+  }
+  return 1;
+}
+
+void CTalkClient::DeleteTalk(CTalk* talk) {
+  if (!talk) return;
+  ForgetTalk(talk);
+  if (talk->parent) talk->parent->RemoveReply(talk);
+  delete talk;
+}
+
+CTalk* CTalkClient::FindTalk(LPCWSTR talkId) {
+  if (!talkId || !*talkId) return nullptr;
+  return talkMap.Lookup(talkId);
+}
+
+CTalk* CTalkClient::FindTopLevelTalk(LPCWSTR talkId) {
+  if (!talkId || !*talkId) return nullptr;
+  for (INT_PTR i = 0; i < talks.GetSize(); ++i)
+    if (talks[i]->talkId.CompareNoCase(talkId) == 0) return talks[i];
+  return nullptr;
+}
+
+CTalk* CTalkClient::GetTalk(int index) {
+  return index >= 0 && index < talks.GetSize() ? talks[index] : nullptr;
+}
+
+CTalker* CTalkClient::GetTalker(int index) {
+  if (index < 0) return nullptr;
+  return index < talkers.GetSize() ? talkers[index] : localTalker;
+}
+
+CTalker* CTalkClient::FindTalker(LPCWSTR volumeId) {
+  const CString id = volumeId ? volumeId : L"";
+  for (INT_PTR i = 0; i < talkers.GetSize(); ++i)
+    if (talkers[i]->volumeId.CompareNoCase(id) == 0) return talkers[i];
+  return nullptr;
+}
+
+CTalkClass* CTalkClient::FindClass(LPCWSTR sq) {
+  const CString id = sq ? sq : L"";
+  for (INT_PTR i = 0; i < classes.GetSize(); ++i)
+    if (classes[i] && classes[i]->sq.CompareNoCase(id) == 0) return classes[i];
+  return nullptr;
+}
+
+int CTalkClient::RebuildTalkTree() {
+  std::vector<CTalk*> nodes;
+  std::vector<kv::talk::TalkLink> links;
+  nodes.reserve(talkMap.Count());
+  links.reserve(talkMap.Count());
+  for (const TalkIdMap::Entry& entry : talkMap) {
+    nodes.push_back(entry.second);
+    links.push_back({entry.first, Key(entry.second->upperTalkId)});
+  }
+  talks.RemoveAll();
+  for (CTalk* talk : nodes) {
+    talk->replies.RemoveAll();
+    talk->parent = nullptr;
+  }
+  const kv::talk::TalkForest forest = kv::talk::BuildTalkForest(links);
+  for (int top : forest.topLevel) talks.Add(nodes[top]);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (int reply : forest.replies[i]) {
+      nodes[i]->replies.Add(nodes[reply]);
+      nodes[reply]->parent = nodes[i];
+    }
+  }
+  return 1;
+}
+
+int CTalkClient::CollectTalkers() {
+  talkers.RemoveAll();
+  // A set of the volumeIds listed, so that many authors cost no more than few.
+  std::unordered_set<std::wstring> listed;
+  for (const TalkIdMap::Entry& entry : talkMap) {
+    CTalker* talker = entry.second->talker;
+    if (talker && listed.insert(Folded(talker->volumeId)).second) talkers.Add(talker);
+  }
+  return static_cast<int>(talkers.GetSize());
+}
+
+int CTalkClient::ValidateTalks() {
+  for (const TalkIdMap::Entry& entry : talkMap) {
+    const int result = entry.second->ValidateFields((options & kRepairValues) ? TRUE : FALSE);
+    if (result < 1) return result;
+  }
+  return 1;
+}
