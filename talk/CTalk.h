@@ -5,6 +5,8 @@
 // beside their parents (CTalkClient), never inside them.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "book/BookManagers.h"

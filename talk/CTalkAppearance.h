@@ -2,6 +2,8 @@
 // XML, read and written as an "appearance" element.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "platform/mfc/base/CString.h"

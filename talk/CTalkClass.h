@@ -2,6 +2,8 @@
 // "TalkClass" element of a declaration or from a talk server's talkScheme answer.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "platform/mfc/base/CPtrArray.h"

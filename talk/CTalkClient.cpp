@@ -103,11 +103,18 @@ CTalk* CTalkClient::NewTalk(CTalk* parent, CTalkClass* talkClass, LPCWSTR talkId
     if (classes.GetSize() == 0) return nullptr;
     talkClass = classes[0];
   }
+  const CString id = talkId && *talkId ? CString(talkId) : NewAnnotId();
+  // A talk of a held id takes the place of the held one, which goes with its subtree; but never
+  // the parent the new talk is to reply to, nor a talk above it.
+  CTalk* held = talkMap.Lookup(Key(id));
+  if (held) {
+    for (CTalk* above = parent; above; above = above->parent)
+      if (above == held) return nullptr;
+    DeleteTalk(held);
+  }
   CTalk* talk = new CTalk(talkClass);
-  talk->talkId = talkId && *talkId ? CString(talkId) : NewAnnotId();
+  talk->talkId = id;
   if (localTalker) talk->talker = localTalker->Clone();
-  // A talk of a held id takes the place of the held one, which goes with its subtree.
-  if (CTalk* held = talkMap.Lookup(Key(talk->talkId))) DeleteTalk(held);
   talkMap.SetAt(Key(talk->talkId), talk);
   if (parent) {
     parent->replies.Add(talk);

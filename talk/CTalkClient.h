@@ -5,6 +5,8 @@
 // come with the talk-server exchange.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "book/BookManagers.h"

@@ -2,6 +2,8 @@
 // book's talk declaration or a talk server's talkScheme answer declares them.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "platform/mfc/base/CString.h"

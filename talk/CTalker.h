@@ -3,6 +3,8 @@
 // "email", "company"), read and written as a "talker" element with its "userinfo".
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include "book/BookManagers.h"

@@ -4,6 +4,8 @@
 // one reference the caller releases.
 #pragma once
 
+#include <windows.h>
+
 #include <msxml2.h>
 
 #include <vector>

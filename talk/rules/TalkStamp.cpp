@@ -1,6 +1,7 @@
 #include "talk/rules/TalkStamp.h"
 
 #include <chrono>
+#include <cwchar>
 #include <cstdio>
 
 #include "platform/os/LocalTime.h"
