@@ -7,6 +7,7 @@
 #include "talk/CTalkClient.h"
 #include "talk/TalkXml.h"
 #include "talk/tests/TalkTestSupport.h"
+#include "tests/support/ProcessMemoryParts.h"
 
 namespace {
 
@@ -224,6 +225,45 @@ TEST_F(TalkStore, RepeatedAndEmptyIdsLoseNoTalk) {
   EXPECT_EQ(client.FindTalk(L"A")->tstamp, CString(L"2"));
   for (int i = 0; i < client.GetTalkCount(); ++i) EXPECT_EQ(client.GetTalk(i)->talkId.GetLength() > 0, true);
   EXPECT_EQ(client.FindTalk(L""), nullptr);
+}
+
+// Texts that repeat ids, leave them out or nest cycles, merged again and again: every talk
+// replaced is deleted, none is lost, and after a reset the C run-time's heap is back where it
+// was (our talks are all allocated there; the parser keeps its own heaps).
+TEST_F(TalkStore, MergesLeakNoReplacedTalk) {
+  const std::string text =
+      "<Talks><Identity><docId>DOC1</docId></Identity><Talk/><Talk talkId=\"\"/>"
+      "<Talk talkId=\"A\" upperTalkId=\"B\" tstamp=\"1\"/><Talk talkId=\"B\" upperTalkId=\"A\" tstamp=\"1\"/>"
+      "<Talk talkId=\"A\" upperTalkId=\"B\" tstamp=\"2\"/><Talk talkId=\"C\" upperTalkId=\"A\" "
+      "tstamp=\"1\"/></Talks>";
+  Client client;
+  auto round = [&] {
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(client.LoadTalks(text.c_str()), 1);
+    client.Reset();
+    client.Activate(L"DOC1", kDeclaration);
+  };
+  round();  // the parser's and the map's first allocations
+  const ProcessMemoryParts before = MeasureProcessMemory();
+  for (int i = 0; i < 20; ++i) round();
+  const ProcessMemoryParts after = MeasureProcessMemory();
+  EXPECT_LE(after.crtHeapBusy, before.crtHeapBusy + 4096)
+      << before.crtHeapBusy << " before, " << after.crtHeapBusy << " after";
+}
+
+TEST_F(TalkStore, HugeTextsAreMergedWhole) {
+  std::string text = "<Talks><Identity><docId>DOC1</docId></Identity>";
+  const int count = 100000;
+  text.reserve(count * 48);
+  for (int i = 0; i < count; ++i) text += "<Talk talkId=\"t" + std::to_string(i) + "\" tstamp=\"1\"/>";
+  text += "<Talk talkId=\"big\" classSq=\"1\" tstamp=\"1\"><contents><note>" + std::string(10 << 20, 'x') +
+          "</note></contents></Talk></Talks>";
+  Client client;
+  ASSERT_EQ(client.LoadTalks(text.c_str()), 1);
+  EXPECT_EQ(client.GetTalkCount(), count + 1);
+  EXPECT_EQ(client.FindTalk(L"big")->GetFieldValue(nullptr).GetLength(), 10 << 20);
+  // Written with the value cut to its input's size.
+  const CStringA written = client.GetTalksXml();
+  EXPECT_LT(written.GetLength(), static_cast<int>(text.size()) - (9 << 20));
 }
 
 TEST_F(TalkStore, ImportTakesEveryTalkOfTheFileAndItsUci) {
