@@ -146,10 +146,12 @@ int CTalkClient::ForgetTalk(CTalk* talk) {
     if (node->talker) leaving.insert(node->talker);
   }
   if (!talk->parent) {
-    Enqueue(talk->talkId);
+    // Only a talk of the top-level list is queued: one merged from the text being read is not
+    // linked yet, and may be a reply the server must keep.
     for (INT_PTR i = 0; i < talks.GetSize(); ++i) {
       if (talks[i] == talk) {
         talks.RemoveAt(i);
+        Enqueue(talk->talkId);
         break;
       }
     }

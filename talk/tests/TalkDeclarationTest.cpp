@@ -3,8 +3,13 @@
 #include <string>
 
 #include "book/BookResource.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/document/PdfDocument.h"
 #include "talk/CTalkClass.h"
 #include "talk/CTalkClient.h"
+#include "talk/TalkDeclarationReader.h"
+#include "talk/rules/CTalkActivation.h"
+#include "tests/support/PdfFixture.h"
 #include "talk/tests/TalkTestSupport.h"
 
 namespace {
@@ -133,6 +138,49 @@ TEST_F(TalkDeclaration, TheDefaultDeclarationsDeclareOneNoteClass) {
     ASSERT_EQ(scheme.LoadXml(answer.c_str()), 1);
     EXPECT_EQ(scheme.nm, CString(L"노트"));
     EXPECT_EQ(scheme.inputs[0]->nm, CString(L"내용"));
+  }
+}
+
+// The book's reader of a document's declaration: the id and the deciphered declaration, which
+// activate a client with the document's own classes; a "Talk" that does not decipher gives the
+// id alone, and the book then falls back to a default declaration with an empty id.
+TEST_F(TalkDeclaration, TheDocumentsOwnDeclarationActivatesTheClient) {
+  const std::string documentId = "00112233445566778899AABBCCDDEEFF";
+  const std::string declaration =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TalkActivate><TalkClassDeclaration activationNm=\"BOOK\">"
+      "<TalkClass sq=\"9\" nm=\"Question\" needLogin=\"Y\"><details><detail elementNm=\"q\" size=\"300\"/>"
+      "</details></TalkClass></TalkClassDeclaration></TalkActivate>";
+  struct Case {
+    const char* what;
+    std::string talk;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"a declaration that deciphers", kv::talk::EncipherTalkDeclaration(documentId, declaration), true},
+      {"one that does not", "bm90IGEgZGVjbGFyYXRpb24=", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfFixture pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Talk (" + c.talk + ") >>");
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    std::string bytes = pdf.finishClassic("/Root 1 0 R /ID [<00112233445566778899aabbccddeeff> <00>]");
+    PdfDocument doc(new MemStream(&bytes[0], 0, static_cast<int>(bytes.size()), nullptr), PdfOpenOptions());
+    ASSERT_TRUE(doc.isOk());
+    TalkDeclarationReader reader;
+    CStringA id, text;
+    EXPECT_EQ(reader.Read(&doc, &id, &text), c.complete);
+    EXPECT_EQ(std::string(id), documentId);
+    EXPECT_EQ(std::string(text), c.complete ? declaration : std::string());
+    if (!c.complete) continue;
+    CTalkClient client;
+    client.Activate(CString(CA2W(id, CP_ACP)), CString(CA2W(text, CP_ACP)));
+    EXPECT_EQ(client.GetDocumentId(), CString(documentId.c_str()));
+    ASSERT_EQ(client.classes.GetSize(), 1);
+    EXPECT_EQ(client.classes[0]->nm, CString(L"Question"));
+    EXPECT_EQ(client.classes[0]->needLogin, 1);
+    EXPECT_EQ(client.classes[0]->inputs[0]->size, 300);
   }
 }
 
