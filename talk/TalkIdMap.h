@@ -4,6 +4,7 @@
 // talks. Owns nothing.
 #pragma once
 
+#include <iterator>
 #include <list>
 #include <string>
 #include <unordered_map>
