@@ -6,6 +6,8 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/StringHashMap.h"
+#include "engine/core/stream/MemStream.h"
+#include "engine/document/PdfDocument.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
@@ -130,6 +132,19 @@ TEST(CTalkActivation, TheStepsAreInversesAndFailuresReadEmpty) {
 
   CTalkActivation none(static_cast<CrossRefTable*>(nullptr));
   EXPECT_EQ(none.Lookup("DOC"), nullptr);
+  CTalkActivation noDocument(static_cast<PdfDocument*>(nullptr));
+  EXPECT_EQ(noDocument.map, nullptr);
+}
+
+// As the book asks it: over the open document.
+TEST(CTalkActivation, AnOpenDocumentGivesItsDeclaration) {
+  std::string bytes = MakeBook(IdForm::kDirect, kCatalog, "",
+                               kv::talk::EncipherTalkDeclaration(kDocumentId, kCatalogDeclaration));
+  PdfDocument doc(new MemStream(&bytes[0], 0, static_cast<int>(bytes.size()), nullptr), PdfOpenOptions());
+  ASSERT_TRUE(doc.isOk());
+  CTalkActivation activation(&doc);
+  EXPECT_EQ(Value(activation, "DOC"), kDocumentId);
+  EXPECT_EQ(Value(activation, "TALK"), kCatalogDeclaration);
 }
 
 }  // namespace
