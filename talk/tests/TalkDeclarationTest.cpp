@@ -3,6 +3,7 @@
 #include <string>
 
 #include "book/BookResource.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfDocument.h"
 #include "talk/CTalkClass.h"
@@ -166,6 +167,7 @@ TEST_F(TalkDeclaration, TheDocumentsOwnDeclarationActivatesTheClient) {
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
     std::string bytes = pdf.finishClassic("/Root 1 0 R /ID [<00112233445566778899aabbccddeeff> <00>]");
+    createRefCountLock();
     PdfDocument doc(new MemStream(&bytes[0], 0, static_cast<int>(bytes.size()), nullptr), PdfOpenOptions());
     ASSERT_TRUE(doc.isOk());
     TalkDeclarationReader reader;

@@ -199,7 +199,9 @@ TEST_F(TalkRecord, StampsAreSeventeenDigitsOfLocalTime) {
   wchar_t head[16];
   swprintf(head, 16, L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
   // The day, unless the test ran across midnight.
-  if (now.wHour != 0 || now.wMinute != 0) EXPECT_EQ(talk.tstamp.Left(8), CString(head));
+  if (now.wHour != 0 || now.wMinute != 0) {
+    EXPECT_EQ(talk.tstamp.Left(8), CString(head));
+  }
 }
 
 }  // namespace

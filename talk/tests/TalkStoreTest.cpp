@@ -168,7 +168,9 @@ TEST_F(TalkStore, MergingKeepsTheNewerCopyOfEachTalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Client client;
-    if (!c.held.empty()) ASSERT_EQ(client.LoadTalks(TalksText("DOC1", c.held).c_str()), 1);
+    if (!c.held.empty()) {
+      ASSERT_EQ(client.LoadTalks(TalksText("DOC1", c.held).c_str()), 1);
+    }
     client.uci = L"mine";
     EXPECT_EQ(client.LoadTalks(TalksText(c.docId, c.text).c_str()), c.result);
     EXPECT_EQ(TopLevel(client), c.topLevel);

@@ -56,7 +56,9 @@ TEST_F(TalkText, EucKrTextsReadAsTheirUtf8Twins) {
   if (at != std::string::npos) broken.insert(at + 6, "\xFF\xFE\x80");
   const int result = fromEucKr.LoadTalks(broken.c_str());
   EXPECT_TRUE(result == -1 || result == 1);
-  if (result == -1) EXPECT_EQ(std::string(fromEucKr.GetTalksXml()), written);
+  if (result == -1) {
+    EXPECT_EQ(std::string(fromEucKr.GetTalksXml()), written);
+  }
 }
 
 }  // namespace

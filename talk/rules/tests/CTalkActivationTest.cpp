@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/core/base/StringHashMap.h"
 #include "engine/core/stream/MemStream.h"
 #include "engine/document/PdfDocument.h"
@@ -101,14 +102,19 @@ TEST(CTalkActivation, TheDocumentIdAndTheDeclarationComeFromTrailerOrCatalog) {
     if (haveTool("qpdf")) {
       const std::string path = dir.write("book" + std::to_string(n++) + ".pdf", bytes);
       std::string report;
-      EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report), 0) << report;
+      // An /ID that is no array of strings is a fault qpdf warns of (3); every other fixture is clean.
+      const int status = runCommandStatus("qpdf --check " + shellQuote(path) + " 2>&1", &report);
+      const bool malformed = c.id == IdForm::kEmptyArray || c.id == IdForm::kNumberFirst;
+      EXPECT_EQ(status, malformed ? 3 : 0) << report;
     }
     FixtureTable table(bytes);
     ASSERT_TRUE(table->ok);
     CTalkActivation activation(table.get());
     EXPECT_EQ(Value(activation, "DOC"), c.doc);
     EXPECT_EQ(Value(activation, "TALK"), c.talk);
-    if (c.doc == "(none)") EXPECT_EQ(activation.map, nullptr);
+    if (c.doc == "(none)") {
+      EXPECT_EQ(activation.map, nullptr);
+    }
   }
 }
 
@@ -140,6 +146,7 @@ TEST(CTalkActivation, TheStepsAreInversesAndFailuresReadEmpty) {
 TEST(CTalkActivation, AnOpenDocumentGivesItsDeclaration) {
   std::string bytes = MakeBook(IdForm::kDirect, kCatalog, "",
                                kv::talk::EncipherTalkDeclaration(kDocumentId, kCatalogDeclaration));
+  createRefCountLock();
   PdfDocument doc(new MemStream(&bytes[0], 0, static_cast<int>(bytes.size()), nullptr), PdfOpenOptions());
   ASSERT_TRUE(doc.isOk());
   CTalkActivation activation(&doc);

@@ -37,7 +37,9 @@ TEST(TalkValues, ContentsTextsAreCutToTheirSizeThenEscaped) {
   }
   // A cut never leaves half a surrogate pair behind.
   const std::wstring pair = L"a\xD83D\xDE00";
-  if (sizeof(wchar_t) == 2) EXPECT_EQ(kv::talk::CutToSize(pair, 2), L"a");
+  if (sizeof(wchar_t) == 2) {
+    EXPECT_EQ(kv::talk::CutToSize(pair, 2), L"a");
+  }
   EXPECT_EQ(kv::talk::CutToSize(pair, 3), pair);
 }
 
@@ -64,7 +66,9 @@ TEST(TalkValues, CheckingRepairsOnlyWhenAskedAndStopsAtTheFirstFault) {
     const FieldVerdict verdict = CheckFieldValue(c.value, c.size, c.mandatory, c.repair);
     EXPECT_EQ(verdict.result, c.result);
     EXPECT_EQ(verdict.store, c.store);
-    if (c.store) EXPECT_EQ(verdict.value, c.stored);
+    if (c.store) {
+      EXPECT_EQ(verdict.value, c.stored);
+    }
   }
 }
 
