@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotations/AnnotTextUtils.h"
+#include "platform/mfc/base/StringConversion.h"
 #include "services/xml/CXMLDoc.h"
 #include "services/xml/CXMLElement.h"
 #include "talk/TalkXml.h"
@@ -56,8 +57,19 @@ void CTalkClient::Activate(LPCWSTR docId, LPCWSTR declarationXml) {
   Reset();
   documentId = docId ? docId : L"";
   if (!declarationXml || !*declarationXml) return;
+  // The text is UTF-16 already, whatever its declaration names (the resource's says UTF-8, the
+  // built-in one EUC-KR): it is parsed as UTF-8 under a declaration that says so, the way
+  // untrusted texts are (a declaration comes from the book file).
+  std::wstring body(declarationXml);
+  const size_t first = body.find_first_not_of(L" \t\r\n\xFEFF");
+  if (first != std::wstring::npos && body.compare(first, 5, L"<?xml") == 0) {
+    const size_t close = body.find(L"?>", first);
+    if (close != std::wstring::npos) body.erase(0, close + 2);
+  }
+  const CStringA text =
+      CStringA("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + CStringA(CW2A(body.c_str(), CP_UTF8));
   CXMLDoc xml;
-  IXMLDOMDocument* doc = xml.LoadXML(declarationXml);
+  IXMLDOMDocument* doc = xml.LoadText(text);
   if (!doc) return;
   IXMLDOMElement* declaration = kv::talk::RootElement(doc, L"TalkClassDeclaration");
   if (!declaration) {

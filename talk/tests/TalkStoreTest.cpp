@@ -40,6 +40,15 @@ std::string TalksText(const std::string& docId, const std::vector<TalkSpec>& tal
   return text + "</Talks>";
 }
 
+// The text without the line breaks and tabs a serialiser may indent with (the tests' values
+// hold none).
+std::string Compact(const std::string& text) {
+  std::string compact;
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != '\t') compact += c;
+  return compact;
+}
+
 // The talkIds of a Talks text's "Talk" elements, in document order, separated by blanks.
 std::string TalkOrder(const std::string& text) {
   std::string order;
@@ -80,12 +89,12 @@ TEST_F(TalkStore, TalksAreWrittenDepthFirstAfterTheIdentity) {
   ASSERT_TRUE(a && b && c && d);
   EXPECT_EQ(d->upperTalkId, CString(L"B"));
   EXPECT_EQ(d->parent, b);
-  const std::string text(client.GetTalksXml());
+  const std::string text = Compact(std::string(client.GetTalksXml()));
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
   EXPECT_NE(text.find("<Talks><Identity><docId>DOC1</docId><uci>U9</uci></Identity><Talk talkId=\"A\""),
             std::string::npos)
       << text;
-  EXPECT_EQ(TalkOrder(text), "A B D C");
+  EXPECT_EQ(TalkOrder(text), "A B D C") << text;
   // Every talk is a "Talk" directly under "Talks": none nests another.
   EXPECT_EQ(text.find("</Talk></Talk>"), std::string::npos);
   EXPECT_EQ(text.find("<Talk talkId=\"B\""), text.find("</Talk><Talk talkId=\"B\"") + 7);
@@ -195,17 +204,30 @@ TEST_F(TalkStore, BadTextsLeaveTheStoreAsItWas) {
   const Case cases[] = {
       {"not XML", "<Talks><Talk", -1},
       {"empty", "", -1},
+      // Refused, or read without talks: either way nothing changes.
       {"an external entity",
-       "<!DOCTYPE Talks [<!ENTITY e SYSTEM \"file:///c:/windows/win.ini\">]><Talks>&e;</Talks>", -1},
+       "<!DOCTYPE Talks [<!ENTITY e SYSTEM \"file:///c:/windows/win.ini\">]><Talks>&e;</Talks>", 1},
       {"a wrong root", "<Talk talkId=\"B\"/>", 1},
       {"another document", TalksText("OTHER", {{"B", "", "1", "b"}}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(client.LoadTalks(c.text.c_str()), c.result);
+    const int result = client.LoadTalks(c.text.c_str());
+    const bool entity = c.text.find("<!ENTITY") != std::string::npos;
+    EXPECT_TRUE(result == c.result || (entity && result == -1)) << result;
     EXPECT_EQ(std::string(client.GetTalksXml()), before);
   }
   EXPECT_EQ(client.LoadTalks(nullptr), -1);
+
+  // An external entity in a value of our own document never brings a file's text in.
+  const int result = client.LoadTalks(
+      "<!DOCTYPE Talks [<!ENTITY e SYSTEM "
+      "\"file:///c:/windows/win.ini\">]><Talks><Identity><docId>DOC1</docId>"
+      "</Identity><Talk talkId=\"X\" classSq=\"1\" "
+      "tstamp=\"1\"><contents><note>[&e;]</note></contents></Talk></Talks>");
+  if (result == 1 && client.FindTalk(L"X")) {
+    EXPECT_LE(client.FindTalk(L"X")->GetFieldValue(nullptr).GetLength(), 2);
+  }
 
   // A text without "Identity" is an empty document id's: a client with an empty id takes it.
   Client anonymous(L"");
@@ -264,8 +286,9 @@ TEST_F(TalkStore, HugeTextsAreMergedWhole) {
   EXPECT_EQ(client.GetTalkCount(), count + 1);
   EXPECT_EQ(client.FindTalk(L"big")->GetFieldValue(nullptr).GetLength(), 10 << 20);
   // Written with the value cut to its input's size.
-  const CStringA written = client.GetTalksXml();
-  EXPECT_LT(written.GetLength(), static_cast<int>(text.size()) - (9 << 20));
+  const std::string written(client.GetTalksXml());
+  EXPECT_NE(written.find("<note><![CDATA[" + std::string(1999, 'x') + "]]></note>"), std::string::npos);
+  EXPECT_EQ(written.find(std::string(2000, 'x')), std::string::npos);
 }
 
 TEST_F(TalkStore, ImportTakesEveryTalkOfTheFileAndItsUci) {

@@ -10,7 +10,7 @@ namespace {
 
 using TalkText = TalkTest;
 
-const wchar_t kDeclaration[] =
+const wchar_t kTextDeclaration[] =
     L"<TalkActivate><TalkClassDeclaration><TalkClass sq=\"1\"><details><detail elementNm=\"note\" "
     L"size=\"1999\"/>"
     L"</details></TalkClass></TalkClassDeclaration></TalkActivate>";
@@ -30,7 +30,7 @@ TEST_F(TalkText, EucKrTextsReadAsTheirUtf8Twins) {
   ASSERT_NE(utf8, eucKr);
 
   CTalkClient fromUtf8, fromEucKr;
-  for (CTalkClient* client : {&fromUtf8, &fromEucKr}) client->Activate(kDocumentId, kDeclaration);
+  for (CTalkClient* client : {&fromUtf8, &fromEucKr}) client->Activate(kDocumentId, kTextDeclaration);
   ASSERT_EQ(fromUtf8.LoadTalks(utf8.c_str()), 1);
   ASSERT_EQ(fromEucKr.LoadTalks(eucKr.c_str()), 1);
   const std::string written(fromUtf8.GetTalksXml());
