@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const kv::talk::TalkForest forest = kv::talk::BuildTalkForest(links);
-  if ((int)forest.parent.size() != count || (int)forest.replies.size() != count) std::abort();
+  if ((int)forest.parent.size() != count || (int)forest.replyStart.size() != count + 1) std::abort();
   std::unordered_map<std::wstring, int> first;
   for (int i = 0; i < count; ++i) first.emplace(links[i].id, i);
   // The talk an upperId names, as the rebuild must resolve it.
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < count; ++i) {
     if (forest.parent[i] >= 0 && position[forest.parent[i]] >= position[i]) std::abort();
-    for (int reply : forest.replies[i]) {
+    for (int reply : forest.replies(i)) {
       if (forest.parent[reply] != i) std::abort();
     }
   }

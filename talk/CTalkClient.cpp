@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -15,11 +16,14 @@
 
 namespace {
 
-std::wstring Key(const CString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+// The text of a CString, viewed while the CString lives.
+std::wstring_view Key(const CString& text) {
+  return std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
 
 // The ASCII letters of an id in lower case, for the comparisons that ignore case.
 std::wstring Folded(const CString& text) {
-  std::wstring folded = Key(text);
+  std::wstring folded(Key(text));
   for (wchar_t& c : folded)
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   return folded;
@@ -41,7 +45,7 @@ void CTalkClient::Reset() {
   auto keep = [&](CTalk* talk) {
     if (talk && seen.insert(talk).second) all.push_back(talk);
   };
-  for (const TalkIdMap::Entry& entry : talkMap) keep(entry.second);
+  for (TalkIdMap::Entry& entry : talkMap) keep(entry.talk);
   for (INT_PTR i = 0; i < talks.GetSize(); ++i) kv::talk::WalkSubtree(talks[i], TalkReplyAt, keep);
   for (CTalk* talk : all) talk->replies.RemoveAll();
   for (CTalk* talk : all) delete talk;
@@ -221,25 +225,36 @@ CTalkClass* CTalkClient::FindClass(LPCWSTR sq) {
 }
 
 int CTalkClient::RebuildTalkTree() {
+  const size_t count = talkMap.Count();
   std::vector<CTalk*> nodes;
-  std::vector<kv::talk::TalkLink> links;
-  nodes.reserve(talkMap.Count());
-  links.reserve(talkMap.Count());
-  for (const TalkIdMap::Entry& entry : talkMap) {
-    nodes.push_back(entry.second);
-    links.push_back({entry.first, Key(entry.second->upperTalkId)});
+  nodes.reserve(count);
+  int slot = 0;
+  for (TalkIdMap::Entry& entry : talkMap) {
+    entry.slot = slot++;
+    nodes.push_back(entry.talk);
   }
-  talks.RemoveAll();
-  for (CTalk* talk : nodes) {
-    talk->replies.RemoveAll();
-    talk->parent = nullptr;
+  // Each talk's parent by an exact lookup of its upperTalkId, as a position in the map.
+  std::vector<int> target(count, -1);
+  for (size_t i = 0; i < count; ++i) {
+    const CString& upper = nodes[i]->upperTalkId;
+    if (upper.IsEmpty()) continue;
+    if (TalkIdMap::Entry* parent = talkMap.Find(Key(upper))) target[i] = parent->slot;
   }
-  const kv::talk::TalkForest forest = kv::talk::BuildTalkForest(links);
-  for (int top : forest.topLevel) talks.Add(nodes[top]);
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    for (int reply : forest.replies[i]) {
-      nodes[i]->replies.Add(nodes[reply]);
-      nodes[reply]->parent = nodes[i];
+  const kv::talk::TalkForest forest = kv::talk::BuildTalkForestFromTargets(target);
+  // The lists are resized, not emptied and grown again: a rebuild that keeps most of the tree
+  // (every merge) then allocates nothing for it.
+  talks.SetSize(static_cast<INT_PTR>(forest.topLevel.size()));
+  for (size_t k = 0; k < forest.topLevel.size(); ++k)
+    talks[static_cast<INT_PTR>(k)] = nodes[forest.topLevel[k]];
+  for (CTalk* talk : nodes) talk->parent = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    const kv::talk::IndexRange replies = forest.replies(static_cast<int>(i));
+    CTalk* parent = nodes[i];
+    parent->replies.SetSize(static_cast<INT_PTR>(replies.size()));
+    for (size_t k = 0; k < replies.size(); ++k) {
+      CTalk* reply = nodes[replies[k]];
+      parent->replies[static_cast<INT_PTR>(k)] = reply;
+      reply->parent = parent;
     }
   }
   return 1;
@@ -249,16 +264,16 @@ int CTalkClient::CollectTalkers() {
   talkers.RemoveAll();
   // A set of the volumeIds listed, so that many authors cost no more than few.
   std::unordered_set<std::wstring> listed;
-  for (const TalkIdMap::Entry& entry : talkMap) {
-    CTalker* talker = entry.second->talker;
+  for (TalkIdMap::Entry& entry : talkMap) {
+    CTalker* talker = entry.talk->talker;
     if (talker && listed.insert(Folded(talker->volumeId)).second) talkers.Add(talker);
   }
   return static_cast<int>(talkers.GetSize());
 }
 
 int CTalkClient::ValidateTalks() {
-  for (const TalkIdMap::Entry& entry : talkMap) {
-    const int result = entry.second->ValidateFields((options & kRepairValues) ? TRUE : FALSE);
+  for (TalkIdMap::Entry& entry : talkMap) {
+    const int result = entry.talk->ValidateFields((options & kRepairValues) ? TRUE : FALSE);
     if (result < 1) return result;
   }
   return 1;

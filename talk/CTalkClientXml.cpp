@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotations/AnnotTextUtils.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-std::wstring TalkKey(const CString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring_view TalkKey(const CString& text) {
+  return std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
 
 }  // namespace
 

@@ -86,7 +86,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::string text = TalksText();
 
   std::vector<double> parse, load, write;
-  long long heapBefore = 0, heapAfter = 0;
+  long long heapBefore = 0, heapAfter = 0, crtBefore = 0, crtAfter = 0, firstBefore = -1;
   for (int round = 0; round < rounds; ++round) {
     {
       CXMLDoc xml;
@@ -109,22 +109,31 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("LoadTalks answered %d with %d top-level talks\n", result, client.GetTalkCount());
       return 1;
     }
-    start = std::chrono::steady_clock::now();
-    const CStringA written = client.GetTalksXml();
-    write.push_back(msSince(start));
-    if (written.GetLength() < static_cast<int>(text.size()) / 2) return 1;
+    {
+      start = std::chrono::steady_clock::now();
+      const CStringA written = client.GetTalksXml();
+      write.push_back(msSince(start));
+      if (written.GetLength() < static_cast<int>(text.size()) / 2) return 1;
+    }
     client.Reset();
     const ProcessMemoryParts after = MeasureProcessMemory();
     heapBefore = static_cast<long long>(before.heapBusy);
     heapAfter = static_cast<long long>(after.heapBusy);
+    crtBefore = static_cast<long long>(before.crtHeapBusy);
+    crtAfter = static_cast<long long>(after.crtHeapBusy);
+    if (firstBefore < 0) firstBefore = heapBefore;
   }
   const double p = median(parse), l = median(load), w = median(write);
   std::printf("text: %zu bytes, 5,000 talks (1,000 top-level, replies four deep), %d rounds\n", text.size(),
               rounds);
   std::printf("CXMLDoc::LoadText %.2f ms | LoadTalks %.2f ms (%.2fx) | GetTalksXml %.2f ms (%.2fx)\n", p, l,
               l / p, w, w / p);
-  std::printf("heap in use before the merge %lld B, after Reset %lld B (%+lld B)\n", heapBefore, heapAfter,
-              heapAfter - heapBefore);
+  std::printf(
+      "heap in use before the merge %lld B, after Reset %lld B (%+lld B; the first round's before %lld B)\n",
+      heapBefore, heapAfter, heapAfter - heapBefore, firstBefore);
+  std::printf(
+      "of which the C run-time's heap (the store's own blocks): before %lld B, after %lld B (%+lld B)\n",
+      crtBefore, crtAfter, crtAfter - crtBefore);
 
   double rebuild[2] = {0, 0};
   const int sizes[2] = {10000, 100000};
@@ -132,7 +141,8 @@ int wmain(int argc, wchar_t** argv) {
     CTalkClient client;
     FillStore(client, sizes[k]);
     std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
+    // Short runs: more of them, so that the median stands against the machine's other work.
+    for (int round = 0; round < rounds * 3; ++round) {
       auto start = std::chrono::steady_clock::now();
       client.RebuildTalkTree();
       times.push_back(msSince(start));

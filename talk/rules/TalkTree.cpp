@@ -17,6 +17,14 @@ TalkForest BuildTalkForest(const std::vector<TalkLink>& talks) {
     auto found = byId.find(talks[i].upperId);
     if (found != byId.end()) target[i] = found->second;
   }
+  return BuildTalkForestFromTargets(target);
+}
+
+TalkForest BuildTalkForestFromTargets(const std::vector<int>& named) {
+  const int count = static_cast<int>(named.size());
+  std::vector<int> target(named);
+  for (int& t : target)
+    if (t < 0 || t >= count) t = -1;
 
   // Every talk has at most one parent, so each chain either ends or runs into a cycle. Walk
   // each chain once, marking the talks on the current path; meeting a marked talk again means
@@ -45,15 +53,20 @@ TalkForest BuildTalkForest(const std::vector<TalkLink>& talks) {
 
   TalkForest forest;
   forest.parent.assign(count, -1);
-  forest.replies.resize(count);
+  forest.replyStart.assign(count + 1, 0);
   for (int i = 0; i < count; ++i) {
     const int parent = onCycle[i] ? -1 : target[i];
     forest.parent[i] = parent;
     if (parent < 0)
       forest.topLevel.push_back(i);
     else
-      forest.replies[parent].push_back(i);
+      ++forest.replyStart[parent + 1];
   }
+  for (int i = 0; i < count; ++i) forest.replyStart[i + 1] += forest.replyStart[i];
+  forest.replyList.resize(forest.replyStart[count]);
+  std::vector<int> fill(forest.replyStart.begin(), forest.replyStart.end() - 1);
+  for (int i = 0; i < count; ++i)
+    if (forest.parent[i] >= 0) forest.replyList[fill[forest.parent[i]]++] = i;
   return forest;
 }
 
@@ -70,7 +83,7 @@ std::vector<int> DepthFirstOrder(const TalkForest& forest) {
     stack.push_back({root, 0});
     while (!stack.empty()) {
       Step& top = stack.back();
-      const std::vector<int>& replies = forest.replies[top.node];
+      const IndexRange replies = forest.replies(top.node);
       if (top.next >= replies.size()) {
         stack.pop_back();
         continue;

@@ -16,11 +16,27 @@ struct TalkLink {
   std::wstring upperId;
 };
 
-// The tree of a list of talks; every index is a position in that list.
+// A run of indices (the replies of one talk).
+struct IndexRange {
+  const int* first;
+  const int* last;
+  const int* begin() const { return first; }
+  const int* end() const { return last; }
+  size_t size() const { return static_cast<size_t>(last - first); }
+  int operator[](size_t k) const { return first[k]; }
+};
+
+// The tree of a list of talks; every index is a position in that list. The replies of all
+// talks lie in one array, so that a tree of any size costs a few allocations.
 struct TalkForest {
-  std::vector<int> parent;                // -1 for a top-level talk
-  std::vector<int> topLevel;              // in list order
-  std::vector<std::vector<int>> replies;  // of each talk, in list order
+  std::vector<int> parent;      // -1 for a top-level talk
+  std::vector<int> topLevel;    // in list order
+  std::vector<int> replyStart;  // the replies of talk i are replyList[replyStart[i]] up to replyStart[i + 1]
+  std::vector<int> replyList;   // each talk's replies in list order
+  size_t size() const { return parent.size(); }
+  IndexRange replies(int talk) const {
+    return {replyList.data() + replyStart[talk], replyList.data() + replyStart[talk + 1]};
+  }
 };
 
 // A talk replies to the talk whose id equals its upperId exactly (the first such talk when ids
@@ -29,6 +45,10 @@ struct TalkForest {
 // no talk is ever among its own replies; the talks that hang below a cycle keep their parents.
 // Linear in the number of talks: each parent chain is walked once.
 TalkForest BuildTalkForest(const std::vector<TalkLink>& talks);
+
+// The same from the index of the talk each one names (-1 for none or a missing one), for a
+// store that resolves its ids itself.
+TalkForest BuildTalkForestFromTargets(const std::vector<int>& target);
 
 // The talks depth first, as a Talks document lists them: a top-level talk, then each of its
 // replies in order, each followed at once by its own replies, then the next top-level talk.

@@ -274,19 +274,28 @@ TEST_F(TalkStore, MergesLeakNoReplacedTalk) {
       << before.crtHeapBusy << " before, " << after.crtHeapBusy << " after";
 }
 
+// 100,000 talks in one text, and a value of a megabyte (far past any size): merged whole, and
+// the value written cut. (Wine's parser alone takes about 17 s for a value of 10 MB, so the
+// value here is smaller.)
 TEST_F(TalkStore, HugeTextsAreMergedWhole) {
   std::string text = "<Talks><Identity><docId>DOC1</docId></Identity>";
   const int count = 100000;
   text.reserve(count * 48);
   for (int i = 0; i < count; ++i) text += "<Talk talkId=\"t" + std::to_string(i) + "\" tstamp=\"1\"/>";
-  text += "<Talk talkId=\"big\" classSq=\"1\" tstamp=\"1\"><contents><note>" + std::string(10 << 20, 'x') +
-          "</note></contents></Talk></Talks>";
+  text += "</Talks>";
   Client client;
   ASSERT_EQ(client.LoadTalks(text.c_str()), 1);
-  EXPECT_EQ(client.GetTalkCount(), count + 1);
-  EXPECT_EQ(client.FindTalk(L"big")->GetFieldValue(nullptr).GetLength(), 10 << 20);
-  // Written with the value cut to its input's size.
-  const std::string written(client.GetTalksXml());
+  EXPECT_EQ(client.GetTalkCount(), count);
+  EXPECT_EQ(client.talkMap.Count(), static_cast<size_t>(count));
+
+  const std::string big =
+      "<Talks><Identity><docId>DOC1</docId></Identity><Talk talkId=\"big\" classSq=\"1\" "
+      "tstamp=\"1\"><contents><note>" +
+      std::string(1 << 20, 'x') + "</note></contents></Talk></Talks>";
+  Client other;
+  ASSERT_EQ(other.LoadTalks(big.c_str()), 1);
+  EXPECT_EQ(other.FindTalk(L"big")->GetFieldValue(nullptr).GetLength(), 1 << 20);
+  const std::string written(other.GetTalksXml());
   EXPECT_NE(written.find("<note><![CDATA[" + std::string(1999, 'x') + "]]></note>"), std::string::npos);
   EXPECT_EQ(written.find(std::string(2000, 'x')), std::string::npos);
 }

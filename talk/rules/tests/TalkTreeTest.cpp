@@ -39,7 +39,8 @@ std::wstring Ids(const std::vector<TalkLink>& links, const std::vector<int>& ord
 void ExpectSoundForest(const std::vector<TalkLink>& links, const TalkForest& forest) {
   const size_t count = links.size();
   ASSERT_EQ(forest.parent.size(), count);
-  ASSERT_EQ(forest.replies.size(), count);
+  ASSERT_EQ(forest.replyStart.size(), count + 1);
+  ASSERT_EQ(forest.replyList.size() + forest.topLevel.size(), count);
   std::vector<int> seen(count, 0);
   for (int index : DepthFirstOrder(forest)) ++seen[index];
   for (size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], 1) << "talk " << i;
