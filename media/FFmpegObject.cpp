@@ -8,6 +8,7 @@
 #include "media/MediaPositionClock.h"
 #include "media/MediaServer.h"
 #include "media/MediaServerProtocol.h"
+#include "media/MediaText.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/AfxMsgMap.h"
 #include "platform/mfc/window/CPaintDC.h"
@@ -15,18 +16,6 @@
 using namespace kv::media;
 
 namespace {
-
-std::string Utf8Of(const CString& text) {
-  int length = text.GetLength();
-  if (length == 0) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
-bool WindowAlive(HWND window) { return window && ::IsWindow(window); }
 
 // Windows 7 repaints a resized server picture only when asked.
 bool NeedsRefreshAfterResize() {
@@ -80,14 +69,7 @@ int FFmpegObject::OnCreate(LPCREATESTRUCT create) {
 bool FFmpegObject::HasServerPlayer() const { return MediaServerConnected() && playerId != 0; }
 
 int FFmpegObject::Request(const std::string& command) {
-  CString text;
-  int units = ::MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), nullptr, 0);
-  if (units > 0) {
-    LPWSTR buffer = text.GetBuffer(units);
-    ::MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), buffer, units);
-    text.ReleaseBuffer(units);
-  }
-  return MediaServerRequest(text);
+  return MediaServerRequest(MediaTextOfUtf8(command.data(), command.size()));
 }
 
 void FFmpegObject::SyncTo(int positionMs) {
@@ -116,7 +98,7 @@ int FFmpegObject::Play() {
       int old = state;
       SyncTo(QueryServerPosition());
       state = kMediaStatePlaying;
-      if (WindowAlive(notifyWindow))
+      if (MediaWindowAlive(notifyWindow))
         ::SendMessageW(notifyWindow, WM_MEDIA_NOTIFY, old == kMediaStatePaused ? kMediaPlaying : kMediaOpened,
                        mediaId);
     }
@@ -124,7 +106,7 @@ int FFmpegObject::Play() {
   }
   if (state == kMediaStatePlaying) return 0;
   uint32_t window = WindowField(reinterpret_cast<uintptr_t>(GetSafeHwnd()));
-  int reply = Request(PlayCommand(window, Utf8Of(clipPath), start, end, RatePercent(rate), volume, !stretch));
+  int reply = Request(PlayCommand(window, MediaUtf8(clipPath), start, end, RatePercent(rate), volume, !stretch));
   if (reply > 0) {
     SyncTo(0);
     playerId = static_cast<uint32_t>(reply);
@@ -244,18 +226,18 @@ LRESULT FFmpegObject::OnServerNotify(WPARAM code, LPARAM value) {
         duration = static_cast<int>(value);
         opened = true;
       }
-      if (WindowAlive(notifyWindow)) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaOpened, mediaId);
+      if (MediaWindowAlive(notifyWindow)) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaOpened, mediaId);
       break;
     case kMediaEnded: {
       bool closes = EndOfMediaCloses(repeatCount, &playCount);
-      if (WindowAlive(notifyWindow)) {
+      if (MediaWindowAlive(notifyWindow)) {
         ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaEnded, mediaId);
         if (closes) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaClose, 0);
       }
       break;
     }
     case kMediaClose:
-      if (WindowAlive(notifyWindow)) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaClose, mediaId);
+      if (MediaWindowAlive(notifyWindow)) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaClose, mediaId);
       break;
     default:  // 201 and 202 are the back end's own to send
       break;

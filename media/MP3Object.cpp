@@ -10,8 +10,6 @@ using namespace kv::media;
 
 namespace {
 
-bool WindowAlive(HWND window) { return window && ::IsWindow(window); }
-
 template <class T>
 void Release(T*& p) {
   if (p) p->Release();
@@ -115,7 +113,7 @@ int MP3Object::Play() {
   int old = state;
   state = kMediaStatePlaying;
   syncClock = MediaClockNow();
-  if (WindowAlive(notifyWindow))
+  if (MediaWindowAlive(notifyWindow))
     ::SendMessageW(notifyWindow, WM_MEDIA_NOTIFY, old == kMediaStatePaused ? kMediaPlaying : kMediaOpened,
                    mediaId);
   return ran ? 1 : 0;
@@ -141,7 +139,7 @@ void MP3Object::Pause() {
   control->Pause();
   AdvanceSync();
   state = kMediaStatePaused;
-  if (WindowAlive(notifyWindow)) ::SendMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaPaused, mediaId);
+  if (MediaWindowAlive(notifyWindow)) ::SendMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaPaused, mediaId);
 }
 
 void MP3Object::SetRepeatCount(int count) {
@@ -226,7 +224,7 @@ LRESULT MP3Object::OnGraphEvent(WPARAM, LPARAM) {
     events->FreeEventParams(code, first, second);
     if (code == EC_COMPLETE) {
       bool closes = EndOfMediaCloses(repeatCount, &playCount);
-      if (WindowAlive(notifyWindow)) {
+      if (MediaWindowAlive(notifyWindow)) {
         ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaEnded, mediaId);
         if (closes) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaClose, 0);
       }

@@ -51,6 +51,9 @@ enum MediaPlayState : int {
   kMediaStateReady = 10,
 };
 
+// Notifications go only to a window that still exists.
+inline bool MediaWindowAlive(HWND window) { return window && ::IsWindow(window); }
+
 class MediaObject {
 public:
   explicit MediaObject(HWND owner) : ownerWindow(owner) {}

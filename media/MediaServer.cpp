@@ -4,6 +4,7 @@
 #include <string>
 
 #include "media/MediaServerProtocol.h"
+#include "media/MediaText.h"
 #include "platform/mfc/base/CFile.h"
 #include "platform/mfc/base/CFileStatus.h"
 #include "shell/AppFolders.h"
@@ -40,27 +41,6 @@ public:
   PipeLock(const PipeLock&) = delete;
   PipeLock& operator=(const PipeLock&) = delete;
 };
-
-std::string Utf8Of(const CString& text) {
-  int length = text.GetLength();
-  if (length == 0) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
-CString TextOfUtf8(const std::string& text) {
-  if (text.empty()) return CString();
-  int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (units <= 0) return CString();
-  CString out;
-  LPWSTR buffer = out.GetBuffer(units);
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), buffer, units);
-  out.ReleaseBuffer(units);
-  return out;
-}
 
 void ClosePipe() {
   Connection& c = State();
@@ -174,7 +154,7 @@ int MediaServerSend(const CString& text) {
   if (!c.pipe) return 0;
   DropStaleBytes();
   if (!c.pipe) return 0;
-  std::string bytes = Utf8Of(text);
+  std::string bytes = MediaUtf8(text);
   bytes.push_back('\0');
   return WriteCommand(bytes) ? static_cast<int>(bytes.size()) : 0;
 }
@@ -209,14 +189,14 @@ CString MediaServerReceive() {
       return CString();
     }
   }
-  return TextOfUtf8(reader.Text());
+  return MediaTextOfUtf8(reader.Text().data(), reader.Text().size());
 }
 
 int MediaServerRequest(const CString& text) {
   PipeLock lock;
   if (!State().pipe || MediaServerSend(text) <= 0) return 0;
   CString reply = MediaServerReceive();
-  return static_cast<int>(kv::media::ReplyNumber(Utf8Of(reply)));
+  return static_cast<int>(kv::media::ReplyNumber(MediaUtf8(reply)));
 }
 
 bool MediaServerPing() {

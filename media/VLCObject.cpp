@@ -1,6 +1,7 @@
 #include "media/VLCObject.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "media/MediaBackendChoice.h"
 #include "media/MediaClock.h"
 #include "media/MediaPositionClock.h"
+#include "media/MediaText.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/AfxMsgMap.h"
 
@@ -33,27 +35,6 @@ libvlc_instance_t* NewInstance(const LibVlcApi* vlc, int startMs, int endMs) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   return vlc->new_instance(static_cast<int>(argv.size()), argv.data());
-}
-
-std::string Utf8Of(const CString& text) {
-  int length = text.GetLength();
-  if (length == 0) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
-CString TextOfUtf8(const char* text) {
-  if (!text || !*text) return CString();
-  int units = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (units <= 1) return CString();
-  CString out;
-  LPWSTR buffer = out.GetBuffer(units);
-  ::MultiByteToWideChar(CP_UTF8, 0, text, -1, buffer, units);
-  out.ReleaseBuffer(units - 1);
-  return out;
 }
 
 }  // namespace
@@ -137,7 +118,7 @@ bool VLCObject::SetFile(CString path) {
   if (media) vlc->media_release(media);
   media = nullptr;
   clipPath = path;
-  media = vlc->media_new_path(instance, Utf8Of(path).c_str());
+  media = vlc->media_new_path(instance, MediaUtf8(path).c_str());
   if (!media) return false;
   if (player) {
     vlc->media_player_set_media(player, media);
@@ -192,7 +173,8 @@ void VLCObject::Pause() {
 
 CString VLCObject::GetFile() {
   if (!media) return CString();
-  return TextOfUtf8(vlc->media_get_mrl(media));
+  const char* mrl = vlc->media_get_mrl(media);
+  return mrl ? MediaTextOfUtf8(mrl, std::strlen(mrl)) : CString();
 }
 
 int VLCObject::GetState() {

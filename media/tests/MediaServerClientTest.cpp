@@ -153,9 +153,9 @@ TEST_F(MediaServerClient, TheEndOfTheLastRepetitionCloses) {
   RecordingHost host;
   RECT rect = {0, 0, 160, 120};
   FFmpegObject clip(host.hwnd(), 0, 0, true);
-  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
   folder->Script(
       "VOLUME|1|5 @post:206:0\nVOLUME|1|6 @post:206:0\nVOLUME|1|7 @post:251:0\nVOLUME|1|8 @post:202:0\n");
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
   clip.SetFile(CString(L"Z:\\a.mp3"));
   clip.SetRepeatCount(2);
   clip.Play();
@@ -181,8 +181,8 @@ TEST_F(MediaServerClient, EmptyOrNonPositiveRepliesChangeNoState) {
   RecordingHost host;
   RECT rect = {0, 0, 160, 120};
   FFmpegObject clip(host.hwnd(), 0, 0, false);
-  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 4));
   folder->Script("PLAY 0\nPLAY garbage\nPLAY \nPLAY -2\nPAUSE|1| -1\nPAUSE|1| \nSEEK|1|3000 0\n");
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 4));
   clip.SetFile(CString(L"Z:\\a.mp3"));
   for (int i = 0; i < 4; ++i) {
     clip.Play();
@@ -278,7 +278,8 @@ TEST_F(MediaServerClient, QuitIsSentAtTheProcessEnd) {
   ServerFolder child(L"quit", StandInPath());
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --start-server-in \"" + child.Folder() + L"\"";
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --start-server-in \"" +
+                             child.Folder().substr(0, child.Folder().size() - 1) + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -301,7 +302,7 @@ TEST_F(MediaServerClient, QuitIsSentAtTheProcessEnd) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--start-server-in") {
-    MediaServerSetFolder(CString(argv[2]));
+    MediaServerSetFolder(CString(argv[2]) + L"\\");
     return MediaServerStart() ? 0 : 1;
   }
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
