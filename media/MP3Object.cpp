@@ -1,5 +1,10 @@
 #include "media/MP3Object.h"
 
+// After the class library's headers: DirectShow's header brings macros (SubclassWindow) and, unless
+// told not to, deprecations of the C library's string functions.
+#define NO_DSHOW_STRSAFE
+#include <dshow.h>
+
 #include "media/MediaBackendChoice.h"
 #include "media/MediaClock.h"
 #include "media/MediaPositionClock.h"

@@ -3,11 +3,18 @@
 // 0-100 on a logarithmic scale (60 dB per decade below full volume).
 #pragma once
 
-#include <dshow.h>
-
 #include "media/MediaLevels.h"
 #include "media/MediaObject.h"
 #include "platform/mfc/window/CWnd.h"
+
+// DirectShow's interfaces; only MP3Object.cpp includes the system's header, whose macros clash
+// with the class library's names.
+struct IGraphBuilder;
+struct IMediaControl;
+struct IMediaEventEx;
+struct IBasicAudio;
+struct IMediaSeeking;
+struct IMediaPosition;
 
 class MP3Object : public CWnd, public MediaObject {
 public:
