@@ -56,7 +56,8 @@ bool FinishIo(BOOL started, OVERLAPPED& overlapped, DWORD ms, DWORD* done) {
     ClosePipe();
     return false;
   }
-  if (::WaitForSingleObject(overlapped.hEvent, ms) != WAIT_OBJECT_0) {
+  // A call that finished at once needs no wait (most writes, and reads of a reply already there).
+  if (!started && ::WaitForSingleObject(overlapped.hEvent, ms) != WAIT_OBJECT_0) {
     ::CancelIo(c.pipe);
     ::GetOverlappedResult(c.pipe, &overlapped, done, TRUE);
     ClosePipe();
@@ -79,7 +80,6 @@ void DropStaleBytes() {
     if (!::PeekNamedPipe(c.pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
     OVERLAPPED overlapped = {};
     overlapped.hEvent = c.ioEvent;
-    ::ResetEvent(c.ioEvent);
     DWORD read = 0;
     BOOL started = ::ReadFile(c.pipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr,
                               &overlapped);
@@ -91,7 +91,6 @@ bool WriteCommand(const std::string& bytes) {
   Connection& c = State();
   OVERLAPPED overlapped = {};
   overlapped.hEvent = c.ioEvent;
-  ::ResetEvent(c.ioEvent);
   DWORD written = 0;
   BOOL started = ::WriteFile(c.pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
   return FinishIo(started, overlapped, c.limits.replyMs, &written) && written == bytes.size();
@@ -175,7 +174,6 @@ CString MediaServerReceive() {
     }
     OVERLAPPED overlapped = {};
     overlapped.hEvent = c.ioEvent;
-    ::ResetEvent(c.ioEvent);
     DWORD read = 0;
     BOOL started = ::ReadFile(c.pipe, buffer, sizeof buffer, nullptr, &overlapped);
     if (!FinishIo(started, overlapped, c.limits.replyMs - elapsed, &read)) return CString();
