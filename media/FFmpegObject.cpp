@@ -106,7 +106,8 @@ int FFmpegObject::Play() {
   }
   if (state == kMediaStatePlaying) return 0;
   uint32_t window = WindowField(reinterpret_cast<uintptr_t>(GetSafeHwnd()));
-  int reply = Request(PlayCommand(window, MediaUtf8(clipPath), start, end, RatePercent(rate), volume, !stretch));
+  int reply =
+      Request(PlayCommand(window, MediaUtf8(clipPath), start, end, RatePercent(rate), volume, !stretch));
   if (reply > 0) {
     SyncTo(0);
     playerId = static_cast<uint32_t>(reply);
@@ -226,7 +227,8 @@ LRESULT FFmpegObject::OnServerNotify(WPARAM code, LPARAM value) {
         duration = static_cast<int>(value);
         opened = true;
       }
-      if (MediaWindowAlive(notifyWindow)) ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaOpened, mediaId);
+      if (MediaWindowAlive(notifyWindow))
+        ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaOpened, mediaId);
       break;
     case kMediaEnded: {
       bool closes = EndOfMediaCloses(repeatCount, &playCount);
