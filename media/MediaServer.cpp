@@ -158,9 +158,17 @@ int MediaServerSend(const CString& text) {
   return WriteCommand(bytes) ? static_cast<int>(bytes.size()) : 0;
 }
 
+namespace {
+
+// The reply's limit of the command being exchanged.
+DWORD gReplyLimit = 0;
+
+}  // namespace
+
 CString MediaServerReceive() {
   Connection& c = State();
   if (!c.pipe) return CString();
+  const DWORD limit = gReplyLimit ? gReplyLimit : c.limits.replyMs;
   kv::media::ReplyReader reader;
   const DWORD begin = ::GetTickCount();
   // One byte at a time would be exact but slow; a reply is read in blocks and a server answers
@@ -168,7 +176,7 @@ CString MediaServerReceive() {
   char buffer[kv::media::kReplyBufferBytes];
   while (!reader.Complete()) {
     DWORD elapsed = ::GetTickCount() - begin;
-    if (elapsed >= c.limits.replyMs) {
+    if (elapsed >= limit) {
       ClosePipe();
       return CString();
     }
@@ -176,7 +184,7 @@ CString MediaServerReceive() {
     overlapped.hEvent = c.ioEvent;
     DWORD read = 0;
     BOOL started = ::ReadFile(c.pipe, buffer, sizeof buffer, nullptr, &overlapped);
-    if (!FinishIo(started, overlapped, c.limits.replyMs - elapsed, &read)) return CString();
+    if (!FinishIo(started, overlapped, limit - elapsed, &read)) return CString();
     if (read == 0) {
       ClosePipe();
       return CString();
@@ -192,8 +200,14 @@ CString MediaServerReceive() {
 
 int MediaServerRequest(const CString& text) {
   PipeLock lock;
-  if (!State().pipe || MediaServerSend(text) <= 0) return 0;
-  CString reply = MediaServerReceive();
+  Connection& c = State();
+  if (!c.pipe) return 0;
+  std::string command = MediaUtf8(text);
+  gReplyLimit = kv::media::ReplyWaitOf(command) == kv::media::ReplyWait::kPlayer ? c.limits.playerReplyMs
+                                                                                 : c.limits.replyMs;
+  CString reply;
+  if (MediaServerSend(text) > 0) reply = MediaServerReceive();
+  gReplyLimit = 0;
   return static_cast<int>(kv::media::ReplyNumber(MediaUtf8(reply)));
 }
 

@@ -36,9 +36,12 @@ bool MediaServerConnected();
 // The server's program: the content folder + "resources\FFmpeg\Qiro_S.exe".
 CString MediaServerProgramPath();
 
-// The limits of the connection, in ms: each reply and write, and the connect after a start.
+// The limits of the connection, in ms: a write, the reply to PING, the reply to a command for one
+// of the server's players (above the server's own 5 s wait for the clip's thread and 2 s for the
+// clip's state), and the connect after a start.
 struct MediaServerLimits {
   DWORD replyMs = 2000;
+  DWORD playerReplyMs = 8000;
   DWORD connectMs = 5000;
 };
 // For tests: the folder in which "resources\FFmpeg\Qiro_S.exe" is looked for (empty: the content

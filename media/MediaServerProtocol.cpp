@@ -78,6 +78,10 @@ std::string RefreshCommand(uint32_t player) { return Format("REFRESH|%u", player
 std::string PausedRefreshCommand(uint32_t player) { return Format("REFRESH|%u|", player); }
 std::string MuteCommand(uint32_t player, bool muted) { return Format("MUTE|%u|%d", player, muted ? 1 : 0); }
 
+ReplyWait ReplyWaitOf(std::string_view command) {
+  return command == "PING" || command == "QUIT" ? ReplyWait::kAtOnce : ReplyWait::kPlayer;
+}
+
 long ReplyNumber(std::string_view reply) {
   size_t i = 0;
   // wcstol's blanks: space and the control characters \t \n \v \f \r.

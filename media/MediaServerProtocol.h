@@ -51,6 +51,12 @@ std::string RefreshCommand(uint32_t player);
 std::string PausedRefreshCommand(uint32_t player);  // while painting a paused window: trailing "|"
 std::string MuteCommand(uint32_t player, bool muted);
 
+// How long a command's reply may take. The server answers PING at once; a command for one of its
+// players goes to that clip's own thread, which the server waits for up to 5 s and then up to 2 s
+// more for the clip's new state (its first clip also builds the system's media registry).
+enum class ReplyWait { kAtOnce, kPlayer };
+ReplyWait ReplyWaitOf(std::string_view command);
+
 // A reply as a number, read as the system's wcstol in base 10 reads it: blanks, a sign, digits;
 // no digits is 0 (a failure), and a value beyond the 32-bit range is that range's end.
 long ReplyNumber(std::string_view reply);

@@ -49,7 +49,7 @@ class MediaServerClient : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     folder = new ServerFolder(L"교과서 standin", StandInPath());
-    MediaServerSetLimits({1000, 3000});
+    MediaServerSetLimits({1000, 1000, 3000});
   }
   void SetUp() override {
     EndServer();

@@ -54,6 +54,14 @@ TEST(MediaServerCommands, CarryTheirFieldsInTheProtocolsForms) {
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
+TEST(MediaServerReplies, MayTakeAsLongAsTheServersOwnWait) {
+  for (const std::string& command :
+       {PlayCommand(1, "a", 0, 0, 100, 100, true), PauseCommand(1), ResumeCommand(1), SeekCommand(1, 5),
+        PositionQuery(1), RefreshCommand(1), ResizeCommand(1, 2, 3), StopCommand(1), VolumeCommand(1, 5)})
+    EXPECT_EQ(ReplyWaitOf(command), ReplyWait::kPlayer) << command;
+  EXPECT_EQ(ReplyWaitOf(PingCommand()), ReplyWait::kAtOnce);
+}
+
 TEST(MediaServerReplies, ReadAsNumbersTheWayTheSystemReadsThem) {
   struct Case {
     const char* reply;
