@@ -127,6 +127,25 @@ TEST_F(TalkRecord, TalkersAppearancesAndMissingValues) {
   std::unique_ptr<CTalker> copy(talk.talker->Clone());
   EXPECT_EQ(copy->GetAttribute(L"nm"), CString(L"  Kim"));
   EXPECT_EQ(copy->macAddr, CString(L"M"));
+  // Without a parent the talker is the document's root, as the user's own file keeps it.
+  {
+    CXMLDoc own;
+    IXMLDOMDocument* doc = own.CreateDocument(L"UTF-8");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(copy->WriteXml(doc, nullptr));
+    doc->Release();
+    const std::string text(own.GetXMLUtf8());
+    CXMLDoc back;
+    IXMLDOMElement* root = ParseRoot(back, text.c_str());
+    ASSERT_TRUE(root) << text;
+    CTalker read;
+    read.SetAttribute(L"telno", L"kept");
+    EXPECT_TRUE(read.ReadXml(root));
+    root->Release();
+    EXPECT_EQ(read.volumeId, CString(L"V"));
+    EXPECT_EQ(read.GetAttribute(L"email"), CString(L"k@x"));
+    EXPECT_EQ(read.GetAttribute(L"telno"), CString(L"kept"));  // keys the element lacks stay
+  }
 
   // The appearance's declaration.
   struct Appearance {
