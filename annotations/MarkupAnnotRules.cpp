@@ -1,0 +1,120 @@
+#include "annotations/MarkupAnnotRules.h"
+
+#include <cmath>
+
+namespace kv::annot {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+double Direction(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return 0;
+  if (dy == 0) return dx < 0 ? kPi : 0;
+  if (dx == 0) return dy > 0 ? kPi / 2 : -kPi / 2;
+  double a = std::atan2(dy, dx);
+  while (a <= -kPi) a += 2 * kPi;
+  while (a > kPi) a -= 2 * kPi;
+  return a;
+}
+
+void NormalizeQuad(CParallelogram* q, int flag) {
+  if (!q) return;
+  if (flag != 0) {
+    // The far corner becomes the origin; both sides turn round.
+    q->x += q->ux + q->vx;
+    q->y += q->uy + q->vy;
+    q->ux = -q->ux;
+    q->uy = -q->uy;
+    q->vx = -q->vx;
+    q->vy = -q->vy;
+    return;
+  }
+  const double hx = q->x + q->vx, hy = q->y + q->vy;
+  const double fx = hx + q->ux, fy = hy + q->uy;
+  if (PointLeftOfEdge(fx, fy, q->x, q->y, hx, hy)) return;
+  q->x = hx;
+  q->y = hy;
+  q->vx = -q->vx;
+  q->vy = -q->vy;
+}
+
+namespace {
+CPDFRect lineAt(const CParallelogram& q, double share) {
+  const double x = q.x + share * q.ux, y = q.y + share * q.uy;
+  return {x, y, x + q.vx, y + q.vy};
+}
+}  // namespace
+
+CPDFRect StrikeLine(const CParallelogram& q) { return lineAt(q, 0.5); }
+CPDFRect UnderLine(const CParallelogram& q) { return lineAt(q, 0.1); }
+
+void QuadCorners(const CParallelogram& q, double* c) {
+  c[0] = q.x;
+  c[1] = q.y;
+  c[2] = q.x + q.vx;
+  c[3] = q.y + q.vy;
+  c[4] = q.x + q.vx + q.ux;
+  c[5] = q.y + q.vy + q.uy;
+  c[6] = q.x + q.ux;
+  c[7] = q.y + q.uy;
+}
+
+void RectCorners(const CPDFRect& r, double* c) {
+  const double corners[8] = {r.x1, r.y1, r.x2, r.y1, r.x2, r.y2, r.x1, r.y2};
+  for (int i = 0; i < 8; ++i) c[i] = corners[i];
+}
+
+namespace {
+// from + rot(angle)(a, b) x length.
+void offsetPoint(double fx, double fy, double angle, double length, double a, double b, double* out) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  out[0] = fx + (a * c - b * s) * length;
+  out[1] = fy + (a * s + b * c) * length;
+}
+}  // namespace
+
+void BandPoints(const double* p, double* q) {
+  const double p0x = p[0], p0y = p[1], p1x = p[2], p1y = p[3], p2x = p[4], p2y = p[5], p3x = p[6], p3y = p[7];
+  // Down the start edge and up the end edge: rotated by these, the negative second
+  // coordinate lies outside the quad on both ends.
+  const double l0 = std::hypot(p0x - p3x, p0y - p3y), t0 = Direction(p0x - p3x, p0y - p3y);
+  const double l1 = std::hypot(p2x - p1x, p2y - p1y), t1 = Direction(p2x - p1x, p2y - p1y);
+  const double k = 0.2357, far = 1 - 0.2357;
+  q[0] = p3x;
+  q[1] = p3y;
+  offsetPoint(p3x, p3y, t0, l0, k, -k, q + 2);
+  offsetPoint(p3x, p3y, t0, l0, far, -k, q + 4);
+  q[6] = p0x;
+  q[7] = p0y;
+  q[8] = p1x;
+  q[9] = p1y;
+  offsetPoint(p1x, p1y, t1, l1, k, -k, q + 10);
+  offsetPoint(p1x, p1y, t1, l1, far, -k, q + 12);
+  q[14] = p2x;
+  q[15] = p2y;
+}
+
+namespace {
+int wholePixels(double v) {
+  if (!(v > 0)) return 0;  // NaN too
+  return v >= kMaxPenPixels ? kMaxPenPixels : (int)v;
+}
+}  // namespace
+
+int MarkPenPixels(const CParallelogram& q, double dpi) {
+  if ((q.ux == 0 && q.uy == 0) || (q.vx == 0 && q.vy == 0)) return 0;
+  return wholePixels(std::hypot(q.ux, q.uy) * 0.0634375 * dpi / 72);
+}
+
+int LinePenPixels(const CPDFRect& line, double dpi) {
+  return wholePixels(std::fabs(line.y2 - line.y1) / 12 * dpi / 72);
+}
+
+int AlphaOfOpacity(int opacity) {
+  if (opacity <= 0) return 0;
+  if (opacity >= 100) return 255;
+  return opacity * 255 / 100;
+}
+
+}  // namespace kv::annot
