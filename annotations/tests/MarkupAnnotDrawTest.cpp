@@ -3,6 +3,7 @@
 // service gives them, and their hit test in the view.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,18 @@ using namespace kv::annot;
 namespace {
 
 constexpr uint32_t kYellow = 0xEDFF11;  // the highlight's default colour as 0xRRGGBB
+
+// Left beside the program for the peer check (kv_annotations_markup_text_peer).
+void writeBesideProgram(const std::wstring& name, const std::string& bytes) {
+  wchar_t path[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring file(path, n);
+  file = file.substr(0, file.find_last_of(L"\\/") + 1) + name;
+  if (FILE* f = _wfopen(file.c_str(), L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+}
 
 std::wstring textOf(const CTextSelection* s) {
   std::wstring t;
@@ -294,6 +307,9 @@ TEST_F(MarkupAnnotDrawTest, MarkedTextComesFromTheServiceOnce) {
   PageGraphics pg(dib);
   a.Draw(book, &pg.g, 72);
   EXPECT_EQ(a.markedText, L"Hello highlighted world");
+  // mutool's text of the page's first line must say the same.
+  writeBesideProgram(L"markup-text.pdf", TextFixture());
+  writeBesideProgram(L"markup-marked.txt", std::string(a.markedText.begin(), a.markedText.end()) + "\n");
   // Once it has the text the service is not asked again: a changed range changes nothing.
   a.textRange.endWord = 6;
   a.Draw(book, &pg.g, 72);

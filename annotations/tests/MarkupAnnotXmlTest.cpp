@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
