@@ -13,19 +13,19 @@ namespace kv::annot {
 
 namespace {
 
-struct Bstr {
+struct PartsBstr {
   BSTR s;
-  explicit Bstr(LPCWSTR text) : s(::SysAllocString(text ? text : L"")) {}
-  Bstr() : s(nullptr) {}
-  ~Bstr() { ::SysFreeString(s); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
+  explicit PartsBstr(LPCWSTR text) : s(::SysAllocString(text ? text : L"")) {}
+  PartsBstr() : s(nullptr) {}
+  ~PartsBstr() { ::SysFreeString(s); }
+  PartsBstr(const PartsBstr&) = delete;
+  PartsBstr& operator=(const PartsBstr&) = delete;
 };
 
 bool isElementNamed(IXMLDOMNode* node, LPCWSTR name) {
   DOMNodeType kind = NODE_INVALID;
   if (FAILED(node->get_nodeType(&kind)) || kind != NODE_ELEMENT) return false;
-  Bstr tag;
+  PartsBstr tag;
   return SUCCEEDED(node->get_nodeName(&tag.s)) && tag.s && wcscmp(tag.s, name) == 0;
 }
 
@@ -41,7 +41,7 @@ int mapped(long origin, double offset, double factor) {
 IXMLDOMElement* AppendElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name) {
   if (!doc || !parent) return nullptr;
   IXMLDOMElement* child = nullptr;
-  Bstr tag(name);
+  PartsBstr tag(name);
   if (FAILED(doc->createElement(tag.s, &child)) || !child) return nullptr;
   IXMLDOMNode* added = nullptr;
   if (FAILED(parent->appendChild(child, &added))) {

@@ -12,9 +12,9 @@ using namespace kv::annot;
 namespace {
 // Colour reference of red 237, green 255, blue 17.
 constexpr int32_t kHighlightColor = 237 | 255 << 8 | 17 << 16;
-constexpr UINT kSubjectId = 3501;
+constexpr UINT kHighlightSubject = 3501;
 
-Gdiplus::Color colorOf(int32_t color, int alpha) {
+Gdiplus::Color highlightColor(int32_t color, int alpha) {
   return Gdiplus::Color((BYTE)alpha, (BYTE)(color & 0xFF), (BYTE)((color >> 8) & 0xFF),
                         (BYTE)((color >> 16) & 0xFF));
 }
@@ -24,7 +24,7 @@ CTavroHighlightAnnot::CTavroHighlightAnnot(int minVersion) {
   type = kAnnotTypeHighlight;
   color = kHighlightColor;
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kHighlightSubject);
   version = std::max(1, minVersion);
 }
 
@@ -51,10 +51,10 @@ void CTavroHighlightAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, flo
   Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
   BuildPath(book, dpi, &path);
   if (toggleLayer) {
-    Gdiplus::SolidBrush brush(colorOf(color, 255));
+    Gdiplus::SolidBrush brush(highlightColor(color, 255));
     graphics->FillPath(&brush, &path);
   } else {
-    Gdiplus::SolidBrush brush(colorOf(color, AlphaOfOpacity(opacity)));
+    Gdiplus::SolidBrush brush(highlightColor(color, AlphaOfOpacity(opacity)));
     FillPathBitwiseAnd(graphics, &brush, &path);
   }
   RefreshMarkedText(book, this, textRange);
@@ -68,7 +68,7 @@ void CTavroHighlightAnnot::DrawToImage(CPDFBook* book, Gdiplus::Image* image) {
   Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
   BuildPath(book, dpi, &path);
   // No opacity test here: an opacity of 0 is a brush that leaves the page as it is.
-  Gdiplus::SolidBrush brush(colorOf(color, AlphaOfOpacity(opacity)));
+  Gdiplus::SolidBrush brush(highlightColor(color, AlphaOfOpacity(opacity)));
   if (toggleLayer) {
     Gdiplus::Graphics graphics(image);
     graphics.SetPageUnit(Gdiplus::UnitPixel);

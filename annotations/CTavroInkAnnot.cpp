@@ -17,9 +17,9 @@ using namespace kv::annot;
 
 namespace {
 
-constexpr UINT kSubjectId = 3508;
+constexpr UINT kInkSubject = 3508;
 
-float toFloat(double v) {
+float inkCoord(double v) {
   if (std::isnan(v)) return 0;
   return (float)std::clamp(v, -(double)FLT_MAX, (double)FLT_MAX);
 }
@@ -69,7 +69,7 @@ CTavroInkAnnot::CTavroInkAnnot(const TFPoint* points, int count) {
   version = 2;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kInkSubject);
   if (points && count > 0) {
     polylines.emplace_back(points, points + count);
     UpdateBBox();
@@ -104,13 +104,24 @@ void CTavroInkAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float dpi
     if (smooth.size() < 2) continue;
     at.resize(2 * smooth.size());
     for (size_t i = 0; i < smooth.size(); ++i) {
-      at[2 * i] = toFloat(smooth[i].x);
-      at[2 * i + 1] = toFloat(smooth[i].y);
+      at[2 * i] = inkCoord(smooth[i].x);
+      at[2 * i + 1] = inkCoord(smooth[i].y);
     }
     pixels.resize(smooth.size());
     for (size_t i = 0; i < smooth.size(); ++i) book->PagePointsToImageF(page, &at[2 * i], &pixels[i], 1, dpi);
     auto pt = [&](size_t i) { return Gdiplus::Point(pixels[i].x, pixels[i].y); };
     path.StartFigure();
+    const bool onePoint = std::all_of(pixels.begin(), pixels.end(), [&](const POINT& p) {
+      return p.x == pixels[0].x && p.y == pixels[0].y;
+    });
+    if (onePoint) {
+      // A stroke that stays on one pixel is a dot of the pen's width. Round caps on a line of
+      // zero length give it, but not every GDI+ (Wine's draws nothing): a ring too small to
+      // see inside gives the same dot everywhere.
+      path.AddEllipse(
+          Gdiplus::RectF((Gdiplus::REAL)pixels[0].x - 0.25f, (Gdiplus::REAL)pixels[0].y - 0.25f, 0.5f, 0.5f));
+      continue;
+    }
     // The first point, three per curve, then the end of the closing straight line.
     const size_t curves = (smooth.size() - 2) / 3;
     for (size_t c = 0; c < curves; ++c)

@@ -17,18 +17,18 @@ using namespace kv::annot;
 
 namespace {
 
-constexpr UINT kSubjectId = 3503;
+constexpr UINT kLineSubject = 3503;
 
 // A page coordinate as the book's float mappings take it: held to the float range, NaN as 0.
-float toFloat(double v) {
+float lineCoord(double v) {
   if (std::isnan(v)) return 0;
   return (float)std::clamp(v, -(double)FLT_MAX, (double)FLT_MAX);
 }
 
-Gdiplus::Point pointOf(const POINT& p) { return Gdiplus::Point(p.x, p.y); }
+Gdiplus::Point linePixel(const POINT& p) { return Gdiplus::Point(p.x, p.y); }
 
 PixelPoint clientPoint(CPDFBook* book, int page, double x, double y) {
-  const POINT p = book->PageToViewPoint(page, toFloat(x), toFloat(y));
+  const POINT p = book->PageToViewPoint(page, lineCoord(x), lineCoord(y));
   return {p.x, p.y};
 }
 
@@ -39,7 +39,7 @@ CTavroLineAnnot::CTavroLineAnnot(double width, double startX, double startY, dou
   type = kAnnotTypeLine;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kLineSubject);
   BoxFromEnds();
 }
 
@@ -64,13 +64,13 @@ void CTavroLineAnnot::DrawLineEnding(CPDFBook* book, Gdiplus::GraphicsPath* path
   if (outline.figure == kEndingNothing) return;
   float at[2 * 13];
   for (int i = 0; i < outline.count; ++i) {
-    at[2 * i] = toFloat(outline.points[i].x);
-    at[2 * i + 1] = toFloat(outline.points[i].y);
+    at[2 * i] = lineCoord(outline.points[i].x);
+    at[2 * i + 1] = lineCoord(outline.points[i].y);
   }
   POINT pixels[13];
   book->PagePointsToImageF(page, at, pixels, outline.count, (float)resolution);
   Gdiplus::Point p[13];
-  for (int i = 0; i < outline.count; ++i) p[i] = pointOf(pixels[i]);
+  for (int i = 0; i < outline.count; ++i) p[i] = linePixel(pixels[i]);
   path->StartFigure();
   if (outline.figure == kEndingCurves) {
     path->AddBeziers(p, outline.count);
@@ -96,7 +96,7 @@ void CTavroLineAnnot::Draw(CPDFBook* book, Gdiplus::Graphics* graphics, float dp
   POINT p[2];
   book->PagePointsToImage(page, ends, p, 2, dpi);
   Gdiplus::GraphicsPath path;
-  path.AddLine(pointOf(p[0]), pointOf(p[1]));
+  path.AddLine(linePixel(p[0]), linePixel(p[1]));
   graphics->DrawPath(pen.get(), &path);
   if (endings) {
     const double scale = lineWidth > 0 ? lineWidth : 1;

@@ -13,14 +13,14 @@
 using namespace kv::annot;
 
 namespace {
-constexpr UINT kSubjectId = 3504;
+constexpr UINT kPolylineSubject = 3504;
 }
 
 CTavroPolylineAnnot::CTavroPolylineAnnot(const TFPoint* from, int count) {
   type = kAnnotTypePolyline;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kPolylineSubject);
   if (from && count > 0) {
     points.assign(from, from + count);
     double b[4];

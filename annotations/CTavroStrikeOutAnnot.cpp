@@ -9,14 +9,14 @@
 using namespace kv::annot;
 
 namespace {
-constexpr UINT kSubjectId = 3509;
+constexpr UINT kStrikeOutSubject = 3509;
 }
 
 CTavroStrikeOutAnnot::CTavroStrikeOutAnnot(int minVersion) {
   type = kAnnotTypeStrikeOut;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kStrikeOutSubject);
   version = std::max(1, minVersion);
 }
 

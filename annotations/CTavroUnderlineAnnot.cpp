@@ -9,14 +9,14 @@
 using namespace kv::annot;
 
 namespace {
-constexpr UINT kSubjectId = 3505;
+constexpr UINT kUnderlineSubject = 3505;
 }
 
 CTavroUnderlineAnnot::CTavroUnderlineAnnot(int minVersion) {
   type = kAnnotTypeUnderline;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kSubjectId);
+  subject = ResourceText(kUnderlineSubject);
   version = std::max(1, minVersion);
 }
 

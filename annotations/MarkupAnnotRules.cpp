@@ -5,16 +5,16 @@
 namespace kv::annot {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMarkupPi = 3.14159265358979323846;
 }
 
 double Direction(double dx, double dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return 0;
-  if (dy == 0) return dx < 0 ? kPi : 0;
-  if (dx == 0) return dy > 0 ? kPi / 2 : -kPi / 2;
+  if (dy == 0) return dx < 0 ? kMarkupPi : 0;
+  if (dx == 0) return dy > 0 ? kMarkupPi / 2 : -kMarkupPi / 2;
   double a = std::atan2(dy, dx);
-  while (a <= -kPi) a += 2 * kPi;
-  while (a > kPi) a -= 2 * kPi;
+  while (a <= -kMarkupPi) a += 2 * kMarkupPi;
+  while (a > kMarkupPi) a -= 2 * kMarkupPi;
   return a;
 }
 
@@ -96,7 +96,7 @@ void BandPoints(const double* p, double* q) {
 }
 
 namespace {
-int wholePixels(double v) {
+int markPixels(double v) {
   if (!(v > 0)) return 0;  // NaN too
   return v >= kMaxPenPixels ? kMaxPenPixels : (int)v;
 }
@@ -104,11 +104,11 @@ int wholePixels(double v) {
 
 int MarkPenPixels(const CParallelogram& q, double dpi) {
   if ((q.ux == 0 && q.uy == 0) || (q.vx == 0 && q.vy == 0)) return 0;
-  return wholePixels(std::hypot(q.ux, q.uy) * 0.0634375 * dpi / 72);
+  return markPixels(std::hypot(q.ux, q.uy) * 0.0634375 * dpi / 72);
 }
 
 int LinePenPixels(const CPDFRect& line, double dpi) {
-  return wholePixels(std::fabs(line.y2 - line.y1) / 12 * dpi / 72);
+  return markPixels(std::fabs(line.y2 - line.y1) / 12 * dpi / 72);
 }
 
 int AlphaOfOpacity(int opacity) {

@@ -11,9 +11,7 @@ namespace kv::annot {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-bool finite(const TFPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finitePoint(const TFPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 struct Template {
   const wchar_t* name;
@@ -61,7 +59,7 @@ const Template* templateNamed(const wchar_t* name) {
   return nullptr;
 }
 
-int wholePixels(double v) {
+int strokePixels(double v) {
   if (!(v > 0)) return 0;  // NaN too
   return v >= kMaxStrokePixels ? kMaxStrokePixels : (int)v;
 }
@@ -118,14 +116,14 @@ void SmoothStroke(const TFPoint* points, size_t count, std::vector<TFPoint>* out
   out->clear();
   if (!points) return;
   size_t finiteCount = 0;
-  for (size_t i = 0; i < count; ++i) finiteCount += finite(points[i]) ? 1 : 0;
+  for (size_t i = 0; i < count; ++i) finiteCount += finitePoint(points[i]) ? 1 : 0;
   if (finiteCount == 0) return;
   out->reserve(2 + 3 * (finiteCount - 1));
   const TFPoint* previous = nullptr;
   TFPoint midPrevious = {0, 0};
   for (size_t i = 0; i < count; ++i) {
     const TFPoint& q = points[i];
-    if (!finite(q)) continue;
+    if (!finitePoint(q)) continue;
     if (!previous) {
       out->push_back(q);
       midPrevious = q;
@@ -147,7 +145,7 @@ void SmoothStroke(const TFPoint* points, size_t count, std::vector<TFPoint>* out
 
 int InkHitCode(const std::vector<std::vector<TFPoint>>& strokes, TFPoint p, double tolerance,
                double lineWidth) {
-  if (!finite(p) || !(tolerance >= 0)) return kHitNothing;
+  if (!finitePoint(p) || !(tolerance >= 0)) return kHitNothing;
   const double t2 = tolerance * tolerance;
   for (size_t k = 0; k < strokes.size(); ++k) {
     const std::vector<TFPoint>& s = strokes[k];
@@ -159,7 +157,7 @@ int InkHitCode(const std::vector<std::vector<TFPoint>>& strokes, TFPoint p, doub
   const double reach = 2 * tolerance + lineWidth;
   for (const std::vector<TFPoint>& s : strokes) {
     for (size_t j = 0; j + 1 < s.size(); ++j) {
-      if (!finite(s[j]) || !finite(s[j + 1])) continue;
+      if (!finitePoint(s[j]) || !finitePoint(s[j + 1])) continue;
       if (segmentDistance(s[j].x, s[j].y, s[j + 1].x, s[j + 1].y, p.x, p.y) <= reach) return kHitBody;
     }
   }
@@ -195,17 +193,17 @@ int PolylineHitCode(const PixelRect& box, const PixelPoint* v, size_t count, int
 
 int HitPenPixels(double width, double dpi) {
   if (!(dpi > 0)) return 0;
-  return wholePixels((double)((float)width / (float)(72 / dpi)));
+  return strokePixels((double)((float)width / (float)(72 / dpi)));
 }
 
-int DrawPenPixels(double width, double dpi) { return wholePixels(width * dpi / 72); }
+int DrawPenPixels(double width, double dpi) { return strokePixels(width * dpi / 72); }
 
 bool PointBounds(const TFPoint* points, size_t count, double* b) {
   b[0] = b[1] = b[2] = b[3] = 0;
   bool any = false;
   for (size_t i = 0; points && i < count; ++i) {
     const TFPoint& p = points[i];
-    if (!finite(p)) continue;
+    if (!finitePoint(p)) continue;
     if (!any) {
       b[0] = b[2] = p.x;
       b[1] = b[3] = p.y;

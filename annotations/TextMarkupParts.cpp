@@ -14,18 +14,18 @@ namespace kv::annot {
 
 namespace {
 
-RECT normalized(RECT r) {
+RECT markupNormalized(RECT r) {
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;
 }
 
 bool clientHit(CPDFBook* book, int page, const double* rect, int x, int y) {
-  const RECT r = normalized(book->PageToViewRect(page, rect));
+  const RECT r = markupNormalized(book->PageToViewRect(page, rect));
   return Contains(Inflated(PixelRect{r.left, r.top, r.right, r.bottom}, kHandleReach), x, y);
 }
 
-Gdiplus::Point pointOf(const POINT& p) { return Gdiplus::Point(p.x, p.y); }
+Gdiplus::Point markupPoint(const POINT& p) { return Gdiplus::Point(p.x, p.y); }
 
 }  // namespace
 
@@ -118,13 +118,13 @@ void AddBands(CPDFBook* book, int page, float dpi, const std::vector<CParallelog
     book->PagePointsToImage(page, band, q, 8, dpi);
     path->StartFigure();
     if (plain) {
-      path->AddLine(pointOf(q[0]), pointOf(q[3]));
-      path->AddLine(pointOf(q[3]), pointOf(q[4]));
-      path->AddLine(pointOf(q[4]), pointOf(q[7]));
+      path->AddLine(markupPoint(q[0]), markupPoint(q[3]));
+      path->AddLine(markupPoint(q[3]), markupPoint(q[4]));
+      path->AddLine(markupPoint(q[4]), markupPoint(q[7]));
     } else {
-      path->AddBezier(pointOf(q[0]), pointOf(q[1]), pointOf(q[2]), pointOf(q[3]));
-      path->AddLine(pointOf(q[3]), pointOf(q[4]));
-      path->AddBezier(pointOf(q[4]), pointOf(q[5]), pointOf(q[6]), pointOf(q[7]));
+      path->AddBezier(markupPoint(q[0]), markupPoint(q[1]), markupPoint(q[2]), markupPoint(q[3]));
+      path->AddLine(markupPoint(q[3]), markupPoint(q[4]));
+      path->AddBezier(markupPoint(q[4]), markupPoint(q[5]), markupPoint(q[6]), markupPoint(q[7]));
     }
     path->CloseFigure();
   };
@@ -152,7 +152,7 @@ void DrawMarkLines(CPDFBook* book, int page, Gdiplus::Graphics* graphics, float 
     POINT p[2];
     book->PagePointsToImage(page, ends, p, 2, dpi);
     pen->SetWidth((Gdiplus::REAL)width);
-    graphics->DrawLine(pen.get(), pointOf(p[0]), pointOf(p[1]));
+    graphics->DrawLine(pen.get(), markupPoint(p[0]), markupPoint(p[1]));
   };
   // Only the pairs are drawn: a file may hold more quads than lines, or the other way round.
   for (size_t i = 0; i < quads.size() && i < lines.size(); ++i)

@@ -82,6 +82,8 @@ TEST_F(MarkupAnnotDrawTest, HighlightFromASelection) {
   EXPECT_NE(a->markedText.find(L"Hello highlighted world"), std::wstring::npos);
   // Left-to-right text keeps its quads: the height side counter-clockwise of the baseline.
   for (const CParallelogram& q : a->quads) {
+    SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " u " << q.ux << " " << q.uy << " v " << q.vx
+                                    << " " << q.vy);
     EXPECT_GT(q.vx, 0);
     EXPECT_GT(q.uy, 0);
   }
@@ -297,12 +299,19 @@ TEST_F(MarkupAnnotDrawTest, OnlyPairedLinesAreDrawn) {
 TEST_F(MarkupAnnotDrawTest, MarkedTextComesFromTheServiceOnce) {
   CTavroHighlightAnnot a;
   a.FromXmlString(
-      "<Annotation type=\"1\" version=\"2\" page=\"1\" bbox=\"72,295,290,320\"><TextHighlight x1=\"0\" "
+      "<Annotation type=\"1\" version=\"2\" page=\"1\" opacity=\"100\" "
+      "bbox=\"72,295,290,320\"><TextHighlight x1=\"0\" "
       "y1=\"0\" "
       "x2=\"2\" y2=\"5\"><Rects2><Rect2 x1=\"72\" y1=\"296\" hx=\"218\" hy=\"0\" vx=\"0\" "
       "vy=\"20\"/></Rects2>"
       "</TextHighlight></Annotation>");
   EXPECT_TRUE(a.markedText.empty());
+  ASSERT_EQ(a.page, 1);
+  ASSERT_EQ(a.opacity, 100);
+  CTextSelection* direct = book->GetTextService()->SelectText(1, true, false, 0, 0, 2, 5);
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(textOf(direct), L"Hello highlighted world");
+  delete direct;
   Dib dib(600, 400);
   PageGraphics pg(dib);
   a.Draw(book, &pg.g, 72);

@@ -37,7 +37,11 @@ protected:
       fwrite(bytes.GetString(), 1, (size_t)bytes.GetLength(), f);
       fclose(f);
     }
-    return std::string(bytes.GetString(), (size_t)bytes.GetLength());
+    // The parser indents the document; compared without the indentation.
+    std::string compact;
+    for (char c : std::string(bytes.GetString(), (size_t)bytes.GetLength()))
+      if (c != '\r' && c != '\n' && c != '\t') compact += c;
+    return compact;
   }
 
   static std::string Element(const std::string& attributes, const std::string& children) {
@@ -83,6 +87,7 @@ TEST_F(MarkupAnnotXmlTest, TheThreeMarkupElements) {
   xml = Written(u, "underline-empty");
   EXPECT_TRUE(has(xml, "<TextUnderline x1=\"-1\" y1=\"-1\" x2=\"-1\" y2=\"-1\"><Lines/></TextUnderline>"))
       << xml;
+  u.version = 2;
   u.quads = {{10, 20, 0, 12, 50, 0}};
   u.markLines = {{10, 21.2, 60, 21.2}};
   u.textRects = {{10, 20, 60, 32}};

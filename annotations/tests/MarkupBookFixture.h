@@ -1,5 +1,5 @@
 // A real book over a one-page text fixture for the annotations that follow text and strokes:
-// two lines of Helvetica on a 600 x 400 point page, the book's view at a chosen zoom, and a
+// two lines of Courier on a 600 x 400 point page, the book's view at a chosen zoom, and a
 // white 32-bit DIB to draw on with pixel probes.
 #pragma once
 
@@ -25,8 +25,11 @@
 namespace markup_test {
 
 // Line 1 "Hello highlighted world" (words 0 to 2) with its baseline at y = 300, line 2
-// "Second line of text" (words 3 to 6) at y = 260, both 20 points high from x = 72.
+// "Second line of text" (words 3 to 6) at y = 260, both from x = 72, 20-point characters 12
+// points wide.
 inline std::string TextFixture() {
+  std::string widths;
+  for (int c = 32; c <= 126; ++c) widths += "600 ";
   const std::string content =
       "BT /F1 20 Tf 72 300 Td (Hello highlighted world) Tj 0 -40 Td (Second line of text) Tj ET";
   return makePdf({
@@ -35,7 +38,11 @@ inline std::string TextFixture() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
       ">> >> >>",
       streamObject(content),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      // Widths given: every character 12 points wide at this size.
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar "
+      "126 "
+      "/Widths [" +
+          widths + "] >>",
   });
 }
 
@@ -96,6 +103,7 @@ inline bool CloseTo(uint32_t rgb, uint32_t expected, int tolerance = 8) {
 class MarkupBookTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));  // the XML parser
     createRefCountLock();
     StartGdiplusOnce();
     saved = g_viewerPreferences;
@@ -121,6 +129,7 @@ protected:
     }
     if (host) DestroyWindow(host);
     g_viewerPreferences = saved;
+    ::CoUninitialize();
   }
 
   // The client rectangle of a page rectangle, normalised.

@@ -33,10 +33,11 @@ TEST_F(StrokeAnnotDrawTest, LineHitCodes) {
   CTavroLineAnnot line(1, 100, 200, 300, 200);
   line.page = 1;
   const POINT a = ClientPoint(100, 200), b = ClientPoint(300, 200);
+  const RECT r = Client(100, 200, 300, 200);
   const int mid = (a.x + b.x) / 2;
   EXPECT_EQ(line.HitTest(book, mid, a.y), 8);
-  EXPECT_EQ(line.HitTest(book, mid, a.y - 4), 8);
-  EXPECT_EQ(line.HitTest(book, mid, a.y - 6), -1);  // the box test comes first
+  EXPECT_EQ(line.HitTest(book, mid, r.top - 4), 8);
+  EXPECT_EQ(line.HitTest(book, mid, r.top - 6), -1);  // the box test comes first
   EXPECT_EQ(line.HitTest(book, a.x + 1, a.y), 0x10001);
   EXPECT_EQ(line.HitTest(book, b.x - 1, b.y + 2), 0x10002);
   // Both ends of a very short line report the start.

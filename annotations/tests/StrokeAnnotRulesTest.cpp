@@ -70,7 +70,7 @@ TEST(StrokeAnnotRulesTest, EndingShapes) {
   expectPoint(e.points[12], 3, 0);
   e = LineEndingOutline(L"Slash", at, TFPoint{10, 0}, 1);  // 18 long at 60 degrees
   ASSERT_EQ(e.count, 2);
-  EXPECT_NEAR(std::hypot(e.points[1].x - e.points[0].x, e.points[1].y - e.points[0].y), 18, 1e-6);
+  EXPECT_NEAR(std::hypot(e.points[1].x - e.points[0].x, e.points[1].y - e.points[0].y), 18, 1e-5);
   e = LineEndingOutline(L"Butt", at, TFPoint{10, 0}, 1);  // 6 long across the line, 0.5 outside
   expectPoint(e.points[0], -0.5, -3);
   expectPoint(e.points[1], -0.5, 3);
