@@ -1,6 +1,8 @@
 #include "annotations/MarkupAnnotRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kv::annot {
 
@@ -115,6 +117,66 @@ int AlphaOfOpacity(int opacity) {
   if (opacity <= 0) return 0;
   if (opacity >= 100) return 255;
   return opacity * 255 / 100;
+}
+
+}  // namespace kv::annot
+
+namespace kv::annot {
+
+namespace {
+struct SpanEdge {
+  double x0, y0, x1, y1;
+  int lastRow;
+};
+}  // namespace
+
+void EvenOddSpans(const double* points, const int* counts, int polygonCount, int width, int height,
+                  const std::function<void(int y, int x0, int x1)>& span) {
+  if (!points || !counts || polygonCount <= 0 || width <= 0 || height <= 0) return;
+  std::vector<SpanEdge> edges;
+  std::vector<std::vector<int>> startingAt((size_t)height);
+  size_t at = 0;
+  for (int p = 0; p < polygonCount; ++p) {
+    const int n = counts[p];
+    if (n <= 0) continue;
+    for (int i = 0; i < n; ++i) {
+      const double* a = points + 2 * (at + (size_t)i);
+      const double* b = points + 2 * (at + (size_t)((i + 1) % n));
+      if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1]))
+        continue;
+      if (a[1] == b[1]) continue;  // level edges cross no row's centre line
+      const double top = std::fmin(a[1], b[1]), bottom = std::fmax(a[1], b[1]);
+      // Rows whose centre line y + 0.5 lies in [top, bottom).
+      const double first = std::ceil(top - 0.5), last = std::ceil(bottom - 0.5) - 1;
+      if (last < 0 || first >= height || last < first) continue;
+      const int from = (int)std::fmax(first, 0.0), to = (int)std::fmin(last, height - 1.0);
+      startingAt[(size_t)from].push_back((int)edges.size());
+      edges.push_back({a[0], a[1], b[0], b[1], to});
+    }
+    at += (size_t)n;
+  }
+  std::vector<int> active;
+  std::vector<double> crossings;
+  for (int y = 0; y < height; ++y) {
+    for (int e : startingAt[(size_t)y]) active.push_back(e);
+    if (active.empty()) continue;
+    const double yc = y + 0.5;
+    crossings.clear();
+    size_t kept = 0;
+    for (int e : active) {
+      const SpanEdge& s = edges[(size_t)e];
+      if (s.lastRow < y) continue;
+      active[kept++] = e;
+      crossings.push_back(s.x0 + (yc - s.y0) * (s.x1 - s.x0) / (s.y1 - s.y0));
+    }
+    active.resize(kept);
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+      const double x0 = std::fmax(std::ceil(crossings[i] - 0.5), 0.0);
+      const double x1 = std::fmin(std::ceil(crossings[i + 1] - 0.5), (double)width);
+      if (x1 > x0) span(y, (int)x0, (int)x1);
+    }
+  }
 }
 
 }  // namespace kv::annot

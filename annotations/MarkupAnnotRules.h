@@ -10,6 +10,8 @@
 // P3 = origin + height.
 #pragma once
 
+#include <functional>
+
 #include "annotations/AnnotGeometry.h"
 #include "text/CTextSelection.h"
 
@@ -61,5 +63,17 @@ inline unsigned char MultiplyByte(unsigned mask, unsigned d) {
   const unsigned t = mask * d;
   return (unsigned char)(((t >> 8) + t + 128) >> 8);
 }
+
+}  // namespace kv::annot
+
+namespace kv::annot {
+
+// Calls span(y, x0, x1) for every run [x0, x1) of pixels of row y (0 <= y < height, 0 <= x0 <
+// x1 <= width) whose centres lie inside the polygons by the even-odd rule. points holds x, y
+// pairs, counts the number of points of each closed polygon in turn. Points that are not
+// finite end no edge. The work grows with the rows and the edges that cross each row, not with
+// the area filled, and no memory beyond one list per row and the edges is taken.
+void EvenOddSpans(const double* points, const int* counts, int polygonCount, int width, int height,
+                  const std::function<void(int y, int x0, int x1)>& span);
 
 }  // namespace kv::annot

@@ -30,6 +30,10 @@ void quads(FuzzByteReader& in) {
     double corners[8], band[16];
     QuadCorners(q, corners);
     BandPoints(corners, band);
+    const int eight = 8;
+    int filled = 0;
+    EvenOddSpans(band, &eight, 1, 1 + in.byte(), 1 + in.byte(),
+                 [&](int, int x0, int x1) { filled += x1 - x0; });
     RectCorners(line, corners);
     BandPoints(corners, band);
     const double dpi = in.number(4);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "annotations/MarkupAnnotRules.h"
 
@@ -181,4 +182,41 @@ TEST(MarkupAnnotRulesTest, AlphaAndBlend) {
   EXPECT_EQ(MultiplyByte(255, 128), 128);
   EXPECT_EQ(MultiplyByte(128, 128), 64);
   EXPECT_EQ(MultiplyByte(0, 200), 0);
+}
+
+TEST(MarkupAnnotRulesTest, EvenOddSpans) {
+  struct Span {
+    int y, x0, x1;
+  };
+  auto spans = [](const std::vector<double>& xy, const std::vector<int>& counts, int w, int h) {
+    std::vector<Span> out;
+    EvenOddSpans(xy.data(), counts.data(), (int)counts.size(), w, h, [&](int y, int x0, int x1) {
+      out.push_back({y, x0, x1});
+    });
+    return out;
+  };
+  // A square from (10, 10) to (20, 20): rows 10 to 19, pixels 10 to 19.
+  std::vector<Span> s = spans({10, 10, 20, 10, 20, 20, 10, 20}, {4}, 100, 100);
+  ASSERT_EQ(s.size(), 10u);
+  EXPECT_EQ(s[0].y, 10);
+  EXPECT_EQ(s[9].y, 19);
+  EXPECT_EQ(s[0].x0, 10);
+  EXPECT_EQ(s[0].x1, 20);
+  // Two overlapping squares: the overlap is outside by the even-odd rule.
+  s = spans({0, 0, 20, 0, 20, 10, 0, 10, 10, 0, 30, 0, 30, 10, 10, 10}, {4, 4}, 100, 100);
+  ASSERT_EQ(s.size(), 20u);
+  EXPECT_EQ(s[0].x0, 0);
+  EXPECT_EQ(s[0].x1, 10);
+  EXPECT_EQ(s[1].x0, 20);
+  EXPECT_EQ(s[1].x1, 30);
+  // Cut to the target; far outside, not finite or without area: nothing, and no work per pixel.
+  s = spans({-1e9, -1e9, 1e9, -1e9, 1e9, 1e9, -1e9, 1e9}, {4}, 50, 40);
+  ASSERT_EQ(s.size(), 40u);
+  EXPECT_EQ(s[0].x0, 0);
+  EXPECT_EQ(s[0].x1, 50);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(spans({nan, 0, 10, nan, 10, 10}, {3}, 100, 100).empty());
+  EXPECT_TRUE(spans({0, 5, 50, 5, 90, 5}, {3}, 100, 100).empty());
+  EXPECT_TRUE(spans({200, 200, 300, 200, 300, 300}, {3}, 100, 100).empty());
+  EXPECT_TRUE(spans({}, {}, 100, 100).empty());
 }

@@ -12,12 +12,12 @@ exe=$(find "$root/build" -name bench_highlight.exe -path '*windows*' | head -1)
 [ -n "$exe" ] || { echo "bench_highlight.exe is not built (windows preset)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-out=$(xvfb-run -a wine "$exe" "$(winepath -w "$work/page.pdf")" "$rounds" 2>/dev/null | tr -d '\r')
+out=$(xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" "$(winepath -w "$work/page.pdf")" "$rounds" 2>/dev/null | tr -d '\r')
 echo "$out"
 times=()
 for _ in $(seq "$rounds"); do
   start=$(date +%s%N)
-  mutool draw -q -r 300 -o "$work/page.png" "$work/page.pdf" 1
+  mutool draw -q -r 300 -o "$work/page.png" "$work/page.pdf" 1 2>/dev/null
   times+=($(( ($(date +%s%N) - start) / 1000 )))
 done
 mutool_ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int(NR/2)+1]/1000}')
