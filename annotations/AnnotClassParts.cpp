@@ -103,14 +103,6 @@ double ReadNumber(IXMLDOMElement* element, LPCWSTR name) {
   return FiniteOrZero(e.GetAttributeDouble(name));
 }
 
-std::wstring ResourceText(UINT id) {
-  const wchar_t* text = nullptr;
-  // With a length of 0 the call hands out the resource's own read-only text.
-  const int n = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-  if (n <= 0 || !text) return std::wstring();
-  return std::wstring(text, (size_t)n);
-}
-
 Gdiplus::Pen* NewStrokePen(int32_t color, int alpha, int width, bool round) {
   const Gdiplus::Color c((BYTE)alpha, (BYTE)(color & 0xFF), (BYTE)((color >> 8) & 0xFF),
                          (BYTE)((color >> 16) & 0xFF));

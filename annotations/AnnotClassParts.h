@@ -1,6 +1,6 @@
 // What the annotation classes that follow text and strokes share besides the base class: child
-// elements of their XML elements, their subjects from the string table, the pen of a stroke,
-// and the outline of points drawn while dragging. Free functions without state.
+// elements of their XML elements, the pen of a stroke, and the outline of points drawn while
+// dragging. Free functions without state.
 #pragma once
 
 #include <windows.h>
@@ -31,9 +31,6 @@ void ForEachNodeAt(IXMLDOMElement* parent, LPCWSTR path, LPCWSTR leaf,
                    const std::function<void(IXMLDOMElement*)>& visit);
 // A number read from an attribute, 0 when it is missing, not a number or infinite.
 double ReadNumber(IXMLDOMElement* element, LPCWSTR name);
-
-// The text of string resource id of the program, or "" when it has none.
-std::wstring ResourceText(UINT id);
 
 // A pen of the colour (a colour reference) with alpha, width in pixels; flat or round caps
 // and joins.

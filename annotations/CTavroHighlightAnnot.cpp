@@ -4,6 +4,7 @@
 #include <new>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "annotations/MarkupFill.h"
 #include "book/CPDFBook.h"
 
@@ -12,7 +13,6 @@ using namespace kv::annot;
 namespace {
 // Colour reference of red 237, green 255, blue 17.
 constexpr int32_t kHighlightColor = 237 | 255 << 8 | 17 << 16;
-constexpr UINT kHighlightSubject = 3501;
 
 Gdiplus::Color highlightColor(int32_t color, int alpha) {
   return Gdiplus::Color((BYTE)alpha, (BYTE)(color & 0xFF), (BYTE)((color >> 8) & 0xFF),
@@ -24,7 +24,7 @@ CTavroHighlightAnnot::CTavroHighlightAnnot(int minVersion) {
   type = kAnnotTypeHighlight;
   color = kHighlightColor;
   opacity = 100;
-  subject = ResourceText(kHighlightSubject);
+  subject = DefaultSubject(type);
   version = std::max(1, minVersion);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "annotations/MarkupAnnotRules.h"
 #include "book/CPDFBook.h"
 #include "services/xml/CXMLElement.h"
@@ -16,8 +17,6 @@
 using namespace kv::annot;
 
 namespace {
-
-constexpr UINT kInkSubject = 3508;
 
 float inkCoord(double v) {
   if (std::isnan(v)) return 0;
@@ -69,7 +68,7 @@ CTavroInkAnnot::CTavroInkAnnot(const TFPoint* points, int count) {
   version = 2;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kInkSubject);
+  subject = DefaultSubject(type);
   if (points && count > 0) {
     polylines.emplace_back(points, points + count);
     UpdateBBox();

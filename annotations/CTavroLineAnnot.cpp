@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "annotations/AnnotTextUtils.h"
 #include "annotations/MarkupAnnotRules.h"
 #include "book/CPDFBook.h"
@@ -16,8 +17,6 @@
 using namespace kv::annot;
 
 namespace {
-
-constexpr UINT kLineSubject = 3503;
 
 // A page coordinate as the book's float mappings take it: held to the float range, NaN as 0.
 float lineCoord(double v) {
@@ -39,7 +38,7 @@ CTavroLineAnnot::CTavroLineAnnot(double width, double startX, double startY, dou
   type = kAnnotTypeLine;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kLineSubject);
+  subject = DefaultSubject(type);
   BoxFromEnds();
 }
 

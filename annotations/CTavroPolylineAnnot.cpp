@@ -6,21 +6,18 @@
 #include <vector>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "annotations/MarkupAnnotRules.h"
 #include "book/CPDFBook.h"
 #include "services/xml/CXMLElement.h"
 
 using namespace kv::annot;
 
-namespace {
-constexpr UINT kPolylineSubject = 3504;
-}
-
 CTavroPolylineAnnot::CTavroPolylineAnnot(const TFPoint* from, int count) {
   type = kAnnotTypePolyline;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kPolylineSubject);
+  subject = DefaultSubject(type);
   if (from && count > 0) {
     points.assign(from, from + count);
     double b[4];

@@ -4,19 +4,16 @@
 #include <new>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "book/CPDFBook.h"
 
 using namespace kv::annot;
-
-namespace {
-constexpr UINT kStrikeOutSubject = 3509;
-}
 
 CTavroStrikeOutAnnot::CTavroStrikeOutAnnot(int minVersion) {
   type = kAnnotTypeStrikeOut;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kStrikeOutSubject);
+  subject = DefaultSubject(type);
   version = std::max(1, minVersion);
 }
 

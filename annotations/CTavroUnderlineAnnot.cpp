@@ -4,19 +4,16 @@
 #include <new>
 
 #include "annotations/AnnotClassParts.h"
+#include "annotations/AnnotSubjects.h"
 #include "book/CPDFBook.h"
 
 using namespace kv::annot;
-
-namespace {
-constexpr UINT kUnderlineSubject = 3505;
-}
 
 CTavroUnderlineAnnot::CTavroUnderlineAnnot(int minVersion) {
   type = kAnnotTypeUnderline;
   color = 255;  // red
   opacity = 100;
-  subject = ResourceText(kUnderlineSubject);
+  subject = DefaultSubject(type);
   version = std::max(1, minVersion);
 }
 

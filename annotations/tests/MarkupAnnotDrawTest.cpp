@@ -77,6 +77,7 @@ TEST_F(MarkupAnnotDrawTest, HighlightFromASelection) {
   EXPECT_EQ(a->version, 2);
   EXPECT_EQ(a->type, kAnnotTypeHighlight);
   EXPECT_EQ(a->color, 1179629);
+  EXPECT_EQ(a->subject, L"Text Highlight");
   ASSERT_EQ(a->quads.size(), 2u);
   EXPECT_EQ(a->markedText, textOf(selection));
   EXPECT_NE(a->markedText.find(L"Hello highlighted world"), std::wstring::npos);

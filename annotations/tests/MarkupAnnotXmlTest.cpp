@@ -162,6 +162,7 @@ TEST_F(MarkupAnnotXmlTest, LineLosesItsEndings) {
   EXPECT_EQ(line.lineWidth, 1.0);
   EXPECT_EQ(line.type, kAnnotTypeLine);
   EXPECT_EQ(line.color, 255);
+  EXPECT_EQ(line.subject, L"Straight Line");
   line.startLineEnding = L"OpenArrow";
   line.endLineEnding = L"Square";
   const std::string xml = Written(line, "line");
