@@ -6,6 +6,7 @@
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
+#include "talk/TalkDeclarationReader.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ BookAnnotEditor* ReaderBookManagerFactory::CreateAnnotEditor() { return new CPDF
 BookUiServices* ReaderBookManagerFactory::GetUiServices() {
   static ReaderUiServices services;
   return &services;
+}
+
+CTalkDeclarationReader* ReaderBookManagerFactory::GetTalkDeclarationReader() {
+  static TalkDeclarationReader reader;
+  return &reader;
 }
 
 ReaderBookManagerFactory* GetReaderBookManagerFactory() {

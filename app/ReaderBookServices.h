@@ -1,7 +1,7 @@
 // What the program gives every book: the managers whose subsystems exist so far. The book sees
 // them through the factory of book/BookManagers.h; today that is the annotation editor, the
-// progress windows and the skin's files, and the managers still to come answer null, which the
-// book runs without.
+// progress windows, the skin's files and the reader of a document's talk declaration, and the managers still
+// to come answer null, which the book runs without.
 #pragma once
 
 #include "book/BookManagers.h"
@@ -11,6 +11,8 @@ public:
   // The editor of the document's annotation dictionaries, which the book binds on every open.
   BookAnnotEditor* CreateAnnotEditor() override;
   BookUiServices* GetUiServices() override;
+  // What an open document declares for talk (talk/TalkDeclarationReader.h).
+  CTalkDeclarationReader* GetTalkDeclarationReader() override;
 };
 
 // The program's factory (one per process); the application installs it before its first book.

@@ -127,7 +127,7 @@ struct BookInternals {
   CString& pendingPath;
   std::vector<int>& webLinksDone;
   CUserTagManager*& userTags;
-  CTalkClient*& talkClient;
+  BookTalkClient*& talkClient;
   XPDUpdater*& updater;
   CFormFieldModel*& formModel;
   CFormXMLDoc*& formXml;

@@ -60,15 +60,15 @@ public:
   virtual void SetPage(int page) {}
 };
 
-class CTalk;
-class CTalkClient;
+class BookTalk;
+class BookTalkClient;
 
 // The viewer's annotation objects of one book.
 class CTavroAnnotManager {
 public:
   virtual ~CTavroAnnotManager() = default;
   virtual void SetBook(CPDFBook* book) = 0;
-  virtual void SetTalkClient(CTalkClient* talk) = 0;
+  virtual void SetTalkClient(BookTalkClient* talk) = 0;
   virtual void SetAuthorName(LPCWSTR name) = 0;
   virtual bool GetModified() = 0;
   virtual void SetModified(bool modified) = 0;
@@ -83,7 +83,7 @@ public:
   virtual void ApplyDefaultProperties(BookAnnotation* annot) {}
   virtual BookAnnotation* FindAnnot(int objNum) = 0;
   // The annotation tied to the talk's root record, or null.
-  virtual BookAnnotation* AddFromTalk(CTalk* talk) = 0;
+  virtual BookAnnotation* AddFromTalk(BookTalk* talk) = 0;
   // A new annotation read from one "Annotation" element, or null.
   virtual BookAnnotation* ParseAnnotXml(const char* xml) = 0;
   // The topmost annotation of the page whose body, or whose open popup window, lies under the
@@ -103,29 +103,29 @@ public:
   // Writes the talk's replies as reply annotations under parentObjNum, the caller holding the
   // editor's page lock; how many were created or updated, over all levels.
   virtual int WriteTalkReplies(BookAnnotEditor* editor, BookAnnotation* annot, int parentObjNum,
-                               CTalk* talk) {
+                               BookTalk* talk) {
     return 0;
   }
 };
 
 // --- talk ---
 
-class CTalker {
+class BookTalker {
 public:
-  virtual ~CTalker() = default;
+  virtual ~BookTalker() = default;
   virtual CString GetAttribute(LPCWSTR name) = 0;
 };
 
-class CTalk {
+class BookTalk {
 public:
-  virtual ~CTalk() = default;
+  virtual ~BookTalk() = default;
   virtual CString GetId() = 0;
   virtual int GetPage() = 0;
   // The annotation XML, narrow text.
   virtual CStringA GetAppearanceXml() = 0;
   // The talk this one replies to, null for a top-level talk, and the removal of a reply.
-  virtual CTalk* GetParent() { return nullptr; }
-  virtual void RemoveReply(CTalk* reply) {}
+  virtual BookTalk* GetParent() { return nullptr; }
+  virtual void RemoveReply(BookTalk* reply) {}
   // The text of the talk's detail field, the PDF object of its annotation (0 none) and its
   // number of replies.
   virtual CString GetText() { return CString(); }
@@ -135,26 +135,26 @@ public:
 };
 
 // The classroom talk client of one book.
-class CTalkClient {
+class BookTalkClient {
 public:
-  virtual ~CTalkClient() = default;
+  virtual ~BookTalkClient() = default;
   virtual CString GetDocumentId() = 0;
   // The local talker, or null when none is known.
-  virtual CTalker* GetTalker() = 0;
+  virtual BookTalker* GetTalker() = 0;
   virtual void Activate(LPCWSTR documentId, LPCWSTR declarationXml) = 0;
   virtual void LoadTalks(const char* talksXml, int length) = 0;
-  // Reads a Talks XML file into the list; false when it could not be read.
-  virtual bool ImportTalks(LPCWSTR path) { return false; }
+  // Merges a Talks XML file into the talks: 0 done, -1 when the file could not be read.
+  virtual int ImportTalks(LPCWSTR path) { return -1; }
   virtual int GetTalkCount() = 0;
-  virtual CTalk* GetTalk(int index) = 0;
+  virtual BookTalk* GetTalk(int index) = 0;
   // Registers a talk of the first talk class under id (a new id when empty); null when the
   // client keeps no talks.
-  virtual CTalk* NewTalk(LPCWSTR id) { return nullptr; }
+  virtual BookTalk* NewTalk(LPCWSTR id) { return nullptr; }
   virtual void Reset() = 0;
   // Takes the talk and its replies out of the client's lists and queues the id of a top-level
   // talk for deletion on the talk server; true when the talk now belongs to the caller, who
   // deletes it.
-  virtual bool ForgetTalk(CTalk* talk) { return false; }
+  virtual bool ForgetTalk(BookTalk* talk) { return false; }
 };
 
 // Reads the talk declaration a document carries (stored enciphered in it): the document's
@@ -306,7 +306,7 @@ public:
   virtual ~BookManagerFactory() = default;
   virtual CUserTagManager* CreateUserTags() { return nullptr; }
   virtual CTavroAnnotManager* CreateAnnotManager() { return nullptr; }
-  virtual CTalkClient* CreateTalkClient() { return nullptr; }
+  virtual BookTalkClient* CreateTalkClient() { return nullptr; }
   virtual BookAnnotEditor* CreateAnnotEditor() { return nullptr; }
   virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }
   virtual CFormFieldModel* CreateFormModel() { return nullptr; }

@@ -240,7 +240,7 @@ public:
   XTavroIncrementalWriter* writer = nullptr;
   BookAnnotEditor* annotEditor = nullptr;
   // The classroom talk client of the book, or null.
-  CTalkClient* GetTalkClient() const { return talkClient; }
+  BookTalkClient* GetTalkClient() const { return talkClient; }
   // The book's outline editor, bound to its document and update layer while one is open.
   COutlineEditor* GetOutlineEditor() const { return outlineEditor; }
 
@@ -339,7 +339,7 @@ private:
   // Managers and editing.
   CUserTagManager* userTags = nullptr;
   COutlineEditor* outlineEditor = nullptr;
-  CTalkClient* talkClient = nullptr;
+  BookTalkClient* talkClient = nullptr;
   XPDUpdater* updater = nullptr;
   CTavroBookmarkList* bookmarkList = nullptr;
   CFormFieldModel* formModel = nullptr;

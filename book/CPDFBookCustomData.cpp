@@ -34,7 +34,7 @@ void CPDFBook::LoadCustomData(LPCWSTR path) {
     talkClient->LoadTalks(xml.c_str(), static_cast<int>(xml.size()));
     const int count = talkClient->GetTalkCount();
     for (int i = 0; i < count; ++i) {
-      CTalk* talk = talkClient->GetTalk(i);
+      BookTalk* talk = talkClient->GetTalk(i);
       if (!talk || annotManager->AddFromTalk(talk)) continue;
       const CStringA appearance = talk->GetAppearanceXml();
       BookAnnotation* annot = annotManager->ParseAnnotXml(appearance);

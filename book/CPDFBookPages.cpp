@@ -156,9 +156,9 @@ int CPDFBook::OnPagesChanged() {
       // server is told of the top-level ones). One round per talk, so a client that keeps a
       // talk cannot hold the loop.
       for (int rounds = talkClient->GetTalkCount(); rounds > 0; --rounds) {
-        CTalk* talk = talkClient->GetTalk(0);
+        BookTalk* talk = talkClient->GetTalk(0);
         if (!talk || !talkClient->ForgetTalk(talk)) break;
-        if (CTalk* parent = talk->GetParent()) parent->RemoveReply(talk);
+        if (BookTalk* parent = talk->GetParent()) parent->RemoveReply(talk);
         delete talk;
       }
     }

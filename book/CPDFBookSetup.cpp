@@ -359,7 +359,7 @@ int CPDFBook::ApplyTalksToAnnotations(LPCWSTR talkFile) {
   int count = 0;
   const int talks = talkClient->GetTalkCount();
   for (int i = 0; i < talks; ++i) {
-    CTalk* talk = talkClient->GetTalk(i);
+    BookTalk* talk = talkClient->GetTalk(i);
     if (!talk || talk->GetParent()) continue;
     const CStringA appearance = talk->GetAppearanceXml();
     const CString text = talk->GetText();

@@ -415,7 +415,7 @@ TEST_F(ViewLayers, ACreationToolShowsTheNoEntryCursorBesideThePagesAndLetsTheLay
 // An annotation manager that records the road a new annotation takes.
 struct RecordingAnnotManager : CTavroAnnotManager {
   void SetBook(CPDFBook*) override {}
-  void SetTalkClient(CTalkClient*) override {}
+  void SetTalkClient(BookTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return modified; }
   void SetModified(bool m) override { modified = m; }
@@ -432,7 +432,7 @@ struct RecordingAnnotManager : CTavroAnnotManager {
     return 17;
   }
   BookAnnotation* FindAnnot(int) override { return nullptr; }
-  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* AddFromTalk(BookTalk*) override { return nullptr; }
   BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
   std::vector<std::string> calls;
   std::vector<std::unique_ptr<BookAnnotation>> owned;

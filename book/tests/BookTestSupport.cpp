@@ -184,7 +184,7 @@ public:
   std::string xml;
 };
 
-class RecordingTalk : public CTalk {
+class RecordingTalk : public BookTalk {
 public:
   RecordingTalk(const std::string& id, const std::string& xml) : id(id), xml(xml) {}
   CString GetId() override { return CString(id.c_str()); }
@@ -197,7 +197,7 @@ class RecordingAnnotManager : public CTavroAnnotManager {
 public:
   explicit RecordingAnnotManager(ManagerLog* log) : log(log) {}
   void SetBook(CPDFBook*) override { log->calls.push_back("annots.SetBook"); }
-  void SetTalkClient(CTalkClient* talk) override {
+  void SetTalkClient(BookTalkClient* talk) override {
     log->calls.push_back(talk ? "annots.SetTalkClient" : "annots.NoTalk");
   }
   void SetAuthorName(LPCWSTR name) override {
@@ -217,7 +217,7 @@ public:
   }
   BookAnnotation* FindAnnot(int) override { return nullptr; }
   // Talks whose id starts with "has" already have their annotation.
-  BookAnnotation* AddFromTalk(CTalk* talk) override {
+  BookAnnotation* AddFromTalk(BookTalk* talk) override {
     if (talk->GetId().Left(3) != L"has") return nullptr;
     existing.reset(new RecordingAnnotation(log, "existing"));
     return existing.get();
@@ -232,19 +232,19 @@ public:
   std::vector<std::unique_ptr<BookAnnotation>> owned;
 };
 
-class RecordingTalker : public CTalker {
+class RecordingTalker : public BookTalker {
 public:
   explicit RecordingTalker(const CString& name) : name(name) {}
   CString GetAttribute(LPCWSTR attribute) override { return CString(attribute) == L"nm" ? name : CString(); }
   CString name;
 };
 
-class RecordingTalkClient : public CTalkClient {
+class RecordingTalkClient : public BookTalkClient {
 public:
   RecordingTalkClient(ManagerLog* log, const CString& id, const CString& talker)
       : log(log), id(id), talker(talker) {}
   CString GetDocumentId() override { return id; }
-  CTalker* GetTalker() override { return talker.name.IsEmpty() ? nullptr : &talker; }
+  BookTalker* GetTalker() override { return talker.name.IsEmpty() ? nullptr : &talker; }
   void Activate(LPCWSTR, LPCWSTR) override {}
   // Talks as lines of "id|annotation xml".
   void LoadTalks(const char* xml, int length) override {
@@ -262,7 +262,7 @@ public:
     }
   }
   int GetTalkCount() override { return static_cast<int>(talks.size()); }
-  CTalk* GetTalk(int index) override {
+  BookTalk* GetTalk(int index) override {
     return index >= 0 && index < GetTalkCount() ? talks[index].get() : nullptr;
   }
   std::vector<std::unique_ptr<RecordingTalk>> talks;
@@ -347,7 +347,7 @@ RecordingFactory::~RecordingFactory() {
 
 CUserTagManager* RecordingFactory::CreateUserTags() { return new RecordingUserTags(&log); }
 CTavroAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingAnnotManager(&log); }
-CTalkClient* RecordingFactory::CreateTalkClient() {
+BookTalkClient* RecordingFactory::CreateTalkClient() {
   return new RecordingTalkClient(&log, talkDocumentId, talkerName);
 }
 MediaPlayerManager* RecordingFactory::GetMediaPlayers() { return media; }

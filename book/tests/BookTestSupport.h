@@ -98,7 +98,7 @@ public:
   ~RecordingFactory() override;
   CUserTagManager* CreateUserTags() override;
   CTavroAnnotManager* CreateAnnotManager() override;
-  CTalkClient* CreateTalkClient() override;
+  BookTalkClient* CreateTalkClient() override;
   MediaPlayerManager* GetMediaPlayers() override;
   BookUiServices* GetUiServices() override;
 

@@ -60,7 +60,7 @@ public:
 class HitManager : public CTavroAnnotManager {
 public:
   void SetBook(CPDFBook*) override {}
-  void SetTalkClient(CTalkClient*) override {}
+  void SetTalkClient(BookTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return false; }
   void SetModified(bool) override {}
@@ -68,7 +68,7 @@ public:
   void RemoveAll() override {}
   int AddAnnot(BookAnnotation*) override { return 0; }
   BookAnnotation* FindAnnot(int) override { return nullptr; }
-  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* AddFromTalk(BookTalk*) override { return nullptr; }
   BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
   BookAnnotation* HitTest(CPDFBook*, int page, int, int) override { return hit(page, &bodyPages); }
   BookAnnotation* HitTestPopup(CPDFBook*, int page, int, int) override { return hit(page, &popupPages); }

@@ -142,7 +142,7 @@ public:
     for (BoxAnnotation* a : annots) delete a;
   }
   void SetBook(CPDFBook*) override {}
-  void SetTalkClient(CTalkClient*) override {}
+  void SetTalkClient(BookTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return false; }
   void SetModified(bool) override {}
@@ -150,7 +150,7 @@ public:
   void RemoveAll() override {}
   int AddAnnot(BookAnnotation*) override { return 0; }
   BookAnnotation* FindAnnot(int) override { return nullptr; }
-  BookAnnotation* AddFromTalk(CTalk*) override { return nullptr; }
+  BookAnnotation* AddFromTalk(BookTalk*) override { return nullptr; }
   BookAnnotation* ParseAnnotXml(const char*) override { return nullptr; }
   int GetAnnotCount(int page) override {
     int n = 0;

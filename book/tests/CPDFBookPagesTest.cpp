@@ -83,14 +83,14 @@ public:
 };
 
 // A talk that may reply to another; replies removed from it are recorded.
-class PageTalk : public CTalk {
+class PageTalk : public BookTalk {
 public:
   PageTalk(ManagerLog* log, const std::string& id, PageTalk* parent) : log(log), id(id), parent(parent) {}
   CString GetId() override { return CString(id.c_str()); }
   int GetPage() override { return 1; }
   CStringA GetAppearanceXml() override { return CStringA(); }
-  CTalk* GetParent() override { return parent; }
-  void RemoveReply(CTalk* reply) override {
+  BookTalk* GetParent() override { return parent; }
+  void RemoveReply(BookTalk* reply) override {
     log->calls.push_back("talk.RemoveReply " + id + " " + static_cast<PageTalk*>(reply)->id);
   }
   ManagerLog* log;
@@ -100,32 +100,32 @@ public:
 
 // Three talks: a reply to T1 first, then T1 and T2. Forgetting a talk hands it over and takes
 // its replies out of the list; the ids of top-level talks are queued for the server.
-class PageTalkClient : public CTalkClient {
+class PageTalkClient : public BookTalkClient {
 public:
   explicit PageTalkClient(ManagerLog* log) : log(log) {
     PageTalk* t1 = new PageTalk(log, "T1", nullptr);
     talks = {new PageTalk(log, "R1", t1), t1, new PageTalk(log, "T2", nullptr)};
   }
   ~PageTalkClient() override {
-    for (CTalk* talk : talks) delete talk;
+    for (BookTalk* talk : talks) delete talk;
   }
   CString GetDocumentId() override { return CString(); }
-  CTalker* GetTalker() override { return nullptr; }
+  BookTalker* GetTalker() override { return nullptr; }
   void Activate(LPCWSTR, LPCWSTR) override {}
   void LoadTalks(const char*, int) override {}
   int GetTalkCount() override { return static_cast<int>(talks.size()); }
-  CTalk* GetTalk(int index) override {
+  BookTalk* GetTalk(int index) override {
     return index >= 0 && index < GetTalkCount() ? talks[static_cast<size_t>(index)] : nullptr;
   }
   void Reset() override {}
-  bool ForgetTalk(CTalk* talk) override {
+  bool ForgetTalk(BookTalk* talk) override {
     PageTalk* forgotten = static_cast<PageTalk*>(talk);
     if (!forgotten->parent) log->calls.push_back("talk.QueueDelete " + forgotten->id);
     talks.erase(std::remove(talks.begin(), talks.end(), talk), talks.end());
     return true;
   }
   ManagerLog* log;
-  std::vector<CTalk*> talks;
+  std::vector<BookTalk*> talks;
 };
 
 class PageBookmarks : public CTavroBookmarkList {
@@ -174,7 +174,7 @@ public:
 class PagesFactory : public RecordingFactory {
 public:
   BookAnnotEditor* CreateAnnotEditor() override { return new PageEditor(&log); }
-  CTalkClient* CreateTalkClient() override { return new PageTalkClient(&log); }
+  BookTalkClient* CreateTalkClient() override { return new PageTalkClient(&log); }
   CTavroBookmarkList* CreateBookmarkList() override { return new PageBookmarks(&log); }
   CUserTagManager* CreateUserTags() override { return new PageTags(&log); }
 };

@@ -469,10 +469,10 @@ TEST(BookLayers, SwitchingALayerEndsTheRenderAndSearchJobsFirst) {
 
 namespace {
 
-class ActivationRecorder : public CTalkClient {
+class ActivationRecorder : public BookTalkClient {
 public:
   CString GetDocumentId() override { return CString(); }
-  CTalker* GetTalker() override { return nullptr; }
+  BookTalker* GetTalker() override { return nullptr; }
   void Activate(LPCWSTR documentId, LPCWSTR declarationXml) override {
     ++activations;
     id = documentId;
@@ -480,7 +480,7 @@ public:
   }
   void LoadTalks(const char*, int) override {}
   int GetTalkCount() override { return 0; }
-  CTalk* GetTalk(int) override { return nullptr; }
+  BookTalk* GetTalk(int) override { return nullptr; }
   void Reset() override {}
   int activations = 0;
   CString id, declaration;
@@ -498,7 +498,7 @@ public:
 
 class TalkFactory : public RecordingFactory {
 public:
-  CTalkClient* CreateTalkClient() override { return client = new ActivationRecorder(); }
+  BookTalkClient* CreateTalkClient() override { return client = new ActivationRecorder(); }
   CTalkDeclarationReader* GetTalkDeclarationReader() override { return withReader ? &reader : nullptr; }
   ActivationRecorder* client = nullptr;  // owned by the book
   FixedDeclaration reader;

@@ -51,7 +51,7 @@ public:
   CString contents;
 };
 
-class Talk : public CTalk {
+class Talk : public BookTalk {
 public:
   Talk(const char* id, const char* xml, const wchar_t* text, int objNum = 0, int replies = 0)
       : id(id), xml(xml), text(text), objNum(objNum), replies(replies) {}
@@ -67,18 +67,18 @@ public:
   int objNum, replies;
 };
 
-class TalkClient : public CTalkClient {
+class TalkClient : public BookTalkClient {
 public:
   CString GetDocumentId() override { return CString(); }
-  CTalker* GetTalker() override { return nullptr; }
+  BookTalker* GetTalker() override { return nullptr; }
   void Activate(LPCWSTR, LPCWSTR) override {}
   void LoadTalks(const char*, int) override {}
-  bool ImportTalks(LPCWSTR path) override {
+  int ImportTalks(LPCWSTR path) override {
     Calls().push_back("ImportTalks " + narrow(CString(path)));
-    return true;
+    return 0;
   }
   int GetTalkCount() override { return (int)talks.size(); }
-  CTalk* GetTalk(int index) override { return talks[index].get(); }
+  BookTalk* GetTalk(int index) override { return talks[index].get(); }
   void Reset() override {}
   std::vector<std::unique_ptr<Talk>> talks;
 };
@@ -87,7 +87,7 @@ public:
 class AnnotManager : public CTavroAnnotManager {
 public:
   void SetBook(CPDFBook*) override {}
-  void SetTalkClient(CTalkClient*) override {}
+  void SetTalkClient(BookTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
   bool GetModified() override { return modified; }
   void SetModified(bool m) override { modified = m; }
@@ -99,7 +99,7 @@ public:
     return static_cast<int>(owned.size()) - 1;
   }
   BookAnnotation* FindAnnot(int) override { return nullptr; }
-  BookAnnotation* AddFromTalk(CTalk* talk) override {
+  BookAnnotation* AddFromTalk(BookTalk* talk) override {
     for (auto& known : byTalk)
       if (known.first == narrow(talk->GetId())) return known.second.get();
     return nullptr;
@@ -118,7 +118,7 @@ public:
     Calls().push_back("WriteAnnotToPdf " + std::to_string(annot->GetObjNum()) + " " +
                       std::to_string(properties) + " " + std::to_string(contents));
   }
-  int WriteTalkReplies(BookAnnotEditor*, BookAnnotation* annot, int parent, CTalk* talk) override {
+  int WriteTalkReplies(BookAnnotEditor*, BookAnnotation* annot, int parent, BookTalk* talk) override {
     Calls().push_back("WriteTalkReplies " + std::to_string(parent));
     return talk->GetReplyCount();
   }

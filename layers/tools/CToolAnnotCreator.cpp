@@ -43,8 +43,8 @@ BOOL CToolAnnotCreator::OnMouseMove(UINT, POINT point) {
 int CToolAnnotCreator::AddNewAnnot(BookAnnotation* annotation, int attachment, int extra) {
   CTavroAnnotManager* manager = book ? book->annotManager : nullptr;
   if (!manager || !annotation) return -1;
-  CTalk* talk = nullptr;
-  if (CTalkClient* talks = book->GetTalkClient()) {
+  BookTalk* talk = nullptr;
+  if (BookTalkClient* talks = book->GetTalkClient()) {
     talk = talks->NewTalk(annotation->GetTalkId());
     if (talk) annotation->SetTalkId(talk->GetId());
   }

@@ -1,0 +1,35 @@
+// The author of a talk, and the user of this computer: the identity of the author's system
+// volume and network adapters, and the user info ("nm" the name shown as author, "telno",
+// "email", "company"), read and written as a "talker" element with its "userinfo".
+#pragma once
+
+#include <windows.h>
+
+#include <msxml2.h>
+
+#include "book/BookManagers.h"
+#include "platform/mfc/base/CMapStringToString.h"
+#include "platform/mfc/base/CString.h"
+
+class CTalker : public BookTalker {
+public:
+  CTalker() = default;
+  ~CTalker() override = default;
+  CTalker(const CTalker&) = delete;
+  CTalker& operator=(const CTalker&) = delete;
+
+  // A new talker with copies of the ids and the user info.
+  CTalker* Clone() const;
+  // Reads a "talker" element: the two ids (replacing what was there), then each attribute of
+  // its "userinfo" without trailing blanks (keys it does not carry keep their values).
+  BOOL ReadXml(IXMLDOMElement* element);
+  // Appends "talker" with its "userinfo" to parent; a null parent makes it the document's root.
+  BOOL WriteXml(IXMLDOMDocument* doc, IXMLDOMNode* parent);
+  // The user-info value, "" when absent.
+  CString GetAttribute(LPCWSTR key) override;
+  int SetAttribute(LPCWSTR key, LPCWSTR value);
+
+  CString volumeId;
+  CString macAddr;
+  CMapStringToString userInfo{10};
+};
