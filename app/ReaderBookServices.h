@@ -11,6 +11,8 @@ public:
   // The editor of the document's annotation dictionaries, which the book binds on every open.
   BookAnnotEditor* CreateAnnotEditor() override;
   BookUiServices* GetUiServices() override;
+  // The form-field model over that editor.
+  CFormFieldModel* CreateFormModel() override;
 };
 
 // The program's factory (one per process); the application installs it before its first book.
