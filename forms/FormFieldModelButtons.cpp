@@ -136,8 +136,8 @@ int FormFieldModel::SetButtonIcon(int i, int w, int imageObjNum) {
   if (imageObjNum <= 0) return editor->SetWidgetImage(widget, nullptr);
   CrossRefTable* xref = document->getXRef();
   int gen = 0;
-  if (imageObjNum < xref->size && xref->entries[imageObjNum].type == xrefEntryUncompressed)
-    gen = xref->entries[imageObjNum].gen;
+  CrossRefEntry* entry = xref->getEntry(imageObjNum);
+  if (entry && entry->type == xrefEntryUncompressed) gen = entry->gen;
   PdfObject image;
   image.makeRef(imageObjNum, gen);
   return editor->SetWidgetImage(widget, &image);

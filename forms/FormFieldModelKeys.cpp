@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"

@@ -2,6 +2,7 @@
 // never runs away with the stack, the time or the memory.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 

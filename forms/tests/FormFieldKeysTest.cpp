@@ -2,6 +2,7 @@
 // through FDF and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>

@@ -31,9 +31,7 @@ TEST_F(Walked, FullNamesAreUtf16BeJoinedByDots) {
   } cases[] = {
       {objName, be("name")},
       {objHangul, "\xFE\xFF\xD5\x5C\xAE\x00"s},
-      {objCafe,
-       "\xFE\xFF\x00"
-       "caf\x00\xE9"s},
+      {objCafe, be("caf") + "\0\xE9"s},
       {objKid, be("parent") + "\0.\0k\0i\0d"s},
       {objOther, be("parent") + "\0.\0o\0t\0h\0e\0r"s},
       {objScore, be("TAVROTEST_G1") + "\0.\0s\0c\0o\0r\0e"s},

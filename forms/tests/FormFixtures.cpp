@@ -92,13 +92,7 @@ std::string formDocument() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-FormFile::FormFile(const std::string& bytes, const char* name) : path(dir.path(name)) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
-}
+FormFile::FormFile(const std::string& bytes, const char* name) : path(dir.write(name, bytes)) {}
 
 std::string FormSession::entry(int objNum, const char* key) {
   ScopedObject dict, value;
