@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/objects/PdfDict.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/appearance/AppearanceOps.h"
 #include "forms/tests/FormFixtures.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 
 using namespace std::string_literals;
@@ -194,4 +196,46 @@ TEST_F(Values, TheSavedUpdateHoldsTheValuesAndStatesAndQpdfFindsItClean) {
   EXPECT_EQ(again.entry(objRadioA, "AS"), "/Off");
   EXPECT_EQ(again.entry(objPick, "V"), "(a)");
   EXPECT_EQ(again.model.IsWidgetOn(again.field(L"choice"), 1), 1);
+}
+
+TEST(FormFieldMarks, WithoutZapfDingbatsMarksThatNameAFontAreDrawnAgain) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R] >>");
+  f.object(4, "<< /Fields [10 0 R 11 0 R] /DA (/Helv 0 Tf 0 g) >>");
+  f.object(10,
+           "<< /Type /Annot /Subtype /Widget /FT /Btn /T (glyph) /Rect [10 10 30 30] /AS /Yes /V /Yes "
+           "/MK << /CA (4) >> /AP << /N << /Yes 20 0 R /Off 21 0 R >> >> >>");
+  f.object(11,
+           "<< /Type /Annot /Subtype /Widget /FT /Btn /T (drawn) /Rect [40 10 60 30] /AS /Off "
+           "/AP << /N << /Yes 22 0 R /Off 21 0 R >> >> >>");
+  f.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  f.stream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /ZaDb 5 0 R >> >>",
+           "BT /ZaDb 12 Tf 4 4 Td (4) Tj ET");
+  f.stream(21, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
+  f.stream(22, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 g 4 4 12 12 re f");
+  FormFile file(f.finishClassic("/Root 1 0 R"));
+  EditorSession s(file.path);
+  AnnotEditorWidgets widgets(&s.editor);
+  for (bool zapf : {true, false}) {
+    FormFieldModel model(&widgets, zapf);
+    model.Load(s.doc, s.updater.get());
+    ASSERT_EQ(model.GetFieldCount(), 2);
+    PdfAnnot* glyph = model.GetWidget(0, 0);
+    PdfAnnot* drawn = model.GetWidget(1, 0);
+    if (zapf) {
+      EXPECT_TRUE(glyph->appearance.isRef()) << "with the font the stored mark stays";
+      continue;
+    }
+    // The glyph mark is generated as paths and shown (AS is the on state); the mark drawn as
+    // paths already keeps its stream, and the button that is off shows its off appearance.
+    EXPECT_TRUE(glyph->onAppearance.isStream());
+    EXPECT_TRUE(glyph->appearance.isStream());
+    EXPECT_TRUE(drawn->onAppearance.isRef());
+    EXPECT_EQ(drawn->onAppearance.getRefNum(), 22);
+    EXPECT_TRUE(drawn->appearance.isRef());
+    EXPECT_EQ(drawn->appearance.getRefNum(), 21);
+    model.Clear();
+  }
 }
