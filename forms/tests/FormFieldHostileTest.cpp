@@ -87,9 +87,13 @@ TEST(FormFieldHostile, WrongTypesEverywhereAnswerTheDefaults) {
   FormSession s(file.path);
   int opt = s.field(L"opt"), len = s.field(L"len"), huge = s.field(L"huge"), index = s.field(L"index"),
       fewer = s.field(L"fewer");
-  // Only the string and the well-formed pair count; the last element read sets the kind.
+  // Only the well-formed pair and the string add strings; the last element read (a string)
+  // sets the kind, so each of the three strings is an option.
   ASSERT_GE(opt, 0);
-  EXPECT_EQ(s.model.GetOptionCount(opt), 1);
+  EXPECT_EQ(s.model.GetOptionCount(opt), 3);
+  std::unique_ptr<ByteString> last(s.model.GetOptionText(opt, 2));
+  EXPECT_EQ(bytesOf(last.get()), "d");
+  EXPECT_EQ(s.model.GetOptionText(opt, 3), nullptr);
   EXPECT_EQ(s.model.GetTopIndex(opt), -1);
   if (len >= 0) {
     EXPECT_EQ(s.model.GetMaxLen(len), 0);

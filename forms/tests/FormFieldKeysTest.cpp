@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Keys : ::testing::Test {
+struct FormKeys : ::testing::Test {
   FormFile file{formDocument()};
   FormSession s{file.path};
   std::vector<int> group(const wchar_t* prefix, int max = 64) {
@@ -32,7 +32,7 @@ struct Keys : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Keys, TestGroupsByPrefixAndByArea) {
+TEST_F(FormKeys, TestGroupsByPrefixAndByArea) {
   EXPECT_EQ(group(nullptr), (std::vector<int>{objTestQ1, objTestQa1, objTestQa2, objArea, objScore}));
   EXPECT_EQ(group(L""), group(nullptr));
   // The area's overlapping question first, then the group's own fields, the area left out.
@@ -45,7 +45,7 @@ TEST_F(Keys, TestGroupsByPrefixAndByArea) {
   EXPECT_EQ(s.model.GetField(one[0])->ref.num, objTestQ1);
 }
 
-TEST_F(Keys, InheritableTestKeysAnswerOnlyTheirOwnType) {
+TEST_F(FormKeys, InheritableTestKeysAnswerOnlyTheirOwnType) {
   int score = s.field(L"TAVROTEST_G1.score"), area = s.field(L"TAVROTEST_G1.AREA"),
       q1 = s.field(L"TAVROTEST_Q1");
   ASSERT_GE(score, 0);
@@ -65,7 +65,7 @@ TEST_F(Keys, InheritableTestKeysAnswerOnlyTheirOwnType) {
   EXPECT_EQ(s.model.GetScoreFormat(area), nullptr);
 }
 
-TEST_F(Keys, LineDestsNeedFourNumbers) {
+TEST_F(FormKeys, LineDestsNeedFourNumbers) {
   int area = s.field(L"TAVROTEST_G1.AREA");
   double v[4] = {-1, -1, -1, -1};
   EXPECT_EQ(s.model.GetLineDest(area, 0, &v[0], &v[1], &v[2], &v[3]), 1);
@@ -78,7 +78,7 @@ TEST_F(Keys, LineDestsNeedFourNumbers) {
   EXPECT_EQ(s.model.GetLineDest(s.field(L"TAVROTEST_G1.score"), 0, &v[0], &v[1], &v[2], &v[3]), 0);
 }
 
-TEST_F(Keys, FdfExportThenImportGivesBackEveryValue) {
+TEST_F(FormKeys, FdfExportThenImportGivesBackEveryValue) {
   ASSERT_EQ(s.model.SetFieldValue(s.field(L"name"), L"\uD55C\uAE00 Kim"), 1);
   ASSERT_EQ(s.model.SetFieldValue(s.field(L"p2a"), L"second page"), 1);
   ASSERT_EQ(s.model.SetButtonState(s.field(L"agree"), 0, 1), 1);

@@ -1,4 +1,4 @@
-// Values written through the update layer: texts, choices, buttons, display texts and icons,
+// FormValues written through the update layer: texts, choices, buttons, display texts and icons,
 // and what an incremental save keeps of them.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Values : ::testing::Test {
+struct FormValues : ::testing::Test {
   FormFile file{formDocument()};
   FormSession s{file.path};
   std::string value(const wchar_t* name) {
@@ -28,7 +28,7 @@ struct Values : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Values, TextIsStoredInPdfDocEncodingOrUtf16Be) {
+TEST_F(FormValues, TextIsStoredInPdfDocEncodingOrUtf16Be) {
   int name = s.field(L"name");
   struct Case {
     const wchar_t* text;
@@ -48,7 +48,7 @@ TEST_F(Values, TextIsStoredInPdfDocEncodingOrUtf16Be) {
   EXPECT_EQ(bytesOf(v.get()), "\xFE\xFF\xD5\x5C\xAE\x00"s);
 }
 
-TEST_F(Values, TheEmptyTextStoresAnEmptyStringAndClearsTheDisplayTextNullRemovesV) {
+TEST_F(FormValues, TheEmptyTextStoresAnEmptyStringAndClearsTheDisplayTextNullRemovesV) {
   int name = s.field(L"name");
   PdfAnnot* widget = s.model.GetWidget(name, 0);
   ASSERT_NE(widget, nullptr);
@@ -63,7 +63,7 @@ TEST_F(Values, TheEmptyTextStoresAnEmptyStringAndClearsTheDisplayTextNullRemoves
   EXPECT_EQ(value(L"name"), "<null>");
 }
 
-TEST_F(Values, AChoiceSetToItsCurrentTextKeepsIButItsWidgetsAreRegenerated) {
+TEST_F(FormValues, AChoiceSetToItsCurrentTextKeepsIButItsWidgetsAreRegenerated) {
   int pick = s.field(L"pick");
   EXPECT_EQ(value(L"pick"), "b");
   s.editor.ClearChanges();
@@ -79,7 +79,7 @@ TEST_F(Values, AChoiceSetToItsCurrentTextKeepsIButItsWidgetsAreRegenerated) {
   EXPECT_EQ(s.model.GetSelectedIndex(pick), -1);
 }
 
-TEST_F(Values, SelectionsWriteTiIAndTheExportValues) {
+TEST_F(FormValues, SelectionsWriteTiIAndTheExportValues) {
   int pick = s.field(L"pick"), list = s.field(L"list");
   struct Case {
     int field;
@@ -111,7 +111,7 @@ TEST_F(Values, SelectionsWriteTiIAndTheExportValues) {
   EXPECT_EQ(s.entry(objPick, "I"), "<absent>");
 }
 
-TEST_F(Values, ARadioButtonStaysOnAndACheckBoxTurnsOff) {
+TEST_F(FormValues, ARadioButtonStaysOnAndACheckBoxTurnsOff) {
   int radio = s.field(L"choice"), agree = s.field(L"agree");
   EXPECT_EQ(s.model.IsWidgetOn(radio, 0), 1);
   EXPECT_EQ(s.model.SetButtonState(radio, 0, 0), 1);
@@ -143,7 +143,7 @@ TEST_F(Values, ARadioButtonStaysOnAndACheckBoxTurnsOff) {
   EXPECT_EQ(s.entry(objRadioA, "AS"), "/Off");
 }
 
-TEST_F(Values, CheckBoxesWithPlainOptionsSpeakInOptionTexts) {
+TEST_F(FormValues, CheckBoxesWithPlainOptionsSpeakInOptionTexts) {
   int opted = s.field(L"opted");
   EXPECT_EQ(value(L"opted"), "Second");
   std::unique_ptr<ByteString> exportValue(s.model.GetWidgetExportValue(opted, 0));
@@ -154,7 +154,7 @@ TEST_F(Values, CheckBoxesWithPlainOptionsSpeakInOptionTexts) {
   EXPECT_EQ(s.entry(objOpted, "V"), "/1");
 }
 
-TEST_F(Values, PushButtonsHaveNoValueAndTakeIcons) {
+TEST_F(FormValues, PushButtonsHaveNoValueAndTakeIcons) {
   int push = s.field(L"push");
   EXPECT_EQ(s.model.SetFieldValue(push, L"x"), 0);
   EXPECT_EQ(value(L"push"), "<null>");
@@ -166,7 +166,7 @@ TEST_F(Values, PushButtonsHaveNoValueAndTakeIcons) {
   EXPECT_EQ(s.model.SetButtonIcon(s.field(L"agree"), 0, 64), 0) << "only push buttons take icons";
 }
 
-TEST_F(Values, SignaturesAndTheirFilters) {
+TEST_F(FormValues, SignaturesAndTheirFilters) {
   int sig = s.field(L"sig");
   EXPECT_EQ(s.model.IsSigned(sig), 1);
   std::unique_ptr<ByteString> filter(s.model.GetSignatureFilter(sig)),
@@ -178,7 +178,7 @@ TEST_F(Values, SignaturesAndTheirFilters) {
   EXPECT_EQ(s.model.SetFieldValue(sig, L"x"), 0);
 }
 
-TEST_F(Values, TheSavedUpdateHoldsTheValuesAndStatesAndQpdfFindsItClean) {
+TEST_F(FormValues, TheSavedUpdateHoldsTheValuesAndStatesAndQpdfFindsItClean) {
   ASSERT_EQ(s.model.SetFieldValue(s.field(L"name"), L"Kim"), 1);
   ASSERT_EQ(s.model.SetButtonState(s.field(L"agree"), 0, 1), 1);
   ASSERT_EQ(s.model.SetButtonState(s.field(L"choice"), 1, 1), 1);

@@ -17,14 +17,14 @@ std::string be(const std::string& ascii) {
   return out;
 }
 
-struct Walked : ::testing::Test {
+struct FormWalk : ::testing::Test {
   FormFile file{formDocument()};
   FormSession s{file.path};
 };
 
 }  // namespace
 
-TEST_F(Walked, FullNamesAreUtf16BeJoinedByDots) {
+TEST_F(FormWalk, FullNamesAreUtf16BeJoinedByDots) {
   struct Case {
     int obj;
     std::string name;
@@ -48,7 +48,7 @@ TEST_F(Walked, FullNamesAreUtf16BeJoinedByDots) {
   EXPECT_EQ(s.field(L"parent"), -1) << "an intermediate node is no field";
 }
 
-TEST_F(Walked, PureWidgetKidsMakeOneFieldAndTheDuplicateIsReachedOnce) {
+TEST_F(FormWalk, PureWidgetKidsMakeOneFieldAndTheDuplicateIsReachedOnce) {
   int radio = s.field(L"choice");
   ASSERT_GE(radio, 0);
   ASSERT_EQ(s.model.GetWidgetCount(radio), 2);
@@ -66,7 +66,7 @@ TEST_F(Walked, PureWidgetKidsMakeOneFieldAndTheDuplicateIsReachedOnce) {
   }
 }
 
-TEST_F(Walked, DirectDictionariesPagelessWidgetsAndLoopsAreLeftOut) {
+TEST_F(FormWalk, DirectDictionariesPagelessWidgetsAndLoopsAreLeftOut) {
   EXPECT_EQ(s.field(L"direct"), -1);
   EXPECT_EQ(s.field(L"nopage"), -1);
   EXPECT_EQ(s.model.FindFieldByObjNum(objNoPage), -1);
@@ -81,7 +81,7 @@ TEST_F(Walked, DirectDictionariesPagelessWidgetsAndLoopsAreLeftOut) {
   EXPECT_EQ(found, expected);
 }
 
-TEST_F(Walked, WidgetsWithoutPFindTheirPageThroughTheAnnotsArrays) {
+TEST_F(FormWalk, WidgetsWithoutPFindTheirPageThroughTheAnnotsArrays) {
   for (const wchar_t* name : {L"p2a", L"p2b"}) {
     int i = s.field(name);
     ASSERT_GE(i, 0);
@@ -90,7 +90,7 @@ TEST_F(Walked, WidgetsWithoutPFindTheirPageThroughTheAnnotsArrays) {
   EXPECT_EQ(s.model.GetWidgetPage(s.field(L"name"), 0), 1);
 }
 
-TEST_F(Walked, OptionsOfBothKindsAndTheirAccessors) {
+TEST_F(FormWalk, OptionsOfBothKindsAndTheirAccessors) {
   int pick = s.field(L"pick"), list = s.field(L"list");
   ASSERT_GE(pick, 0);
   ASSERT_GE(list, 0);
