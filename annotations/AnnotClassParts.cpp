@@ -38,20 +38,6 @@ int mapped(long origin, double offset, double factor) {
 
 }  // namespace
 
-IXMLDOMElement* AppendElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name) {
-  if (!doc || !parent) return nullptr;
-  IXMLDOMElement* child = nullptr;
-  PartsBstr tag(name);
-  if (FAILED(doc->createElement(tag.s, &child)) || !child) return nullptr;
-  IXMLDOMNode* added = nullptr;
-  if (FAILED(parent->appendChild(child, &added))) {
-    child->Release();
-    return nullptr;
-  }
-  if (added) added->Release();
-  return child;
-}
-
 void ForEachChildElement(IXMLDOMElement* parent, LPCWSTR name,
                          const std::function<void(IXMLDOMElement*)>& visit) {
   if (!parent) return;
@@ -71,25 +57,6 @@ void ForEachChildElement(IXMLDOMElement* parent, LPCWSTR name,
     node->Release();
     node = next;
   }
-}
-
-IXMLDOMElement* FirstChildElement(IXMLDOMElement* parent, LPCWSTR name) {
-  if (!parent) return nullptr;
-  IXMLDOMNode* node = nullptr;
-  if (FAILED(parent->get_firstChild(&node))) return nullptr;
-  while (node) {
-    if (isElementNamed(node, name)) {
-      IXMLDOMElement* found = nullptr;
-      node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&found));
-      node->Release();
-      return found;
-    }
-    IXMLDOMNode* next = nullptr;
-    if (FAILED(node->get_nextSibling(&next))) next = nullptr;
-    node->Release();
-    node = next;
-  }
-  return nullptr;
 }
 
 void ForEachNodeAt(IXMLDOMElement* parent, LPCWSTR path, LPCWSTR leaf,

@@ -1,6 +1,6 @@
-// What the annotation classes that follow text and strokes share besides the base class: child
-// elements of their XML elements, the pen of a stroke, and the outline of points drawn while
-// dragging. Free functions without state.
+// What the annotation classes that follow text and strokes share besides the base class: walks
+// over the child elements of their XML elements (appending and finding one: AnnotXmlNodes.h), the pen of a
+// stroke, and the outline of points drawn while dragging. Free functions without state.
 #pragma once
 
 #include <windows.h>
@@ -13,16 +13,13 @@
 #include <functional>
 #include <string>
 
+#include "annotations/AnnotXmlNodes.h"
 #include "annotations/StrokeAnnotRules.h"
 
 class CPDFBook;
 
 namespace kv::annot {
 
-// A new element named name appended to parent; the caller releases it. Null on failure.
-IXMLDOMElement* AppendElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name);
-// The first child of parent that is an element named name (released by the caller), or null.
-IXMLDOMElement* FirstChildElement(IXMLDOMElement* parent, LPCWSTR name);
 // Calls visit for every child of parent that is an element named name, in document order.
 void ForEachChildElement(IXMLDOMElement* parent, LPCWSTR name,
                          const std::function<void(IXMLDOMElement*)>& visit);

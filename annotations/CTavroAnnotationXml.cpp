@@ -40,6 +40,7 @@ bool childText(IXMLDOMElement* parent, LPCWSTR name, std::wstring* text) {
 namespace kv::annot {
 
 IXMLDOMElement* AppendChildElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name, LPCWSTR text) {
+  if (!doc || !parent) return nullptr;
   IXMLDOMElement* child = nullptr;
   Bstr tag(name);
   if (FAILED(doc->createElement(tag.s, &child)) || !child) return nullptr;
@@ -57,6 +58,7 @@ IXMLDOMElement* AppendChildElement(IXMLDOMDocument* doc, IXMLDOMElement* parent,
 }
 
 IXMLDOMElement* ChildElementNamed(IXMLDOMElement* parent, LPCWSTR name) {
+  if (!parent) return nullptr;
   IXMLDOMNode* node = nullptr;
   if (FAILED(parent->get_firstChild(&node))) return nullptr;
   while (node) {

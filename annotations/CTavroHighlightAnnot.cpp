@@ -91,11 +91,11 @@ void CTavroHighlightAnnot::DrawSelectionFrame(CPDFBook* book, HDC dc, const RECT
 
 int CTavroHighlightAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   CTavroAnnotation::WriteXml(doc, element);
-  IXMLDOMElement* own = AppendElement(doc, element, L"TextHighlight");
+  IXMLDOMElement* own = AppendChildElement(doc, element, L"TextHighlight", nullptr);
   if (!own) return 1;
   WriteRange(own, textRange);
   if (!quads.empty()) {
-    if (IXMLDOMElement* group = AppendElement(doc, own, L"Rects2")) {
+    if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Rects2", nullptr)) {
       WriteQuads(doc, group, quads);
       group->Release();
     }
@@ -109,7 +109,7 @@ int CTavroHighlightAnnot::ReadXml(IXMLDOMElement* element) {
   quads.clear();
   textRects.clear();
   CTavroAnnotation::ReadXml(element);
-  IXMLDOMElement* own = FirstChildElement(element, L"TextHighlight");
+  IXMLDOMElement* own = ChildElementNamed(element, L"TextHighlight");
   if (!own) return 1;
   textRange = ReadRange(own);
   bool first = true;

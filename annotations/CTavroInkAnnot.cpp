@@ -44,7 +44,7 @@ void allBounds(const std::vector<std::vector<TFPoint>>& strokes, double* b) {
 
 void writePoints(IXMLDOMDocument* doc, IXMLDOMElement* parent, const std::vector<TFPoint>& points) {
   for (const TFPoint& p : points) {
-    if (IXMLDOMElement* point = AppendElement(doc, parent, L"Point")) {
+    if (IXMLDOMElement* point = AppendChildElement(doc, parent, L"Point", nullptr)) {
       CXMLElement e(point);
       e.SetAttributeDouble(L"x", p.x);
       e.SetAttributeDouble(L"y", p.y);
@@ -177,13 +177,13 @@ int CTavroInkAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   if (version < 2 && polylines.size() > 1) version = 2;
   CTavroAnnotation::WriteXml(doc, element);
   if (version >= 2 || polylines.size() > 1) {
-    IXMLDOMElement* ink = AppendElement(doc, element, L"Ink");
+    IXMLDOMElement* ink = AppendChildElement(doc, element, L"Ink", nullptr);
     if (!ink) return 1;
     CXMLElement e(ink);
     e.SetAttributeDouble(L"linewidth", lineWidth);
     e.SetAttributeInt(L"polylines", (long)std::min<size_t>(polylines.size(), LONG_MAX));
     for (const auto& stroke : polylines) {
-      if (IXMLDOMElement* one = AppendElement(doc, ink, L"Polyline")) {
+      if (IXMLDOMElement* one = AppendChildElement(doc, ink, L"Polyline", nullptr)) {
         writePoints(doc, one, stroke);
         one->Release();
       }
@@ -192,7 +192,7 @@ int CTavroInkAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
     return 1;
   }
   // The older single-stroke form; without a stroke an empty one.
-  IXMLDOMElement* old = AppendElement(doc, element, L"Polyline");
+  IXMLDOMElement* old = AppendChildElement(doc, element, L"Polyline", nullptr);
   if (!old) return 1;
   CXMLElement(old).SetAttributeDouble(L"linewidth", lineWidth);
   if (!polylines.empty()) writePoints(doc, old, polylines[0]);
@@ -204,7 +204,7 @@ int CTavroInkAnnot::ReadXml(IXMLDOMElement* element) {
   CTavroAnnotation::ReadXml(element);
   type = kAnnotTypeInk;
   RemoveAllPolylines();
-  if (IXMLDOMElement* ink = FirstChildElement(element, L"Ink")) {
+  if (IXMLDOMElement* ink = ChildElementNamed(element, L"Ink")) {
     lineWidth = ReadNumber(ink, L"linewidth");
     ForEachChildElement(ink, L"Polyline", [&](IXMLDOMElement* one) {
       std::vector<TFPoint> points = readPoints(one);
@@ -213,7 +213,7 @@ int CTavroInkAnnot::ReadXml(IXMLDOMElement* element) {
     ink->Release();
     return 1;
   }
-  if (IXMLDOMElement* old = FirstChildElement(element, L"Polyline")) {
+  if (IXMLDOMElement* old = ChildElementNamed(element, L"Polyline")) {
     lineWidth = ReadNumber(old, L"linewidth");
     std::vector<TFPoint> points = readPoints(old);
     if (!points.empty()) polylines.push_back(std::move(points));

@@ -163,11 +163,11 @@ int CTavroLineAnnot::MoveBy(double dx, double dy) {
 
 int CTavroLineAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   CTavroAnnotation::WriteXml(doc, element);
-  IXMLDOMElement* own = AppendElement(doc, element, L"Line");
+  IXMLDOMElement* own = AppendChildElement(doc, element, L"Line", nullptr);
   if (!own) return 1;
   CXMLElement(own).SetAttributeDouble(L"linewidth", lineWidth);
   for (const TFPoint& p : {TFPoint{x1, y1}, TFPoint{x2, y2}}) {
-    if (IXMLDOMElement* point = AppendElement(doc, own, L"Point")) {
+    if (IXMLDOMElement* point = AppendChildElement(doc, own, L"Point", nullptr)) {
       CXMLElement e(point);
       e.SetAttributeDouble(L"x", p.x);
       e.SetAttributeDouble(L"y", p.y);
@@ -180,7 +180,7 @@ int CTavroLineAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
 
 int CTavroLineAnnot::ReadXml(IXMLDOMElement* element) {
   CTavroAnnotation::ReadXml(element);
-  IXMLDOMElement* own = FirstChildElement(element, L"Line");
+  IXMLDOMElement* own = ChildElementNamed(element, L"Line");
   if (!own) return 1;
   // No minimum here: a width of 0 read from a file stays 0.
   lineWidth = ReadNumber(own, L"linewidth");

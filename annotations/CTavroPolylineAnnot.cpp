@@ -88,11 +88,11 @@ int CTavroPolylineAnnot::MoveBy(double dx, double dy) {
 
 int CTavroPolylineAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   CTavroAnnotation::WriteXml(doc, element);
-  IXMLDOMElement* own = AppendElement(doc, element, L"Polyline");
+  IXMLDOMElement* own = AppendChildElement(doc, element, L"Polyline", nullptr);
   if (!own) return 1;
   CXMLElement(own).SetAttributeDouble(L"linewidth", lineWidth);
   for (const TFPoint& p : points) {
-    if (IXMLDOMElement* point = AppendElement(doc, own, L"Point")) {
+    if (IXMLDOMElement* point = AppendChildElement(doc, own, L"Point", nullptr)) {
       CXMLElement e(point);
       e.SetAttributeDouble(L"x", p.x);
       e.SetAttributeDouble(L"y", p.y);
@@ -106,7 +106,7 @@ int CTavroPolylineAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element)
 int CTavroPolylineAnnot::ReadXml(IXMLDOMElement* element) {
   CTavroAnnotation::ReadXml(element);
   points.clear();
-  IXMLDOMElement* own = FirstChildElement(element, L"Polyline");
+  IXMLDOMElement* own = ChildElementNamed(element, L"Polyline");
   if (!own) return 1;
   lineWidth = ReadNumber(own, L"linewidth");
   ForEachChildElement(own, L"Point", [&](IXMLDOMElement* e) {

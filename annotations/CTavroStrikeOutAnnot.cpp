@@ -43,15 +43,15 @@ void CTavroStrikeOutAnnot::DrawSelectionFrame(CPDFBook* book, HDC dc, const RECT
 
 int CTavroStrikeOutAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   CTavroAnnotation::WriteXml(doc, element);
-  IXMLDOMElement* own = AppendElement(doc, element, L"TextStrikeOut");
+  IXMLDOMElement* own = AppendChildElement(doc, element, L"TextStrikeOut", nullptr);
   if (!own) return 1;
   WriteRange(own, textRange);
   // Both lists are written also when empty.
-  if (IXMLDOMElement* group = AppendElement(doc, own, L"Rects2")) {
+  if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Rects2", nullptr)) {
     WriteQuads(doc, group, quads);
     group->Release();
   }
-  if (IXMLDOMElement* group = AppendElement(doc, own, L"Lines")) {
+  if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Lines", nullptr)) {
     WriteRects(doc, group, L"Line", markLines);
     group->Release();
   }
@@ -63,7 +63,7 @@ int CTavroStrikeOutAnnot::ReadXml(IXMLDOMElement* element) {
   quads.clear();
   markLines.clear();
   CTavroAnnotation::ReadXml(element);
-  IXMLDOMElement* own = FirstChildElement(element, L"TextStrikeOut");
+  IXMLDOMElement* own = ChildElementNamed(element, L"TextStrikeOut");
   if (!own) return 1;
   textRange = ReadRange(own);
   ForEachNodeAt(own, L"Lines", L"Line", [&](IXMLDOMElement* e) { markLines.push_back(ReadRect(e)); });

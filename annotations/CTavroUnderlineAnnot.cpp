@@ -45,23 +45,23 @@ void CTavroUnderlineAnnot::DrawSelectionFrame(CPDFBook* book, HDC dc, const RECT
 
 int CTavroUnderlineAnnot::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   CTavroAnnotation::WriteXml(doc, element);
-  IXMLDOMElement* own = AppendElement(doc, element, L"TextUnderline");
+  IXMLDOMElement* own = AppendChildElement(doc, element, L"TextUnderline", nullptr);
   if (!own) return 1;
   WriteRange(own, textRange);
   if (!quads.empty()) {
-    if (IXMLDOMElement* group = AppendElement(doc, own, L"Rects2")) {
+    if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Rects2", nullptr)) {
       WriteQuads(doc, group, quads);
       group->Release();
     }
   }
   if (!textRects.empty()) {
-    if (IXMLDOMElement* group = AppendElement(doc, own, L"Rects")) {
+    if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Rects", nullptr)) {
       WriteRects(doc, group, L"Rect", textRects);
       group->Release();
     }
   }
   // Written also when empty.
-  if (IXMLDOMElement* group = AppendElement(doc, own, L"Lines")) {
+  if (IXMLDOMElement* group = AppendChildElement(doc, own, L"Lines", nullptr)) {
     WriteRects(doc, group, L"Line", markLines);
     group->Release();
   }
@@ -74,7 +74,7 @@ int CTavroUnderlineAnnot::ReadXml(IXMLDOMElement* element) {
   textRects.clear();
   markLines.clear();
   CTavroAnnotation::ReadXml(element);
-  IXMLDOMElement* own = FirstChildElement(element, L"TextUnderline");
+  IXMLDOMElement* own = ChildElementNamed(element, L"TextUnderline");
   if (!own) return 1;
   textRange = ReadRange(own);
   ForEachNodeAt(own, L"Lines", L"Line", [&](IXMLDOMElement* e) { markLines.push_back(ReadRect(e)); });

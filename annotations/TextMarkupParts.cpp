@@ -192,7 +192,7 @@ MarkupRange ReadRange(IXMLDOMElement* element) {
 
 void WriteQuads(IXMLDOMDocument* doc, IXMLDOMElement* parent, const std::vector<CParallelogram>& quads) {
   for (const CParallelogram& q : quads) {
-    IXMLDOMElement* child = AppendElement(doc, parent, L"Rect2");
+    IXMLDOMElement* child = AppendChildElement(doc, parent, L"Rect2", nullptr);
     if (!child) continue;
     CXMLElement e(child);
     e.SetAttributeDouble(L"x1", q.x);
@@ -214,7 +214,7 @@ CParallelogram ReadQuad(IXMLDOMElement* element) {
 void WriteRects(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name,
                 const std::vector<CPDFRect>& rects) {
   for (const CPDFRect& r : rects) {
-    IXMLDOMElement* child = AppendElement(doc, parent, name);
+    IXMLDOMElement* child = AppendChildElement(doc, parent, name, nullptr);
     if (!child) continue;
     CXMLElement e(child);
     e.SetAttributeDouble(L"x1", r.x1);
