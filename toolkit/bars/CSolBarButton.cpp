@@ -229,8 +229,9 @@ CSize CSolBarButton::CalculateLayout(CDC* pDC, CSize sizeDefault, bool bHorz) {
     if (!text.IsEmpty() && pDC) {
       const std::wstring measured = kv::toolkit::ButtonTextForMeasure(ToStd(text));
       CRect rc(0, 0, 0, 0);
+      // The mnemonics are already resolved: "&&" stands as one "&" and must measure so.
       ::DrawTextW(pDC->GetSafeHdc(), measured.c_str(), int(measured.size()), &rc,
-                  DT_CALCRECT | DT_SINGLELINE);
+                  DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       parts.hasText = true;
       parts.text = {rc.Width(), rc.Height()};
     }

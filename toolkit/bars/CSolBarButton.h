@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include "platform/mfc/base/CArray.h"
 #include "platform/mfc/base/CObject.h"

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr wchar_t kProfile[] = L"ToolBarButtonsTest";
+constexpr wchar_t kButtonsProfile[] = L"ToolBarButtonsTest";
 constexpr UINT kOpen = 701, kSave = 702, kBold = 703, kNoHandler = 704, kDrop = 705, kUnknown = 799;
 
 // The bar's owner: handles some commands and records the ones delivered.
@@ -42,9 +42,9 @@ struct ToolBarFixture : ::testing::Test {
   CSolToolControlBar bar;
   void SetUp() override {
     ASSERT_TRUE(bar.Create(L"Tools", &owner, 0xE800, WS_CHILD | WS_VISIBLE | CBRS_TOP));
-    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, owner.m_hWnd));
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kButtonsProfile, owner.m_hWnd));
     for (UINT id : {kOpen, kSave, kBold, kNoHandler, kDrop}) {
-      CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, id);
+      CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kButtonsProfile, id);
       ASSERT_NE(pCmd, nullptr);
       pCmd->m_strTipText = L"Tip";
     }
@@ -53,7 +53,7 @@ struct ToolBarFixture : ::testing::Test {
   void TearDown() override {
     CSolToolControlBar::CancelAllMenuTracking();
     PumpFor(30);
-    g_CmdManager->RemoveProfile(kProfile, TRUE);
+    g_CmdManager->RemoveProfile(kButtonsProfile, TRUE);
   }
   void Build(std::initializer_list<UINT> ids, int width = 400) {
     const std::vector<UINT> v(ids);
@@ -116,7 +116,7 @@ TEST_F(ToolBarButtons, ButtonsMeasureFromTheirCommands) {
   ::DestroyMenu(bar.GetButton(2)->m_hMenu);
   bar.GetButton(2)->m_hMenu = nullptr;
   // A text makes a registered button wider; "&&" measures as one "&".
-  CSolCmdItem* pOpen = g_CmdManager->GetCommand(kProfile, kOpen);
+  CSolCmdItem* pOpen = g_CmdManager->GetCommand(kButtonsProfile, kOpen);
   pOpen->m_strToolbarText = L"A&&B\tignored";
   EXPECT_EQ(std::wstring(bar.GetButton(0)->GetText().GetString()), L"A&&B");
   const CSize doubled = bar.GetButton(0)->CalculateLayout(&dc, def, true);
@@ -144,8 +144,8 @@ TEST_F(ToolBarButtons, ChecksAndRadiosComeFromTheCommandUpdate) {
   ui.m_nID = kSave;
   ui.SetRadio(TRUE);
   EXPECT_TRUE(bar.GetButtonStyle(1) & TBBS_CHECKED);
-  EXPECT_FALSE(g_CmdManager->GetCommand(kProfile, kSave)->IsChecked());
-  EXPECT_TRUE(g_CmdManager->GetCommand(kProfile, kSave)->IsRadio());
+  EXPECT_FALSE(g_CmdManager->GetCommand(kButtonsProfile, kSave)->IsChecked());
+  EXPECT_TRUE(g_CmdManager->GetCommand(kButtonsProfile, kSave)->IsRadio());
 
   // The idle update disables the command without a handler and leaves the expand button.
   const DWORD expandStyle = bar.GetButtonStyle(3);
