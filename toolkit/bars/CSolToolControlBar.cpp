@@ -224,7 +224,10 @@ BOOL CSolToolControlBar::Create(LPCWSTR lpszName, CWnd* pParent, UINT nID, DWORD
   m_dwStyle = dwStyle & CBRS_ALL;
   const DWORD dwWindowStyle = (dwStyle & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   CRect rc(0, 0, 0, 0);
-  return CreateEx(0, nullptr, lpszName, dwWindowStyle, rc, pParent, nID);
+  if (!CreateEx(0, nullptr, lpszName, dwWindowStyle, rc, pParent, nID)) return FALSE;
+  // Docking changes the parent; the commands stay the creating window's.
+  SetOwner(pParent);
+  return TRUE;
 }
 
 // ---- buttons ------------------------------------------------------------------------------

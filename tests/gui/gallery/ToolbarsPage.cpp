@@ -9,6 +9,7 @@
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/edit/CSolEdit.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
 
@@ -65,6 +66,9 @@ public:
     const UINT indicators[] = {ID_SEPARATOR};
     if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 1)) return -1;
     if (!FrameEnableDocking(this, CBRS_ALIGN_ANY, true)) return -1;
+    // A fresh profile's commands are all rarely used: short menus would show only their
+    // expand item.
+    CSolPopupMenuWnd::g_bShortMenus = FALSE;
     g_CmdManager->SetupProfile(kProfile, m_hWnd);
     for (const Command& c : kCommands) {
       CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, c.id);
@@ -112,10 +116,11 @@ public:
     }
     // The second bar: a drop-down, a separated one, an auto-change-id one, a combo and an edit.
     CSolToolControlBar& fmt = *m_bars[1];
-    fmt.SetButtonMenu(0, MakeMenu({{kZoom50, L"50%"}, {kZoom100, L"100%"}}), true, true, false);
-    fmt.SetButtonMenu(1, MakeMenu({{kRed, L"Red"}, {kGreen, L"Green"}, {kBlue, L"Blue"}}), true, true, false);
+    fmt.SetButtonMenu(0, MakeMenu({{kZoom50, L"50%"}, {kZoom100, L"100%"}}), false, true, false);
+    fmt.SetButtonMenu(1, MakeMenu({{kRed, L"Red"}, {kGreen, L"Green"}, {kBlue, L"Blue"}}), false, true,
+                      false);
     fmt.GetButton(1)->SetSeparatedDropDown(true);
-    fmt.SetButtonMenu(2, MakeMenu({{kCircle, L"Circle"}, {kSquare, L"Square"}}), true, true, false);
+    fmt.SetButtonMenu(2, MakeMenu({{kCircle, L"Circle"}, {kSquare, L"Square"}}), false, true, false);
     fmt.GetButton(2)->SetAutoChangeID(true);
     m_combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, CRect(0, 0, 90, 160), &fmt, kCombo);
     for (const wchar_t* size : {L"10 pt", L"12 pt", L"14 pt"}) m_combo.AddString(size);

@@ -115,9 +115,12 @@ TEST(ToolbarsGallery, HoverPressMenusExpandAndFloat) {
   ASSERT_TRUE(kvgui::Click(page.frame, InBar(page.frame, page.bars[1], 20, 11)));
   EXPECT_TRUE(kvgui::WaitFor([] { return PopupMenuWindow() != nullptr; }, 3000));
   page.Shot(L"toolbars-gallery-dropdown.png");
-  ASSERT_TRUE(kvgui::MoveTo(page.frame, InBar(page.frame, page.bars[1], 60, 11)));
-  ::Sleep(300);
-  page.Shot(L"toolbars-gallery-menu-moved.png");
+  page.Shot(L"toolbars-gallery-dropdown-screen.png", ::GetDesktopWindow());
+  const HWND first = PopupMenuWindow();
+  ASSERT_TRUE(kvgui::MoveTo(page.frame, InBar(page.frame, page.bars[1], 100, 11)));
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return PopupMenuWindow() != nullptr && PopupMenuWindow() != first; }, 3000));
+  page.Shot(L"toolbars-gallery-menu-moved.png", ::GetDesktopWindow());
   ASSERT_TRUE(kvgui::PressKey(VK_ESCAPE));
   ::Sleep(200);
 
@@ -130,7 +133,8 @@ TEST(ToolbarsGallery, HoverPressMenusExpandAndFloat) {
   ::GetClientRect(page.bars[0], &file);
   ASSERT_TRUE(kvgui::Click(page.frame, InBar(page.frame, page.bars[0], file.right - 5, 11)));
   ::Sleep(400);
-  page.Shot(L"toolbars-gallery-expand-menu.png");
+  EXPECT_TRUE(kvgui::WaitFor([] { return PopupMenuWindow() != nullptr; }, 3000));
+  page.Shot(L"toolbars-gallery-expand-menu.png", ::GetDesktopWindow());
   ASSERT_TRUE(kvgui::PressKey(VK_ESCAPE));
   ::SetWindowPos(page.frame, nullptr, 0, 0, frameRect.right - frameRect.left,
                  frameRect.bottom - frameRect.top, SWP_NOMOVE | SWP_NOZORDER);
