@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < count; ++i) {
     ToolBarBox b;
     const uint8_t kind = in.byte();
-    b.style = (kind & 1 ? kTbbsSeparator : 0) | (kind & 2 ? kTbbsHidden : 0) | (kind & 4 ? kTbbsCheckBox : 0);
+    b.style = (kind & 1 ? uint32_t(kTbbsSeparator) : 0u) | (kind & 2 ? uint32_t(kTbbsHidden) : 0u) |
+              (kind & 4 ? uint32_t(kTbbsCheckBox) : 0u);
     b.horz = {FuzzInt(in), FuzzInt(in)};
     b.vert = {FuzzInt(in), FuzzInt(in)};
     items.boxes.push_back(b);

@@ -105,6 +105,8 @@ public:
                  {L"Tools", tools, int(std::size(tools)), AFX_IDW_DOCKBAR_LEFT},
                  {L"Pages", pages, int(std::size(pages)), AFX_IDW_DOCKBAR_BOTTOM}};
     for (int i = 0; i < 4; ++i) {
+      // The bar's own command: its item in the lists of bars.
+      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, kBarIds[i])) pCmd->m_strMenuText = bars[i].title;
       m_bars[i] = new CSolToolControlBar;
       m_bars[i]->m_bAutoDelete = TRUE;
       if (!m_bars[i]->Create(bars[i].title, this, kBarIds[i],
@@ -180,6 +182,14 @@ public:
 BEGIN_MESSAGE_MAP(CToolbarsFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_COMMAND_EX(kBarIds[0], OnBarCheck)
+ON_COMMAND_EX(kBarIds[1], OnBarCheck)
+ON_COMMAND_EX(kBarIds[2], OnBarCheck)
+ON_COMMAND_EX(kBarIds[3], OnBarCheck)
+ON_UPDATE_COMMAND_UI(kBarIds[0], OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(kBarIds[1], OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(kBarIds[2], OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(kBarIds[3], OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The gallery's tool-bar page on the screen, driven with the real pointer: buttons hovered,
 // pressed and checked, a drop-down opened and the open menu moved to the neighbouring menu
-// button, the frame shrunk until buttons hide into the expand button and its menu opened, a
-// bar floated by a double click on a separator. Each step leaves a screenshot.
+// button, the frame shrunk until buttons hide into the expand button and its menu opened, the
+// bars' list opened by a right click, a bar floated by a double click on a separator. Each
+// step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/ToolbarsPage.h"
@@ -139,6 +140,15 @@ TEST(ToolbarsGallery, HoverPressMenusExpandAndFloat) {
   ::SetWindowPos(page.frame, nullptr, 0, 0, frameRect.right - frameRect.left,
                  frameRect.bottom - frameRect.top, SWP_NOMOVE | SWP_NOZORDER);
   ::Sleep(400);
+
+  // A right click on a docked bar opens the list of the frame's bars.
+  RECT pages{};
+  ::GetClientRect(page.bars[3], &pages);
+  ASSERT_TRUE(kvgui::ClickButton(page.frame, InBar(page.frame, page.bars[3], pages.right - 4, 11), kvgui::Button::Right));
+  EXPECT_TRUE(kvgui::WaitFor([] { return PopupMenuWindow() != nullptr; }, 3000));
+  page.Shot(L"toolbars-gallery-bars-menu.png", ::GetDesktopWindow());
+  ASSERT_TRUE(kvgui::PressKey(VK_ESCAPE));
+  EXPECT_TRUE(kvgui::WaitFor([] { return PopupMenuWindow() == nullptr; }, 3000));
 
   // A double click on the Tools bar's separator floats the bar.
   const HWND dockParent = ::GetParent(page.bars[2]);
