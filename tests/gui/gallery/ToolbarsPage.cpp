@@ -106,7 +106,8 @@ public:
                  {L"Pages", pages, int(std::size(pages)), AFX_IDW_DOCKBAR_BOTTOM}};
     for (int i = 0; i < 4; ++i) {
       // The bar's own command: its item in the lists of bars.
-      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, kBarIds[i])) pCmd->m_strMenuText = bars[i].title;
+      if (CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, kBarIds[i]))
+        pCmd->m_strMenuText = bars[i].title;
       m_bars[i] = new CSolToolControlBar;
       m_bars[i]->m_bAutoDelete = TRUE;
       if (!m_bars[i]->Create(bars[i].title, this, kBarIds[i],

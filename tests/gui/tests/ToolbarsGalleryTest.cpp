@@ -144,7 +144,8 @@ TEST(ToolbarsGallery, HoverPressMenusExpandAndFloat) {
   // A right click on a docked bar opens the list of the frame's bars.
   RECT pages{};
   ::GetClientRect(page.bars[3], &pages);
-  ASSERT_TRUE(kvgui::ClickButton(page.frame, InBar(page.frame, page.bars[3], pages.right - 4, 11), kvgui::Button::Right));
+  ASSERT_TRUE(kvgui::ClickButton(page.frame, InBar(page.frame, page.bars[3], pages.right - 4, 11),
+                                 kvgui::Button::Right));
   EXPECT_TRUE(kvgui::WaitFor([] { return PopupMenuWindow() != nullptr; }, 3000));
   page.Shot(L"toolbars-gallery-bars-menu.png", ::GetDesktopWindow());
   ASSERT_TRUE(kvgui::PressKey(VK_ESCAPE));

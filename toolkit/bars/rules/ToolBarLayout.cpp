@@ -35,7 +35,8 @@ IntSize ToolBarLayout::MeasureItem(int i, bool horizontal) {
 int ToolBarLayout::Step() const { return std::max(1, bar_.defaultSize.cx / 2); }
 
 IntSize ToolBarLayout::CalcFixedLayout(bool stretch, bool horz, ToolBarRemembered& remembered) {
-  return CalcLayout((stretch ? uint32_t(kTbLmStretch) : 0u) | (horz ? uint32_t(kTbLmHorz) : 0u), -1, remembered);
+  return CalcLayout((stretch ? uint32_t(kTbLmStretch) : 0u) | (horz ? uint32_t(kTbLmHorz) : 0u), -1,
+                    remembered);
 }
 
 IntSize ToolBarLayout::CalcDynamicLayout(int length, uint32_t mode, ToolBarRemembered& remembered) {
