@@ -45,11 +45,19 @@ POINT ClientOf(HWND hWnd, POINT screen) {
 
 struct Page {
   Page() {
+    // The pointer waits in the screen's corner, away from the bars and their splitters.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page docking --look classic"))
       return;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - docking - classic", 30000);
     if (!frame) return;
     ::SetForegroundWindow(frame);
+    // The bars are shown late and laid out after: their places are read once the program has
+    // taken every message the start left (on a busy machine the first read saw rows still moving).
+    if (!kvgui::WaitUntilSettled(program, frame)) {
+      frame = nullptr;
+      return;
+    }
     for (int i = 0; i < 6; i++) bars[i] = FindById(frame, int(kBarIds[i]));
     ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   }
