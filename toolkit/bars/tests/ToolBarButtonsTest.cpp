@@ -12,8 +12,11 @@
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolBarButton.h"
 #include "toolkit/bars/CSolToolControlBar.h"
+#include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/controls/tests/ControlsTestSupport.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
 
@@ -281,6 +284,72 @@ TEST_F(ToolBarButtons, ARemovedButtonResetsTheIndicesAndASecondHelpLoopAnswersMi
   EXPECT_EQ(CSolToolControlBar::RunHelpModeLoop(&bar), -3);
   CSolToolControlBar::g_bInHelpModeLoop = FALSE;
   EXPECT_EQ(CSolToolControlBar::RunHelpModeLoop(&bar), -3);  // no frame in help mode
+}
+
+class DockedBarsApp : public CWinApp {
+public:
+  DockedBarsApp() : CWinApp(L"KaviroToolBarButtonsTests") {}
+};
+
+// A docking frame that may take the bar menus over.
+class MenuFrame : public CFrameWnd {
+public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CSolControlBar::g_nMsgConstructPopupMenu) {
+      auto* pData = reinterpret_cast<CSolControlBar::POPUP_MENU_EVENT_DATA*>(wParam);
+      kinds.push_back(pData->m_nEventKind * 2 + (pData->m_bPost ? 1 : 0));
+      return takeOver && !pData->m_bPost ? 1 : 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<int> kinds;
+  bool takeOver = false;
+};
+
+TEST(DockedToolBar, RightClicksListTheBarsAndADoubleClickOnASeparatorFloatsIt) {
+  DockedBarsApp app;
+  auto* frame = new MenuFrame;
+  ASSERT_TRUE(frame->Create(nullptr, L"Docked tool bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
+  ASSERT_TRUE(FrameEnableDocking(frame, CBRS_ALIGN_ANY, true));
+  ASSERT_TRUE(g_CmdManager->SetupProfile(kButtonsProfile, frame->m_hWnd));
+  for (UINT id : {kOpen, kSave, UINT(0xE800)}) g_CmdManager->AllocCommand(kButtonsProfile, id)->m_strMenuText = L"Item";
+  auto* bar = new CSolToolControlBar;
+  bar->m_bAutoDelete = TRUE;
+  ASSERT_TRUE(bar->Create(L"Tools", frame, 0xE800,
+                          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC));
+  bar->EnableDocking(CBRS_ALIGN_ANY);
+  const UINT ids[] = {kOpen, 0, kSave};
+  ASSERT_TRUE(bar->SetButtons(ids, 3));
+  frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  PumpFor(30);
+  ::SetForegroundWindow(frame->m_hWnd);
+  EXPECT_FALSE(bar->IsFloating());
+
+  // From the keyboard the bars' list opens at the cursor (kind 1, before and after filling).
+  bar->SendMessage(WM_CONTEXTMENU, WPARAM(bar->m_hWnd), MAKELPARAM(-1, -1));
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(frame->kinds, (std::vector<int>{2, 3}));
+  CSolPopupMenuWnd::CancelMenuTracking();
+  PumpFor(30);
+  // A frame taking the menu over gets an empty popup, which is not shown.
+  frame->kinds.clear();
+  frame->takeOver = true;
+  bar->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(frame->kinds, (std::vector<int>{2, 3}));
+  frame->takeOver = false;
+
+  // A double click on the separator floats the bar; on a button it acts as two clicks.
+  bar->RecalcButtonPositions();
+  const CPoint sep = bar->GetButton(1)->GetRect().CenterPoint();
+  bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(sep.x, sep.y));
+  PumpFor(30);
+  EXPECT_TRUE(bar->IsFloating());
+
+  frame->DestroyWindow();
+  PumpFor(30);
+  g_CmdManager->RemoveProfile(kButtonsProfile, TRUE);
 }
 
 }  // namespace
