@@ -715,7 +715,11 @@ void CSolToolControlBar::DoPaint(CDC* pDC) {
       continue;
     const CRect rc = p->GetRect();
     if (!p->IsSeparator()) {
-      if (!dc.RectVisible(&rc)) continue;
+      // Visibility is the paint DC's (the buffer has no clip). A button drawn flat has nothing
+      // at its edge: the pixel a neighbour's repaint takes of it needs no repaint of its own.
+      CRect test = rc;
+      if (!p->IsPressed() && !p->IsHover() && !p->IsPressedHighlight()) test.DeflateRect(1, 1);
+      if (!pDC->RectVisible(&test)) continue;
       ++m_nButtonPaints;
       p->Paint(&dc, horizontal);
       continue;
@@ -728,14 +732,14 @@ void CSolToolControlBar::DoPaint(CDC* pDC) {
         line.DeflateRect(0, 2);
       else
         line.DeflateRect(2, 0);
-      if (!dc.RectVisible(&line)) continue;
+      if (!pDC->RectVisible(&line)) continue;
       g_PaintManager->PaintDivider(dc, line, horizontal, true, this, 0);
     } else {
       if (rowGap == 0) continue;
       // A wrapping separator: a line along the bar in the gap between its rows.
       const int top = horizontal ? rc.bottom : rc.top;
       line = CRect(client.left + 2, top, client.right - 2, top + rowGap);
-      if (!dc.RectVisible(&line)) continue;
+      if (!pDC->RectVisible(&line)) continue;
       g_PaintManager->PaintDivider(dc, line, false, true, this, 0);
     }
   }

@@ -197,6 +197,26 @@ TEST_F(ToolBarButtons, PressMoveOffAndBackShowsThePressedLookOnlyOverTheButton) 
   EXPECT_EQ(owner.delivered, (std::vector<UINT>{kOpen}));
 }
 
+TEST_F(ToolBarButtons, MovingThePointerRepaintsOnlyTheButtonsWhoseHoverChanged) {
+  Build({kOpen, kSave, kBold, kNoHandler, kDrop, kOpen});
+  bar.UpdateWindow();
+  Send(WM_MOUSEMOVE, Centre(1));
+  bar.UpdateWindow();
+  ASSERT_EQ(bar.GetHoverButtonIndex(), 1);
+  for (int to : {2, 3, 4}) {
+    const int before = bar.GetButtonPaintCount();
+    Send(WM_MOUSEMOVE, Centre(to));
+    bar.UpdateWindow();
+    EXPECT_EQ(bar.GetHoverButtonIndex(), to);
+    EXPECT_EQ(bar.GetButtonPaintCount() - before, 2) << to;
+  }
+  // Moving within the same button repaints nothing.
+  const int before = bar.GetButtonPaintCount();
+  Send(WM_MOUSEMOVE, Centre(4) + CPoint(1, 1));
+  bar.UpdateWindow();
+  EXPECT_EQ(bar.GetButtonPaintCount(), before);
+}
+
 TEST_F(ToolBarButtons, ReleasingOnACheckBoxChecksAndUnchecks) {
   Build({kBold});
   bar.GetButton(0)->SetStyle(TBBS_CHECKBOX | TBBS_INDETERMINATE);
