@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
   PumpBench();
 
   // The peer: the system's tool-bar control with as many buttons.
-  HWND peerParent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 320, 1000,
-                                      100, nullptr, nullptr, nullptr, nullptr);
-  HWND peer = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE,
-                                0, 0, 0, 0, peerParent, nullptr, nullptr, nullptr);
+  HWND peerParent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 320,
+                                      1000, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND peer =
+      ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE, 0,
+                        0, 0, 0, peerParent, nullptr, nullptr, nullptr);
   ::SendMessageW(peer, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   TBADDBITMAP std = {HINST_COMMCTRL, IDB_STD_SMALL_COLOR};
   ::SendMessageW(peer, TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&std));
@@ -141,9 +142,12 @@ int main(int argc, char** argv) {
   const double frameMs = 1000.0 / 60.0;
   const double a = Median(docked), b = Median(peerTimes), c = Median(floating);
   std::printf("steps %d, buttons %d\n", steps, kButtons);
-  std::printf("docked tool bar resize, layout and paint: median %.3f ms, %.2f of a 60 Hz frame\n", a, a / frameMs);
-  std::printf("floating width search, layout and paint: median %.3f ms, %.2f of a 60 Hz frame\n", c, c / frameMs);
-  std::printf("system tool-bar control resize and paint: median %.3f ms, %.2f of a 60 Hz frame\n", b, b / frameMs);
+  std::printf("docked tool bar resize, layout and paint: median %.3f ms, %.2f of a 60 Hz frame\n", a,
+              a / frameMs);
+  std::printf("floating width search, layout and paint: median %.3f ms, %.2f of a 60 Hz frame\n", c,
+              c / frameMs);
+  std::printf("system tool-bar control resize and paint: median %.3f ms, %.2f of a 60 Hz frame\n", b,
+              b / frameMs);
   std::printf("ratio docked / system control: %.2f\n", b > 0 ? a / b : 0);
   double maxPaints = 0, sum = 0;
   for (double v : hoverPaints) {
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
     sum += v;
   }
   std::printf("buttons painted per pointer move over %zu buttons: median %.0f, max %.0f, mean %.2f\n",
-              hoverPaints.size(), Median(hoverPaints), maxPaints, hoverPaints.empty() ? 0 : sum / hoverPaints.size());
+              hoverPaints.size(), Median(hoverPaints), maxPaints,
+              hoverPaints.empty() ? 0 : sum / hoverPaints.size());
   ::DestroyWindow(peerParent);
   frame->DestroyWindow();
   PumpBench();

@@ -329,14 +329,17 @@ public:
 TEST(DockedToolBar, RightClicksListTheBarsAndADoubleClickOnASeparatorFloatsIt) {
   DockedBarsApp app;
   auto* frame = new MenuFrame;
-  ASSERT_TRUE(frame->Create(nullptr, L"Docked tool bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
+  ASSERT_TRUE(
+      frame->Create(nullptr, L"Docked tool bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
   ASSERT_TRUE(FrameEnableDocking(frame, CBRS_ALIGN_ANY, true));
   ASSERT_TRUE(g_CmdManager->SetupProfile(kButtonsProfile, frame->m_hWnd));
-  for (UINT id : {kOpen, kSave, UINT(0xE800)}) g_CmdManager->AllocCommand(kButtonsProfile, id)->m_strMenuText = L"Item";
+  for (UINT id : {kOpen, kSave, UINT(0xE800)})
+    g_CmdManager->AllocCommand(kButtonsProfile, id)->m_strMenuText = L"Item";
   auto* bar = new CSolToolControlBar;
   bar->m_bAutoDelete = TRUE;
-  ASSERT_TRUE(bar->Create(L"Tools", frame, 0xE800,
-                          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC));
+  ASSERT_TRUE(
+      bar->Create(L"Tools", frame, 0xE800,
+                  WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC));
   bar->EnableDocking(CBRS_ALIGN_ANY);
   const UINT ids[] = {kOpen, 0, kSave};
   ASSERT_TRUE(bar->SetButtons(ids, 3));
