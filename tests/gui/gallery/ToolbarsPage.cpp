@@ -1,4 +1,5 @@
 #include "ToolbarsPage.h"
+#include "ToolbarsPageRes.h"
 
 #include <cwchar>
 
@@ -117,6 +118,8 @@ public:
       m_bars[i]->EnableDocking(CBRS_ALIGN_ANY);
       m_bars[i]->SetButtons(bars[i].ids, bars[i].count);
     }
+    // The first bar from its tool-bar resource: its ids and the icons of its strip.
+    m_bars[0]->LoadToolBarResource(IDR_GALLERY_FILE_BAR);
     // The second bar: a drop-down, a separated one, an auto-change-id one, a combo and an edit.
     CSolToolControlBar& fmt = *m_bars[1];
     fmt.SetButtonMenu(0, MakeMenu({{kZoom50, L"50%"}, {kZoom100, L"100%"}}), false, true, false);

@@ -108,7 +108,7 @@ TEST(ToolbarsGallery, HoverPressMenusExpandAndFloat) {
   // Hover over the first button, then press and release Bold (a check box).
   ASSERT_TRUE(kvgui::MoveTo(page.frame, InBar(page.frame, page.bars[0], 12, 11)));
   page.Shot(L"toolbars-gallery-hover.png");
-  ASSERT_TRUE(kvgui::Click(page.frame, InBar(page.frame, page.bars[0], 23 * 3 + 6 + 12, 11)));
+  ASSERT_TRUE(kvgui::Click(page.frame, InBar(page.frame, page.bars[0], 125, 11)));
   page.Shot(L"toolbars-gallery-checked.png");
 
   // The Format bar's first button opens its menu; moving onto the separated drop-down's
