@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "annotations/AnnotXmlNodes.h"
 #include "annotations/AnnotXmlRules.h"
 #include "annotations/CTavroAnnotation.h"
 #include "services/xml/CXMLDoc.h"
@@ -22,9 +23,23 @@ struct Bstr {
   Bstr& operator=(const Bstr&) = delete;
 };
 
-// A new element of the document with the text (none when null), appended to parent; the new
-// element (released by the caller) or null.
-IXMLDOMElement* appendChild(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name, LPCWSTR text) {
+// The text of the child element, or false when there is no such child.
+bool childText(IXMLDOMElement* parent, LPCWSTR name, std::wstring* text) {
+  IXMLDOMElement* child = ChildElementNamed(parent, name);
+  if (!child) return false;
+  Bstr value;
+  const bool ok = SUCCEEDED(child->get_text(&value.s));
+  child->Release();
+  if (!ok) return false;
+  *text = value.s ? std::wstring(value.s, ::SysStringLen(value.s)) : std::wstring();
+  return true;
+}
+
+}  // namespace
+
+namespace kv::annot {
+
+IXMLDOMElement* AppendChildElement(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWSTR name, LPCWSTR text) {
   IXMLDOMElement* child = nullptr;
   Bstr tag(name);
   if (FAILED(doc->createElement(tag.s, &child)) || !child) return nullptr;
@@ -41,9 +56,7 @@ IXMLDOMElement* appendChild(IXMLDOMDocument* doc, IXMLDOMElement* parent, LPCWST
   return child;
 }
 
-// The first child of parent that is an element named name (released by the caller), or null.
-// Children of other kinds (text, comments, instructions) never count, whatever their name.
-IXMLDOMElement* firstChildElement(IXMLDOMElement* parent, LPCWSTR name) {
+IXMLDOMElement* ChildElementNamed(IXMLDOMElement* parent, LPCWSTR name) {
   IXMLDOMNode* node = nullptr;
   if (FAILED(parent->get_firstChild(&node))) return nullptr;
   while (node) {
@@ -66,19 +79,7 @@ IXMLDOMElement* firstChildElement(IXMLDOMElement* parent, LPCWSTR name) {
   return nullptr;
 }
 
-// The text of the child element, or false when there is no such child.
-bool childText(IXMLDOMElement* parent, LPCWSTR name, std::wstring* text) {
-  IXMLDOMElement* child = firstChildElement(parent, name);
-  if (!child) return false;
-  Bstr value;
-  const bool ok = SUCCEEDED(child->get_text(&value.s));
-  child->Release();
-  if (!ok) return false;
-  *text = value.s ? std::wstring(value.s, ::SysStringLen(value.s)) : std::wstring();
-  return true;
-}
-
-}  // namespace
+}  // namespace kv::annot
 
 CStringA CTavroAnnotation::ToXmlString() {
   CXMLDoc xml;
@@ -114,8 +115,8 @@ int CTavroAnnotation::WriteXml(IXMLDOMDocument* doc, IXMLDOMElement* element) {
   if (HasFillColor()) e.SetAttribute(L"fillcolor", FillColorAttribute(fillColor).c_str());
   e.SetAttributeInt(L"opacity", opacity);
   for (auto [name, text] : {std::pair{L"Author", &author}, std::pair{L"Subject", &subject}})
-    if (IXMLDOMElement* child = appendChild(doc, element, name, text->c_str())) child->Release();
-  if (IXMLDOMElement* popup = appendChild(doc, element, L"Popup", nullptr)) {
+    if (IXMLDOMElement* child = AppendChildElement(doc, element, name, text->c_str())) child->Release();
+  if (IXMLDOMElement* popup = AppendChildElement(doc, element, L"Popup", nullptr)) {
     CXMLElement p(popup);
     p.SetAttributeBool(L"show", popupShown != 0);
     p.SetAttributeDouble(L"x", popupLeft);
@@ -161,7 +162,7 @@ int CTavroAnnotation::ReadXml(IXMLDOMElement* element) {
   std::wstring text;
   if (childText(element, L"Author", &text)) author = text;
   if (childText(element, L"Subject", &text)) subject = text;
-  if (IXMLDOMElement* popup = firstChildElement(element, L"Popup")) {
+  if (IXMLDOMElement* popup = ChildElementNamed(element, L"Popup")) {
     CXMLElement p(popup);
     popupShown = p.GetAttributeBool(L"show") ? 1 : 0;
     popupLeft = FiniteOrZero(p.GetAttributeDouble(L"x"));

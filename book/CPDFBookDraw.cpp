@@ -398,25 +398,36 @@ void CPDFBook::DrawViewBackground(BookPaint& paint, const RECT& documentRect, co
   if (paint.continuous || renderable) {
     fill(g, bg, update);
   } else {
-    Gdiplus::Rect u(update.left, update.top, update.right - update.left, update.bottom - update.top);
-    GpRegion* region = nullptr;
-    if (gdip::GdipCreateRegionRectI(&u, &region) == Gdiplus::Ok) {
+    // The update area without the pages' own rectangles, which the tiles cover (the document
+    // rectangle of a single page may be a pixel wider than its page). It is filled as the
+    // rectangles of a GDI region: GDI+ fills a region through its pixel offset, which left the
+    // area's last row unpainted (a black line in the fresh bitmap where a scroll uncovered a
+    // strip), while rectangles fill exactly as the continuous modes' background does.
+    (void)documentRect;
+    HRGN area = CreateRectRgn(update.left, update.top, update.right, update.bottom);
+    if (area) {
       auto exclude = [&](const RECT& r) {
-        Gdiplus::Rect x(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        gdip::GdipCombineRegionRectI(region, &x, Gdiplus::CombineModeExclude);
+        if (HRGN page = CreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+          CombineRgn(area, area, page, RGN_DIFF);
+          DeleteObject(page);
+        }
       };
-      // The pages' own rectangles, which the tiles cover: the document rectangle of a single
-      // page may be a pixel wider than its page.
-      (void)documentRect;
       if (viewMode == kViewModeTwoPages) {
         if (spreadFirstPage >= 1) exclude(GetPageLayoutRect(spreadFirstPage));
         if (spreadFirstPage + 1 <= pageCount) exclude(GetPageLayoutRect(spreadFirstPage + 1));
       } else {
         exclude(GetPageLayoutRect(currentPage));
       }
-      GdipSolidBrush brush(bg);
-      gdip::GdipFillRegion(g, brush.handle, region);
-      gdip::GdipDeleteRegion(region);
+      const DWORD bytes = GetRegionData(area, 0, nullptr);
+      std::vector<unsigned char> data(bytes);
+      if (bytes >= sizeof(RGNDATAHEADER) &&
+          GetRegionData(area, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
+        const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+        const auto* rects = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
+        const size_t room = (bytes - header->dwSize) / sizeof(RECT);
+        for (size_t i = 0; i < std::min<size_t>(header->nCount, room); ++i) fill(g, bg, rects[i]);
+      }
+      DeleteObject(area);
     }
   }
   if (paint.continuous || !drawVolumeEffect || pageCount <= 0) return;

@@ -13,6 +13,7 @@
 #include "annotations/AnnotXmlRules.h"
 #include "annotations/AnnotationCore.h"
 #include "annotations/AppearanceImageRules.h"
+#include "annotations/BoxAnnotRules.h"
 #include "engine/core/base/ByteString.h"
 #include "fuzz/FuzzByteReader.h"
 #include "text/CTextSelection.h"
@@ -49,6 +50,26 @@ void texts(const uint8_t* data, size_t size) {
   a.author = wide;
   a.modificationTime = kv::annot::ParseTimeAttribute(wide.c_str());
   a.CaptionText();
+}
+
+// The hit tests of the annotations drawn in a box, with rectangles and points anywhere in the
+// pixel range, widths and resolutions of any size.
+template <class Word>
+void boxes(FuzzByteReader& in, Word& word) {
+  using namespace kv::annot;
+  const PixelRect box = {word(), word(), word(), word()}, inner = {word(), word(), word(), word()};
+  const PixelPoint p = {word(), word()};
+  const int half = HalfLineWidthPixels(in.number(16), in.number(8));
+  PenWidthPixels(in.number(16), in.number(8));
+  BandHitTest(box, inner, half, p, in.byte() & 1);
+  BandHitTest(box, inner, word(), p, in.byte() & 1);
+  EllipseHitTest(box, inner, word(), p);
+  TurnBackAboutPivot(box, word(), word(), p);
+  StickyHitTest(StickyIconRect(p, word(), word(), in.number(8)), p);
+  double page[4] = {in.number(16), in.number(16), in.number(16), in.number(16)}, held[4];
+  ClampPageRect(page, held);
+  IsDrawableShape(box);
+  ConstructedLineWidth(in.number(4));
 }
 
 void numbers(FuzzByteReader& in) {
@@ -92,6 +113,7 @@ void numbers(FuzzByteReader& in) {
   core.SetDashStyle(in.below(12) - 2);
   core.SetLineEnding(in.below(4) - 1, in.below(14) - 2);
   kv::annot::WholeNumber(in.rawFloat());
+  boxes(in, word);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 // percent, so that a screenshot can be cut to what the view itself shows.
 // "--status" prints the length of the text in the first pane of the frame's status bar after
 // "status:".
+// "--click-view PX PY" clicks the left button at PX and PY percent of the main view's client
+// area with the real pointer (the window must be in front) and waits until the view's zoom
+// changes or a second has passed: the zoom tools are checked with it.
+// "--scroll-home" scrolls the main view to its top-left corner, as its scroll bars would.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -67,6 +71,41 @@ void PrintStatus(HWND frame) {
   std::fflush(stdout);
 }
 
+long QueryZoom(HWND view) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(view, kBookNotifyMessage, kBookQueryZoom, 0, SMTO_BLOCK, 30000, &answer);
+  return static_cast<long>(answer);
+}
+
+void Pointer(DWORD flags, POINT screen) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  if (w < 2 || h < 2) return;
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((screen.x * 65535 + w / 2) / (w - 1));
+  in.mi.dy = static_cast<LONG>((screen.y * 65535 + h / 2) / (h - 1));
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  SendInput(1, &in, sizeof(INPUT));
+}
+
+// A click at percents of the view's client area; FALSE without a view.
+bool ClickView(HWND frame, long px, long py) {
+  HWND view = FindView(frame);
+  RECT client;
+  if (!view || !GetClientRect(view, &client)) return false;
+  POINT at = {client.right * px / 100, client.bottom * py / 100};
+  ClientToScreen(view, &at);
+  SetForegroundWindow(frame);
+  const long before = QueryZoom(view);
+  Pointer(0, at);
+  Sleep(50);
+  Pointer(MOUSEEVENTF_LEFTDOWN, at);
+  Pointer(MOUSEEVENTF_LEFTUP, at);
+  for (int i = 0; i < 50 && QueryZoom(view) == before; ++i) Sleep(20);
+  Sleep(200);  // the repaint the zoom asked for
+  return true;
+}
+
 // Sends each argument's command or prints the view; FALSE when the view cannot be read.
 bool Run(HWND frame, int count, wchar_t** args) {
   bool printed = false;
@@ -79,6 +118,21 @@ bool Run(HWND frame, int count, wchar_t** args) {
     if (std::wcscmp(args[i], L"--status") == 0) {
       PrintStatus(frame);
       printed = true;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--scroll-home") == 0) {
+      HWND view = FindView(frame);
+      if (!view) return false;
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(view, WM_HSCROLL, SB_LEFT, 0, SMTO_BLOCK, 30000, &result);
+      SendMessageTimeoutW(view, WM_VSCROLL, SB_TOP, 0, SMTO_BLOCK, 30000, &result);
+      Sleep(200);
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--click-view") == 0) {
+      if (i + 2 >= count) return false;
+      if (!ClickView(frame, wcstol(args[i + 1], nullptr, 10), wcstol(args[i + 2], nullptr, 10))) return false;
+      i += 2;
       continue;
     }
     const UINT id = static_cast<UINT>(wcstoul(args[i], nullptr, 10));
@@ -100,7 +154,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wcscmp(argv[1], L"--lines") == 0) {
     char line[1024];
     while (std::fgets(line, sizeof line, stdin)) {
-      // Numbers, "--view" and "--status" only: at most 64 of them a line.
+      // Numbers, "--view", "--status", "--scroll-home" and "--click-view" only: at most 64 of them a line.
       wchar_t words[64][16];
       wchar_t* args[64];
       int count = 0;

@@ -586,6 +586,26 @@ def layout_and_zoom_steps(prefix, goto, want, turned):
     return steps
 
 
+ZOOM_IN_TOOL, ZOOM_OUT_TOOL, ESCAPE = 32826, 32827, 32912
+
+
+def zoom_tool_steps(prefix, want):
+    """The zoom tools clicked in the view's middle at 100% in the single page layout, on page
+    want (page 1 or 2): in by a fifth three times (120, 144, 172), out three times (80, 64, 51); after each
+    click the view is scrolled to its top-left corner, where the page is compared with mutool at
+    the zoom reached (the place a click zooms around is kv_view_layers_tests'). Ends with the
+    hand."""
+    click = ("--click-view", 50, 50)
+    goto = ("--scroll-home",)
+    steps = []
+    for tool, zooms in ((ZOOM_IN_TOOL, (120, 144, 172)), (ZOOM_OUT_TOOL, (80, 64, 51))):
+        for i, zoom in enumerate(zooms):
+            first = (32803, FIRST_PAGE, ZOOM_100, tool) if i == 0 else ()
+            steps.append(("%s-zoom-tool-%d" % (prefix, zoom), first + click + goto, 0, want, zoom))
+    steps[-1] = steps[-1][:1] + (steps[-1][1] + (ESCAPE,),) + steps[-1][2:]
+    return steps
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     corpus_steps = "--corpus-steps" in sys.argv[1:]
@@ -638,7 +658,7 @@ def main():
             ("fixture-history-page1", (32803, FIRST_PAGE, ZOOM_100, FIT_PAGE), 0, 1),
             ("fixture-history-page2", (32772,), 0, 2), ("fixture-history-page3", (32772,), 0, 3),
             ("fixture-history-back", (32831,), 0, 2), ("fixture-history-back-again", (32831,), 0, 1),
-            ("fixture-history-forward", (32829,), 0, 2)])
+            ("fixture-history-forward", (32829,), 0, 2)] + zoom_tool_steps("fixture", 1))
         # The textbooks at their page; with --corpus-steps (tools/pages-as-mutool, too long for
         # the default run) also through every layout and zoom, the page kept by each command.
         for name, pdf, page in books:

@@ -7,6 +7,7 @@
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
 //                      [--cycle-pages N --report FILE]
+//   ToolkitGallery.exe --grid-archive write|read FILE [--report OUT]
 //
 // --dump-colors writes the system colours ("sys index r g b" lines) and every colour id of
 // the colours page with its RGB ("id r g b") and exits; --dump-file keeps the window and writes the dump at
@@ -20,6 +21,7 @@
 #include "DockingPage.h"
 #include "GalleryLayout.h"
 #include "GallerySysColors.h"
+#include "GridArchivePage.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 #include "ScrollPage.h"
@@ -194,6 +196,14 @@ public:
     int cycles = 0;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    // --grid-archive write|read FILE [--report OUT]: no window, the values printed.
+    if (argv && argc >= 4 && CString(argv[1]) == L"--grid-archive") {
+      const CString mode = argv[2], file = argv[3];
+      const CString out = argc >= 6 && CString(argv[4]) == L"--report" ? CString(argv[5]) : CString();
+      ::LocalFree(argv);
+      m_nExitCode = RunGridArchive(mode, file, out);
+      return FALSE;
+    }
     for (int i = 1; argv && i + 1 < argc; i += 2) {
       const CString key = argv[i];
       if (key == L"--look")

@@ -43,6 +43,41 @@ POINT ClientOf(HWND hWnd, POINT screen) {
   return screen;
 }
 
+HWND CaptureOf(HWND hWnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
+void Pointer(DWORD flags, POINT screen) {
+  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
+  in.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  ::SendInput(1, &in, sizeof(INPUT));
+}
+
+// A splitter dragged as a hand drags it: pressed, held until the bar has taken the mouse, moved
+// in steps and let go. Sent in one burst, the whole drag could be queued before the press was
+// handled, on a busy machine.
+bool DragSplitter(HWND frame, POINT fromScreen, POINT toScreen) {
+  Pointer(0, fromScreen);
+  ::Sleep(50);
+  Pointer(MOUSEEVENTF_LEFTDOWN, fromScreen);
+  if (!kvgui::WaitFor([&] { return CaptureOf(frame) != nullptr; }, 5000)) {
+    Pointer(MOUSEEVENTF_LEFTUP, fromScreen);
+    return false;
+  }
+  for (int i = 1; i <= 8; ++i) {
+    Pointer(0, POINT{fromScreen.x + (toScreen.x - fromScreen.x) * i / 8,
+                     fromScreen.y + (toScreen.y - fromScreen.y) * i / 8});
+    ::Sleep(20);
+  }
+  Pointer(MOUSEEVENTF_LEFTUP, toScreen);
+  return kvgui::WaitFor([&] { return CaptureOf(frame) == nullptr; }, 5000);
+}
+
 struct Page {
   Page() {
     // The pointer waits in the screen's corner, away from the bars and their splitters.
@@ -80,9 +115,8 @@ TEST(DockingGallery, SplittersMenuCaptionButtonsAndResizing) {
   // The first top row's splitter dragged 40 pixels down: that row 40 thicker, the next 40
   // thinner.
   const RECT notes = WindowRectOf(page.bars[0]), outline = WindowRectOf(page.bars[1]);
-  const POINT from = ClientOf(page.frame, POINT{notes.left + 60, notes.bottom - 2});
-  const POINT to = {from.x, from.y + 40};
-  ASSERT_TRUE(kvgui::Drag(page.frame, from, to));
+  const POINT from = {notes.left + 60, notes.bottom - 2};
+  ASSERT_TRUE(DragSplitter(page.frame, from, POINT{from.x, from.y + 40}));
   // (The exact 40 pixels of a synthetic drag are kv_bars_tests'; the pointer's last move may
   // land a few pixels short. The two rows trade the same amount.)
   int grown = 0, shrunk = 0;

@@ -1,0 +1,121 @@
+#include "media/MediaServerProtocol.h"
+
+#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace kv::media {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...) {
+  char buffer[128];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return std::string();
+  return std::string(buffer,
+                     static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
+}
+
+}  // namespace
+
+std::wstring ServerShortPipeName(uint32_t processId) {
+  static const wchar_t kDigits[] = L"0123456789abcdef";
+  std::wstring hex;
+  do {
+    hex.insert(hex.begin(), kDigits[processId & 0xF]);
+    processId >>= 4;
+  } while (processId != 0);
+  return L"_tavroplayer_" + hex + L"_";
+}
+
+std::wstring ServerFullPipeName(const std::wstring& shortName) {
+  std::wstring name = L"\\\\.\\pipe\\" + shortName;
+  if (name.size() > kMaxPipeNameUnits) name.resize(kMaxPipeNameUnits);
+  return name;
+}
+
+std::wstring ServerCommandLine(const std::wstring& serverPath, const std::wstring& shortName) {
+  return L"\"" + serverPath + L"\" -pipe " + shortName;
+}
+
+std::wstring ServerProgramPath(const std::wstring& contentFolder) {
+  return contentFolder + L"resources\\FFmpeg\\Qiro_S.exe";
+}
+
+uint32_t WindowField(uintptr_t handle) { return static_cast<uint32_t>(handle & 0xFFFFFFFFu); }
+
+std::string PingCommand() { return "PING"; }
+std::string QuitCommand() { return "QUIT"; }
+
+std::string PlayCommand(uint32_t window, const std::string& pathUtf8, int startMs, int endMs, int ratePercent,
+                        int volume, bool keepAspect) {
+  return "PLAY|" + std::to_string(window) + "|" + pathUtf8 +
+         Format("|%d|%d|%d|%d|%d", startMs, endMs, ratePercent, volume, keepAspect ? 1 : 0);
+}
+
+std::string ResumeCommand(uint32_t player) { return Format("RESUME|%u", player); }
+std::string PauseCommand(uint32_t player) { return Format("PAUSE|%u|", player); }
+std::string StopCommand(uint32_t player) { return Format("STOP|%u", player); }
+std::string SeekCommand(uint32_t player, int positionMs) { return Format("SEEK|%u|%d", player, positionMs); }
+std::string PositionQuery(uint32_t player) { return Format("SEEK|%u", player); }
+std::string VolumeCommand(uint32_t player, int volume) { return Format("VOLUME|%u|%d", player, volume); }
+std::string RateCommand(uint32_t player, int ratePercent) {
+  return Format("RATE|%u|%d", player, ratePercent);
+}
+std::string StretchCommand(uint32_t player, bool stretch) {
+  return Format("STRETCH|%u|%d", player, stretch ? 1 : 0);
+}
+std::string ResizeCommand(uint32_t player, int width, int height) {
+  return Format("RESIZE|%u|%d|%d", player, width, height);
+}
+std::string RefreshCommand(uint32_t player) { return Format("REFRESH|%u", player); }
+std::string PausedRefreshCommand(uint32_t player) { return Format("REFRESH|%u|", player); }
+std::string MuteCommand(uint32_t player, bool muted) { return Format("MUTE|%u|%d", player, muted ? 1 : 0); }
+
+ReplyWait ReplyWaitOf(std::string_view command) {
+  return command == "PING" || command == "QUIT" ? ReplyWait::kAtOnce : ReplyWait::kPlayer;
+}
+
+long ReplyNumber(std::string_view reply) {
+  size_t i = 0;
+  // wcstol's blanks: space and the control characters \t \n \v \f \r.
+  while (i < reply.size() && (reply[i] == ' ' || (reply[i] >= '\t' && reply[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) negative = reply[i++] == '-';
+  long long value = 0;
+  bool digits = false;
+  for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+    digits = true;
+    if (value <= 0x80000000LL) value = value * 10 + (reply[i] - '0');
+  }
+  if (!digits) return 0;
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<long>(value);
+}
+
+size_t ReplyReader::Feed(const char* bytes, size_t count) {
+  if (complete_ || overrun_) return 0;
+  const void* nul = std::memchr(bytes, 0, count);
+  size_t used = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) + 1 : count;
+  size_t textBytes = nul ? used - 1 : used;
+  size_t room = kReplyBufferBytes - 1 - text_.size();
+  if (textBytes > room) cut_ = true;
+  text_.append(bytes, textBytes < room ? textBytes : room);
+  seen_ += used;
+  if (nul) {
+    complete_ = true;
+  } else if (seen_ > kMaxReplyDrainBytes) {
+    overrun_ = true;
+  }
+  return used;
+}
+
+}  // namespace kv::media

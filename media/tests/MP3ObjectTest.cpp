@@ -1,0 +1,100 @@
+// MP3Object over Wine's DirectShow with the build's clips: what it reports to its frame, the
+// duration, a segment range, and files that do not play.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MediaTestSupport.h"
+#include "media/MP3Object.h"
+
+namespace {
+
+using namespace kv::media::test;
+using Codes = std::vector<std::pair<int, LPARAM>>;
+
+class MP3ObjectTest : public testing::Test {
+protected:
+  void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  void TearDown() override { ::CoUninitialize(); }
+  RecordingHost host;
+  RECT rect = {0, 0, 0, 0};
+};
+
+TEST_F(MP3ObjectTest, PlaysTheClipAndReportsItsEnd) {
+  MP3Object clip(host.hwnd(), 0, 0);
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 5));
+  EXPECT_FALSE(clip.IsVisible());
+  ASSERT_TRUE(clip.SetFile(CString(ClipPath(L"tone.mp3").c_str())));
+  EXPECT_EQ(clip.GetState(), kMediaStateReady);
+  double duration = 0;
+  ASSERT_TRUE(clip.GetDuration(&duration));
+  EXPECT_NEAR(duration, 2.0, 0.05);
+  clip.Play();
+  EXPECT_EQ(clip.GetState(), kMediaStatePlaying);
+  clip.Pause();
+  EXPECT_EQ(clip.GetState(), kMediaStatePaused);
+  clip.Play();
+  EXPECT_EQ(host.codes, (Codes{{kMediaOpened, 5}, {kMediaPaused, 5}, {kMediaPlaying, 5}}));
+  host.codes.clear();
+  ASSERT_TRUE(host.WaitFor(kMediaClose, 20000));
+  EXPECT_EQ(host.codes, (Codes{{kMediaEnded, 5}, {kMediaClose, 0}}));
+}
+
+TEST_F(MP3ObjectTest, ASegmentRangeEndsAfterItsOwnLength) {
+  // 20 s of tone, of which the range plays one second.
+  MP3Object clip(host.hwnd(), 1000, 2000);
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 6));
+  ASSERT_TRUE(clip.SetFile(CString(ClipPath(L"long.mp3").c_str())));
+  clip.SetRepeatCount(0);
+  DWORD begin = ::GetTickCount();
+  clip.Play();
+  ASSERT_TRUE(host.WaitFor(kMediaEnded, 15000));
+  DWORD took = ::GetTickCount() - begin;
+  EXPECT_GE(took, 700u);
+  EXPECT_LT(took, 6000u);
+  Pump(100);
+  EXPECT_EQ(host.CodeList(), (std::vector<int>{kMediaOpened, kMediaEnded}));  // endless: no close
+}
+
+TEST_F(MP3ObjectTest, AHangulPathPlays) {
+  MP3Object clip(host.hwnd(), 0, 0);
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 8));
+  ASSERT_TRUE(clip.SetFile(CString(ClipPath(L"\ub178\ub798 \uc18c\ub9ac.wav").c_str())));
+  clip.SetMute(true);
+  EXPECT_TRUE(clip.IsMuted());
+  clip.Play();
+  EXPECT_TRUE(host.WaitFor(kMediaEnded, 20000));
+}
+
+TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
+  for (const wchar_t* name : {L"text.mp4", L"empty.mp4", L"cut.mp4", L"missing.mp3"}) {
+    SCOPED_TRACE(testing::Message() << Utf8(name));
+    MP3Object clip(host.hwnd(), 0, 0);
+    ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
+    EXPECT_FALSE(clip.SetFile(CString(ClipPath(name).c_str())));
+    EXPECT_EQ(clip.Play(), 0);
+    clip.Seek(1.0, false);
+    clip.SetVolume(50);
+    EXPECT_EQ(clip.GetState(), kMediaStateClosed);
+    EXPECT_EQ(clip.GetPosition(), 0.0);
+    double duration = 0;
+    EXPECT_FALSE(clip.GetDuration(&duration));
+    EXPECT_DOUBLE_EQ(clip.GetRate(), 1.0);
+  }
+  Pump(100);
+  EXPECT_TRUE(host.codes.empty());
+}
+
+TEST_F(MP3ObjectTest, VolumesAreKeptOnTheirScale) {
+  MP3Object clip(host.hwnd(), 50, 50);
+  ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 3));
+  clip.SetVolume(250);
+  EXPECT_EQ(clip.GetVolume(), 100);
+  clip.SetVolume(0);
+  EXPECT_TRUE(clip.IsMuted());
+  EXPECT_EQ(clip.GetMaxVolume(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// What the media tests share: a window that records the media codes it gets, message pumping
+// with a time limit, a test content folder with a media server in its "resources\FFmpeg", and
+// the stand-in server's log and script.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv::media::test {
+
+// The build's programs and clips as Windows paths.
+std::wstring StandInPath();
+std::wstring QiroServerPath();
+std::wstring ClipPath(const wchar_t* name);
+// The folder that holds the test libvlc builds (vlc-full, vlc-old, vlc-partial).
+std::wstring TestLibVlcRoot();
+// A folder of this test run below the build's folder (made empty on first use).
+std::wstring RunFolder();
+
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& text);
+
+// Pumps this thread's messages until done() holds or ms pass; answers done().
+bool PumpUntil(const std::function<bool()>& done, DWORD ms);
+void Pump(DWORD ms);
+
+// A visible top-level window that records WM_USER+100 (code, value), sent or posted; other codes
+// than those listed in answers are answered 0.
+class RecordingHost {
+public:
+  RecordingHost(int width = 480, int height = 360);
+  ~RecordingHost();
+  HWND hwnd() const { return hwnd_; }
+  std::vector<std::pair<int, LPARAM>> codes;
+  // The codes alone, in order.
+  std::vector<int> CodeList() const;
+  bool WaitFor(int code, DWORD ms, LPARAM* value = nullptr);
+  LRESULT answer = 0;
+
+private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND hwnd_ = nullptr;
+};
+
+// A content folder whose "resources\FFmpeg\Qiro_S.exe" is the given program; the media server
+// client is pointed at it.
+class ServerFolder {
+public:
+  ServerFolder(const std::wstring& name, const std::wstring& program);
+  const std::wstring& Folder() const { return folder_; }  // with its trailing backslash
+  // The stand-in's log lines so far, and its script for the next start.
+  std::vector<std::string> LogLines() const;
+  void ClearLog() const;
+  void Script(const std::string& text) const;
+
+private:
+  std::wstring folder_;
+};
+
+// Ends the media server this process started and waits for it, so that the next start makes a
+// new one (with the script as it stands then).
+void EndServer();
+
+}  // namespace kv::media::test
