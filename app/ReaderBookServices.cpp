@@ -3,6 +3,8 @@
 #include <gdiplus.h>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
+#include "engine/content/settings/EngineSettings.h"
+#include "forms/BookFormFieldModel.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
@@ -63,6 +65,11 @@ public:
 }  // namespace
 
 BookAnnotEditor* ReaderBookManagerFactory::CreateAnnotEditor() { return new CPDFAnnotEditor(); }
+
+CFormFieldModel* ReaderBookManagerFactory::CreateFormModel() {
+  // Without a ZapfDingbats font file the check marks are drawn as paths.
+  return new BookFormFieldModel(!gEngineSettings || gEngineSettings->getZapfDingbatsAvailable());
+}
 
 BookUiServices* ReaderBookManagerFactory::GetUiServices() {
   static ReaderUiServices services;

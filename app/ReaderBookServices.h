@@ -13,6 +13,8 @@ public:
   BookUiServices* GetUiServices() override;
   // What an open document declares for talk (talk/TalkDeclarationReader.h).
   CTalkDeclarationReader* GetTalkDeclarationReader() override;
+  // The form-field model over that editor.
+  CFormFieldModel* CreateFormModel() override;
 };
 
 // The program's factory (one per process); the application installs it before its first book.

@@ -22,7 +22,9 @@
 #include "reader/ProgressWindow.h"
 #include "app/ReaderBookServices.h"
 #include "services/settings/ViewerPreferences.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
+#include "writer/exchange/XQzFDFWriter.h"
 
 namespace {
 
@@ -280,6 +282,48 @@ TEST(ReaderBookServices, ABookOfTheProgramCopiesALongSelectionThroughTheWindow) 
     for (int n = 1; n <= 22; ++n)
       EXPECT_NE(clip.find(L"Page" + std::to_wstring(n) + L" text"), std::wstring::npos) << n;
     EXPECT_EQ(clip.find(L"Page22 text"), clip.rfind(L"\r\n\r\n") + 4);
+    book->Close(false);
+  }
+  SetBookManagerFactory(previous);
+}
+
+// The program's factory gives every book a form-field model: a book of the program exports the
+// values its form holds and takes in the values an FDF file gives.
+TEST(ReaderBookServices, ABookOfTheProgramExchangesItsFormValues) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>");
+  f.object(4,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (name) /V (Kim) /Rect [10 150 150 170] "
+           "/DA (/Helv 10 Tf 0 g) >>");
+  f.object(5, "<< /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >>");
+  TestTempDir folder;
+  const std::string path = folder.path() + "/form.pdf";
+  const std::string bytes = f.finishClassic("/Root 1 0 R");
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string incoming = folder.path() + "/in.fdf", outgoing = folder.path() + "/out.fdf";
+  {
+    XQzFDFWriter fdf(nullptr);
+    ASSERT_EQ(fdf.setFieldValue(L"name", L"Lee"), 1);
+    ASSERT_EQ(fdf.saveAs(incoming.c_str()), 0);
+  }
+  auto readAll = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  {
+    std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+    book->SetRemembersLastSettings(false);
+    ASSERT_EQ(book->Open(CString(wideText(path).c_str())), 1);
+    ASSERT_EQ(book->ExportFormFdf(CString(wideText(outgoing).c_str())), 1);
+    EXPECT_NE(readAll(outgoing).find("(Kim)"), std::string::npos);
+    EXPECT_EQ(book->ImportFormFdf(CString(wideText(incoming).c_str())), 1);
+    ASSERT_EQ(book->ExportFormFdf(CString(wideText(outgoing).c_str())), 1);
+    EXPECT_NE(readAll(outgoing).find("(Lee)"), std::string::npos);
     book->Close(false);
   }
   SetBookManagerFactory(previous);

@@ -35,6 +35,9 @@ ON_WM_NCLBUTTONDOWN()
 ON_WM_NCLBUTTONUP()
 ON_WM_NCPAINT()
 ON_WM_SETCURSOR()
+ON_WM_CONTEXTMENU()
+ON_WM_RBUTTONUP()
+ON_WM_NCRBUTTONUP()
 END_MESSAGE_MAP()
 
 const UINT CSolControlBar::g_nMsgQueryRepositionCalcEffect =
@@ -116,6 +119,8 @@ std::vector<CSolControlBar*> CSolControlBar::BarListSnapshot() {
   CSingleLock lock(&BarListLock(), TRUE);
   return BarList();
 }
+
+std::vector<CSolControlBar*>& CSolControlBar::BarListForUpdate() { return BarList(); }
 
 bool CSolControlBar::IsBarListed(const CSolControlBar* pBar) {
   CSingleLock lock(&BarListLock(), TRUE);

@@ -18,6 +18,7 @@ class CFrameWnd;
 class CDockBar;
 class CSolDockBar;
 class CSolBarNcAreaButton;
+class CSolPopupMenuWnd;
 
 class CSolControlBar : public CControlBar, public CSolMouseCaptureSink {
   DECLARE_DYNCREATE(CSolControlBar)
@@ -199,7 +200,47 @@ public:
   BYTE m_nStateFlags2;
   CPoint m_ptLastTrack;
 
+  // The record of every bar context menu's two notifications (before the toolkit fills the
+  // popup and after), sent with "CSolControlBar::g_nMsgConstructPopupMenu" to the frame; a
+  // frame answering the first one non-zero takes the menu over.
+  struct POPUP_MENU_EVENT_DATA {
+    POPUP_MENU_EVENT_DATA(WORD nEventKind, CSolPopupMenuWnd* pPopup, CWnd* pSource, CPoint ptScreen,
+                          UINT nSourceMessage, CObject* pSourceObject);
+    virtual ~POPUP_MENU_EVENT_DATA() = default;
+    // TRUE for the kinds whose popup receives the list of bars.
+    virtual bool IsControlBarMenuListNotification() const;
+    // Sends the record to the target frame; TRUE when it answered non-zero.
+    virtual bool NotifyTarget(bool bPost);
+
+    WORD m_nEventKind;
+    CSolPopupMenuWnd* m_pPopup;
+    CWnd* m_pSource;
+    UINT m_nSourceMessage;
+    CObject* m_pSourceObject;
+    CWnd* m_pTargetFrame;
+    BYTE m_bPost : 1;
+    CPoint m_ptScreen;
+  };
+  // Puts the frame's listed bars into the popup between the two notifications of the kind.
+  static bool BuildBarsPopupMenu(CFrameWnd* pFrame, CSolPopupMenuWnd* pPopup, WORD nEventKind, CWnd* pSource,
+                                 UINT nSourceMessage, CObject* pSourceObject);
+  // The bar's command in a list of bars: its control id, when it is listed.
+  virtual bool AppendToPanelsMenu(CSolPopupMenuWnd* pPopup);
+  // The state of the bar's own command: enabled; checked while the window shows for fixed-dock
+  // bars, or whenever forced.
+  virtual void OnUpdateBarCommand(CCmdUI* pCmdUI, bool bForce);
+  // Takes a bar out of the process-wide list (first match); nothing when it is not in it.
+  static void RemoveFromBarList(CSolControlBar* pBar);
+
 protected:
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnNcRButtonUp(UINT nHitTest, CPoint point);
+  // The bars list menu of a right click (kind 1 in the client area, 2 in the non-client one).
+  bool TrackBarsContextMenu(WORD nKind);
+  // The process-wide list itself, for changes under the bar-list lock.
+  static std::vector<CSolControlBar*>& BarListForUpdate();
+
   afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIdleUpdateCmdUIMsg(WPARAM wParam, LPARAM lParam);

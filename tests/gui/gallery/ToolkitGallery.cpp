@@ -1,7 +1,8 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|docking] [--date-rows N] [--look classic|xp]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|docking|toolbars] [--date-rows N] [--look
+//   classic|xp]
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
@@ -24,6 +25,7 @@
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 #include "ScrollPage.h"
+#include "ToolbarsPage.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -264,6 +266,14 @@ public:
       m_pMainWnd = pDocking;
       pDocking->ShowWindow(SW_SHOW);
       pDocking->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"toolbars") {
+      CFrameWnd* pToolbars = CreateToolbarsPage((L"ToolkitGallery - toolbars - " + look).GetString());
+      if (!pToolbars) return FALSE;
+      m_pMainWnd = pToolbars;
+      pToolbars->ShowWindow(SW_SHOW);
+      pToolbars->UpdateWindow();
       return TRUE;
     }
     if (page == L"menus") {

@@ -176,19 +176,19 @@ TEST_F(ToolControlBar, BarMenuTrackingOpensAButtonsMenuAndEndingItClosesIt) {
   ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
   WaitShown();
   EXPECT_EQ(CSolPopupMenuWnd::GetRootMenu()->GetCurIndex(), 0);
-  CSolToolControlBar::g_bMenuTracking = TRUE;
+  CSolToolControlBar::g_bButtonMenuOpen = TRUE;
   EXPECT_TRUE(CSolMenuBarLink::IsTracking());
   CSolToolControlBar::CancelAllMenuTracking();
   PumpFor(30);
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
-  EXPECT_FALSE(CSolToolControlBar::g_bMenuTracking);
+  EXPECT_FALSE(CSolToolControlBar::g_bButtonMenuOpen);
 
   // Without the bars tracking a pointer move is only a move.
   onBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   PumpFor(20);
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
   // While they track, the pointer on a button of a bar opens its menu, elsewhere it does not.
-  CSolToolControlBar::g_bMenuTracking = TRUE;
+  CSolToolControlBar::g_bButtonMenuOpen = TRUE;
   offBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   PumpFor(20);
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
@@ -204,7 +204,7 @@ TEST_F(ToolControlBar, BarMenuTrackingOpensAButtonsMenuAndEndingItClosesIt) {
   MenuKey(VK_ESCAPE);
   PumpFor(50);
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
-  EXPECT_FALSE(CSolToolControlBar::g_bMenuTracking);
+  EXPECT_FALSE(CSolToolControlBar::g_bButtonMenuOpen);
 }
 
 TEST_F(ToolControlBar, AColourPopupOpenedFromTheBarTakesPartInTheBarsTracking) {
@@ -215,19 +215,19 @@ TEST_F(ToolControlBar, AColourPopupOpenedFromTheBarTakesPartInTheBarsTracking) {
   PumpFor(30);
   offBar.TrackButtonMenu(FALSE);
   ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
-  EXPECT_FALSE(CSolToolControlBar::g_bMenuTracking);
+  EXPECT_FALSE(CSolToolControlBar::g_bButtonMenuOpen);
   CSolPopupMenuWnd::CancelMenuTracking();
   PumpFor(30);
   // From the bar: a tracking already running ends first, then the popup sets the flag.
-  CSolToolControlBar::g_bMenuTracking = TRUE;
+  CSolToolControlBar::g_bButtonMenuOpen = TRUE;
   onBar.TrackButtonMenu(FALSE);
   ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
-  EXPECT_TRUE(CSolToolControlBar::g_bMenuTracking);
+  EXPECT_TRUE(CSolToolControlBar::g_bButtonMenuOpen);
   WaitShown();
   CSolToolControlBar::CancelAllMenuTracking();
   PumpFor(30);
   EXPECT_FALSE(CSolPopupMenuWnd::IsMenuTracking());
-  EXPECT_FALSE(CSolToolControlBar::g_bMenuTracking);
+  EXPECT_FALSE(CSolToolControlBar::g_bButtonMenuOpen);
 }
 
 }  // namespace

@@ -149,6 +149,10 @@ LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
       const HWND hTip = p->GetTip().m_hWnd;
       if (hTip && ::IsWindowVisible(hTip) && ::WindowFromPoint(ptScreen) == hTip) return 1;
     }
+    // The release of the press that opened a bar button's menu, on that button, is the bar's.
+    if (wParam == WM_LBUTTONUP && CSolMenuBarLink::Installed() &&
+        CSolMenuBarLink::Installed()->IsPointOnOpenButton(ptScreen))
+      return ::CallNextHookEx(nullptr, code, wParam, lParam);
     // A click outside every open popup ends tracking.
     pRoot->CloseLevel(FALSE);
     if (IsButtonPress(wParam)) {

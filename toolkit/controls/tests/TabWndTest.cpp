@@ -377,25 +377,16 @@ TEST(TabWndPointer, DISABLED_HoverSelectsTheItemUnderThePointerAfterItsDelay) {
   EXPECT_TRUE(tabs.changes.empty());
 }
 
-TEST(TabWnd, TwoHundredItemsLayOutAndPaintWithinAFrame) {
+// (Its time, within a 60 Hz frame, is bench/controls/bench_tab_layout's.)
+TEST(TabWnd, TwoHundredItemsLayOutAndPaint) {
   Parent parent;
-  CSolTabWnd tabs;
+  RecordingTabWnd tabs;
   ASSERT_TRUE(tabs.Create(&parent.wnd, CRect(0, 0, 600, 40), 1, WS_CHILD | WS_VISIBLE, 0));
   Fill(tabs, 200);
-  // The best of several rounds: other programs on a loaded machine stretch single rounds,
-  // while a layout or paint that grows too fast misses the frame in every one. Five rounds
-  // at least, more (up to forty) while none of them fits the frame.
-  double best = 1e9;
-  for (int round = 0; round < 40 && (round < 5 || best >= 16.7); ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    tabs.UpdateTabWnd(TRUE);  // layout, then paint at once
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ms);
-  }
-  RecordProperty("layout_and_paint_ms", std::to_string(best));
-  std::printf("200 items: layout and paint %.2f ms, ratio to a 60 Hz frame %.3f\n", best, best / 16.7);
-  EXPECT_LT(best / 16.7, 1.0);
+  tabs.painted = 0;
+  tabs.UpdateTabWnd(TRUE);  // layout, then paint at once
+  EXPECT_EQ(tabs.GetItemCount(), 200);
+  EXPECT_GT(tabs.painted, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/resource/CSolResourceManager.h"
 #include "toolkit/foundation/rules/CommandRules.h"
+#include "toolkit/foundation/rules/ToolBarResource.h"
 
 namespace {
 
@@ -217,11 +218,13 @@ BOOL CSolCmdProfile::UpdateFromToolBarResource(LPCWSTR lpszResourceName, UINT** 
   HGLOBAL hData = ::LoadResource(hModule, hToolBar);
   const WORD* pData = hData ? static_cast<const WORD*>(::LockResource(hData)) : nullptr;
   const DWORD nSize = ::SizeofResource(hModule, hToolBar);
-  if (!pData || nSize < 8) return FALSE;
-  const int cx = pData[1], cy = pData[2];
-  // The item count is bounded by the bytes the resource holds.
-  const UINT nItems = pData[3] < (nSize - 8) / 2 ? pData[3] : (nSize - 8) / 2;
-  const WORD* pItems = pData + 4;
+  // A replaceable resource library may hold a damaged resource: it builds nothing.
+  kv::toolkit::ToolBarResource resource;
+  if (!pData || !kv::toolkit::ReadToolBarResource(reinterpret_cast<const uint8_t*>(pData), nSize, resource))
+    return FALSE;
+  const int cx = resource.width, cy = resource.height;
+  const UINT nItems = UINT(resource.ids.size());
+  const uint16_t* pItems = resource.ids.data();
   HBITMAP hStrip = CSolPaintManager::ReadBitmapFromResource(hBitmapModule, hBitmap);
   int nButton = 0;
   for (UINT i = 0; i < nItems; ++i) {

@@ -1,0 +1,34 @@
+// What the field model needs of the annotation editor when it changes widgets: the writer's
+// copy of a widget's dictionary, the change record that makes the book repaint it, the stored
+// appearance after a regeneration, and the icon of a push button. AnnotEditorWidgets is the
+// editor's own; tests may put a recording double in its place.
+#pragma once
+
+class CPDFAnnotEditor;
+class PdfAnnot;
+class PdfDict;
+class PdfObject;
+
+class FormWidgetEditor {
+public:
+  virtual ~FormWidgetEditor() = default;
+  // The writer-held dictionary of the widget annotation, null when there is none.
+  virtual PdfDict* GetWritableWidget(PdfAnnot* widget) = 0;
+  virtual int RecordAnnotChange(PdfAnnot* widget) = 0;
+  virtual int UpdateWidgetAppearance(PdfAnnot* widget, PdfDict* writableWidget) = 0;
+  // Shows the image (or form) in the widget's MK I; null removes it.
+  virtual int SetWidgetImage(PdfAnnot* widget, const PdfObject* image) = 0;
+};
+
+class AnnotEditorWidgets : public FormWidgetEditor {
+public:
+  explicit AnnotEditorWidgets(CPDFAnnotEditor* editorA) : editor(editorA) {}
+  PdfDict* GetWritableWidget(PdfAnnot* widget) override;
+  int RecordAnnotChange(PdfAnnot* widget) override;
+  int UpdateWidgetAppearance(PdfAnnot* widget, PdfDict* writableWidget) override;
+  int SetWidgetImage(PdfAnnot* widget, const PdfObject* image) override;
+  CPDFAnnotEditor* GetEditor() const { return editor; }
+
+private:
+  CPDFAnnotEditor* editor;
+};

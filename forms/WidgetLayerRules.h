@@ -1,0 +1,44 @@
+// The widget layer's plain arithmetic, in both builds: the tints over fields, the highlight and
+// focus-frame switches of the view's code 248, the set-score script's number, the command texts
+// and the order in which Tab moves between widgets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A colour at alpha 100 laid over white paper: each channel 255 - (255 - c) * 100 / 255.
+struct WidgetTint {
+  int r, g, b;
+};
+WidgetTint widgetTintOverWhite(int r, int g, int b);
+// The tints of ordinary and of required fields.
+WidgetTint normalFieldTint();
+WidgetTint requiredFieldTint();
+
+// Code 248: below 100 the highlight (2 toggles, 0 off, else on), from 100 the focus frame
+// (102 toggles, 100 off, else on).
+void applyHighlightCode(int value, bool* highlightFields, bool* showFocusFrame);
+
+// The set-score script "tavro_qa_set_score(target, score)": true when the text starts with it
+// (the code is then taken); *hasScore tells whether a second part was there, *score is it read
+// as a decimal integer, saturated to the int range.
+bool parseSetScore(const char* text, bool* hasScore, int* score);
+
+// A command text of code 211: the parts between ";" (empty parts kept), and the field a
+// "focus=" part names (empty when none).
+std::vector<std::string> splitCommandText(const std::string& text);
+std::string focusTargetOf(const std::vector<std::string>& parts);
+
+// One widget that can take the focus: its page and its position in the page's annotations.
+struct FocusSlot {
+  int page;
+  int position;
+  int objNum;
+};
+// The widget Tab (forward) or Shift+Tab moves to from (page, position); position -1 starts
+// before the first (after the last when going back) annotation of the page. The pages after
+// (before) follow, wrapping between the last page and page 1, and the start page is searched
+// again from its other end only with wrap set. slots are in page order, then position order;
+// 0 when none.
+int nextFocusSlot(const std::vector<FocusSlot>& slots, int pageCount, int page, int position, bool forward,
+                  bool wrap);

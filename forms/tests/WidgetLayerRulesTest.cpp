@@ -1,0 +1,78 @@
+// The widget layer's plain arithmetic.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "forms/WidgetLayerRules.h"
+
+TEST(WidgetLayerRules, TintsOverWhitePaper) {
+  WidgetTint normal = normalFieldTint(), required = requiredFieldTint();
+  EXPECT_EQ((std::vector<int>{normal.r, normal.g, normal.b}), (std::vector<int>{203, 234, 255}));
+  EXPECT_EQ((std::vector<int>{required.r, required.g, required.b}), (std::vector<int>{255, 234, 203}));
+  WidgetTint black = widgetTintOverWhite(0, 0, 0);
+  EXPECT_EQ(black.r, 155);
+}
+
+TEST(WidgetLayerRules, Code248SwitchesAndTogglesTheHighlightAndTheFrame) {
+  struct Case {
+    int value;
+    bool highlight, frame;
+  } cases[] = {{1, true, false},  {2, false, false},  {2, true, false},  {0, false, false}, {7, true, false},
+               {101, true, true}, {102, true, false}, {102, true, true}, {100, true, false}};
+  bool highlight = false, frame = false;
+  for (const Case& c : cases) {
+    applyHighlightCode(c.value, &highlight, &frame);
+    EXPECT_EQ(highlight, c.highlight) << c.value;
+    EXPECT_EQ(frame, c.frame) << c.value;
+  }
+}
+
+TEST(WidgetLayerRules, TheSetScoreNumberIsSaturated) {
+  struct Case {
+    const char* text;
+    bool taken, hasScore;
+    int score;
+  } cases[] = {
+      {"tavro_qa_set_score(12,3)", true, true, 12},
+      {"tavro_qa_set_score(-4)", true, true, -4},
+      {"tavro_qa_set_score(99999999999999999999)", true, true, INT_MAX},
+      {"tavro_qa_set_score(-99999999999999999999,1)", true, true, INT_MIN},
+      {"tavro_qa_set_score()", true, false, 0},
+      {"tavro_qa_set_score(x)", true, false, 0},
+      {"tavro_qa_set_scor(1)", false, false, 0},
+      {nullptr, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    bool hasScore = true;
+    int score = 77;
+    EXPECT_EQ(parseSetScore(c.text, &hasScore, &score), c.taken) << (c.text ? c.text : "null");
+    EXPECT_EQ(hasScore, c.hasScore) << (c.text ? c.text : "null");
+    if (c.hasScore) EXPECT_EQ(score, c.score) << c.text;
+  }
+}
+
+TEST(WidgetLayerRules, CommandTextsAndTheirFocusTarget) {
+  auto parts = splitCommandText("SelectImage;x=1;focus=photo.main;");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[0], "SelectImage");
+  EXPECT_EQ(focusTargetOf(parts), "photo.main");
+  EXPECT_EQ(focusTargetOf(splitCommandText("focus=first")), "") << "the command itself is no part";
+  EXPECT_EQ(splitCommandText("popupwebview").size(), 1u);
+}
+
+TEST(WidgetLayerRules, TabOrderWrapsAcrossPages) {
+  // Page 1: widgets at positions 2 and 5; page 2: none; page 3: positions 0 and 4.
+  std::vector<FocusSlot> slots = {{1, 2, 10}, {1, 5, 11}, {3, 0, 30}, {3, 4, 31}};
+  EXPECT_EQ(nextFocusSlot(slots, 3, 1, 2, true, true), 11);
+  EXPECT_EQ(nextFocusSlot(slots, 3, 1, 5, true, true), 30);
+  EXPECT_EQ(nextFocusSlot(slots, 3, 3, 4, true, true), 10) << "from the last page to page 1";
+  // Shift+Tab on the first focusable widget of page 1: the last of the last page.
+  EXPECT_EQ(nextFocusSlot(slots, 3, 1, 2, false, true), 31);
+  EXPECT_EQ(nextFocusSlot(slots, 3, 2, -1, true, true), 30) << "no focus: from the current page";
+  // Without wrap the start page is not searched again.
+  EXPECT_EQ(nextFocusSlot(slots, 3, 3, 4, true, false), 10);
+  std::vector<FocusSlot> lone = {{2, 3, 7}};
+  EXPECT_EQ(nextFocusSlot(lone, 3, 2, 3, true, true), 7) << "a lone widget finds itself";
+  EXPECT_EQ(nextFocusSlot(lone, 3, 2, 3, true, false), 0);
+  EXPECT_EQ(nextFocusSlot({}, 3, 1, -1, true, true), 0);
+}
