@@ -423,11 +423,15 @@ UINT HttpStreamDownloadThread(LPVOID param)
         request.Close();
     }
     const int error = data->GetErrorCode();
-    if (!data->m_stop && data->m_notify)
-        Post(data->m_notifyWindow, kNotifyDownloadDone, 0x7fffffff);
-    else if (data->m_stop && error != 0)
-        Post(data->m_notifyWindow, kNotifyDownloadDone, -1);
+    const bool completed = !data->m_stop && data->m_notify;
+    const bool failed = data->m_stop && error != 0;
+    // Finished before the owner hears of it: a window that asks on the notification whether the
+    // download has finished is told so (it was asked before the flag was set, now and then).
     data->m_finished = 1;
+    if (completed)
+        Post(data->m_notifyWindow, kNotifyDownloadDone, 0x7fffffff);
+    else if (failed)
+        Post(data->m_notifyWindow, kNotifyDownloadDone, -1);
     data->Release();
     return 0;
 }
