@@ -18,6 +18,7 @@
 
 #include "annotations/AnnotTextUtils.h"
 #include "annotations/CTavroAnnotation.h"
+#include "annotations/tests/AnnotBookTest.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -123,35 +124,9 @@ uint32_t argbAt(Gdiplus::Bitmap& bitmap, int x, int y) {
   return c.GetValue();
 }
 
-class AnnotationDrawTest : public ::testing::Test {
+class AnnotationDrawTest : public AnnotBookTest {
 protected:
-  void SetUp() override {
-    createRefCountLock();
-    StartGdiplusOnce();
-    saved = g_viewerPreferences;
-    g_viewerPreferences.DeviceResolution = 96;
-    host = MakeBookTestHost(800, 800, false);
-    ASSERT_NE(host, nullptr);
-    path = dir.write("annots.pdf", fixture());
-    book = CPDFBook::Create();
-    const std::string folderPath = dir.path();
-    std::wstring wide(path.begin(), path.end()), folder(folderPath.begin(), folderPath.end());
-    ASSERT_EQ(book->pdf->Open(wide.c_str(), nullptr, folder.c_str(), 0), 1);
-    book->pageCount = book->pdf->GetPageCount();
-    Internals(book).view->host = host;
-    Internals(book).viewMode = 1;
-    book->SetZoom(100);
-    book->GoToPage(1, false);
-  }
-  void TearDown() override {
-    if (book) {
-      book->WaitRenderIdle();
-      Internals(book).view->host = nullptr;
-      delete book;
-    }
-    if (host) DestroyWindow(host);
-    g_viewerPreferences = saved;
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenBook("annots.pdf", fixture(), 800, 800)); }
 
   // An annotation of the fixture's page as the loader makes it.
   static std::unique_ptr<CTavroAnnotation> Annot(int num, double x0, double y0, double x1, double y1,
@@ -180,12 +155,6 @@ protected:
     probe.join();
     return true;
   }
-
-  TestTempDir dir;
-  std::string path;
-  kv::settings::ViewerPreferenceRecord saved;
-  HWND host = nullptr;
-  CPDFBook* book = nullptr;
 };
 
 }  // namespace

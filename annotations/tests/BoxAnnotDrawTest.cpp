@@ -20,6 +20,7 @@
 #include "annotations/CTavroRedactAnnot.h"
 #include "annotations/CTavroStampAnnot.h"
 #include "annotations/CTavroStickyNoteAnnot.h"
+#include "annotations/tests/AnnotBookTest.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -81,35 +82,11 @@ RECT orderedRect(RECT r) {
   return r;
 }
 
-class BoxAnnotDrawTest : public ::testing::Test {
+class BoxAnnotDrawTest : public AnnotBookTest {
 protected:
   void SetUp() override {
-    createRefCountLock();
-    StartGdiplusOnce();
-    saved = g_viewerPreferences;
-    g_viewerPreferences.DeviceResolution = 96;
-    host = MakeBookTestHost(800, 800, false);
-    ASSERT_NE(host, nullptr);
-    path = dir.write("boxes.pdf", boxFixture());
-    book = CPDFBook::Create();
-    const std::string folderPath = dir.path();
-    std::wstring wide(path.begin(), path.end()), folder(folderPath.begin(), folderPath.end());
-    ASSERT_EQ(book->pdf->Open(wide.c_str(), nullptr, folder.c_str(), 0), 1);
-    book->pageCount = book->pdf->GetPageCount();
-    Internals(book).view->host = host;
-    Internals(book).viewMode = 1;
-    book->SetZoom(100);
-    book->GoToPage(1, false);
+    ASSERT_NO_FATAL_FAILURE(OpenBook("boxes.pdf", boxFixture(), 800, 800));
     book->SetBackgroundRendering(false);
-  }
-  void TearDown() override {
-    if (book) {
-      book->WaitRenderIdle();
-      Internals(book).view->host = nullptr;
-      delete book;
-    }
-    if (host) DestroyWindow(host);
-    g_viewerPreferences = saved;
   }
 
   template <class T>
@@ -119,12 +96,6 @@ protected:
   }
 
   RECT Client(const double* rect) { return orderedRect(book->PageToViewRect(1, rect)); }
-
-  TestTempDir dir;
-  std::string path;
-  kv::settings::ViewerPreferenceRecord saved;
-  HWND host = nullptr;
-  CPDFBook* book = nullptr;
 };
 
 }  // namespace

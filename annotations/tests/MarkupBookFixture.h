@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "annotations/tests/AnnotBookTest.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -100,35 +101,14 @@ inline bool CloseTo(uint32_t rgb, uint32_t expected, int tolerance = 8) {
   return true;
 }
 
-class MarkupBookTest : public ::testing::Test {
+class MarkupBookTest : public AnnotBookTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));  // the XML parser
-    createRefCountLock();
-    StartGdiplusOnce();
-    saved = g_viewerPreferences;
-    g_viewerPreferences.DeviceResolution = 96;
-    host = MakeBookTestHost(800, 600, false);
-    ASSERT_NE(host, nullptr);
-    path = dir.write("text.pdf", TextFixture());
-    book = CPDFBook::Create();
-    const std::string folderPath = dir.path();
-    std::wstring wide(path.begin(), path.end()), folder(folderPath.begin(), folderPath.end());
-    ASSERT_EQ(book->pdf->Open(wide.c_str(), nullptr, folder.c_str(), 0), 1);
-    book->pageCount = book->pdf->GetPageCount();
-    Internals(book).view->host = host;
-    Internals(book).viewMode = 1;
-    book->SetZoom(100);
-    book->GoToPage(1, false);
+    ASSERT_NO_FATAL_FAILURE(OpenBook("text.pdf", TextFixture(), 800, 600));
   }
   void TearDown() override {
-    if (book) {
-      book->WaitRenderIdle();
-      Internals(book).view->host = nullptr;
-      delete book;
-    }
-    if (host) DestroyWindow(host);
-    g_viewerPreferences = saved;
+    AnnotBookTest::TearDown();
     ::CoUninitialize();
   }
 
@@ -141,12 +121,6 @@ protected:
     return c;
   }
   POINT ClientPoint(double x, double y) { return book->PageToViewPoint(1, (float)x, (float)y); }
-
-  TestTempDir dir;
-  std::string path;
-  kv::settings::ViewerPreferenceRecord saved;
-  HWND host = nullptr;
-  CPDFBook* book = nullptr;
 };
 
 }  // namespace markup_test
