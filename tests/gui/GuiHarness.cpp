@@ -203,6 +203,16 @@ bool Drag(HWND hWnd, POINT from, POINT to, Button button, int steps) {
   return ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 
+bool PointerAt(POINT screen, DWORD buttonFlags) {
+  INPUT in = MouseAt(screen, MOUSEEVENTF_MOVE | buttonFlags);
+  return ::SendInput(1, &in, sizeof(INPUT)) == 1;
+}
+
+HWND CaptureOf(HWND hWnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
 bool Wheel(int steps) {
   INPUT in = {};
   in.type = INPUT_MOUSE;

@@ -64,6 +64,11 @@ bool MoveTo(HWND hWnd, POINT client);
 bool ClickButton(HWND hWnd, POINT client, Button button);
 // Press at from, move to to in steps, release there (client points of the window).
 bool Drag(HWND hWnd, POINT from, POINT to, Button button = Button::Left, int steps = 8);
+// One pointer event at a screen point: the pointer moves there, with the button flags
+// (MOUSEEVENTF_LEFTDOWN and the like; 0 for a move alone).
+bool PointerAt(POINT screen, DWORD buttonFlags = 0);
+// The window that holds the mouse capture in hWnd's thread, or null.
+HWND CaptureOf(HWND hWnd);
 // Wheel steps at the pointer's place: positive away from the user.
 bool Wheel(int steps);
 // A key pressed with the modifiers held (pressed before it, released after it).

@@ -43,39 +43,24 @@ POINT ClientOf(HWND hWnd, POINT screen) {
   return screen;
 }
 
-HWND CaptureOf(HWND hWnd) {
-  GUITHREADINFO info = {sizeof(info)};
-  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
-}
-
-void Pointer(DWORD flags, POINT screen) {
-  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
-  in.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
-  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
-  ::SendInput(1, &in, sizeof(INPUT));
-}
-
 // A splitter dragged as a hand drags it: pressed, held until the bar has taken the mouse, moved
 // in steps and let go. Sent in one burst, the whole drag could be queued before the press was
 // handled, on a busy machine.
 bool DragSplitter(HWND frame, POINT fromScreen, POINT toScreen) {
-  Pointer(0, fromScreen);
+  kvgui::PointerAt(fromScreen);
   ::Sleep(50);
-  Pointer(MOUSEEVENTF_LEFTDOWN, fromScreen);
-  if (!kvgui::WaitFor([&] { return CaptureOf(frame) != nullptr; }, 5000)) {
-    Pointer(MOUSEEVENTF_LEFTUP, fromScreen);
+  kvgui::PointerAt(fromScreen, MOUSEEVENTF_LEFTDOWN);
+  if (!kvgui::WaitFor([&] { return kvgui::CaptureOf(frame) != nullptr; }, 5000)) {
+    kvgui::PointerAt(fromScreen, MOUSEEVENTF_LEFTUP);
     return false;
   }
   for (int i = 1; i <= 8; ++i) {
-    Pointer(0, POINT{fromScreen.x + (toScreen.x - fromScreen.x) * i / 8,
-                     fromScreen.y + (toScreen.y - fromScreen.y) * i / 8});
+    kvgui::PointerAt(POINT{fromScreen.x + (toScreen.x - fromScreen.x) * i / 8,
+                           fromScreen.y + (toScreen.y - fromScreen.y) * i / 8});
     ::Sleep(20);
   }
-  Pointer(MOUSEEVENTF_LEFTUP, toScreen);
-  return kvgui::WaitFor([&] { return CaptureOf(frame) == nullptr; }, 5000);
+  kvgui::PointerAt(toScreen, MOUSEEVENTF_LEFTUP);
+  return kvgui::WaitFor([&] { return kvgui::CaptureOf(frame) == nullptr; }, 5000);
 }
 
 struct Page {

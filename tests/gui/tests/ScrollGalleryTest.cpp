@@ -33,16 +33,6 @@ bool TwoNumbers(const std::wstring& text, long long& a, long long& b) {
   return std::swscanf(text.c_str() + colon + 1, L"%lld %lld", &a, &b) == 2;
 }
 
-void Input(DWORD mouseFlags, POINT screen) {
-  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
-  in.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
-  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | mouseFlags;
-  ::SendInput(1, &in, sizeof(INPUT));
-}
-
 void Key(WORD vk, bool up) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;
@@ -96,15 +86,11 @@ struct Page {
        dragSource = nullptr;
 };
 
-HWND CaptureOf(HWND hWnd) {
-  GUITHREADINFO info = {sizeof(info)};
-  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
-}
-
 // Puts the pointer on a point of the window, as a hand would before pressing: a pop-up the
 // pointer left behind (one the last program left the pointer on, too) has let the mouse go.
 bool RestPointerOn(Page& page, HWND hWnd, POINT client) {
-  return kvgui::MoveTo(hWnd, client) && kvgui::WaitFor([&] { return CaptureOf(page.frame) == nullptr; }) &&
+  return kvgui::MoveTo(hWnd, client) &&
+         kvgui::WaitFor([&] { return kvgui::CaptureOf(page.frame) == nullptr; }) &&
          kvgui::WaitUntilSettled(page.program, page.frame);
 }
 
@@ -239,14 +225,14 @@ TEST(ScrollGallery, AThumbDragWithoutLiveTrackingMovesOnRelease) {
   const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
   ASSERT_TRUE(RestPointerOn(page, bar, POINT{rc.right / 2, arrow + 4}));
   const POINT from = ScreenOf(bar, rc.right / 2, arrow + 4);
-  Input(MOUSEEVENTF_LEFTDOWN, from);
+  kvgui::PointerAt(from, MOUSEEVENTF_LEFTDOWN);
   // Along the drag the bar is repainted, background erase included, and caught on the screen
   // a few times after each step: its buffered painting reaches the screen in one block, so no
   // frame shows the bar half drawn.
   int frames = 0, torn = 0;
   std::string why;
   for (int i = 1; i <= 8; ++i) {
-    Input(0, POINT{from.x, from.y + i * 10});
+    kvgui::PointerAt(POINT{from.x, from.y + i * 10});
     ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     for (int k = 0; k < 4; ++k, ::Sleep(5)) {
       kvgui::Image picture;
@@ -263,7 +249,7 @@ TEST(ScrollGallery, AThumbDragWithoutLiveTrackingMovesOnRelease) {
   const bool moved = TwoNumbers(TextOf(page.itemsStatus), column, row) && row > 0;
   EXPECT_FALSE(moved) << "the rows followed the thumb before it was let go";
   page.Shot(L"scroll-gallery-thumb-drag.png");
-  Input(MOUSEEVENTF_LEFTUP, POINT{from.x, from.y + 80});
+  kvgui::PointerAt(POINT{from.x, from.y + 80}, MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(kvgui::WaitFor([&] { return TwoNumbers(TextOf(page.itemsStatus), column, row) && row > 0; }));
   page.Shot(L"scroll-gallery-thumb-released.png");
 }
@@ -299,15 +285,15 @@ TEST(ScrollGallery, ADragDroppedOnARedirectingPopupReachesTheHostsTarget) {
   ASSERT_TRUE(kvgui::WaitFor([&] { return ExpandPopupAt(page.program.Id(), target) != nullptr; }));
   ASSERT_TRUE(RestPointerOn(page, page.dragSource, POINT{20, 10}));
   const POINT from = ScreenOf(page.dragSource, 20, 10);
-  Input(MOUSEEVENTF_LEFTDOWN, from);
+  kvgui::PointerAt(from, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 12; ++i) {
     ::Sleep(40);
-    Input(0, POINT{from.x + (target.x - from.x) * i / 12, from.y + (target.y - from.y) * i / 12});
+    kvgui::PointerAt(POINT{from.x + (target.x - from.x) * i / 12, from.y + (target.y - from.y) * i / 12});
   }
   ::Sleep(200);
-  Input(0, target);
+  kvgui::PointerAt(target);
   ::Sleep(200);
-  Input(MOUSEEVENTF_LEFTUP, target);
+  kvgui::PointerAt(target, MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(kvgui::WaitFor([&] { return TextOf(page.status).rfind(L"drop:", 0) == 0; }))
       << TextOf(page.status);
   wchar_t want[64];
