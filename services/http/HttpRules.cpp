@@ -60,9 +60,18 @@ bool validHost(std::wstring_view host)
     return !host.empty() && host.find_first_of(L"/\\") == std::wstring_view::npos;
 }
 
+// Schemes are case-insensitive: "HTTP://" names the same server as "http://".
 bool validScheme(std::wstring_view scheme)
 {
-    return scheme == L"http" || scheme == L"https";
+    return equalsNoCase(scheme, L"http") || equalsNoCase(scheme, L"https");
+}
+
+// The scheme in lower case, so that cookie keys and base URLs made from it match whatever
+// case the URL was written in.
+void lowerScheme(Target& target)
+{
+    for (wchar_t& c : target.scheme)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
 }  // namespace
@@ -91,6 +100,7 @@ bool parseRequestURL(std::wstring_view url, Target& target)
 {
     target = Target();
     kv::files::parseURL(url, target.scheme, target.host, target.path);
+    lowerScheme(target);
     target.secure = equalsNoCase(target.scheme, L"https");
     const bool portOk = settlePort(target);
     if (target.path.empty() || target.path[0] != L'/')
@@ -116,6 +126,7 @@ Target formTarget(const wchar_t* url, int port, bool secure)
     target.port = port;
     if (url && (startsWithNoCase(url, L"http://") || startsWithNoCase(url, L"https://")))
         kv::files::parseURL(url, target.scheme, target.host, target.path);
+    lowerScheme(target);
     target.secure = equalsNoCase(target.scheme, L"https");
     settlePort(target);
     return target;
@@ -126,6 +137,7 @@ bool retargetForm(const wchar_t* url, Target& target)
     if (url) {
         if (startsWithNoCase(url, L"http://") || startsWithNoCase(url, L"https://")) {
             kv::files::parseURL(url, target.scheme, target.host, target.path);
+            lowerScheme(target);
             target.port = 0;
         } else {
             target.path = url;

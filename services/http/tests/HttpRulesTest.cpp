@@ -30,9 +30,10 @@ TEST(HttpRules, RequestTargets)
         {L"http://h:0/", true, L"h", 80, L"/", false, L"http://h/"},
         {L"http://h:/", true, L"h", 80, L"/", false, L"http://h/"},
         {L"http://h:443/", true, L"h", 443, L"/", false, L"http://h:443/"},
-        // Only lower-case schemes are accepted, although the secure flag reads any case.
-        {L"HTTP://h/", false, L"h", 80, L"/", false, nullptr},
-        {L"HTTPS://h/", false, L"h", 443, L"/", true, nullptr},
+        // Schemes are case-insensitive, and the base URL (the cookies' key) is the same.
+        {L"HTTP://h/", true, L"h", 80, L"/", false, L"http://h/"},
+        {L"HTTPS://h/", true, L"h", 443, L"/", true, L"https://h/"},
+        {L"Http://h:8080/t", true, L"h", 8080, L"/t", false, L"http://h:8080/"},
         {L"ftp://h/", false, L"h", 80, L"/", false, nullptr},
         {L"http:///x", false, L"/x", 80, L"/", false, nullptr},
         {L"no scheme", false, L"", 80, L"/", false, nullptr},
@@ -61,11 +62,15 @@ TEST(HttpRules, FormTargets)
     EXPECT_EQ(invalidFormURLText(t), L"ERROR: Invalid URL(http://:80/talk.jsp?type=pull)");
 
     t = formTarget(L"HTTPS://School:8443/talk", 0, false);
-    EXPECT_EQ(t.scheme, L"HTTPS");
+    EXPECT_EQ(t.scheme, L"https");
     EXPECT_TRUE(t.secure);
     EXPECT_EQ(t.host, L"School");
     EXPECT_EQ(t.port, 8443);
-    EXPECT_FALSE(retargetForm(nullptr, t));  // the scheme must be exactly "https"
+    EXPECT_TRUE(retargetForm(nullptr, t));  // a scheme in capitals is still http(s)
+    EXPECT_EQ(answerCookieKey(t, L"/"), L"https://School:8443/");
+    EXPECT_TRUE(retargetForm(L"HTTP://school/talk?type=pull", t));
+    EXPECT_FALSE(t.secure);
+    EXPECT_EQ(baseURL(t), L"http://school/");
     EXPECT_TRUE(retargetForm(L"https://school/a", t));
     EXPECT_EQ(t.port, 443);
     EXPECT_TRUE(retargetForm(L"b?x=0", t));
