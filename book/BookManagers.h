@@ -141,7 +141,8 @@ public:
   virtual CString GetDocumentId() = 0;
   // The local talker, or null when none is known.
   virtual BookTalker* GetTalker() = 0;
-  virtual void Activate(LPCWSTR documentId, LPCWSTR declarationXml) = 0;
+  // Readies the client for a document; 1 or more when its talk classes are in place.
+  virtual int Activate(LPCWSTR documentId, LPCWSTR declarationXml) = 0;
   virtual void LoadTalks(const char* talksXml, int length) = 0;
   // Merges a Talks XML file into the talks: 0 done, -1 when the file could not be read.
   virtual int ImportTalks(LPCWSTR path) { return -1; }

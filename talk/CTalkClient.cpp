@@ -31,11 +31,15 @@ std::wstring Folded(const CString& text) {
 
 }  // namespace
 
-CTalkClient::CTalkClient() = default;
+CTalkClient::CTalkClient() {
+  localTalker = new CTalker();
+  InitLocalTalker();
+}
 
 CTalkClient::~CTalkClient() {
-  Reset();
   delete localTalker;
+  localTalker = nullptr;
+  Reset();
 }
 
 void CTalkClient::Reset() {
@@ -55,49 +59,11 @@ void CTalkClient::Reset() {
   deletions.RemoveAll();
   for (INT_PTR i = 0; i < classes.GetSize(); ++i) delete classes[i];
   classes.RemoveAll();
-}
-
-void CTalkClient::Activate(LPCWSTR docId, LPCWSTR declarationXml) {
-  Reset();
-  documentId = docId ? docId : L"";
-  if (!declarationXml || !*declarationXml) return;
-  // The text is UTF-16 already, whatever its declaration names (the resource's says UTF-8, the
-  // built-in one EUC-KR): it is parsed as UTF-8 under a declaration that says so, the way
-  // untrusted texts are (a declaration comes from the book file).
-  std::wstring body(declarationXml);
-  const size_t first = body.find_first_not_of(L" \t\r\n\xFEFF");
-  if (first != std::wstring::npos && body.compare(first, 5, L"<?xml") == 0) {
-    const size_t close = body.find(L"?>", first);
-    if (close != std::wstring::npos) body.erase(0, close + 2);
-  }
-  const CStringA text =
-      CStringA("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + CStringA(CW2A(body.c_str(), CP_UTF8));
-  CXMLDoc xml;
-  IXMLDOMDocument* doc = xml.LoadText(text);
-  if (!doc) return;
-  IXMLDOMElement* declaration = kv::talk::RootElement(doc, L"TalkClassDeclaration");
-  if (!declaration) {
-    if (IXMLDOMElement* root = kv::talk::RootElement(doc, L"TalkActivate")) {
-      declaration = kv::talk::FirstChildElement(root, L"TalkClassDeclaration");
-      root->Release();
-    }
-  }
-  if (declaration) {
-    int needLogin = 0;
-    {
-      CXMLElement e(declaration);
-      needLogin = kv::talk::IsYes(e.GetAttribute(L"needLogin")) ? 1 : 0;
-    }
-    std::vector<IXMLDOMElement*> elements = kv::talk::ChildElements(declaration, L"TalkClass");
-    for (IXMLDOMElement* element : elements) {
-      CTalkClass* talkClass = new CTalkClass(needLogin);
-      talkClass->ReadXml(element);
-      classes.Add(talkClass);
-    }
-    kv::talk::ReleaseAll(elements);
-    declaration->Release();
-  }
-  doc->Release();
+  lastErrorText.Empty();
+  lastErrorCode = 0;
+  modified = FALSE;
+  ready = 0;
+  options = 3;
 }
 
 void CTalkClient::LoadTalks(const char* talksXml, int length) {

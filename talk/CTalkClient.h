@@ -1,8 +1,9 @@
-// The talk client of one book. So far its talk store: the book's talk classes, the tree of
-// top-level talks and their replies, every talk by id, the talks' authors and the ids of
-// deleted top-level talks the server is still to be told of; the Talks document in which the
-// store is merged from texts and files and written out. The server side and the local talker
-// come with the talk-server exchange.
+// The talk client of one book. Its talk store: the book's talk classes, the tree of top-level
+// talks and their replies, every talk by id, the talks' authors and the ids of deleted
+// top-level talks the server is still to be told of; the Talks document in which the store is
+// merged from texts and files and written out. Its server side: the talk server's URL, the
+// document's identity, the login and the local talker, the requests (login, activate,
+// talkScheme, pull, push, del) and the activation from the document's declaration.
 #pragma once
 
 #include <windows.h>
@@ -21,8 +22,12 @@
 
 class CTalkClient : public BookTalkClient {
 public:
+  // The options word's bit by which a document's talks are pulled without asking.
+  static constexpr int kPullWithoutAsking = 1;
   // The options word's bit by which ValidateTalks repairs values instead of failing.
   static constexpr int kRepairValues = 2;
+  // Answers larger than this fail as requests.
+  static constexpr long long kAnswerLimit = 64ll << 20;
 
   CTalkClient();
   ~CTalkClient() override;
@@ -72,14 +77,54 @@ public:
   // What the book asks.
   CString GetDocumentId() override { return documentId; }
   CTalker* GetTalker() override { return localTalker; }
-  // Empties the store, takes the document id and reads the declaration's talk classes.
-  void Activate(LPCWSTR docId, LPCWSTR declarationXml) override;
+  // Resets the client and reads the declaration (UTF-16) into it, asking the server for the
+  // classes when it names only an activation and for every class's scheme it lacks: 1 or more
+  // when the classes are in place, 0 without a text or when a scheme was not obtained, -1 for
+  // an unusable declaration or a scheme answer that is not XML.
+  int Activate(LPCWSTR docId, LPCWSTR declarationXml) override;
   void LoadTalks(const char* talksXml, int length) override;
   int GetTalkCount() override { return static_cast<int>(talks.GetSize()); }
   BookTalk* NewTalk(LPCWSTR id) override;
-  // Deletes the classes and every talk; the local talker stays.
+  // Deletes the classes and every talk, empties the deletion queue and the last error, clears
+  // the ready and modified flags and sets the options to 3; the server URL, the identity, the
+  // cookie and the login type stay.
   void Reset() override;
   bool ForgetTalk(BookTalk* talk) override;
+
+  // The activation's steps. ReadActivation: 1, or -1 without a document, a class declaration
+  // or an activation name. ReadLoginResult: whether a login is now required.
+  // FetchTalkScheme: the result of the last class asked (1 when none had to be).
+  int ReadActivation(IXMLDOMDocument* doc);
+  BOOL ReadLoginResult(IXMLDOMElement* element);
+  int FetchTalkScheme(BOOL force);
+
+  // The local talker from MySelf.xml (or the Windows user name) and this machine; always 1.
+  int InitLocalTalker();
+
+  // The requests. Request: one GET, the answer's bytes ("" on failure, with the last error
+  // set). Login and LoginWithPassword: 1 when the answer's talker was read, else -1. Pull: the
+  // merge's result, 0 for an empty answer. Push: the deletions, then the talks; the push's
+  // result, 1 without talks. PushTalks: 1 when the server says "success". PushDeletions: the
+  // last error code.
+  CStringA Request(LPCWSTR query);
+  int Login(LPCWSTR cookieText);
+  int LoginWithPassword(LPCWSTR id, LPCWSTR password);
+  int Pull();
+  int Push();
+  int PushTalks(const CStringA& text);
+  int PushDeletions();
+  BOOL IsEnabled() const;
+  BOOL IsMyTalk(CTalk* talk) const;
+
+  // Shows a failed request's text; null shows a message box over the active window. Tests
+  // and hosts without a window set their own.
+  using MessageSink = void (*)(void* user, LPCWSTR text);
+  MessageSink messageSink = nullptr;
+  void* messageUser = nullptr;
+  // The window that stays painted while a request runs and owns its progress window; the
+  // progress window comes from these services (none: no progress window).
+  HWND requestOwner = nullptr;
+  BookUiServices* uiServices = nullptr;
 
   CTypedPtrArray<CPtrArray, CTalkClass*> classes;
   CTypedPtrArray<CPtrArray, CTalk*> talks;
@@ -87,12 +132,27 @@ public:
   CTypedPtrArray<CPtrArray, CTalker*> talkers;  // the talks'; not owned
   CTalker* localTalker = nullptr;
   CStringArray deletions;
-  int options = 0;
+  int options = 3;
+  int ready = 0;
+  CString serverUrl;
   CString documentId;
   CString uci;
+  CString activationName;
+  CString cookie;
+  int loginType = 0;
   BOOL modified = FALSE;
+  CString lastErrorText;
+  int lastErrorCode = 0;
 
 private:
+  // One exchange with the server: a GET of the query, or a POST of a raw body (contentType
+  // set) or of the form field. False on failure, with the last error set.
+  bool Exchange(LPCWSTR query, bool post, const CStringA& body, LPCSTR contentType, LPCSTR fieldName,
+                CStringA* answer);
+  // Reads a login answer into the local talker; the ready flag follows the result.
+  int ReadLoginAnswer(const CStringA& answer);
+  void ShowMessage(LPCWSTR text);
+
   // One "Talk" element merged into the talks by id: by its stamp, or replacing a held talk
   // whatever the stamps.
   void MergeTalk(IXMLDOMElement* element, bool byStamp);

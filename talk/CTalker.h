@@ -28,6 +28,11 @@ public:
   // The user-info value, "" when absent.
   CString GetAttribute(LPCWSTR key) override;
   int SetAttribute(LPCWSTR key, LPCWSTR value);
+  // MySelf.xml (null: the default path in the annotation data folder). LoadMySelf: 1 read, 0
+  // no file or no "talker" root, -1 it does not parse. SaveMySelf: 1 written (a failed save
+  // keeps the file as it was), -1 no document could be made.
+  int LoadMySelf(LPCWSTR path);
+  int SaveMySelf(LPCWSTR path);
 
   CString volumeId;
   CString macAddr;

@@ -245,7 +245,7 @@ public:
       : log(log), id(id), talker(talker) {}
   CString GetDocumentId() override { return id; }
   BookTalker* GetTalker() override { return talker.name.IsEmpty() ? nullptr : &talker; }
-  void Activate(LPCWSTR, LPCWSTR) override {}
+  int Activate(LPCWSTR, LPCWSTR) override { return 0; }
   // Talks as lines of "id|annotation xml".
   void LoadTalks(const char* xml, int length) override {
     log->calls.push_back("talk.LoadTalks");

@@ -111,7 +111,7 @@ public:
   }
   CString GetDocumentId() override { return CString(); }
   BookTalker* GetTalker() override { return nullptr; }
-  void Activate(LPCWSTR, LPCWSTR) override {}
+  int Activate(LPCWSTR, LPCWSTR) override { return 0; }
   void LoadTalks(const char*, int) override {}
   int GetTalkCount() override { return static_cast<int>(talks.size()); }
   BookTalk* GetTalk(int index) override {

@@ -473,10 +473,11 @@ class ActivationRecorder : public BookTalkClient {
 public:
   CString GetDocumentId() override { return CString(); }
   BookTalker* GetTalker() override { return nullptr; }
-  void Activate(LPCWSTR documentId, LPCWSTR declarationXml) override {
+  int Activate(LPCWSTR documentId, LPCWSTR declarationXml) override {
     ++activations;
     id = documentId;
     declaration = declarationXml;
+    return 1;
   }
   void LoadTalks(const char*, int) override {}
   int GetTalkCount() override { return 0; }

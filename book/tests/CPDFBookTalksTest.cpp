@@ -71,7 +71,7 @@ class TalkClient : public BookTalkClient {
 public:
   CString GetDocumentId() override { return CString(); }
   BookTalker* GetTalker() override { return nullptr; }
-  void Activate(LPCWSTR, LPCWSTR) override {}
+  int Activate(LPCWSTR, LPCWSTR) override { return 0; }
   void LoadTalks(const char*, int) override {}
   int ImportTalks(LPCWSTR path) override {
     Calls().push_back("ImportTalks " + narrow(CString(path)));

@@ -118,6 +118,8 @@ WebRequest* CHttpForm::CreateRequest()
     request->m_progress = m_progress;
     request->m_status = m_status;
     request->m_readUntil = m_readUntil;
+    request->m_cancel = m_cancel;
+    request->m_answerLimit = m_answerLimit;
     return request;
 }
 

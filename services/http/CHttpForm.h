@@ -9,6 +9,8 @@
 // "?POST_TYPE?" (their content type), "?CONTENT_FILE?" (a file that receives the answer).
 #pragma once
 
+#include <atomic>
+
 #include "platform/mfc/base/CString.h"
 #include "services/http/Request.h"
 
@@ -73,6 +75,10 @@ public:
     // Reads of the answers fail once the tick count (GetTickCount64) has passed this (0: never):
     // a whole exchange with a server that trickles ends in time.
     ULONGLONG m_readUntil = 0;
+    // Reads end as cancelled (-5) once *m_cancel is non-zero (null: never).
+    const std::atomic<int>* m_cancel = nullptr;
+    // An answer read into m_response that grows past this many bytes fails (0: no limit).
+    long long m_answerLimit = 0;
 
 private:
     // The target's parts into the members the requests are made from.

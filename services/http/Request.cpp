@@ -235,14 +235,29 @@ int Request::ReceiveToString()
 {
     m_response.Empty();
     char buffer[4096];
+    long long received = 0;
     while (true) {
         const int n = Read(buffer, 4095);
         if (n < 0)
             return n;
         if (n == 0)
-            return 1;
+            break;
+        received += n;
+        if (m_answerLimit > 0 && received > m_answerLimit) {
+            m_response.Empty();
+            SetError(-7, L"ERROR: HTTP Answer Too Large");
+            return -1;
+        }
         m_response.Append(buffer, n);
     }
+    // A connection that ends before the length its answer announced gave part of a text,
+    // which is no answer.
+    if (m_contentLength > 0 && received < m_contentLength) {
+        m_response.Empty();
+        SetError(-8, L"ERROR: HTTP Answer Ended Early");
+        return -1;
+    }
+    return 1;
 }
 
 int Request::ReadStatus()

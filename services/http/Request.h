@@ -127,6 +127,8 @@ public:
     // passed this (0: never), and as cancelled (-5) once *m_cancel is non-zero.
     ULONGLONG m_readUntil = 0;
     const std::atomic<int>* m_cancel = nullptr;
+    // ReceiveToString fails once the answer grows past this many bytes (0: no limit).
+    long long m_answerLimit = 0;
     void* m_userData = nullptr;
     HttpProgressCallback m_progress = nullptr;
     HttpStatusCallback m_status = nullptr;

@@ -101,7 +101,12 @@ TEST_F(TalkDeclaration, TheDefaultDeclarationsDeclareOneNoteClass) {
   CString resource;
   ASSERT_TRUE(resource.LoadString(IDS_BOOK_TALK_DECLARATION));
   CTalkClient client;
-  client.Activate(L"", resource);
+  // Without a request: ready, with no server and no document id, so never enabled.
+  EXPECT_EQ(client.Activate(L"", resource), 1);
+  EXPECT_EQ(client.ready, 1);
+  EXPECT_TRUE(client.serverUrl.IsEmpty());
+  EXPECT_FALSE(client.IsEnabled());
+  EXPECT_EQ(client.lastErrorCode, 0);
   ASSERT_EQ(client.classes.GetSize(), 1);
   CTalkClass* note = client.classes[0];
   EXPECT_EQ(note->sq, CString(L"1"));
@@ -120,7 +125,8 @@ TEST_F(TalkDeclaration, TheDefaultDeclarationsDeclareOneNoteClass) {
       "nm=\"\xB3\xBB\xBF\xEB\" elementNm=\"note\" type=\"TEXTAREA\" size=\"1999\" mandatory=\"Y\" "
       "/></details></TalkClass></TalkClassDeclaration></TalkActivate>";
   // As the book passes it: converted from code page 949, which every system has.
-  client.Activate(L"", CString(CA2W(kBuiltIn, 949)));
+  EXPECT_EQ(client.Activate(L"", CString(CA2W(kBuiltIn, 949))), 1);
+  EXPECT_EQ(client.ready, 1);
   ASSERT_EQ(client.classes.GetSize(), 1);
   note = client.classes[0];
   EXPECT_EQ(note->nm, CString(L"노트"));

@@ -74,6 +74,7 @@ std::string TopLevel(CTalkClient& client) {
 struct Client : CTalkClient {
   explicit Client(const wchar_t* docId = L"DOC1") {
     Activate(docId, kDeclaration);
+    delete localTalker;  // this machine's; the cases want a talker of their own
     localTalker = new CTalker();
     localTalker->volumeId = L"LOCAL";
   }
@@ -361,6 +362,7 @@ TEST_F(TalkStore, DeletingForgettingAndFinding) {
 
 TEST_F(TalkStore, ValidationAnswersTheFirstFault) {
   Client client;
+  client.options &= ~CTalkClient::kRepairValues;  // set from construction on
   client.classes[0]->inputs[0]->mandatory = 1;
   EXPECT_EQ(client.ValidateTalks(), 1);  // no talks
   CTalk* a = client.NewTalk(nullptr, 0, L"A");

@@ -11,7 +11,8 @@ namespace {
 using TalkText = TalkTest;
 
 const wchar_t kTextDeclaration[] =
-    L"<TalkActivate><TalkClassDeclaration><TalkClass sq=\"1\"><details><detail elementNm=\"note\" "
+    L"<TalkActivate><TalkClassDeclaration activationNm=\"TEXT\"><TalkClass sq=\"1\"><details><detail "
+    L"elementNm=\"note\" "
     L"size=\"1999\"/>"
     L"</details></TalkClass></TalkClassDeclaration></TalkActivate>";
 const wchar_t kDocumentId[] = L"0123456789abcdef0123456789ABCDEF";

@@ -11,6 +11,7 @@
 
 #include <wininet.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,6 +75,13 @@ TEST_F(HttpClientTest, GetJoinsTheQueryAndTrimsTheAnswer)
     EXPECT_EQ(echo.find("path")->text, "/echo?x=0&a=1&b=2%203");
     EXPECT_EQ(echo.find("headers")->find("x-kaviro")->text, "header value");
     EXPECT_EQ(echo.find("headers")->find("user-agent")->text.rfind("TavroHttpClient", 0), 0u);
+
+    // A scheme written in capitals names the same server.
+    CHttpForm upper(nullptr, 0, false);
+    std::string capital = httptest::url(port, "/echo?y=1");
+    capital.replace(0, 4, "HTTP");
+    ASSERT_EQ(upper.Submit(CString(capital.c_str()), false), 1) << CStringA(upper.m_errorText).GetString();
+    EXPECT_EQ(Echo(upper.m_response).find("path")->text, "/echo?y=1");
 
     // Only control entries: a GET without a query.
     CHttpForm bare(nullptr, 0, false);
@@ -257,13 +265,40 @@ TEST_F(HttpClientTest, CookiesReachTheServer)
     EXPECT_NE(LookupCookies(Url("/")).Find(L"class=3"), -1);
 }
 
+TEST_F(HttpClientTest, AnswersShortOfTheirLengthOrOverTheLimitFail)
+{
+    const int cut = httptest::start("size=100000&cut=5000");
+    ASSERT_NE(cut, 0);
+    CHttpForm partial(nullptr, 0, false);
+    EXPECT_EQ(partial.Submit(CString(httptest::url(cut, "/bytes.bin").c_str()), false), 0);
+    EXPECT_EQ(partial.m_errorText, L"ERROR: HTTP Answer Ended Early");
+    EXPECT_TRUE(partial.m_response.IsEmpty());
+    httptest::kill(cut);
+
+    CHttpForm limited(nullptr, 0, false);
+    limited.m_answerLimit = 50000;
+    EXPECT_EQ(limited.Submit(Url("/bytes.bin"), false), 0);
+    EXPECT_EQ(limited.m_errorText, L"ERROR: HTTP Answer Too Large");
+    CHttpForm whole(nullptr, 0, false);
+    whole.m_answerLimit = 100000;
+    ASSERT_EQ(whole.Submit(Url("/bytes.bin"), false), 1);
+    EXPECT_EQ(whole.m_response.GetLength(), 100000);
+
+    // A cancel flag already set ends the read as cancelled.
+    std::atomic<int> cancel{1};
+    CHttpForm cancelled(nullptr, 0, false);
+    cancelled.m_cancel = &cancel;
+    EXPECT_EQ(cancelled.Submit(Url("/bytes.bin"), false), 0);
+    EXPECT_EQ(cancelled.m_errorCode, -5);
+}
+
 TEST_F(HttpClientTest, ErrorCodes)
 {
     // An invalid URL.
     WebRequest request;
-    EXPECT_EQ(request.Open(L"HTTP://127.0.0.1/x"), 0);
+    EXPECT_EQ(request.Open(L"ftp://127.0.0.1/x"), 0);
     EXPECT_EQ(request.m_errorCode, -1);
-    EXPECT_EQ(request.m_errorText, L"ERROR: Invalid URL(HTTP://127.0.0.1/x)");
+    EXPECT_EQ(request.m_errorText, L"ERROR: Invalid URL(ftp://127.0.0.1/x)");
     CHttpForm nohost(nullptr, 0, false);
     EXPECT_EQ(nohost.Submit(L"relative/path", false), 0);
     EXPECT_EQ(nohost.m_errorText, L"ERROR: Invalid URL(http://:80/relative/path)");

@@ -27,6 +27,7 @@ Server options:
   wholerate=B      whole-file answers (no Range) are sent at B bytes per second
   ranges=0         Range is ignored: files are answered whole with 200, no Accept-Ranges
   short=1          a ranged answer carries 206 but only the first half of the range
+  talk=1           /talk is a talk server stand-in (talk_server.py tells its requests and faults)
   dir=FOLDER       /skin/NAME holds the file NAME of FOLDER as it is at the time of the request
                    (names that leave the folder are not found)
 
@@ -56,6 +57,8 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import talk_server  # noqa: E402
 MAX_REQUESTS = 5000
 MAX_LIFETIME = 600
 PIECE = 4096
@@ -160,6 +163,8 @@ class Handler(BaseHTTPRequestHandler):
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         opts = self.server.options
         files = self.server.files
+        if 'talk' in opts and talk_server.handle(self, url, query):
+            return
         if url.path in files:
             return self.serve_file(files[url.path], opts)
         if url.path == '/echo':
@@ -324,6 +329,7 @@ def serve(options_json, log_path):
     server.fail_at = -1
     server.fail_status = 500
     server.t0 = time.monotonic()
+    talk_server.setup(server)
     open(log_path, 'w').close()
     threading.Timer(MAX_LIFETIME, lambda: os._exit(0)).start()
     print(server.server_address[1], flush=True)

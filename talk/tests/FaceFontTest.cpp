@@ -1,0 +1,114 @@
+// Fonts by face name: installed TrueType families only, "@" faces, the height, and the Korean
+// faces' clip precision.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/mfc/base/CString.h"
+#include "platform/mfc/base/StringConversion.h"
+#include "talk/FaceFont.h"
+
+namespace {
+
+LOGFONTW FontOf(HFONT font) {
+  LOGFONTW logFont = {};
+  ::GetObjectW(font, sizeof logFont, &logFont);
+  return logFont;
+}
+
+// A family of the screen that is not TrueType, or "" when there is none.
+std::wstring RasterFamily() {
+  std::wstring found;
+  HDC screen = ::GetDC(nullptr);
+  ::EnumFontFamiliesW(
+      screen, nullptr,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
+        if (type & TRUETYPE_FONTTYPE) return 1;
+        *reinterpret_cast<std::wstring*>(data) = font->lfFaceName;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
+TEST(FaceFont, InstalledTrueTypeFacesOnly) {
+  HFONT font = nullptr;
+  ASSERT_TRUE(CreateFaceFont(&font, 20, L"Tahoma", TRUE, TRUE));
+  LOGFONTW made = FontOf(font);
+  EXPECT_STREQ(made.lfFaceName, L"Tahoma");
+  EXPECT_EQ(made.lfHeight, 20);
+  EXPECT_EQ(made.lfWeight, FW_BOLD);
+  EXPECT_EQ(made.lfItalic, 1);
+  ::DeleteObject(font);
+
+  // The vertical-writing name of an installed family finds the family itself.
+  font = nullptr;
+  ASSERT_TRUE(CreateFaceFont(&font, 0, L"@Tahoma", FALSE, FALSE));
+  made = FontOf(font);
+  EXPECT_STREQ(made.lfFaceName, L"Tahoma");
+  EXPECT_EQ(made.lfHeight, 1);  // height 0 makes 1
+  EXPECT_EQ(made.lfWeight, FW_NORMAL);
+  ::DeleteObject(font);
+
+  font = nullptr;
+  EXPECT_FALSE(CreateFaceFont(&font, 12, L"No Such Face Here", FALSE, FALSE));
+  EXPECT_EQ(font, nullptr);
+  EXPECT_FALSE(CreateFaceFont(&font, 12, L"tahoma", FALSE, FALSE));  // names compare exactly
+  EXPECT_FALSE(CreateFaceFont(&font, 12, L"", FALSE, FALSE));
+
+  const std::wstring raster = RasterFamily();
+  if (!raster.empty()) {
+    EXPECT_FALSE(CreateFaceFont(&font, 12, raster.c_str(), FALSE, FALSE))
+        << CStringA(raster.c_str()).GetString();
+  }
+
+  // The search keeps the caller's height and width.
+  LOGFONTW wanted = {};
+  wanted.lfHeight = 0;
+  wanted.lfWidth = 5;
+  ::lstrcpyW(wanted.lfFaceName, L"No Such Face Here");
+  EXPECT_FALSE(FindInstalledFace(&wanted));  // a height of 0 does not read as found
+  ::lstrcpyW(wanted.lfFaceName, L"Tahoma");
+  EXPECT_TRUE(FindInstalledFace(&wanted));
+  EXPECT_EQ(wanted.lfHeight, 0);
+  EXPECT_EQ(wanted.lfWidth, 5);
+}
+
+TEST(FaceFont, KoreanFacesTurnFontAssociationOff) {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring installed = std::wstring(windows) + L"\\Fonts\\NanumGothic.ttf";
+  const wchar_t* source = L"Z:\\usr\\share\\fonts\\truetype\\nanum\\NanumGothic.ttf";
+  if (::GetFileAttributesW(source) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "fonts-nanum is not installed";
+  ASSERT_TRUE(::CopyFileW(source, installed.c_str(), FALSE) || ::GetLastError() == ERROR_SHARING_VIOLATION);
+  ASSERT_GT(::AddFontResourceW(installed.c_str()), 0);
+  LOGFONTW wanted = {};
+  ::lstrcpyW(wanted.lfFaceName, L"NanumGothic");
+  ASSERT_TRUE(FindInstalledFace(&wanted));
+  HFONT font = nullptr;
+  ASSERT_TRUE(CreateFaceFont(&font, 16, L"NanumGothic", FALSE, FALSE));
+  const LOGFONTW made = FontOf(font);
+  EXPECT_EQ(made.lfCharSet, wanted.lfCharSet);
+  if (wanted.lfCharSet == HANGUL_CHARSET)
+    EXPECT_EQ(made.lfClipPrecision & CLIP_DFA_DISABLE, CLIP_DFA_DISABLE);
+  else
+    EXPECT_EQ(made.lfClipPrecision & CLIP_DFA_DISABLE, 0);
+  // On a Korean system the family's first character set is the Korean one.
+  if (::GetACP() == 949) EXPECT_EQ(wanted.lfCharSet, HANGUL_CHARSET);
+  ::DeleteObject(font);
+  ::RemoveFontResourceW(installed.c_str());
+}
+
+TEST(FaceFont, StandardPdfNames) {
+  int bold = 0, italic = 0;
+  EXPECT_STREQ(MapStandardFontName("Helvetica-BoldOblique", &bold, &italic), "Arial");
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(italic, 1);
+  EXPECT_EQ(MapStandardFontName("helvetica", &bold, &italic), nullptr);
+  EXPECT_EQ(MapStandardFontName("Symbol", &bold, &italic), nullptr);
+}
+
+}  // namespace
