@@ -78,18 +78,23 @@ TEST(FaceFont, InstalledTrueTypeFacesOnly) {
 }
 
 TEST(FaceFont, KoreanFacesTurnFontAssociationOff) {
-  wchar_t windows[MAX_PATH] = {};
-  ::GetWindowsDirectoryW(windows, MAX_PATH);
-  const std::wstring installed = std::wstring(windows) + L"\\Fonts\\NanumGothic.ttf";
-  const wchar_t* source = L"Z:\\usr\\share\\fonts\\truetype\\nanum\\NanumGothic.ttf";
-  if (::GetFileAttributesW(source) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "fonts-nanum is not installed";
-  ASSERT_TRUE(::CopyFileW(source, installed.c_str(), FALSE) || ::GetLastError() == ERROR_SHARING_VIOLATION);
-  ASSERT_GT(::AddFontResourceW(installed.c_str()), 0);
+  // Added for this process alone from where the system keeps it: the Fonts folder is shared
+  // with the programs that run beside this one.
+  const wchar_t* installed = L"Z:\\usr\\share\\fonts\\truetype\\nanum\\NanumGothic.ttf";
+  if (::GetFileAttributesW(installed) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "fonts-nanum is not installed";
+  ASSERT_GT(::AddFontResourceExW(installed, FR_PRIVATE, nullptr), 0);
+  // The family is listed under its Korean name on a Korean system, else under its English one.
+  const wchar_t* face = L"NanumGothic";
   LOGFONTW wanted = {};
-  ::lstrcpyW(wanted.lfFaceName, L"NanumGothic");
-  ASSERT_TRUE(FindInstalledFace(&wanted));
+  ::lstrcpyW(wanted.lfFaceName, face);
+  if (!FindInstalledFace(&wanted)) {
+    face = L"\xB098\xB214\xACE0\xB515";
+    ::lstrcpyW(wanted.lfFaceName, face);
+    ASSERT_TRUE(FindInstalledFace(&wanted));
+  }
   HFONT font = nullptr;
-  ASSERT_TRUE(CreateFaceFont(&font, 16, L"NanumGothic", FALSE, FALSE));
+  ASSERT_TRUE(CreateFaceFont(&font, 16, face, FALSE, FALSE));
   const LOGFONTW made = FontOf(font);
   EXPECT_EQ(made.lfCharSet, wanted.lfCharSet);
   if (wanted.lfCharSet == HANGUL_CHARSET)
@@ -99,7 +104,7 @@ TEST(FaceFont, KoreanFacesTurnFontAssociationOff) {
   // On a Korean system the family's first character set is the Korean one.
   if (::GetACP() == 949) EXPECT_EQ(wanted.lfCharSet, HANGUL_CHARSET);
   ::DeleteObject(font);
-  ::RemoveFontResourceW(installed.c_str());
+  ::RemoveFontResourceExW(installed, FR_PRIVATE, nullptr);
 }
 
 TEST(FaceFont, StandardPdfNames) {

@@ -24,19 +24,34 @@ bool IsHexUpper(const CString& text) {
   return true;
 }
 
-// Keeps the user's MySelf.xml aside for a case that writes the default one.
+// Keeps the user's MySelf.xml aside for a case that writes the default one. Wine puts the
+// Documents folder of every prefix in the same home folder, so the programs that run side by
+// side take turns: a file created exclusively on the host's file system is the lock.
 class DefaultMySelf {
 public:
-  DefaultMySelf() : path(MySelfPath()), aside(path + L".kept") {
+  DefaultMySelf() {
+    const ULONGLONG until = ::GetTickCount64() + 120000;
+    do {
+      lock = ::CreateFileW(L"Z:\\tmp\\kaviro-myself-test.lock", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (lock != INVALID_HANDLE_VALUE) break;
+      ::Sleep(50);
+    } while (::GetTickCount64() < until);
+    path = MySelfPath();
+    aside = path + L".kept";
     had = ::MoveFileExW(path, aside, MOVEFILE_REPLACE_EXISTING) != 0;
   }
   ~DefaultMySelf() {
     ::DeleteFileW(path);
     if (had) ::MoveFileExW(aside, path, MOVEFILE_REPLACE_EXISTING);
+    if (lock != INVALID_HANDLE_VALUE) ::CloseHandle(lock);
   }
+  DefaultMySelf(const DefaultMySelf&) = delete;
+  DefaultMySelf& operator=(const DefaultMySelf&) = delete;
   CString path;
 
 private:
+  HANDLE lock = INVALID_HANDLE_VALUE;
   CString aside;
   bool had = false;
 };
