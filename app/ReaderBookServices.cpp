@@ -8,6 +8,7 @@
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
+#include "talk/CTalkClient.h"
 #include "talk/TalkDeclarationReader.h"
 
 namespace {
@@ -74,6 +75,13 @@ CFormFieldModel* ReaderBookManagerFactory::CreateFormModel() {
 BookUiServices* ReaderBookManagerFactory::GetUiServices() {
   static ReaderUiServices services;
   return &services;
+}
+
+BookTalkClient* ReaderBookManagerFactory::CreateTalkClient() {
+  CTalkClient* client = new CTalkClient();
+  // A slow talk server gets a progress window that can cancel the request.
+  client->uiServices = GetUiServices();
+  return client;
 }
 
 CTalkDeclarationReader* ReaderBookManagerFactory::GetTalkDeclarationReader() {

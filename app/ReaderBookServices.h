@@ -11,6 +11,8 @@ public:
   // The editor of the document's annotation dictionaries, which the book binds on every open.
   BookAnnotEditor* CreateAnnotEditor() override;
   BookUiServices* GetUiServices() override;
+  // The talk client of every book: its local talker's "nm" becomes the book's author name.
+  BookTalkClient* CreateTalkClient() override;
   // What an open document declares for talk (talk/TalkDeclarationReader.h).
   CTalkDeclarationReader* GetTalkDeclarationReader() override;
   // The form-field model over that editor.

@@ -95,7 +95,10 @@ bool CTalkClient::Exchange(LPCWSTR query, bool post, const CStringA& body, LPCST
 
   // The caller waits as a modal dialog does: its window takes no input but keeps painting, and
   // after a moment a progress window offers to cancel.
-  HWND root = requestOwner ? ::GetAncestor(requestOwner, GA_ROOT) : nullptr;
+  // Without an owner of its own a request belongs to the window the user works in, as a
+  // message box would.
+  HWND owner = requestOwner ? requestOwner : ::GetActiveWindow();
+  HWND root = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
   const bool disabled = root && ::IsWindowEnabled(root) && (::EnableWindow(root, FALSE), true);
   CProgressDlg* progress = nullptr;
   bool cancelled = false;
@@ -114,7 +117,7 @@ bool CTalkClient::Exchange(LPCWSTR query, bool post, const CStringA& body, LPCST
     }
     if (cancelled) break;
     if (!progress && uiServices && ::GetTickCount64() - start >= kProgressAfterMs) {
-      progress = uiServices->OpenProgressWindow(OperationName(query), requestOwner);
+      progress = uiServices->OpenProgressWindow(OperationName(query), root);
       if (progress) uiServices->ShowProgressWindow(progress);
     }
     if (progress && uiServices->IsProgressCancelled(progress)) {

@@ -3,7 +3,9 @@
 // activation's requests, and each fault of the server leaving the store as it was.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "talk/CTalkClient.h"
 #include "talk/tests/TalkTestSupport.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessMemoryParts.h"
 
 namespace {
 
@@ -296,6 +299,135 @@ TEST_F(TalkServer, ActivationAsksForClassesAndSchemes) {
   EXPECT_EQ(needs.Activate(L"DOC-3", login.c_str()), 1);
   EXPECT_EQ(needs.loginType, 1);
   EXPECT_EQ(needs.ready, 0);
+}
+
+// Progress windows as the book's services would open them, recorded; Cancel is pressed on the
+// given poll.
+class RecordingUi : public BookUiServices {
+public:
+  CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND) override {
+    opened.push_back(text ? text : L"");
+    openedAt = ::GetTickCount64();
+    return reinterpret_cast<CProgressDlg*>(&marker);
+  }
+  void SetProgressMessage(CProgressDlg*, LPCWSTR) override {}
+  void SetProgressPosition(CProgressDlg*, long long, long long) override {}
+  void AnchorProgressWindow(CProgressDlg*, HWND, ProgressAnchor, ProgressAnchor) override {}
+  bool IsProgressCancelled(CProgressDlg*) override { return cancelOnPoll > 0 && ++polls >= cancelOnPoll; }
+  void ShowProgressWindow(CProgressDlg*) override { ++shown; }
+  void HideProgressWindow(CProgressDlg*) override {}
+  void ShowCloseButton(CProgressDlg*, LPCWSTR) override {}
+  void CloseProgressWindow(CProgressDlg*) override { ++closed; }
+  int RunProgressDialog(LPCWSTR, ProgressWorker, void*, HWND) override { return -2; }
+  CIniFile* OpenSkinIniFile(LPCWSTR) override { return nullptr; }
+  Gdiplus::Image* LoadSkinBitmap(LPCWSTR) override { return nullptr; }
+
+  int marker = 0;
+  std::vector<CString> opened;
+  ULONGLONG openedAt = 0;
+  int cancelOnPoll = 0;
+  int polls = 0;
+  int shown = 0;
+  int closed = 0;
+};
+
+// The window a request belongs to: it counts its paintings and whether it took input then.
+struct PaintCounter {
+  static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      ::BeginPaint(hWnd, &ps);
+      ::EndPaint(hWnd, &ps);
+      ++paints;
+      if (!::IsWindowEnabled(hWnd)) ++paintsWhileDisabled;
+      return 0;
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+  }
+  static int paints;
+  static int paintsWhileDisabled;
+};
+int PaintCounter::paints = 0;
+int PaintCounter::paintsWhileDisabled = 0;
+
+TEST_F(TalkServer, ASlowServerLeavesTheWindowPaintedAndCanBeCancelled) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = PaintCounter::Proc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KaviroTalkPaintCounter";
+  ::RegisterClassW(&wc);
+  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"talk owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  ::UpdateWindow(window);
+  RecordingUi ui;
+  client->uiServices = &ui;
+  client->requestOwner = window;
+  PaintCounter::paints = PaintCounter::paintsWhileDisabled = 0;
+
+  // The server stalls; the window is invalidated from elsewhere meanwhile, and Cancel is
+  // pressed a little after the progress window came up.
+  std::atomic<bool> waiting{true};
+  std::thread painter([&] {
+    for (int i = 0; i < 40 && waiting; ++i) {
+      ::Sleep(50);
+      ::InvalidateRect(window, nullptr, TRUE);
+    }
+  });
+  ui.cancelOnPoll = 10;
+  Fault("stall");
+  const ULONGLONG start = ::GetTickCount64();
+  EXPECT_EQ(client->Pull(), 0);
+  const ULONGLONG took = ::GetTickCount64() - start;
+  waiting = false;
+  painter.join();
+  EXPECT_LT(took, 5000u);  // long before the server's minute or the time-out
+  ASSERT_EQ(ui.opened.size(), 1u);
+  EXPECT_EQ(ui.opened[0], CString(L"Talk server: pull..."));
+  EXPECT_GE(ui.openedAt - start, 450u);  // not before half a second
+  EXPECT_EQ(ui.shown, 1);
+  EXPECT_EQ(ui.closed, 1);
+  EXPECT_GT(PaintCounter::paintsWhileDisabled, 0);  // painted while it took no input
+  EXPECT_TRUE(::IsWindowEnabled(window));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], CString(L"ERROR: HTTP Request Canceled"));
+
+  // A quick answer opens no progress window, and the next request finds the server again.
+  ui.cancelOnPoll = 0;
+  Fault("", 0);
+  Place("doc=DOC-1&id=Q&text=quick");
+  EXPECT_EQ(client->Pull(), 1);
+  EXPECT_EQ(ui.opened.size(), 1u);
+  EXPECT_NE(client->FindTalk(L"Q"), nullptr);
+  client->requestOwner = nullptr;
+  ::DestroyWindow(window);
+}
+
+// A hundred pull and push rounds leave the heap and the handles where the first left them.
+TEST_F(TalkServer, RoundsLeaveNoMemoryOrHandles) {
+  Note(L"A", L"a note");
+  Place("doc=DOC-1&id=S&text=from%20the%20server");
+  auto round = [&] {
+    EXPECT_EQ(client->Pull(), 1);
+    client->FindTalk(L"A")->SetFieldValue(L"note", L"changed");
+    EXPECT_EQ(client->Push(), 1);
+  };
+  for (int i = 0; i < 3; ++i) round();  // the library's and the parser's first allocations
+  const ProcessMemoryParts before = MeasureProcessMemory();
+  DWORD handlesBefore = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handlesBefore);
+  for (int i = 0; i < 100; ++i) round();
+  // The exchange threads end on their own a moment after their answers.
+  DWORD handlesAfter = 0;
+  for (int i = 0; i < 100; ++i) {
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handlesAfter);
+    if (handlesAfter <= handlesBefore) break;
+    ::Sleep(20);
+  }
+  const ProcessMemoryParts after = MeasureProcessMemory();
+  EXPECT_LE(handlesAfter, handlesBefore);
+  EXPECT_LE(after.crtHeapBusy, before.crtHeapBusy + 16384)
+      << before.crtHeapBusy << " before, " << after.crtHeapBusy << " after";
 }
 
 }  // namespace
