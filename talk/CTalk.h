@@ -5,6 +5,10 @@
 // beside their parents (CTalkClient), never inside them.
 #pragma once
 
+namespace kv::talk {
+class XmlTextWriter;
+}
+
 #include <windows.h>
 
 #include <msxml2.h>
@@ -37,6 +41,8 @@ public:
   int ReadContents(IXMLDOMElement* element);
   // Appends one "Talk" element (not its replies) under parent; always 0.
   int WriteXml(IXMLDOMDocument* doc, IXMLDOMNode* parent);
+  // The same element as text (a push's Talks document is written without a parser's document).
+  void WriteText(kv::talk::XmlTextWriter& writer) const;
   // The annotation XML the appearance carries, declared EUC-KR; "" without one.
   CStringA GetAppearanceXml() override;
   // Stores the page, and the XML when not null; whether the appearance's text changed (the

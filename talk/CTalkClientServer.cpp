@@ -23,6 +23,14 @@ namespace {
 // One exchange, shared by the caller and the thread that runs it: a caller that gives up
 // (Cancel) leaves the thread to end within the request time-out on its own.
 struct ExchangeJob {
+  ExchangeJob() : doneEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~ExchangeJob() {
+    if (doneEvent) ::CloseHandle(doneEvent);
+  }
+  ExchangeJob(const ExchangeJob&) = delete;
+  ExchangeJob& operator=(const ExchangeJob&) = delete;
+
+  HANDLE doneEvent;
   CString url;
   bool post = false;
   CStringA body;
@@ -90,6 +98,7 @@ bool CTalkClient::Exchange(LPCWSTR query, bool post, const CStringA& body, LPCST
   std::thread worker([job] {
     RunJob(job);
     job->done = 1;
+    if (job->doneEvent) ::SetEvent(job->doneEvent);
   });
   worker.detach();
 
@@ -104,7 +113,11 @@ bool CTalkClient::Exchange(LPCWSTR query, bool post, const CStringA& body, LPCST
   bool cancelled = false;
   const ULONGLONG start = ::GetTickCount64();
   while (!job->done.load()) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    // Woken by the answer or by a message; the progress window's time is looked at in between.
+    if (job->doneEvent)
+      ::MsgWaitForMultipleObjects(1, &job->doneEvent, FALSE, 50, QS_ALLINPUT);
+    else
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     MSG msg;
     while (!job->done.load() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {

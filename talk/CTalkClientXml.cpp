@@ -13,6 +13,8 @@
 #include "talk/TalkXml.h"
 #include "talk/rules/TalkStamp.h"
 #include "talk/rules/TalkTree.h"
+#include "talk/rules/TalkValues.h"
+#include "talk/rules/TalkXmlText.h"
 
 namespace {
 
@@ -130,9 +132,69 @@ bool BuildTalks(CTalkClient* client, CXMLDoc& xml) {
 }  // namespace
 
 CStringA CTalkClient::GetTalksXml() {
-  CXMLDoc xml;
-  if (!BuildTalks(this, xml)) return CStringA();
-  return xml.GetXMLUtf8();
+  // Written as text: a push sends the whole store each time, and a parser's document of a
+  // thousand talks takes longer to build than the exchange that sends it.
+  kv::talk::XmlTextWriter writer;
+  writer.Declaration();
+  writer.Start(L"Talks");
+  writer.Start(L"Identity");
+  writer.Start(L"docId");
+  writer.Text(TalkKey(documentId));
+  writer.End();
+  writer.Start(L"uci");
+  writer.Text(TalkKey(uci));
+  writer.End();
+  writer.End();
+  for (INT_PTR i = 0; i < talks.GetSize(); ++i)
+    kv::talk::WalkSubtree(talks[i], TalkReplyAt, [&](CTalk* node) { node->WriteText(writer); });
+  writer.End();
+  const std::string& text = writer.Result();
+  return CStringA(text.c_str(), static_cast<int>(text.size()));
+}
+
+void CTalk::WriteText(kv::talk::XmlTextWriter& writer) const {
+  writer.Start(L"Talk");
+  writer.Attribute(L"talkId", TalkKey(talkId));
+  writer.Attribute(L"upperTalkId", TalkKey(upperTalkId));
+  writer.Attribute(L"classSq", TalkKey(classSq));
+  writer.Attribute(L"tstamp", TalkKey(tstamp));
+  if (talker) talker->WriteText(writer);
+  if (appearance) {
+    writer.Start(L"appearance");
+    writer.Attribute(L"page", std::to_wstring(appearance->page));
+    writer.Text(TalkKey(appearance->text));
+    writer.End();
+  }
+  if (talkClass && values.GetCount() > 0) {
+    writer.Start(L"contents");
+    for (INT_PTR i = 0; i < talkClass->inputs.GetSize(); ++i) {
+      CTalkInput* input = talkClass->inputs[i];
+      CString value;
+      if (!input || !kv::talk::IsXmlName(TalkKey(input->elementNm)) ||
+          !values.Lookup(input->elementNm, value))
+        continue;
+      writer.Start(TalkKey(input->elementNm));
+      writer.CData(kv::talk::ContentsValueText(TalkKey(value), input->size));
+      writer.End();
+    }
+    writer.End();
+  }
+  writer.End();
+}
+
+void CTalker::WriteText(kv::talk::XmlTextWriter& writer) const {
+  writer.Start(L"talker");
+  writer.Attribute(L"volumeId", TalkKey(volumeId));
+  writer.Attribute(L"macAddr", TalkKey(macAddr));
+  writer.Start(L"userinfo");
+  POSITION at = userInfo.GetStartPosition();
+  while (at) {
+    CString key, value;
+    userInfo.GetNextAssoc(at, key, value);
+    if (kv::talk::IsXmlName(TalkKey(key))) writer.Attribute(TalkKey(key), TalkKey(value));
+  }
+  writer.End();
+  writer.End();
 }
 
 CString CTalkClient::SavingPath(LPCWSTR path) { return CString(path ? path : L"") + L".saving"; }

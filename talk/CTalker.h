@@ -3,6 +3,10 @@
 // "email", "company"), read and written as a "talker" element with its "userinfo".
 #pragma once
 
+namespace kv::talk {
+class XmlTextWriter;
+}
+
 #include <windows.h>
 
 #include <msxml2.h>
@@ -25,6 +29,9 @@ public:
   BOOL ReadXml(IXMLDOMElement* element);
   // Appends "talker" with its "userinfo" to parent; a null parent makes it the document's root.
   BOOL WriteXml(IXMLDOMDocument* doc, IXMLDOMNode* parent);
+  // The same element as text; user-info keys that are no XML names are left out, as the
+  // parser's document leaves them.
+  void WriteText(kv::talk::XmlTextWriter& writer) const;
   // The user-info value, "" when absent.
   CString GetAttribute(LPCWSTR key) override;
   int SetAttribute(LPCWSTR key, LPCWSTR value);
