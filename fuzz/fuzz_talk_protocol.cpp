@@ -1,12 +1,14 @@
 // What the talk client makes of values that come from declarations and server answers: the
 // server URL and the ids put into request queries, login types, the ids of a deletion, adapter
-// addresses, volume GUID paths and font names. The input is cut at NUL bytes into those values.
+// addresses, volume GUID paths and font names, and talks' values written as XML text. The input
+// is cut at NUL bytes into those values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "talk/rules/TalkProtocol.h"
+#include "talk/rules/TalkXmlText.h"
 
 namespace {
 
@@ -55,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SystemVolumeRoot(parts[2]);
   int bold = 0, italic = 0;
   MapStandardFontName(parts[3].c_str(), &bold, &italic);
+  // Values of talks written as XML text: however hostile, one root element and no stray markup.
+  XmlTextWriter writer;
+  writer.Start(L"Talks");
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    const std::wstring name = Wide(parts[i]);
+    writer.Start(IsXmlName(name) ? name : std::wstring(L"Talk"));
+    writer.Attribute(L"talkId", Wide(parts[i + 1]));
+    writer.Text(Wide(parts[i]));
+    writer.CData(Wide(parts[i + 1]));
+    writer.End();
+  }
+  writer.End();
+  const std::string& text = writer.Result();
+  if (text.rfind("<Talks", 0) != 0 || text.size() < 8 || text.compare(text.size() - 8, 8, "</Talks>") != 0) {
+    if (text != "<Talks/>") __builtin_trap();
+  }
   (void)url;
   return 0;
 }
