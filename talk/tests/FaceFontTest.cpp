@@ -59,11 +59,11 @@ TEST(FaceFont, InstalledTrueTypeFacesOnly) {
   EXPECT_FALSE(CreateFaceFont(&font, 12, L"tahoma", FALSE, FALSE));  // names compare exactly
   EXPECT_FALSE(CreateFaceFont(&font, 12, L"", FALSE, FALSE));
 
+  // Wine's prefix lists no raster family, but the host's Type 1 families (fonts-urw-base35,
+  // "C059" and others): one that is not TrueType is not found.
   const std::wstring raster = RasterFamily();
-  if (!raster.empty()) {
-    EXPECT_FALSE(CreateFaceFont(&font, 12, raster.c_str(), FALSE, FALSE))
-        << CStringA(raster.c_str()).GetString();
-  }
+  ASSERT_FALSE(raster.empty());
+  EXPECT_FALSE(CreateFaceFont(&font, 12, raster.c_str(), FALSE, FALSE)) << CStringA(raster.c_str()).GetString();
 
   // The search keeps the caller's height and width.
   LOGFONTW wanted = {};
