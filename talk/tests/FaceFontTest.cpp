@@ -63,7 +63,8 @@ TEST(FaceFont, InstalledTrueTypeFacesOnly) {
   // "C059" and others): one that is not TrueType is not found.
   const std::wstring raster = RasterFamily();
   ASSERT_FALSE(raster.empty());
-  EXPECT_FALSE(CreateFaceFont(&font, 12, raster.c_str(), FALSE, FALSE)) << CStringA(raster.c_str()).GetString();
+  EXPECT_FALSE(CreateFaceFont(&font, 12, raster.c_str(), FALSE, FALSE))
+      << CStringA(raster.c_str()).GetString();
 
   // The search keeps the caller's height and width.
   LOGFONTW wanted = {};

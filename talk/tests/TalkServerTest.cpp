@@ -303,7 +303,7 @@ TEST_F(TalkServer, ActivationAsksForClassesAndSchemes) {
 
 // Progress windows as the book's services would open them, recorded; Cancel is pressed on the
 // given poll.
-class RecordingUi : public BookUiServices {
+class ProgressRecorder : public BookUiServices {
 public:
   CProgressDlg* OpenProgressWindow(LPCWSTR text, HWND) override {
     opened.push_back(text ? text : L"");
@@ -360,7 +360,7 @@ TEST_F(TalkServer, ASlowServerLeavesTheWindowPaintedAndCanBeCancelled) {
                                   200, 150, nullptr, nullptr, wc.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
   ::UpdateWindow(window);
-  RecordingUi ui;
+  ProgressRecorder ui;
   client->uiServices = &ui;
   client->requestOwner = window;
   PaintCounter::paints = PaintCounter::paintsWhileDisabled = 0;
