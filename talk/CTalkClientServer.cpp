@@ -102,10 +102,9 @@ bool CTalkClient::Exchange(LPCWSTR query, bool post, const CStringA& body, LPCST
   });
   worker.detach();
 
-  // The caller waits as a modal dialog does: its window takes no input but keeps painting, and
-  // after a moment a progress window offers to cancel.
-  // Without an owner of its own a request belongs to the window the user works in, as a
-  // message box would.
+  // The caller waits as a modal dialog does: its window (without an owner of its own, the one
+  // the user works in, as for a message box) takes no input but keeps painting, and after a
+  // moment a progress window offers to cancel.
   HWND owner = requestOwner ? requestOwner : ::GetActiveWindow();
   HWND root = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
   const bool disabled = root && ::IsWindowEnabled(root) && (::EnableWindow(root, FALSE), true);
