@@ -66,25 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The grid base window's rules over counts, extents, positions and ranges as callers and
   // providers may hand them in: bounded walks, no wrapped sums, no unbounded splits.
-  GridAxis axis;
-  axis.count = AnyInt(in) % 200000;
-  axis.mode = in.byte() & 3;
-  axis.defaultExtent = AnyInt(in);
-  axis.uniform = flags & 1;
+  GridAxis gridAxis;
+  gridAxis.count = AnyInt(in) % 200000;
+  gridAxis.mode = in.byte() & 3;
+  gridAxis.defaultExtent = AnyInt(in);
+  gridAxis.uniform = flags & 1;
   const int ext = AnyInt(in);
-  if (flags & 2) axis.extent = [ext](int i) { return ext ^ i; };
-  (void)GridItemsExtent(axis, AnyInt(in));
-  (void)GridScrollTotal(axis);
+  if (flags & 2) gridAxis.extent = [ext](int i) { return ext ^ i; };
+  (void)GridItemsExtent(gridAxis, AnyInt(in));
+  (void)GridScrollTotal(gridAxis);
   (void)CalcGridAreas(rect, AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in));
-  (void)GridPixelVisibleRange(axis, AnyInt(in), AnyInt(in), AnyInt(in));
-  (void)GridItemsPerPage(axis, AnyInt(in), AnyInt(in), AnyInt(in));
-  (void)GridEnsureVisibleDistance(axis, AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridPixelVisibleRange(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridItemsPerPage(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridEnsureVisibleDistance(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in));
   std::vector<IntRect> ranges;
   for (int n = in.byte() % 8; n > 0; --n) ranges.push_back({AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in)});
   IntPoint focus{AnyInt(in), AnyInt(in)};
   const int count = AnyInt(in);
-  (void)GridRemoveItems(count, axis.mode, AnyInt(in), AnyInt(in), flags & 4, focus, ranges);
-  (void)GridInsertItems(count, axis.mode, AnyInt(in), AnyInt(in), flags & 4, focus.x, ranges);
+  (void)GridRemoveItems(count, gridAxis.mode, AnyInt(in), AnyInt(in), flags & 4, focus, ranges);
+  (void)GridInsertItems(count, gridAxis.mode, AnyInt(in), AnyInt(in), flags & 4, focus.x, ranges);
   (void)IsGridCellSelected(ranges, flags & 8, AnyInt(in), AnyInt(in));
   (void)FindGridSelectedCell(ranges, flags & 8, flags & 16, flags & 32, AnyInt(in), AnyInt(in),
                              AnyInt(in) % 5000, AnyInt(in) % 5000);
