@@ -1,7 +1,7 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|docking|toolbars] [--date-rows N] [--look
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|docking|toolbars] [--date-rows N] [--look
 //   classic|xp]
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
@@ -22,6 +22,7 @@
 #include "GalleryLayout.h"
 #include "GallerySysColors.h"
 #include "GridArchivePage.h"
+#include "GridBasePage.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 #include "ScrollPage.h"
@@ -250,6 +251,14 @@ public:
       if (!m_pMainWnd) return FALSE;
       m_pMainWnd->ShowWindow(SW_SHOW);
       m_pMainWnd->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"grid-base") {
+      CFrameWnd* pGrid = CreateGridBasePage((L"ToolkitGallery - grid-base - " + look).GetString());
+      if (!pGrid) return FALSE;
+      m_pMainWnd = pGrid;
+      pGrid->ShowWindow(SW_SHOW);
+      pGrid->UpdateWindow();
       return TRUE;
     }
     if (page == L"scroll") {
