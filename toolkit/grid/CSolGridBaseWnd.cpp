@@ -31,8 +31,12 @@ bool GridHitTestRecord::IsDataCell() const { return rules::IsGridDataCell(m_nFla
 bool GridHitTestRecord::IsOuterCell(bool* pRowHeader) const {
   return rules::IsGridOuterCell(m_nFlags, m_nColumn, m_nRow, pRowHeader);
 }
-int GridHitTestRecord::GetHorzSide() const { return rules::GridAreaHorzSide(m_nFlags & rules::kGridAreaSides); }
-int GridHitTestRecord::GetVertSide() const { return rules::GridAreaVertSide(m_nFlags & rules::kGridAreaSides); }
+int GridHitTestRecord::GetHorzSide() const {
+  return rules::GridAreaHorzSide(m_nFlags & rules::kGridAreaSides);
+}
+int GridHitTestRecord::GetVertSide() const {
+  return rules::GridAreaVertSide(m_nFlags & rules::kGridAreaSides);
+}
 
 bool GridHitTestRecord::IsSameCell(const GridHitTestRecord& a, const GridHitTestRecord& b, bool bCompareRects,
                                    bool bRequireValid, bool bCompareHalf) {
@@ -297,7 +301,8 @@ BOOL CSolGridBaseWnd::InsertRows(int nPosition, int nCount, BOOL bRedraw) {
 int CSolGridBaseWnd::RemoveColumns(int nPosition, int nCount, BOOL bRedraw) {
   kv::toolkit::IntPoint focus{m_ptFocus.x, m_ptFocus.y};
   auto ranges = m_ranges;
-  const int n = rules::GridRemoveItems(m_nColumnCount, GetHorzScrollMode(), nPosition, nCount, true, focus, ranges);
+  const int n =
+      rules::GridRemoveItems(m_nColumnCount, GetHorzScrollMode(), nPosition, nCount, true, focus, ranges);
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nColumnCount -= n;
@@ -310,7 +315,8 @@ int CSolGridBaseWnd::RemoveColumns(int nPosition, int nCount, BOOL bRedraw) {
 int CSolGridBaseWnd::RemoveRows(int nPosition, int nCount, BOOL bRedraw) {
   kv::toolkit::IntPoint focus{m_ptFocus.x, m_ptFocus.y};
   auto ranges = m_ranges;
-  const int n = rules::GridRemoveItems(m_nRowCount, GetVertScrollMode(), nPosition, nCount, false, focus, ranges);
+  const int n =
+      rules::GridRemoveItems(m_nRowCount, GetVertScrollMode(), nPosition, nCount, false, focus, ranges);
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nRowCount -= n;
@@ -428,7 +434,8 @@ CRect& CSolGridBaseWnd::CalcClientLayout(CRect& rc, BOOL bDoLayout, const RECT* 
   const int top = sum(GetTopOuterRowCount(), [&](int i) { return GetOuterRowExtent(TRUE, i, TRUE); });
   const int bottom = sum(GetBottomOuterRowCount(), [&](int i) { return GetOuterRowExtent(FALSE, i, TRUE); });
   const int left = sum(GetLeftOuterColumnCount(), [&](int i) { return GetOuterColumnExtent(TRUE, i, TRUE); });
-  const int right = sum(GetRightOuterColumnCount(), [&](int i) { return GetOuterColumnExtent(FALSE, i, TRUE); });
+  const int right =
+      sum(GetRightOuterColumnCount(), [&](int i) { return GetOuterColumnExtent(FALSE, i, TRUE); });
   const rules::GridAreas a = rules::CalcGridAreas(ToInt(rc), top, bottom, left, right);
   m_rcTop = ToCRect(a.top);
   m_rcBottom = ToCRect(a.bottom);
@@ -580,7 +587,8 @@ BOOL CSolGridBaseWnd::GetCellRect(int nColumn, int nRow, int nHorzSide, int nVer
     const CRect& area = nVertSide < 0 ? m_rcTop : m_rcBottom;
     const int n = nVertSide < 0 ? GetTopOuterRowCount() : GetBottomOuterRowCount();
     if (area.IsRectEmpty() || nRow < 0 || nRow >= n) return FALSE;
-    y1 = rules::GridSpanStart(area.top, 0, nRow, [&](int i) { return GetOuterRowExtent(nVertSide < 0, i, TRUE); });
+    y1 = rules::GridSpanStart(area.top, 0, nRow,
+                              [&](int i) { return GetOuterRowExtent(nVertSide < 0, i, TRUE); });
     y2 = ClampToInt(int64_t(y1) + GetOuterRowExtent(nVertSide < 0, nRow, TRUE));
     iy1 = y1, iy2 = y2;
     nVisibleRow = nRow;
@@ -672,7 +680,8 @@ void CSolGridBaseWnd::KeepFocusInVirtualRange(BOOL bRedraw) {
     LONG& idx = bHorz ? f.x : f.y;
     if (idx < 0 || IsVirtualAtBegin(bHorz) || IsVirtualAtEnd(bHorz)) continue;
     const LONG start = idx;
-    while (idx >= 0 && (bHorz ? IsColumnPastEnd(idx, rules::kGridAreaData) : IsRowPastEnd(idx, rules::kGridAreaData)))
+    while (idx >= 0 &&
+           (bHorz ? IsColumnPastEnd(idx, rules::kGridAreaData) : IsRowPastEnd(idx, rules::kGridAreaData)))
       --idx;
     // The item at the far edge that is only partly in view does not keep the focus either.
     if (idx >= 0) {
@@ -708,8 +717,8 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
   const bool paint = pHit == nullptr && pDC && pDC->GetSafeHdc();
   if (!paint && !pHit) return FALSE;
   GetDataRect();
-  const int order[9] = {rules::kGridAreaTop,      rules::kGridAreaBottom,     rules::kGridAreaLeft,
-                        rules::kGridAreaRight,    rules::kGridAreaTopLeft,    rules::kGridAreaTopRight,
+  const int order[9] = {rules::kGridAreaTop,        rules::kGridAreaBottom,      rules::kGridAreaLeft,
+                        rules::kGridAreaRight,      rules::kGridAreaTopLeft,     rules::kGridAreaTopRight,
                         rules::kGridAreaBottomLeft, rules::kGridAreaBottomRight, rules::kGridAreaData};
   int hitArea = 0;
   for (int code : order) {
@@ -763,7 +772,8 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
         if (e != 0) {
           const CRect outer(ClampToInt(x), a.top, ClampToInt(x + e), a.bottom);
           const CRect inner(ClampToInt(x + b), a.top, ClampToInt(x + e - f), a.bottom);
-          if (PaintOrHitTestColumn(pDC, pHit, outer, inner, c - fc, c, range, stop, area, bFocused)) return true;
+          if (PaintOrHitTestColumn(pDC, pHit, outer, inner, c - fc, c, range, stop, area, bFocused))
+            return true;
         }
         x += e;
         if (x > a.right) break;
@@ -835,8 +845,8 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
 }
 
 BOOL CSolGridBaseWnd::PaintOrHitTestRow(CDC* pDC, void* pHit, const CRect& rcOuter, const CRect& rcInner,
-                                        int nRowIndex, int nRow, const CRect& rcRange, bool& bStop, LPARAM lParam,
-                                        BOOL bFocused) {
+                                        int nRowIndex, int nRow, const CRect& rcRange, bool& bStop,
+                                        LPARAM lParam, BOOL bFocused) {
   GridHitTestRecord* hit = static_cast<GridHitTestRecord*>(pHit);
   if (nRow >= 0 && IsRowPastEnd(nRow, lParam)) {
     bStop = true;
@@ -861,8 +871,8 @@ BOOL CSolGridBaseWnd::PaintOrHitTestRow(CDC* pDC, void* pHit, const CRect& rcOut
       CRect inner(ClampToInt(x + b), rcInner.top, ClampToInt(x2 - f), rcInner.bottom);
       AdjustCellRects(c, nRow < 0 ? -1 - nRow : nRow, 0, vSide, outer, inner);
       bool stopRow = false;
-      if (PaintOrHitTestCell(pDC, pHit, c - fc, nRowIndex, c, nRow, outer, inner, rcRange, stopRow, bStop, lParam,
-                             bFocused)) {
+      if (PaintOrHitTestCell(pDC, pHit, c - fc, nRowIndex, c, nRow, outer, inner, rcRange, stopRow, bStop,
+                             lParam, bFocused)) {
         result = TRUE;
         break;
       }
@@ -902,8 +912,8 @@ BOOL CSolGridBaseWnd::PaintOrHitTestColumn(CDC* pDC, void* pHit, const CRect& rc
       CRect inner(rcInner.left, ClampToInt(y + b), rcInner.right, ClampToInt(y2 - f));
       AdjustCellRects(nColumn < 0 ? -1 - nColumn : nColumn, r, hSide, 0, outer, inner);
       bool stopColumn = false;
-      if (PaintOrHitTestCell(pDC, pHit, nColumnIndex, r - fr, nColumn, r, outer, inner, rcRange, stopColumn, bStop,
-                             lParam, bFocused)) {
+      if (PaintOrHitTestCell(pDC, pHit, nColumnIndex, r - fr, nColumn, r, outer, inner, rcRange, stopColumn,
+                             bStop, lParam, bFocused)) {
         result = TRUE;
         break;
       }
@@ -917,8 +927,9 @@ BOOL CSolGridBaseWnd::PaintOrHitTestColumn(CDC* pDC, void* pHit, const CRect& rc
 }
 
 BOOL CSolGridBaseWnd::PaintOrHitTestCell(CDC* pDC, void* pHit, int nColumnIndex, int nRowIndex, int nColumn,
-                                         int nRow, const CRect& rcOuter, const CRect& rcInner, const CRect& rcRange,
-                                         bool& bStopRow, bool& bStopAll, LPARAM lParam, BOOL bFocused) {
+                                         int nRow, const CRect& rcOuter, const CRect& rcInner,
+                                         const CRect& rcRange, bool& bStopRow, bool& bStopAll, LPARAM lParam,
+                                         BOOL bFocused) {
   const int area = int(lParam);
   if (rcOuter.IsRectEmpty()) return FALSE;
   if (nColumn >= 0 && IsColumnPastEnd(nColumn, lParam)) {
@@ -963,7 +974,8 @@ BOOL CSolGridBaseWnd::PaintOrHitTestCell(CDC* pDC, void* pHit, int nColumnIndex,
       (rowHeader && (in.styleEx & rules::kGridSelRowOuter)))
     in.rowSelected = IsCellSelected(-1, row) != FALSE;
   in.focused = bFocused != FALSE;
-  PaintCell(*pDC, nColumnIndex, nRowIndex, column, row, rcOuter, rcInner, rcRange, area, rules::GridCellState(in));
+  PaintCell(*pDC, nColumnIndex, nRowIndex, column, row, rcOuter, rcInner, rcRange, area,
+            rules::GridCellState(in));
   return FALSE;
 }
 
@@ -1101,15 +1113,16 @@ void CSolGridBaseWnd::PaintArea(CDC& dc, const CRect& rc, int nArea) {
 
 // ---- Hit testing, focus and selection ---------------------------------------------------------
 
-void CSolGridBaseWnd::HitTest(GridHitTestRecord& rec, BOOL bAdjustEdges, BOOL bClearStartEdges, BOOL bMarkHalf) {
+void CSolGridBaseWnd::HitTest(GridHitTestRecord& rec, BOOL bAdjustEdges, BOOL bClearStartEdges,
+                              BOOL bMarkHalf) {
   const CPoint pt = rec.m_pt;
   rec.Reset();
   rec.m_pt = pt;
   if (!m_hWnd || !::IsWindow(m_hWnd)) return;
   WalkCells(nullptr, FALSE, &rec);
   if (!(rec.m_nFlags & (rules::kGridAreaData | rules::kGridAreaOuter))) return;
-  const rules::GridEdgeHit e =
-      rules::AdjustGridHitEdges(rec.m_nFlags, rec.m_nColumn, rec.m_nRow, bAdjustEdges != FALSE, bClearStartEdges != FALSE);
+  const rules::GridEdgeHit e = rules::AdjustGridHitEdges(rec.m_nFlags, rec.m_nColumn, rec.m_nRow,
+                                                         bAdjustEdges != FALSE, bClearStartEdges != FALSE);
   rec.m_nFlags = e.flags;
   if (e.moved) {
     rec.m_nColumn = e.column;
@@ -1133,8 +1146,8 @@ void CSolGridBaseWnd::HitTest(GridHitTestRecord& rec, BOOL bAdjustEdges, BOOL bC
 
 BOOL CSolGridBaseWnd::OnFocusChanging(const CPoint&, CPoint&, BOOL&, BOOL&, BOOL&, BOOL&) { return TRUE; }
 
-BOOL CSolGridBaseWnd::SetFocusCell(CPoint* pOld, CPoint ptNew, BOOL bScrollColumn, BOOL bScrollRow, BOOL bSelect,
-                                   BOOL bRedraw, BOOL* pCancelled) {
+BOOL CSolGridBaseWnd::SetFocusCell(CPoint* pOld, CPoint ptNew, BOOL bScrollColumn, BOOL bScrollRow,
+                                   BOOL bSelect, BOOL bRedraw, BOOL* pCancelled) {
   const CPoint old = m_ptFocus;
   if (pOld) *pOld = old;
   if (pCancelled) *pCancelled = FALSE;
@@ -1227,7 +1240,8 @@ BOOL CSolGridBaseWnd::SelectRange(const CRect& rc, BOOL bClearFirst, BOOL bRepla
 BOOL CSolGridBaseWnd::SelectAtCell(CPoint cell, BOOL bClearFirst, BOOL bReplaceLast, BOOL bRedraw) {
   const uint32_t g = rules::GridGranularity(GetScrollStyle());
   CRect r(cell.x, cell.y, cell.x, cell.y);
-  const bool virt = GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual;
+  const bool virt =
+      GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual;
   if (g == 0 || (!virt && g == rules::kGridSelectColumns && GetRowCount() <= 0) ||
       (!virt && g == rules::kGridSelectRows && GetColumnCount() <= 0)) {
     if (bRedraw && m_hWnd) Redraw();
@@ -1249,15 +1263,19 @@ BOOL CSolGridBaseWnd::ClearSelection(BOOL bSelectFocus, BOOL bRedraw) {
   return TRUE;
 }
 
-int CSolGridBaseWnd::CountRangesAt(int nColumn, int nRow) { return rules::CountGridRangesAt(m_ranges, nColumn, nRow); }
+int CSolGridBaseWnd::CountRangesAt(int nColumn, int nRow) {
+  return rules::CountGridRangesAt(m_ranges, nColumn, nRow);
+}
 
 BOOL CSolGridBaseWnd::IsCellSelected(int nColumn, int nRow) {
-  return rules::IsGridCellSelected(m_ranges, (GetScrollStyle() & rules::kGridToggleRanges) != 0, nColumn, nRow);
+  return rules::IsGridCellSelected(m_ranges, (GetScrollStyle() & rules::kGridToggleRanges) != 0, nColumn,
+                                   nRow);
 }
 
 int CSolGridBaseWnd::FindSelectedCell(BOOL bAlongRow, BOOL bForward, int nColumn, int nRow) {
-  return rules::FindGridSelectedCell(m_ranges, (GetScrollStyle() & rules::kGridToggleRanges) != 0, bAlongRow != FALSE,
-                                     bForward != FALSE, nColumn, nRow, GetColumnCount(), GetRowCount());
+  return rules::FindGridSelectedCell(m_ranges, (GetScrollStyle() & rules::kGridToggleRanges) != 0,
+                                     bAlongRow != FALSE, bForward != FALSE, nColumn, nRow, GetColumnCount(),
+                                     GetRowCount());
 }
 
 BOOL CSolGridBaseWnd::SplitSelectionRanges(BOOL bColumns, BOOL bRows) {
@@ -1331,7 +1349,8 @@ void CSolGridBaseWnd::CancelHover(BOOL bReleaseCapture) {
     m_hover.Reset();
     if (m_hWnd) SetCursorForHit(m_hover);
   }
-  if (bReleaseCapture && m_hWnd && CSolMouseCaptureSink::GetCapture() == m_hWnd) CSolMouseCaptureSink::ReleaseCapture();
+  if (bReleaseCapture && m_hWnd && CSolMouseCaptureSink::GetCapture() == m_hWnd)
+    CSolMouseCaptureSink::ReleaseCapture();
 }
 
 BOOL CSolGridBaseWnd::UpdateHover(const CPoint* pPoint) {
@@ -1398,7 +1417,8 @@ BOOL CSolGridBaseWnd::UpdateHover(const CPoint* pPoint) {
     OnHoverChanged(old, rec, FALSE, FALSE);
   } else {
     if (wasCell) OnHoverChanged(old, rec, FALSE, TRUE);
-    if ((rec.IsDataCell() && (ex & rules::kGridHoverData)) || (rec.IsOuterCell() && (ex & rules::kGridHoverOuter)))
+    if ((rec.IsDataCell() && (ex & rules::kGridHoverData)) ||
+        (rec.IsOuterCell() && (ex & rules::kGridHoverOuter)))
       OnHoverChanged(old, rec, TRUE, FALSE);
   }
   m_hover = rec;
@@ -1438,7 +1458,8 @@ namespace {
 // Which resize a record's zone starts, if any: 8 a column (index out), 9 a row.
 int ResizeKind(CSolGridBaseWnd& w, const GridHitTestRecord& rec, int& index) {
   const DWORD style = w.GetScrollStyle();
-  if (!(style & rules::kGridResizeAny) || rec.m_nColumn < 0 || rec.m_nRow < 0 || !(rec.m_nFlags & rules::kGridHitZones))
+  if (!(style & rules::kGridResizeAny) || rec.m_nColumn < 0 || rec.m_nRow < 0 ||
+      !(rec.m_nFlags & rules::kGridHitZones))
     return 0;
   const bool vZone = (rec.m_nFlags & (rules::kGridHitTopZone | rules::kGridHitBottomZone)) != 0;
   const bool hZone = (rec.m_nFlags & (rules::kGridHitLeftZone | rules::kGridHitRightZone)) != 0;
@@ -1456,7 +1477,8 @@ int ResizeKind(CSolGridBaseWnd& w, const GridHitTestRecord& rec, int& index) {
   }
   bool rowHeader = false;
   if (!rec.IsOuterCell(&rowHeader)) return 0;
-  if (rowHeader && vZone && (style & rules::kGridResizeOuterRows) && w.GetRowExtentLimits(rec.m_nRow, mn, mx)) {
+  if (rowHeader && vZone && (style & rules::kGridResizeOuterRows) &&
+      w.GetRowExtentLimits(rec.m_nRow, mn, mx)) {
     index = rec.m_nRow;
     return CSolGridBaseWnd::kTrackRowResize;
   }
@@ -1483,7 +1505,9 @@ BOOL CSolGridBaseWnd::SetCursorForHit(const GridHitTestRecord& rec) {
   } else {
     int index = 0;
     const int kind = ResizeKind(*this, rec, index);
-    h = kind == kTrackColumnResize ? m_hCursorSizeWE : kind == kTrackRowResize ? m_hCursorSizeNS : m_hCursorArrow;
+    h = kind == kTrackColumnResize ? m_hCursorSizeWE
+        : kind == kTrackRowResize  ? m_hCursorSizeNS
+                                   : m_hCursorArrow;
   }
   if (!h) h = m_hCursorArrow ? m_hCursorArrow : ::LoadCursorW(nullptr, IDC_ARROW);
   ::SetCursor(h);
@@ -1514,7 +1538,8 @@ BOOL CSolGridBaseWnd::OnKeyEvent(BOOL, UINT, UINT, UINT) {
 
 bool CSolGridBaseWnd::StartResize(const GridHitTestRecord& rec, BOOL bColumn, CPoint point) {
   int mn = 0, mx = 0;
-  if (!(bColumn ? GetColumnExtentLimits(rec.m_nColumn, mn, mx) : GetRowExtentLimits(rec.m_nRow, mn, mx))) return false;
+  if (!(bColumn ? GetColumnExtentLimits(rec.m_nColumn, mn, mx) : GetRowExtentLimits(rec.m_nRow, mn, mx)))
+    return false;
   m_nTrackMin = mn;
   m_nTrackMax = mx;
   m_nTrackCurrent = bColumn ? rec.m_rcInner.Width() : rec.m_rcInner.Height();
@@ -1531,7 +1556,8 @@ void CSolGridBaseWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     SendMessage(WM_CANCELMODE);
     if (m_nTrackState != kTrackNone) return;
   }
-  if ((m_nMouseActivate == MA_ACTIVATE || m_nMouseActivate == MA_ACTIVATEANDEAT) && ::GetFocus() != m_hWnd) SetFocus();
+  if ((m_nMouseActivate == MA_ACTIVATE || m_nMouseActivate == MA_ACTIVATEANDEAT) && ::GetFocus() != m_hWnd)
+    SetFocus();
   if (OnMouseClick(1, 1, nFlags, point.x, point.y)) return;
   GridHitTestRecord rec(point);
   HitTest(rec, TRUE, TRUE, FALSE);
@@ -1552,7 +1578,8 @@ void CSolGridBaseWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     return;
   }
   const int mods = ModifierClass();
-  const BOOL bClear = !((style & rules::kGridMultiRange) && (mods == rules::kGridKeyCtrl || mods == rules::kGridKeyShift));
+  const BOOL bClear =
+      !((style & rules::kGridMultiRange) && (mods == rules::kGridKeyCtrl || mods == rules::kGridKeyShift));
   if (mods == rules::kGridKeyPlain && OnMouseClick(1, 3, nFlags, point.x, point.y)) return;
   const int cols = GetColumnCount(), rows = GetRowCount();
   const bool shiftOnly = mods == rules::kGridKeyShift;
@@ -1588,7 +1615,8 @@ void CSolGridBaseWnd::OnLButtonDown(UINT nFlags, CPoint point) {
       return;
     }
     if (!rowHeader && (style & rules::kGridColumnHeaderSelects) && rows > 0 &&
-        (g == rules::kGridSelectColumns || (g == rules::kGridSelectCells && (style & rules::kGridMultiColumn)))) {
+        (g == rules::kGridSelectColumns ||
+         (g == rules::kGridSelectCells && (style & rules::kGridMultiColumn)))) {
       const bool top = rec.GetVertSide() < 0;
       CRect range(rec.m_nColumn, top ? rows - 1 : 0, rec.m_nColumn, top ? 0 : rows - 1);
       if (shiftOnly && (style & rules::kGridMultiColumn) && !m_ranges.empty()) {
@@ -1632,7 +1660,8 @@ void CSolGridBaseWnd::OnLButtonDown(UINT nFlags, CPoint point) {
       return;
     }
     if (!(style & rules::kGridFocusFollowsRange)) SetFocusCell(nullptr, cell, FALSE, FALSE, FALSE, FALSE);
-    SelectRange(byColumns ? CRect(cell.x, 0, cell.x, std::max(rows - 1, 0)) : CRect(0, cell.y, std::max(cols - 1, 0), cell.y),
+    SelectRange(byColumns ? CRect(cell.x, 0, cell.x, std::max(rows - 1, 0))
+                          : CRect(0, cell.y, std::max(cols - 1, 0), cell.y),
                 bClear, FALSE, TRUE);
     byColumns ? EnsureColumnVisible(cell.x, TRUE) : EnsureRowVisible(cell.y, TRUE);
     startDrag(byColumns ? kTrackColumns : kTrackRows, span);
@@ -1686,21 +1715,25 @@ void CSolGridBaseWnd::ExtendDrag(CPoint point) {
   switch (m_nTrackState) {
     case kTrackRowHeaders:
     case kTrackRows:
-      if (!(m_nTrackState == kTrackRowHeaders ? (outer && rowHeader && GetColumnCount() > 0) : rec.IsDataCell()) ||
+      if (!(m_nTrackState == kTrackRowHeaders ? (outer && rowHeader && GetColumnCount() > 0)
+                                              : rec.IsDataCell()) ||
           rec.m_nRow < 0)
         return;
       last.bottom = rec.m_nRow;
       if (!(style & rules::kGridMultiRow)) last.top = rec.m_nRow;
-      focus = CPoint(m_nTrackState == kTrackRows && rec.m_nColumn >= 0 ? rec.m_nColumn : m_ptFocus.x, rec.m_nRow);
+      focus =
+          CPoint(m_nTrackState == kTrackRows && rec.m_nColumn >= 0 ? rec.m_nColumn : m_ptFocus.x, rec.m_nRow);
       break;
     case kTrackColumnHeaders:
     case kTrackColumns:
-      if (!(m_nTrackState == kTrackColumnHeaders ? (outer && !rowHeader && GetRowCount() > 0) : rec.IsDataCell()) ||
+      if (!(m_nTrackState == kTrackColumnHeaders ? (outer && !rowHeader && GetRowCount() > 0)
+                                                 : rec.IsDataCell()) ||
           rec.m_nColumn < 0)
         return;
       last.right = rec.m_nColumn;
       if (!(style & rules::kGridMultiColumn)) last.left = rec.m_nColumn;
-      focus = CPoint(rec.m_nColumn, m_nTrackState == kTrackColumns && rec.m_nRow >= 0 ? rec.m_nRow : m_ptFocus.y);
+      focus =
+          CPoint(rec.m_nColumn, m_nTrackState == kTrackColumns && rec.m_nRow >= 0 ? rec.m_nRow : m_ptFocus.y);
       break;
     case kTrackCellRows:
       if (!(rec.IsDataCell() || (outer && rowHeader)) || rec.m_nRow < 0) return;
@@ -1839,7 +1872,8 @@ void CSolGridBaseWnd::InvertTrackLine(int nExtent) {
     const int right = m_rcRight.IsRectEmpty() ? m_rcData.right : m_rcRight.right;
     line = CRect(left, y, right, y + 1);
   }
-  const HDC hdc = ::GetDCEx(m_hWnd, nullptr, DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+  const HDC hdc =
+      ::GetDCEx(m_hWnd, nullptr, DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
   if (!hdc) return;
   const HGDIOBJ old = ::SelectObject(hdc, m_hHalftone);
   ::PatBlt(hdc, line.left, line.top, line.Width(), line.Height(), PATINVERT);
@@ -1857,7 +1891,8 @@ void CSolGridBaseWnd::AbandonResize() {
 BOOL CSolGridBaseWnd::TrackResize(BOOL bStart, BOOL bFinish, const CPoint* pPoint) {
   const bool column = m_nTrackState == kTrackColumnResize;
   if (!column && m_nTrackState != kTrackRowResize) return FALSE;
-  const bool live = (GetScrollStyle() & (column ? rules::kGridLiveColumnResize : rules::kGridLiveRowResize)) != 0;
+  const bool live =
+      (GetScrollStyle() & (column ? rules::kGridLiveColumnResize : rules::kGridLiveRowResize)) != 0;
   const CRect& c = m_tracking.m_rcInner;
   const int index = column ? m_tracking.m_nColumn : m_tracking.m_nRow;
   if (bFinish) {
@@ -1875,7 +1910,8 @@ BOOL CSolGridBaseWnd::TrackResize(BOOL bStart, BOOL bFinish, const CPoint* pPoin
     ScreenToClient(&pt);
   }
   if (bStart) m_ptGrab = CPoint(c.right - pt.x, c.bottom - pt.y);
-  const int64_t raw = column ? int64_t(pt.x) - (int64_t(c.left) - m_ptGrab.x) : int64_t(pt.y) - (int64_t(c.top) - m_ptGrab.y);
+  const int64_t raw =
+      column ? int64_t(pt.x) - (int64_t(c.left) - m_ptGrab.x) : int64_t(pt.y) - (int64_t(c.top) - m_ptGrab.y);
   const int extent = int(std::clamp<int64_t>(raw, m_nTrackMin, std::max(m_nTrackMin, m_nTrackMax)));
   if (bStart) {
     CancelHover(FALSE);
@@ -1921,7 +1957,8 @@ void CSolGridBaseWnd::OnCancelMode() {
     m_wndToolTip.Pop();
   }
   HideExpandWindow();
-  if (m_nTrackState == kTrackColumnResize || m_nTrackState == kTrackRowResize) TrackResize(FALSE, TRUE, nullptr);
+  if (m_nTrackState == kTrackColumnResize || m_nTrackState == kTrackRowResize)
+    TrackResize(FALSE, TRUE, nullptr);
   if (m_nTrackState != kTrackNone) {
     m_nTrackState = kTrackNone;
     m_nTrackMin = m_nTrackMax = m_nTrackCurrent = 0;
@@ -1987,8 +2024,7 @@ void CSolGridBaseWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   in.hasRanges = !m_ranges.empty();
   if (in.hasRanges) in.lastRange = m_ranges.back();
   if (nChar == VK_TAB) {
-    if (CWnd* pParent = GetParent())
-      pParent->SendMessage(WM_NEXTDLGCTL, KeyDown(VK_SHIFT) ? 1 : 0, 0);
+    if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_NEXTDLGCTL, KeyDown(VK_SHIFT) ? 1 : 0, 0);
     return;
   }
   if (GetDataRect().IsRectEmpty() || mods < 0) {
@@ -2042,10 +2078,10 @@ void CSolGridBaseWnd::OnTimer(UINT_PTR nIDEvent) {
     case kTimerTipDelay: {
       KillTimer(kTimerTipDelay);
       KillTimer(kTimerExpandWatch);
-      const bool quiet = !KeyDown(VK_MENU) && !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT) && !KeyDown(VK_LBUTTON) &&
-                         !KeyDown(VK_RBUTTON) && !KeyDown(VK_MBUTTON);
-      if ((GetScrollStyleEx() & rules::kGridTipsAny) && m_nTrackState == kTrackNone && quiet && !IsHoverSuspended() &&
-          !CSolPopupMenuWnd::IsMenuTracking() &&
+      const bool quiet = !KeyDown(VK_MENU) && !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT) &&
+                         !KeyDown(VK_LBUTTON) && !KeyDown(VK_RBUTTON) && !KeyDown(VK_MBUTTON);
+      if ((GetScrollStyleEx() & rules::kGridTipsAny) && m_nTrackState == kTrackNone && quiet &&
+          !IsHoverSuspended() && !CSolPopupMenuWnd::IsMenuTracking() &&
           CSolPopupMenuWnd::AreWindowsRelated(m_hWnd, ::GetActiveWindow(), TRUE, TRUE, TRUE)) {
         CPoint pt;
         ::GetCursorPos(&pt);
@@ -2100,4 +2136,6 @@ void CSolGridBaseWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
   if (!bActive) SendMessage(WM_CANCELMODE);
 }
 
-LRESULT CSolGridBaseWnd::OnPaintItemContent(WPARAM wParam, LPARAM) { return PaintExpandWindow(wParam) ? 1 : 0; }
+LRESULT CSolGridBaseWnd::OnPaintItemContent(WPARAM wParam, LPARAM) {
+  return PaintExpandWindow(wParam) ? 1 : 0;
+}

@@ -63,7 +63,12 @@ public:
     kTrackRowResize = 9,
     kTrackCellDrag = 10,
   };
-  enum : UINT_PTR { kTimerHoverRetry = 654, kTimerTipDelay = 653, kTimerExpandWatch = 652, kTimerButtonRepeat = 651 };
+  enum : UINT_PTR {
+    kTimerHoverRetry = 654,
+    kTimerTipDelay = 653,
+    kTimerExpandWatch = 652,
+    kTimerButtonRepeat = 651
+  };
 
   // The scroll windows' operations.
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -86,8 +91,8 @@ public:
                           bool& bStopAll, LPARAM lParam, BOOL bFocused) override;
   BOOL PaintOrHitTestRow(CDC* pDC, void* pHit, const CRect& rcOuter, const CRect& rcInner, int nRowIndex,
                          int nRow, const CRect& rcRange, bool& bStop, LPARAM lParam, BOOL bFocused) override;
-  BOOL PaintOrHitTestColumn(CDC* pDC, void* pHit, const CRect& rcOuter, const CRect& rcInner, int nColumnIndex,
-                            int nColumn, const CRect& rcRange, bool& bStop, LPARAM lParam,
+  BOOL PaintOrHitTestColumn(CDC* pDC, void* pHit, const CRect& rcOuter, const CRect& rcInner,
+                            int nColumnIndex, int nColumn, const CRect& rcRange, bool& bStop, LPARAM lParam,
                             BOOL bFocused) override;
   void OnPaintContent(CDC& dc, BOOL bFocused) override;
 
@@ -139,17 +144,22 @@ public:
                             BOOL bRedraw, BOOL* pCancelled = nullptr);
   virtual BOOL SplitSelectionRanges(BOOL bColumns, BOOL bRows);
   BOOL SelectAtCell(CPoint cell, BOOL bClearFirst, BOOL bReplaceLast, BOOL bRedraw);
-  BOOL ResetFocus(BOOL bRedraw) { return SetFocusCell(nullptr, CPoint(-1, -1), FALSE, FALSE, FALSE, bRedraw); }
+  BOOL ResetFocus(BOOL bRedraw) {
+    return SetFocusCell(nullptr, CPoint(-1, -1), FALSE, FALSE, FALSE, bRedraw);
+  }
 
   // Geometry and painting.
-  virtual BOOL GetCellRect(int nColumn, int nRow, int nHorzSide, int nVertSide, CRect& rcOuter, CRect& rcInner,
-                           int& nVisibleColumn, int& nVisibleRow);
+  virtual BOOL GetCellRect(int nColumn, int nRow, int nHorzSide, int nVertSide, CRect& rcOuter,
+                           CRect& rcInner, int& nVisibleColumn, int& nVisibleRow);
   virtual BOOL WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit);
-  virtual void PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, int nColumn, int nRow, const CRect& rcOuter,
-                         const CRect& rcInner, const CRect& rcRange, int nArea, int nState);
+  virtual void PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, int nColumn, int nRow,
+                         const CRect& rcOuter, const CRect& rcInner, const CRect& rcRange, int nArea,
+                         int nState);
   virtual BOOL IsGridLineShown(BOOL bHorizontal, int nColumn, int nRow, int nArea);
-  virtual void AdjustCellRects(int nColumn, int nRow, int nHorzSide, int nVertSide, CRect& rcOuter, CRect& rcInner);
-  virtual void PaintRowExtra(BOOL bAfter, CDC& dc, const CRect& rcOuter, const CRect& rcInner, int nRow, int nArea);
+  virtual void AdjustCellRects(int nColumn, int nRow, int nHorzSide, int nVertSide, CRect& rcOuter,
+                               CRect& rcInner);
+  virtual void PaintRowExtra(BOOL bAfter, CDC& dc, const CRect& rcOuter, const CRect& rcInner, int nRow,
+                             int nArea);
   virtual void PaintColumnExtra(BOOL bAfter, CDC& dc, const CRect& rcOuter, const CRect& rcInner, int nColumn,
                                 int nArea);
   virtual void GetVisibleColumnRange(int& nFirst, int& nLast, int& nOffset);

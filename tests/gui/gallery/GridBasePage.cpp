@@ -19,14 +19,16 @@ namespace {
 
 namespace rules = kv::toolkit;
 
-constexpr DWORD kInitialStyle = 0x000A | rules::kGridSelectCells | rules::kGridMultiRow | rules::kGridMultiColumn |
-                                rules::kGridMultiRange | rules::kGridDragSelects | rules::kGridResizeDataColumns |
-                                rules::kGridResizeOuterColumns | rules::kGridRowHeaderSelects |
-                                rules::kGridColumnHeaderSelects | rules::kGridHorzLines | rules::kGridVertLines;
+constexpr DWORD kInitialStyle = 0x000A | rules::kGridSelectCells | rules::kGridMultiRow |
+                                rules::kGridMultiColumn | rules::kGridMultiRange | rules::kGridDragSelects |
+                                rules::kGridResizeDataColumns | rules::kGridResizeOuterColumns |
+                                rules::kGridRowHeaderSelects | rules::kGridColumnHeaderSelects |
+                                rules::kGridHorzLines | rules::kGridVertLines;
 constexpr DWORD kInitialStyleEx = rules::kGridHoverData | rules::kGridHoverOuter | rules::kGridHoverCellData |
-                                  rules::kGridHoverCellOuter | rules::kGridHoverRowData | rules::kGridHoverColumnData |
-                                  rules::kGridHoverRowOuter | rules::kGridHoverColumnOuter |
-                                  rules::kGridSelColumnOuter | rules::kGridSelRowOuter | rules::kGridPaintCorners;
+                                  rules::kGridHoverCellOuter | rules::kGridHoverRowData |
+                                  rules::kGridHoverColumnData | rules::kGridHoverRowOuter |
+                                  rules::kGridHoverColumnOuter | rules::kGridSelColumnOuter |
+                                  rules::kGridSelRowOuter | rules::kGridPaintCorners;
 
 // The page's grid: it keeps the extents a resize gives and labels its cells, so that what the
 // base window does shows.
@@ -62,8 +64,8 @@ public:
     UpdateScrollBars();
     Redraw();
   }
-  void PaintCell(CDC& dc, int vc, int vr, int c, int r, const CRect& o, const CRect& i, const CRect& range, int area,
-                 int state) override {
+  void PaintCell(CDC& dc, int vc, int vr, int c, int r, const CRect& o, const CRect& i, const CRect& range,
+                 int area, int state) override {
     CSolGridBaseWnd::PaintCell(dc, vc, vr, c, r, o, i, range, area, state);
     wchar_t text[32];
     switch (area) {
@@ -83,7 +85,8 @@ public:
         std::swprintf(text, 32, L"%d,%d", c, r);
         break;
     }
-    const bool selected = area == rules::kGridAreaData && (state & rules::kGridStateFocused) && IsCellSelected(c, r);
+    const bool selected =
+        area == rules::kGridAreaData && (state & rules::kGridStateFocused) && IsCellSelected(c, r);
     const COLORREF old = dc.SetTextColor(GetColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
     CRect t = i;
     ::DrawTextW(dc.GetSafeHdc(), text, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -108,8 +111,8 @@ public:
       std::swprintf(part, 96, L" %d,%d-%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
       s += part;
     }
-    std::swprintf(part, 96, L" | hover %x %d %d | state %d", m_hover.m_nFlags, m_hover.m_nColumn, m_hover.m_nRow,
-                  m_nTrackState);
+    std::swprintf(part, 96, L" | hover %x %d %d | state %d", m_hover.m_nFlags, m_hover.m_nColumn,
+                  m_hover.m_nRow, m_nTrackState);
     s += part;
     if (s == m_last) return;
     m_last = s;
@@ -130,14 +133,16 @@ public:
 
   afx_msg int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    m_status.Create(L"", WS_CHILD | WS_VISIBLE, CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20,
-                                                      kGridTop + kGridHeight + 26),
-                    this, kStatusId);
+    m_status.Create(
+        L"", WS_CHILD | WS_VISIBLE,
+        CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20, kGridTop + kGridHeight + 26), this,
+        kStatusId);
     m_status.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
     m_grid.m_pStatus = &m_status;
-    if (!m_grid.Create(this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight), kGridId,
-                       kInitialStyle,
-                       WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP))
+    if (!m_grid.Create(
+            this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight), kGridId,
+            kInitialStyle,
+            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP))
       return -1;
     m_grid.ModifyScrollStyleEx(kInitialStyleEx, 0, FALSE);
     m_grid.SetDefaultRowExtent(22, FALSE);
@@ -214,10 +219,13 @@ public:
   void UpdateChecks() {
     const DWORD style = m_grid.GetScrollStyle(), ex = m_grid.GetScrollStyleEx();
     for (unsigned n = 4; n < 32; ++n)
-      ::CheckMenuItem(m_hMenu, kStyleCommand + n, MF_BYCOMMAND | ((style >> n) & 1 ? MF_CHECKED : MF_UNCHECKED));
+      ::CheckMenuItem(m_hMenu, kStyleCommand + n,
+                      MF_BYCOMMAND | ((style >> n) & 1 ? MF_CHECKED : MF_UNCHECKED));
     for (unsigned n = 0; n < 32; ++n)
-      ::CheckMenuItem(m_hMenu, kStyleExCommand + n, MF_BYCOMMAND | ((ex >> n) & 1 ? MF_CHECKED : MF_UNCHECKED));
-    ::CheckMenuItem(m_hMenu, kStyleCommand, MF_BYCOMMAND | ((style & 0xF) == 0x5 ? MF_CHECKED : MF_UNCHECKED));
+      ::CheckMenuItem(m_hMenu, kStyleExCommand + n,
+                      MF_BYCOMMAND | ((ex >> n) & 1 ? MF_CHECKED : MF_UNCHECKED));
+    ::CheckMenuItem(m_hMenu, kStyleCommand,
+                    MF_BYCOMMAND | ((style & 0xF) == 0x5 ? MF_CHECKED : MF_UNCHECKED));
     const unsigned g = (style & rules::kGridSelectMask) >> 12;
     for (unsigned n = 0; n < 4; ++n)
       ::CheckMenuItem(m_hMenu, kGranularityCommand + n, MF_BYCOMMAND | (n == g ? MF_CHECKED : MF_UNCHECKED));

@@ -1,8 +1,8 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|docking|toolbars] [--date-rows N] [--look
-//   classic|xp]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|docking|toolbars] [--date-rows N]
+//   [--look classic|xp]
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)

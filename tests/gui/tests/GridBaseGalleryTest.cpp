@@ -19,7 +19,8 @@ namespace {
 constexpr int kDataLeft = 60, kDataTop = 44, kColumnWidth = 60, kRowHeight = 22;
 
 POINT CellCentre(int column, int row) {
-  return POINT{kDataLeft + column * kColumnWidth + kColumnWidth / 2, kDataTop + row * kRowHeight + kRowHeight / 2};
+  return POINT{kDataLeft + column * kColumnWidth + kColumnWidth / 2,
+               kDataTop + row * kRowHeight + kRowHeight / 2};
 }
 
 void Key(WORD vk, bool up) {
@@ -33,7 +34,8 @@ void Key(WORD vk, bool up) {
 struct Page {
   Page() {
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page grid-base --look classic")) return;
+    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page grid-base --look classic"))
+      return;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - grid-base - classic", 30000);
     if (!frame) return;
     ::SetForegroundWindow(frame);
@@ -77,7 +79,8 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   Key(VK_SHIFT, false);
   ASSERT_TRUE(kvgui::Click(page.grid, CellCentre(6, 9)));
   Key(VK_SHIFT, true);
-  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9"))
+      << std::string(page.Status().begin(), page.Status().end());
   EXPECT_TRUE(page.Shot(L"grid-base-ranges.png"));
 
   // Column 1 widened by its right edge, the inverted line following the pointer until the
@@ -111,7 +114,8 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,4"));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
-  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6"))
+      << std::string(page.Status().begin(), page.Status().end());
   EXPECT_TRUE(page.StatusHas(L"focus 0 6"));
   EXPECT_TRUE(page.Shot(L"grid-base-rows.png"));
 }

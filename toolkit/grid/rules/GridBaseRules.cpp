@@ -23,7 +23,14 @@ enum : int {
   kVkDown = 0x28,
 };
 // Scroll-bar codes.
-enum : int { kSbLineBack = 0, kSbLineForward = 1, kSbPageBack = 2, kSbPageForward = 3, kSbStart = 6, kSbEnd = 7 };
+enum : int {
+  kSbLineBack = 0,
+  kSbLineForward = 1,
+  kSbPageBack = 2,
+  kSbPageForward = 3,
+  kSbStart = 6,
+  kSbEnd = 7
+};
 
 // The most items a walk over an unlimited axis looks at.
 constexpr int kUnlimitedWalk = 1 << 16;
@@ -197,7 +204,9 @@ int GridItemsPerPage(const GridAxis& axis, int pos, int dataLength, int directio
   const bool unlimited = axis.count < 0;
   if (!unlimited && axis.count == 0) return 0;
   if ((axis.uniform || !axis.extent) && unlimited)
-    return axis.defaultExtent > 0 ? std::max<int>(int(std::min<int64_t>(length / axis.defaultExtent, INT_MAX)), 1) : 1;
+    return axis.defaultExtent > 0
+               ? std::max<int>(int(std::min<int64_t>(length / axis.defaultExtent, INT_MAX)), 1)
+               : 1;
   const int count = unlimited ? INT_MAX : axis.count;
   pos = std::clamp(pos, 0, std::max(count - 1, 0));
   int64_t used = 0;
@@ -382,7 +391,8 @@ int FindGridSelectedCell(const std::vector<IntRect>& ranges, bool toggling, bool
   for (; i >= 0 && i < stepCount; i += forward ? 1 : -1) {
     // Stretches that no range covers are skipped in one step.
     if (!toggling && ranges.empty()) return -1;
-    if (alongRow ? IsGridCellSelected(ranges, toggling, i, row) : IsGridCellSelected(ranges, toggling, column, i))
+    if (alongRow ? IsGridCellSelected(ranges, toggling, i, row)
+                 : IsGridCellSelected(ranges, toggling, column, i))
       return i;
   }
   return -1;
@@ -428,7 +438,9 @@ bool IsGridHitCell(int flags, int column, int row) {
   return IsGridOuterCell(flags, column, row);
 }
 
-bool IsGridDataCell(int flags, int column, int row) { return (flags & kGridAreaData) && column >= 0 && row >= 0; }
+bool IsGridDataCell(int flags, int column, int row) {
+  return (flags & kGridAreaData) && column >= 0 && row >= 0;
+}
 
 bool IsGridOuterCell(int flags, int column, int row, bool* rowHeader) {
   if (!(flags & kGridAreaOuter)) return false;
@@ -474,7 +486,8 @@ int GridCellState(const GridCellStateInput& in) {
     if (rowHeader && (x & kGridSelRowOuter) && in.rowSelected) s |= kGridStateSelRow;
     if (!rowHeader && (x & kGridFocusColumnOuter) && in.focus.x >= 0 && in.column == in.focus.x)
       s |= kGridStateFocusColumn;
-    if (rowHeader && (x & kGridFocusRowOuter) && in.focus.y >= 0 && in.row == in.focus.y) s |= kGridStateFocusRow;
+    if (rowHeader && (x & kGridFocusRowOuter) && in.focus.y >= 0 && in.row == in.focus.y)
+      s |= kGridStateFocusRow;
   }
   if (in.focused) s |= kGridStateFocused;
   return s;
@@ -524,8 +537,8 @@ GridKeyResult Scroll(bool horz, int code, bool barShown) {
 }
 
 // The arrows and Home/End along columns (horz) or rows, once the target index is known.
-GridKeyResult MoveAlong(const GridKeyInput& in, bool horz, int target, int focusCol, int focusRow, bool forced,
-                        const IntRect& last) {
+GridKeyResult MoveAlong(const GridKeyInput& in, bool horz, int target, int focusCol, int focusRow,
+                        bool forced, const IntRect& last) {
   GridKeyResult r;
   const int current = horz ? focusCol : focusRow;
   if (!forced && target == current) return r;
@@ -540,9 +553,11 @@ GridKeyResult MoveAlong(const GridKeyInput& in, bool horz, int target, int focus
     r.select = GridKeySelect::kReplace;
     const bool whole = horz ? g == kGridSelectColumns : g == kGridSelectRows;
     if (horz)
-      r.range = whole ? IntRect{target, last.top, target, last.bottom} : IntRect{target, last.bottom, target, last.bottom};
+      r.range = whole ? IntRect{target, last.top, target, last.bottom}
+                      : IntRect{target, last.bottom, target, last.bottom};
     else
-      r.range = whole ? IntRect{last.left, target, last.right, target} : IntRect{last.right, target, last.right, target};
+      r.range = whole ? IntRect{last.left, target, last.right, target}
+                      : IntRect{last.right, target, last.right, target};
   } else {
     return r;
   }

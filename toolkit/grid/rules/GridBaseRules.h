@@ -234,7 +234,8 @@ int FindGridSelectedCell(const std::vector<IntRect>& ranges, bool toggling, bool
 // Every range spanning several columns (then, with rows, several rows) replaced by single ones,
 // from the last range to the first, each range's pieces in its place. false and nothing changed
 // when the result would pass maxRanges.
-bool SplitGridRanges(std::vector<IntRect>& ranges, bool columns, bool rows, size_t maxRanges = size_t(1) << 20);
+bool SplitGridRanges(std::vector<IntRect>& ranges, bool columns, bool rows,
+                     size_t maxRanges = size_t(1) << 20);
 
 // ---- Painting state and hits -----------------------------------------------------------------
 
@@ -288,18 +289,18 @@ GridEdgeHit AdjustGridHitEdges(int flags, int column, int row, bool adjust, bool
 enum GridKeyModifiers : int { kGridKeyPlain = 0, kGridKeyCtrl = 1, kGridKeyShift = 2, kGridKeyCtrlShift = 3 };
 
 enum class GridKeyAction {
-  kNone,         // nothing changes
-  kDefault,      // not a key of the grid
-  kNextControl,  // Tab: scrollCode is 1 for the previous control
-  kReturn,       // OnReturnKey
-  kScroll,       // a WM_HSCROLL (horz) or WM_VSCROLL with scrollCode
+  kNone,             // nothing changes
+  kDefault,          // not a key of the grid
+  kNextControl,      // Tab: scrollCode is 1 for the previous control
+  kReturn,           // OnReturnKey
+  kScroll,           // a WM_HSCROLL (horz) or WM_VSCROLL with scrollCode
   kScrollThenRetry,  // Page keys: scroll a page (scrollCode), then ask again with scrolled set
-  kMove,         // the focus goes to target; the selection as select says
+  kMove,             // the focus goes to target; the selection as select says
 };
 enum class GridKeySelect {
-  kKeep,         // the selection stays
-  kExtendLast,   // the last range becomes range (replace last)
-  kReplace,      // range becomes the only range
+  kKeep,        // the selection stays
+  kExtendLast,  // the last range becomes range (replace last)
+  kReplace,     // range becomes the only range
 };
 
 struct GridKeyInput {

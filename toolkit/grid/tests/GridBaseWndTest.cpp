@@ -50,8 +50,8 @@ public:
   DWORD expandTick = 0;
   DWORD tipTick = 0;
 
-  void PaintCell(CDC& dc, int vc, int vr, int c, int r, const CRect& o, const CRect& i, const CRect& range, int area,
-                 int state) override {
+  void PaintCell(CDC& dc, int vc, int vr, int c, int r, const CRect& o, const CRect& i, const CRect& range,
+                 int area, int state) override {
     painted.push_back({c, r, area, state});
     CSolGridBaseWnd::PaintCell(dc, vc, vr, c, r, o, i, range, area, state);
   }
@@ -208,10 +208,14 @@ TEST_F(GridFixture, PaintingStatesAndTheWalkOrder) {
   for (const PaintedCell& p : grid.painted) {
     if (p.area != rules::kGridAreaData) continue;
     const int s = p.state & ~rules::kGridStateFocused;
-    if (p.column == 2 && p.row == 3) self = s;
-    else if (p.row == 3) row = s;
-    else if (p.column == 2) column = s;
-    else other = s;
+    if (p.column == 2 && p.row == 3)
+      self = s;
+    else if (p.row == 3)
+      row = s;
+    else if (p.column == 2)
+      column = s;
+    else
+      other = s;
   }
   EXPECT_EQ(self, 0x3);
   EXPECT_EQ(row, 0x2);
@@ -461,9 +465,9 @@ TEST_F(GridFixture, ADestroyedGridDrawsNoLineAfterItsWindowIsGone) {
 }
 
 TEST_F(GridFixture, ClicksWithSeveralRangesAndDrags) {
-  grid.ModifyScrollStyle(rules::kGridMultiRange | rules::kGridMultiRow | rules::kGridMultiColumn |
-                             rules::kGridDragSelects,
-                         0, TRUE);
+  grid.ModifyScrollStyle(
+      rules::kGridMultiRange | rules::kGridMultiRow | rules::kGridMultiColumn | rules::kGridDragSelects, 0,
+      TRUE);
   const int row = grid.GetVisibleItemRange().top + 1;
   const CRect a = grid.Cell(1, row), b = grid.Cell(3, row + 2);
   Press(WM_LBUTTONDOWN, a.CenterPoint(), MK_LBUTTON);
@@ -586,8 +590,8 @@ TEST(GridBaseWnd, TabAsksTheParentForTheNextOrPreviousControl) {
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = L"GridTestParent";
   ::RegisterClassW(&wc);
-  const HWND hParent = ::CreateWindowExW(0, L"GridTestParent", L"", WS_POPUP | WS_VISIBLE, 40, 40, 400, 300, nullptr,
-                                         nullptr, wc.hInstance, nullptr);
+  const HWND hParent = ::CreateWindowExW(0, L"GridTestParent", L"", WS_POPUP | WS_VISIBLE, 40, 40, 400, 300,
+                                         nullptr, nullptr, wc.hInstance, nullptr);
   ASSERT_TRUE(hParent);
   CWnd* pParent = CWnd::FromHandle(hParent);
   TestGrid grid;

@@ -14,7 +14,8 @@ GridAxis Axis(int count, int mode, int def, std::vector<int> extents = {}) {
   a.count = count;
   a.mode = mode;
   a.defaultExtent = def;
-  if (!extents.empty()) a.extent = [extents](int i) { return i < int(extents.size()) ? extents[size_t(i)] : 0; };
+  if (!extents.empty())
+    a.extent = [extents](int i) { return i < int(extents.size()) ? extents[size_t(i)] : 0; };
   return a;
 }
 
@@ -22,9 +23,10 @@ TEST(GridBaseRules, AreaCodesAndSides) {
   struct Case {
     int code, h, v;
   };
-  const Case cases[] = {{kGridAreaTop, 0, -1},         {kGridAreaBottom, 0, 1},     {kGridAreaLeft, -1, 0},
-                        {kGridAreaRight, 1, 0},        {kGridAreaTopLeft, -1, -1},  {kGridAreaTopRight, 1, -1},
-                        {kGridAreaBottomLeft, -1, 1},  {kGridAreaBottomRight, 1, 1}, {kGridAreaData, 0, 0}};
+  const Case cases[] = {
+      {kGridAreaTop, 0, -1},        {kGridAreaBottom, 0, 1},      {kGridAreaLeft, -1, 0},
+      {kGridAreaRight, 1, 0},       {kGridAreaTopLeft, -1, -1},   {kGridAreaTopRight, 1, -1},
+      {kGridAreaBottomLeft, -1, 1}, {kGridAreaBottomRight, 1, 1}, {kGridAreaData, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(GridAreaHorzSide(c.code), c.h) << std::hex << c.code;
     EXPECT_EQ(GridAreaVertSide(c.code), c.v) << std::hex << c.code;
@@ -102,9 +104,16 @@ TEST(GridBaseRules, VisibleRangeInPixelMode) {
   };
   const Case cases[] = {
       {"from the start", Axis(10, 1, 0, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}), 0, 120, {0, 2, 100}},
-      {"scrolled into a column", Axis(10, 1, 0, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}), 70, 100, {1, 3, 80}},
+      {"scrolled into a column",
+       Axis(10, 1, 0, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}),
+       70,
+       100,
+       {1, 3, 80}},
       {"uneven extents", Axis(4, 1, 0, {10, 200, 10, 10}), 15, 20, {1, 1, 95}},
-      {"a column ending at the position counts", Axis(10, 1, 0, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}), 50, 10,
+      {"a column ending at the position counts",
+       Axis(10, 1, 0, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}),
+       50,
+       10,
        {0, 1, 50}},
       {"past the end", Axis(2, 1, 0, {50, 50}), 500, 100, {0, -1, 0}},
       {"no columns", Axis(0, 1, 50), 0, 100, {0, -1, 0}},
@@ -216,9 +225,9 @@ TEST(GridBaseRules, SelectionQueries) {
     bool plain, toggling;
   };
   const Case cases[] = {
-      {0, 0, 1, true, true},   {1, 1, 2, true, false},  {1, 2, 1, true, true},  {3, 5, 1, true, true},
-      {5, 5, 0, false, false}, {1, -1, 2, true, true},  {-1, 1, 2, true, true}, {-1, 9, 0, false, false},
-      {-1, -1, 0, false, false},
+      {0, 0, 1, true, true},  {1, 1, 2, true, false},   {1, 2, 1, true, true},
+      {3, 5, 1, true, true},  {5, 5, 0, false, false},  {1, -1, 2, true, true},
+      {-1, 1, 2, true, true}, {-1, 9, 0, false, false}, {-1, -1, 0, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CountGridRangesAt(r, c.column, c.row), c.count) << c.column << "," << c.row;
@@ -279,14 +288,16 @@ TEST(GridBaseRules, CellStateFlags) {
       {"its row", hoverRowCol, kGridAreaData, 5, 3, dataHover, 0x2},
       {"its column", hoverRowCol, kGridAreaData, 2, 7, dataHover, 0x1},
       {"elsewhere", hoverRowCol, kGridAreaData, 1, 1, dataHover, 0},
-      {"no cell highlight without 0x40", kGridHoverData | kGridHoverRowData, kGridAreaData, 2, 3, dataHover, 0},
+      {"no cell highlight without 0x40", kGridHoverData | kGridHoverRowData, kGridAreaData, 2, 3, dataHover,
+       0},
       {"a row header hovered lights its row", kGridHoverOuter | kGridHoverCellOuter | kGridHoverRowData,
        kGridAreaData, 4, 3, rowHeaderHover, 0x2},
-      {"the hovered header itself", kGridHoverOuter | kGridHoverCellOuter, kGridAreaLeft, 0, 3, rowHeaderHover, 0x3},
+      {"the hovered header itself", kGridHoverOuter | kGridHoverCellOuter, kGridAreaLeft, 0, 3,
+       rowHeaderHover, 0x3},
       {"the right header of the same row", kGridHoverOuter | kGridHoverCellOuter, kGridAreaRight, 0, 3,
        rowHeaderHover, 0x3},
-      {"a row header of a hovered data row", kGridHoverData | kGridHoverRowOuter, kGridAreaLeft, 0, 3, dataHover,
-       0x2},
+      {"a row header of a hovered data row", kGridHoverData | kGridHoverRowOuter, kGridAreaLeft, 0, 3,
+       dataHover, 0x2},
       {"a column header of a hovered data column", kGridHoverData | kGridHoverColumnOuter, kGridAreaTop, 2, 1,
        dataHover, 0x1},
       {"a corner gets nothing", 0xFFFF, kGridAreaTopLeft, -1, -1, dataHover, 0},
@@ -323,11 +334,15 @@ TEST(GridBaseRules, HitZonesAndEdges) {
   struct Case {
     int x, y, flags;
   };
-  const Case cases[] = {{102, 60, kGridHitLeftZone},  {103, 60, 0},
-                        {157, 60, kGridHitRightZone}, {156, 60, 0},
-                        {130, 50, kGridHitTopZone},   {130, 73, kGridHitBottomZone},
+  const Case cases[] = {{102, 60, kGridHitLeftZone},
+                        {103, 60, 0},
+                        {157, 60, kGridHitRightZone},
+                        {156, 60, 0},
+                        {130, 50, kGridHitTopZone},
+                        {130, 73, kGridHitBottomZone},
                         {100, 50, kGridHitLeftZone | kGridHitTopZone},
-                        {99, 60, 0},                  {160, 60, 0}};
+                        {99, 60, 0},
+                        {160, 60, 0}};
   for (const Case& c : cases) EXPECT_EQ(GridZoneFlags(inner, c.x, c.y, zones), c.flags) << c.x << "," << c.y;
 
   // Column 3's left zone is column 2's right zone; column 0's is cleared with clearStart.
@@ -340,7 +355,8 @@ TEST(GridBaseRules, HitZonesAndEdges) {
   EXPECT_EQ(AdjustGridHitEdges(kGridAreaTop | kGridHitTopZone, 4, 1, true, false),
             (GridEdgeHit{kGridAreaTop | kGridHitBottomZone, 4, 0, true}));
   // A corner is no cell: nothing moves.
-  EXPECT_EQ(AdjustGridHitEdges(kGridAreaTopLeft, -1, -1, true, true), (GridEdgeHit{kGridAreaTopLeft, -1, -1, false}));
+  EXPECT_EQ(AdjustGridHitEdges(kGridAreaTopLeft, -1, -1, true, true),
+            (GridEdgeHit{kGridAreaTopLeft, -1, -1, false}));
 
   EXPECT_TRUE(IsGridHitCell(kGridAreaData, 0, 0));
   EXPECT_FALSE(IsGridHitCell(kGridAreaData, -1, 0));
@@ -354,8 +370,8 @@ TEST(GridBaseRules, HitZonesAndEdges) {
 }
 
 // Virtual keys and scroll codes as the system numbers them.
-constexpr int kTab = 0x09, kReturn = 0x0D, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25,
-              kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr int kTab = 0x09, kReturn = 0x0D, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24,
+              kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
 
 TEST(GridBaseRules, KeyTargets) {
   GridKeyInput base;
@@ -407,35 +423,169 @@ TEST(GridBaseRules, KeyTargets) {
   const uint32_t cells = kGridSelectCells, rows = kGridSelectRows;
   const Case cases[] = {
       {"Shift+Down without 0x800", kDown, kGridKeyShift, 1, cells, {3, 10}, 5, 20, false, none},
-      {"Shift+Down with 0x800 extends", kDown, kGridKeyShift, 1, cells | kGridMultiRow, {3, 10}, 5, 20, false,
+      {"Shift+Down with 0x800 extends",
+       kDown,
+       kGridKeyShift,
+       1,
+       cells | kGridMultiRow,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 11}, GridKeySelect::kExtendLast, {3, 10, 3, 11}, true, true)},
-      {"Down x3", kDown, kGridKeyPlain, 3, cells, {3, 10}, 5, 20, false,
+      {"Down x3",
+       kDown,
+       kGridKeyPlain,
+       3,
+       cells,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 13}, GridKeySelect::kReplace, {3, 13, 3, 13}, true, true)},
-      {"Down x3 clamped", kDown, kGridKeyPlain, 3, cells, {3, 198}, 5, 20, false,
+      {"Down x3 clamped",
+       kDown,
+       kGridKeyPlain,
+       3,
+       cells,
+       {3, 198},
+       5,
+       20,
+       false,
        move({3, 199}, GridKeySelect::kReplace, {3, 199, 3, 199}, true, true)},
       {"Down at the last row", kDown, kGridKeyPlain, 1, cells, {3, 199}, 5, 20, false, none},
-      {"Down without a focus lands on row 1", kDown, kGridKeyPlain, 1, cells, {-1, -1}, 5, 20, false,
+      {"Down without a focus lands on row 1",
+       kDown,
+       kGridKeyPlain,
+       1,
+       cells,
+       {-1, -1},
+       5,
+       20,
+       false,
        move({0, 1}, GridKeySelect::kReplace, {3, 1, 3, 1}, true, true)},
       {"Ctrl+Right scrolls a line", kRight, kGridKeyCtrl, 1, cells, {3, 10}, 5, 20, false, scroll(true, 1)},
-      {"Left in whole-rows mode scrolls", kLeft, kGridKeyPlain, 1, rows, {3, 10}, 5, 20, false, scroll(true, 0)},
+      {"Left in whole-rows mode scrolls",
+       kLeft,
+       kGridKeyPlain,
+       1,
+       rows,
+       {3, 10},
+       5,
+       20,
+       false,
+       scroll(true, 0)},
       {"Up without selection scrolls", kUp, kGridKeyPlain, 1, 0, {3, 10}, 5, 20, false, scroll(false, 0)},
-      {"Page Down to the last full row", kNext, kGridKeyPlain, 1, cells, {3, 10}, 5, 20, false,
+      {"Page Down to the last full row",
+       kNext,
+       kGridKeyPlain,
+       1,
+       cells,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 20}, GridKeySelect::kReplace, {3, 20, 3, 20}, true, true)},
-      {"Page Down at the last full row scrolls first", kNext, kGridKeyPlain, 1, cells, {3, 20}, 5, 20, false, retry},
-      {"... then moves", kNext, kGridKeyPlain, 1, cells, {3, 20}, 20, 35, true,
+      {"Page Down at the last full row scrolls first",
+       kNext,
+       kGridKeyPlain,
+       1,
+       cells,
+       {3, 20},
+       5,
+       20,
+       false,
+       retry},
+      {"... then moves",
+       kNext,
+       kGridKeyPlain,
+       1,
+       cells,
+       {3, 20},
+       20,
+       35,
+       true,
        move({3, 35}, GridKeySelect::kReplace, {3, 35, 3, 35}, true, true)},
-      {"Ctrl+Page Down to the last row", kNext, kGridKeyCtrl, 1, cells, {3, 10}, 5, 20, false,
+      {"Ctrl+Page Down to the last row",
+       kNext,
+       kGridKeyCtrl,
+       1,
+       cells,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 199}, GridKeySelect::kReplace, {3, 199, 3, 199}, true, true)},
-      {"Page Up whole rows", kPrior, kGridKeyPlain, 1, rows, {3, 10}, 5, 20, false,
+      {"Page Up whole rows",
+       kPrior,
+       kGridKeyPlain,
+       1,
+       rows,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 5}, GridKeySelect::kReplace, {3, 5, 3, 5}, false, true)},
-      {"Page Down without selection scrolls", kNext, kGridKeyPlain, 1, 0, {3, 10}, 5, 20, false, scroll(false, 3)},
-      {"Ctrl+Home scrolls to the top", kHome, kGridKeyCtrl, 1, cells, {3, 10}, 5, 20, false, scroll(false, 6)},
-      {"Home to column 0", kHome, kGridKeyPlain, 1, cells, {3, 10}, 5, 20, false,
+      {"Page Down without selection scrolls",
+       kNext,
+       kGridKeyPlain,
+       1,
+       0,
+       {3, 10},
+       5,
+       20,
+       false,
+       scroll(false, 3)},
+      {"Ctrl+Home scrolls to the top",
+       kHome,
+       kGridKeyCtrl,
+       1,
+       cells,
+       {3, 10},
+       5,
+       20,
+       false,
+       scroll(false, 6)},
+      {"Home to column 0",
+       kHome,
+       kGridKeyPlain,
+       1,
+       cells,
+       {3, 10},
+       5,
+       20,
+       false,
        move({0, 10}, GridKeySelect::kReplace, {0, 10, 0, 10}, true, true)},
-      {"End whole rows to the last row", kEnd, kGridKeyPlain, 1, rows, {3, 10}, 5, 20, false,
+      {"End whole rows to the last row",
+       kEnd,
+       kGridKeyPlain,
+       1,
+       rows,
+       {3, 10},
+       5,
+       20,
+       false,
        move({3, 199}, GridKeySelect::kReplace, {3, 199, 3, 199}, false, true)},
-      {"Ctrl+End whole rows scrolls right", kEnd, kGridKeyCtrl, 1, rows, {3, 10}, 5, 20, false, scroll(true, 7)},
-      {"Home without selection scrolls left", kHome, kGridKeyPlain, 1, 0, {3, 10}, 5, 20, false, scroll(true, 6)},
+      {"Ctrl+End whole rows scrolls right",
+       kEnd,
+       kGridKeyCtrl,
+       1,
+       rows,
+       {3, 10},
+       5,
+       20,
+       false,
+       scroll(true, 7)},
+      {"Home without selection scrolls left",
+       kHome,
+       kGridKeyPlain,
+       1,
+       0,
+       {3, 10},
+       5,
+       20,
+       false,
+       scroll(true, 6)},
       {"Shift+Tab", kTab, kGridKeyShift, 1, cells, {3, 10}, 5, 20, false, tabBack},
       {"Return", kReturn, kGridKeyPlain, 1, cells, {3, 10}, 5, 20, false, ret},
   };
@@ -451,7 +601,8 @@ TEST(GridBaseRules, KeyTargets) {
     in.scrolled = c.scrolled;
     if (c.style == rows) in.lastRange = {0, 10, 29, 10};
     GridKeyResult want = c.want;
-    if (c.style == rows && want.select == GridKeySelect::kReplace) want.range = {0, want.target.y, 29, want.target.y};
+    if (c.style == rows && want.select == GridKeySelect::kReplace)
+      want.range = {0, want.target.y, 29, want.target.y};
     EXPECT_EQ(GridKeyTarget(in), want) << c.name;
   }
   // Scrolls need their bar; other keys fall to the default handling.
