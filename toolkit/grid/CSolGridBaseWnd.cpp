@@ -488,15 +488,26 @@ void CSolGridBaseWnd::UpdateScrollBars() {
 }
 
 BOOL CSolGridBaseWnd::ScrollBy(int dx, int dy, BOOL bDoScroll) {
-  if ((dx || dy) && bDoScroll) HideExpandWindow();
+  const bool moving = (dx || dy) && bDoScroll;
+  if (moving) HideExpandWindow();
+  const CPoint old = GetScrollPosPair();
+  const CSize pageBefore = moving ? GetScrollPageSize(0) : CSize(0, 0);
   const BOOL r = CSolScrollItemWnd::ScrollBy(dx, dy, bDoScroll);
-  if (GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual) {
-    if (!(m_nStateBits & (kBitRescrollHorz | kBitRescrollVert)) && (dx || dy) && bDoScroll) {
-      m_nStateBits |= (GetHorzScrollMode() == rules::kScrollVirtual ? kBitRescrollHorz : 0) |
-                      (GetVertScrollMode() == rules::kScrollVirtual ? kBitRescrollVert : 0);
-      UpdateScrollBars();
-      m_nStateBits &= BYTE(~(kBitRescrollHorz | kBitRescrollVert));
-    }
+  if (r && moving && m_nUpdateDepth == 0 && GetScrollPageSize(0) != pageBefore) {
+    // Items of other extents came into view: the bars take the new page, and whatever the old
+    // page's limit cut off of the distance is scrolled now.
+    UpdateScrollBars();
+    const CPoint now = GetScrollPosPair();
+    const int x = IsScrollBarVisible(TRUE) ? rules::ClampScrollPos(int64_t(old.x) + dx, GetScrollLimit(SB_HORZ)) : now.x;
+    const int y = IsScrollBarVisible(FALSE) ? rules::ClampScrollPos(int64_t(old.y) + dy, GetScrollLimit(SB_VERT)) : now.y;
+    if (x != now.x || y != now.y) CSolScrollItemWnd::ScrollBy(x - now.x, y - now.y, TRUE);
+  }
+  if (moving && (GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual) &&
+      !(m_nStateBits & (kBitRescrollHorz | kBitRescrollVert))) {
+    m_nStateBits |= BYTE((GetHorzScrollMode() == rules::kScrollVirtual ? kBitRescrollHorz : 0) |
+                         (GetVertScrollMode() == rules::kScrollVirtual ? kBitRescrollVert : 0));
+    UpdateScrollBars();
+    m_nStateBits &= BYTE(~(kBitRescrollHorz | kBitRescrollVert));
   }
   return r;
 }

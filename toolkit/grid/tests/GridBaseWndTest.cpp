@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -44,6 +45,8 @@ public:
   int appliedIndex = -1;
   BOOL appliedColumns = FALSE;
   int maxExtent = 0x7FFF;
+  bool cancelWhileApplying = false;
+  int pastEndRow = INT_MAX;  // rows from here on lie past the end of virtual data
   bool refuseFocus = false;
   int tooltips = 0;
   int expands = 0;
@@ -57,6 +60,8 @@ public:
   }
   void ApplyTrackedExtent(BOOL bColumns, int index, int extent) override {
     ++applied;
+    // A cancel sent from inside the cancel that finishes the resize is refused.
+    if (cancelWhileApplying) SendMessage(WM_CANCELMODE);
     appliedColumns = bColumns;
     appliedIndex = index;
     appliedExtent = extent;
@@ -67,6 +72,9 @@ public:
     return TRUE;
   }
   BOOL OnFocusChanging(const CPoint&, CPoint&, BOOL&, BOOL&, BOOL&, BOOL&) override { return !refuseFocus; }
+  BOOL IsRowPastEnd(int nRow, LPARAM) override { return nRow >= pastEndRow; }
+  BOOL IsVirtualAtBegin(BOOL bHorz) override { return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtBegin(bHorz); }
+  BOOL IsVirtualAtEnd(BOOL bHorz) override { return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtEnd(bHorz); }
   BOOL ShowCellTooltip(const GridHitTestRecord&) override {
     ++tooltips;
     return TRUE;
@@ -415,7 +423,8 @@ TEST_F(GridFixture, ColumnResizeStartsAtEdgesAndErasesItsLineOnce) {
   EXPECT_EQ(grid.applied, 0);
 
   // Every other way out erases the line too: cancel mode, a right click, a hidden window.
-  for (int way = 0; way < 3; ++way) {
+  grid.cancelWhileApplying = true;
+  for (int way = 0; way < 5; ++way) {
     grid.UpdateWindow();
     const std::vector<COLORREF> start = Band(grid, c1.left - 1, 0, client.bottom);
     const std::vector<COLORREF> moved = Band(grid, c1.right + 31, 0, client.bottom);
@@ -425,15 +434,29 @@ TEST_F(GridFixture, ColumnResizeStartsAtEdgesAndErasesItsLineOnce) {
     if (way == 0) grid.SendMessage(WM_CANCELMODE);
     if (way == 1) Press(WM_RBUTTONDOWN, CPoint(10, 10));
     if (way == 2) grid.ShowWindow(SW_HIDE);
+    CWnd other;
+    if (way == 3) {
+      other.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &frame.wnd, 77);
+      ::SetCapture(other.m_hWnd);
+    }
+    if (way == 4) grid.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
     EXPECT_EQ(grid.m_nTrackState, 0) << way;
     EXPECT_NE(::GetCapture(), grid.m_hWnd) << way;
     if (way == 2) {
       grid.ShowWindow(SW_SHOW);
       grid.UpdateWindow();
     }
+    if (other.m_hWnd) {
+      ::ReleaseCapture();
+      other.DestroyWindow();
+    }
     EXPECT_EQ(Band(grid, c1.left - 1, 0, client.bottom), start) << way;
     EXPECT_EQ(Band(grid, c1.right + 31, 0, client.bottom), moved) << way;
   }
+
+  // Each of those ends applied the new extent once, re-entry refused.
+  EXPECT_EQ(grid.applied, 5);
+  grid.cancelWhileApplying = false;
 
   // Live: every move applies.
   grid.ModifyScrollStyle(rules::kGridLiveColumnResize, 0, FALSE);
@@ -651,6 +674,57 @@ TEST_F(GridFixture, HoverTipsAndTheDelayedExpandWindow) {
   Press(WM_MOUSEMOVE, outside);
   EXPECT_TRUE(grid.m_hover.IsEmpty());
   EXPECT_NE(::GetCapture(), grid.m_hWnd);
+}
+
+TEST_F(GridFixture, TheFocusStaysInsideVirtualData) {
+  grid.SetRowCount(-1, TRUE);
+  ASSERT_EQ(grid.GetVertScrollMode(), 3);
+  grid.pastEndRow = 5;
+  grid.SetFocusCell(nullptr, CPoint(1, 8), FALSE, FALSE, FALSE, FALSE);
+  grid.KeepFocusInVirtualRange(TRUE);
+  EXPECT_EQ(grid.GetFocusCell(), CPoint(1, 4));
+  // Nothing left before it: the focus goes.
+  grid.pastEndRow = 0;
+  grid.KeepFocusInVirtualRange(TRUE);
+  EXPECT_EQ(grid.GetFocusCell(), CPoint(-1, -1));
+}
+
+TEST_F(GridFixture, HoverCaptureIsGivenBackOnEveryWayOut) {
+  grid.ModifyScrollStyleEx(0x1 | 0x40, 0, TRUE);
+  frame.wnd.SetForegroundWindow();
+  PumpMessages();
+  const CRect cell = grid.Cell(2, grid.GetVisibleItemRange().top + 1);
+  CPoint screen = cell.CenterPoint();
+  grid.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  for (int way = 0; way < 2; ++way) {
+    Press(WM_MOUSEMOVE, cell.CenterPoint());
+    const HWND hGrid = grid.m_hWnd;
+    ASSERT_EQ(::GetCapture(), hGrid) << way;
+    if (way == 0) grid.SendMessage(WM_CANCELMODE);
+    if (way == 1) grid.DestroyWindow();
+    EXPECT_EQ(::GetCapture(), nullptr) << way;
+    EXPECT_TRUE(grid.m_hover.IsEmpty()) << way;
+  }
+}
+
+TEST_F(GridFixture, CountsAndExtentsFromCallersAreBounded) {
+  // A zero default extent never divides; the page is still at least one item.
+  grid.SetDefaultRowExtent(0, TRUE);
+  grid.SetDefaultColumnExtent(0, TRUE);
+  EXPECT_GE(grid.GetItemsPerPage(1).cy, 1);
+  Repaint();
+  // 100,000 rows of 32,767 pixels in pixel mode: the total is clamped, not wrapped.
+  grid.SetDefaultColumnExtent(60, FALSE);
+  grid.ModifyScrollStyle(0x5, 0xF, TRUE);
+  grid.SetRowCount(100000, FALSE);
+  grid.SetDefaultRowExtent(32767, TRUE);
+  EXPECT_EQ(grid.GetScrollTotalSize().cy, INT_MAX);
+  EXPECT_EQ(grid.GetRowsHeight(100000), INT_MAX);
+  Repaint();
+  grid.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  Repaint();
+  EXPECT_FALSE(grid.painted.empty());
 }
 
 }  // namespace grid_base_wnd_test
