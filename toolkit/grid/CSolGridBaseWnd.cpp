@@ -275,7 +275,9 @@ BOOL CSolGridBaseWnd::InsertColumns(int nPosition, int nCount, BOOL bRedraw) {
   if (nCount > 0) {
     CancelHover(TRUE);
     m_nColumnCount = r.newCount;
-    m_ptFocus.x = focus;
+    CPoint f = m_ptFocus;
+    f.x = focus;
+    if (f != m_ptFocus) SetFocusCell(nullptr, f, FALSE, FALSE, FALSE, FALSE);
     m_ranges = ranges;
   }
   if (bRedraw && m_hWnd) UpdateScrollBars(), Redraw();
@@ -291,7 +293,9 @@ BOOL CSolGridBaseWnd::InsertRows(int nPosition, int nCount, BOOL bRedraw) {
   if (nCount > 0) {
     CancelHover(TRUE);
     m_nRowCount = r.newCount;
-    m_ptFocus.y = focus;
+    CPoint f = m_ptFocus;
+    f.y = focus;
+    if (f != m_ptFocus) SetFocusCell(nullptr, f, FALSE, FALSE, FALSE, FALSE);
     m_ranges = ranges;
   }
   if (bRedraw && m_hWnd) UpdateScrollBars(), Redraw();
@@ -306,8 +310,11 @@ int CSolGridBaseWnd::RemoveColumns(int nPosition, int nCount, BOOL bRedraw) {
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nColumnCount -= n;
-  m_ptFocus = CPoint(focus.x, focus.y);
-  m_ranges = ranges;
+  if (CPoint(focus.x, focus.y) != m_ptFocus) SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
+  if (m_nColumnCount == 0)
+    ClearSelection(FALSE, FALSE);
+  else
+    m_ranges = ranges;
   if (bRedraw && m_hWnd) UpdateScrollBars(), Redraw();
   return n;
 }
@@ -320,8 +327,11 @@ int CSolGridBaseWnd::RemoveRows(int nPosition, int nCount, BOOL bRedraw) {
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nRowCount -= n;
-  m_ptFocus = CPoint(focus.x, focus.y);
-  m_ranges = ranges;
+  if (CPoint(focus.x, focus.y) != m_ptFocus) SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
+  if (m_nRowCount == 0)
+    ClearSelection(FALSE, FALSE);
+  else
+    m_ranges = ranges;
   if (bRedraw && m_hWnd) UpdateScrollBars(), Redraw();
   return n;
 }
@@ -633,12 +643,11 @@ BOOL CSolGridBaseWnd::EnsureColumnVisible(int nColumn, BOOL bRedraw) {
     GetVisibleColumnRange(first, last, offset);
     const CRect data = GetDataRect();
     // The last column counts as visible only when it is whole.
-    if (last >= first) {
-      CRect o, i;
-      int vc, vr;
-      const int row = std::max(0, int(GetVisibleItemRange().top));
-      if (GetCellRect(last, row, 0, 0, o, i, vc, vr) && o.right > data.right && last > first) --last;
-    }
+    if (last > first && rules::GridSpanStart(offset, first, last + 1, [&](int i) {
+                          int b, a;
+                          return GetColumnExtent(i, b, a);
+                        }) > data.right)
+      --last;
     d = rules::GridEnsureVisibleDistance(ColumnAxis(*this), nColumn, first, last, pos, data.Width());
   }
   if (d != 0) return ScrollBy(d, 0, bRedraw);
@@ -691,9 +700,17 @@ void CSolGridBaseWnd::KeepFocusInVirtualRange(BOOL bRedraw) {
     LONG& idx = bHorz ? f.x : f.y;
     if (idx < 0 || IsVirtualAtBegin(bHorz) || IsVirtualAtEnd(bHorz)) continue;
     const LONG start = idx;
-    while (idx >= 0 &&
-           (bHorz ? IsColumnPastEnd(idx, rules::kGridAreaData) : IsRowPastEnd(idx, rules::kGridAreaData)))
-      --idx;
+    const auto pastEnd = [&](LONG i) {
+      return bHorz ? IsColumnPastEnd(i, rules::kGridAreaData) : IsRowPastEnd(i, rules::kGridAreaData);
+    };
+    // Virtual indexes count from the window's edge: past the end, the walk back starts at the
+    // last visible item, so that a wild index costs no more than a page.
+    if (pastEnd(idx)) {
+      int first, last, offset;
+      bHorz ? GetVisibleColumnRange(first, last, offset) : GetVisibleRowRange(first, last, offset);
+      idx = std::min<LONG>(idx, std::max(last, 0));
+    }
+    while (idx >= 0 && pastEnd(idx)) --idx;
     // The item at the far edge that is only partly in view does not keep the focus either.
     if (idx >= 0) {
       CRect o, i;
@@ -753,9 +770,11 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
   if (lc < fc && lr < fr) return FALSE;
   const CRect range(fc, fr, lc, lr);
   const DWORD style = GetScrollStyle();
-  bool byColumns = (style & rules::kGridPreferColumns) != 0;
-  if (byColumns && GetHorzScrollMode() <= rules::kScrollPixels) byColumns = false;
-  if (!byColumns && GetVertScrollMode() <= rules::kScrollPixels) byColumns = true;
+  // Column by column when asked, but row by row over a horizontal pixel axis; row by row when
+  // not asked, but column by column over a vertical pixel axis.
+  const bool preferColumns = (style & rules::kGridPreferColumns) != 0;
+  const bool byColumns = preferColumns ? GetHorzScrollMode() > rules::kScrollPixels
+                                       : GetVertScrollMode() <= rules::kScrollPixels;
   bool stop = false;
   int saved = 0;
   const auto clipTo = [&](const CRect& r) {
@@ -2043,6 +2062,17 @@ void CSolGridBaseWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   FullyVisibleRows(in.firstFullRow, in.lastFullRow);
+  {
+    int first, last, offset;
+    GetVisibleColumnRange(first, last, offset);
+    in.lastVisibleColumn = last;
+    GetVisibleRowRange(first, last, offset);
+    in.lastVisibleRow = last;
+    in.nextColumnPastEnd = IsColumnPastEnd(std::max(m_ptFocus.x, 0L) + 1, rules::kGridAreaData) != FALSE;
+    in.nextRowPastEnd = IsRowPastEnd(std::max(m_ptFocus.y, 0L) + 1, rules::kGridAreaData) != FALSE;
+    in.atHorzEnd = IsVirtualAtEnd(TRUE) != FALSE;
+    in.atVertEnd = IsVirtualAtEnd(FALSE) != FALSE;
+  }
   rules::GridKeyResult r = rules::GridKeyTarget(in);
   if (r.action == rules::GridKeyAction::kScrollThenRetry) {
     SendScroll(false, r.scrollCode);
@@ -2065,6 +2095,18 @@ void CSolGridBaseWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       UpdateHover(nullptr);
       return;
     case rules::GridKeyAction::kMove: {
+      // The page keys on an unlimited axis step back over rows past the end of the data.
+      if ((nChar == VK_PRIOR || nChar == VK_NEXT) && GetVertScrollMode() == rules::kScrollVirtual) {
+        while (r.target.y >= 0 && IsRowPastEnd(r.target.y, rules::kGridAreaData)) --r.target.y;
+        if (r.target.y < 0) {
+          ResetFocus(TRUE);
+          return;
+        }
+        if (r.select == rules::GridKeySelect::kExtendLast)
+          r.range.bottom = r.target.y;
+        else if (r.select == rules::GridKeySelect::kReplace)
+          r.range.top = r.range.bottom = r.target.y;
+      }
       if (r.select == rules::GridKeySelect::kExtendLast && !m_ranges.empty())
         SelectRange(ToCRect(r.range), FALSE, TRUE, FALSE);
       else if (r.select == rules::GridKeySelect::kReplace)

@@ -616,6 +616,10 @@ GridKeyResult GridKeyTarget(const GridKeyInput& in) {
           if (horz ? in.atHorzEnd : in.atVertEnd) return r;
           return Scroll(horz, kSbLineForward, true);
         }
+        // Virtual indexes count from the window's edge: before the last (partly) visible item
+        // the data scrolls under a focus that keeps its index.
+        const int lastVisible = horz ? in.lastVisibleColumn : in.lastVisibleRow;
+        if (!back && lastVisible >= 0 && cur >= lastVisible - 1) return Scroll(horz, kSbLineForward, true);
         const int64_t t = back ? std::max<int64_t>(int64_t(cur) - step, 0) : int64_t(cur) + step;
         return MoveAlong(in, horz, ClampToInt(t), fc, fr, forced, last);
       }
@@ -633,7 +637,8 @@ GridKeyResult GridKeyTarget(const GridKeyInput& in) {
         return r;
       }
       if (in.rowCount == 0) return r;
-      const int lastRow = in.rowCount < 0 ? INT_MAX : in.rowCount - 1;
+      // An unlimited axis ends, as far as the keys know, at the last fully visible row.
+      const int lastRow = in.rowCount < 0 ? std::max(in.lastFullRow, 0) : in.rowCount - 1;
       int target;
       if (in.modifiers & kGridKeyCtrl) {
         target = up ? 0 : lastRow;

@@ -613,6 +613,33 @@ TEST(GridBaseRules, KeyTargets) {
   EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kNone);
   in.key = 'A';
   EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kDefault);
+
+  // An unlimited row axis: Up at row 0 and Down at the edge of the view scroll a line; Down
+  // with the next row past the end of the data scrolls only while the data has more.
+  in = base;
+  in.rowCount = -1;
+  in.vertMode = 3;
+  in.vertBar = false;
+  in.lastVisibleRow = 12;
+  in.key = kUp;
+  in.focus = {3, 0};
+  EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kScroll);
+  EXPECT_EQ(GridKeyTarget(in).scrollCode, 0);
+  in.key = kDown;
+  in.focus = {3, 11};
+  EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kScroll);
+  EXPECT_EQ(GridKeyTarget(in).scrollCode, 1);
+  in.focus = {3, 5};
+  EXPECT_EQ(GridKeyTarget(in).target, (IntPoint{3, 6}));
+  in.nextRowPastEnd = true;
+  EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kScroll);
+  in.atVertEnd = true;
+  EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kNone);
+  // Ctrl+Page Down there ends at the last fully visible row, not at INT_MAX.
+  in.key = kNext;
+  in.modifiers = kGridKeyCtrl;
+  in.lastFullRow = 11;
+  EXPECT_EQ(GridKeyTarget(in).target, (IntPoint{3, 11}));
 }
 
 }  // namespace
