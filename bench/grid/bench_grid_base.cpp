@@ -47,7 +47,8 @@ std::vector<double> PageDowns(CSolGridBaseWnd& grid, int pages) {
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::max(4, std::atoi(argv[1])) : 80;
   CWnd frame;
-  frame.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 820, 620), nullptr, 0);
+  frame.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 820, 620), nullptr,
+                 0);
   CSolGridBaseWnd grid;
   if (!grid.Create(&frame, CRect(10, 10, 810, 610), 1,
                    0x000A | rules::kGridSelectCells | rules::kGridHorzLines | rules::kGridVertLines,
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
   CRect client;
   grid.GetClientRect(&client);
   for (int i = 0; i < 4000; ++i) {
-    GridHitTestRecord rec(CPoint(int(client.left) + (i * 37) % client.Width(), int(client.top) + (i * 53) % client.Height()));
+    GridHitTestRecord rec(
+        CPoint(int(client.left) + (i * 37) % client.Width(), int(client.top) + (i * 53) % client.Height()));
     const auto t0 = std::chrono::steady_clock::now();
     grid.HitTest(rec, FALSE, TRUE, FALSE);
     hits.push_back(Ms(t0) * 1000.0);
@@ -103,10 +105,11 @@ int main(int argc, char** argv) {
   const double frameMs = 1000.0 / 60.0;
   const double h = Median(hits), p = Median(plain2), s = Median(selected);
   std::printf("rows %d, columns %d, page downs %d\n", kRows, kColumns, pages);
-  std::printf("alone: the repaint %.3f ms, the bar's position drawn by the system %.3f ms\n", Median(repaints),
-              Median(bar));
+  std::printf("alone: the repaint %.3f ms, the bar's position drawn by the system %.3f ms\n",
+              Median(repaints), Median(bar));
   std::printf("hit test for a mouse move: median %.2f us (target: at most 20)\n", h);
-  std::printf("Page Down with repaint: median %.3f ms, %.2f of a 60 Hz frame (target: at most 1)\n", p, p / frameMs);
+  std::printf("Page Down with repaint: median %.3f ms, %.2f of a 60 Hz frame (target: at most 1)\n", p,
+              p / frameMs);
   std::printf(
       "Page Down with repaint, three whole columns selected by toggling ranges: median %.3f ms, %.2f of a "
       "frame, %.2f times the plain repaint (target: at most 1.5)\n",

@@ -310,7 +310,8 @@ int CSolGridBaseWnd::RemoveColumns(int nPosition, int nCount, BOOL bRedraw) {
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nColumnCount -= n;
-  if (CPoint(focus.x, focus.y) != m_ptFocus) SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
+  if (CPoint(focus.x, focus.y) != m_ptFocus)
+    SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
   if (m_nColumnCount == 0)
     ClearSelection(FALSE, FALSE);
   else
@@ -327,7 +328,8 @@ int CSolGridBaseWnd::RemoveRows(int nPosition, int nCount, BOOL bRedraw) {
   if (n < 0) return 0;
   CancelHover(TRUE);
   m_nRowCount -= n;
-  if (CPoint(focus.x, focus.y) != m_ptFocus) SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
+  if (CPoint(focus.x, focus.y) != m_ptFocus)
+    SetFocusCell(nullptr, CPoint(focus.x, focus.y), FALSE, FALSE, FALSE, FALSE);
   if (m_nRowCount == 0)
     ClearSelection(FALSE, FALSE);
   else
@@ -508,11 +510,16 @@ BOOL CSolGridBaseWnd::ScrollBy(int dx, int dy, BOOL bDoScroll) {
     // page's limit cut off of the distance is scrolled now.
     UpdateScrollBars();
     const CPoint now = GetScrollPosPair();
-    const int x = IsScrollBarVisible(TRUE) ? rules::ClampScrollPos(int64_t(old.x) + dx, GetScrollLimit(SB_HORZ)) : now.x;
-    const int y = IsScrollBarVisible(FALSE) ? rules::ClampScrollPos(int64_t(old.y) + dy, GetScrollLimit(SB_VERT)) : now.y;
+    const int x = IsScrollBarVisible(TRUE)
+                      ? rules::ClampScrollPos(int64_t(old.x) + dx, GetScrollLimit(SB_HORZ))
+                      : now.x;
+    const int y = IsScrollBarVisible(FALSE)
+                      ? rules::ClampScrollPos(int64_t(old.y) + dy, GetScrollLimit(SB_VERT))
+                      : now.y;
     if (x != now.x || y != now.y) CSolScrollItemWnd::ScrollBy(x - now.x, y - now.y, TRUE);
   }
-  if (moving && (GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual) &&
+  if (moving &&
+      (GetHorzScrollMode() == rules::kScrollVirtual || GetVertScrollMode() == rules::kScrollVirtual) &&
       !(m_nStateBits & (kBitRescrollHorz | kBitRescrollVert))) {
     m_nStateBits |= BYTE((GetHorzScrollMode() == rules::kScrollVirtual ? kBitRescrollHorz : 0) |
                          (GetVertScrollMode() == rules::kScrollVirtual ? kBitRescrollVert : 0));

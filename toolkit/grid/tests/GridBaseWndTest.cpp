@@ -73,8 +73,12 @@ public:
   }
   BOOL OnFocusChanging(const CPoint&, CPoint&, BOOL&, BOOL&, BOOL&, BOOL&) override { return !refuseFocus; }
   BOOL IsRowPastEnd(int nRow, LPARAM) override { return nRow >= pastEndRow; }
-  BOOL IsVirtualAtBegin(BOOL bHorz) override { return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtBegin(bHorz); }
-  BOOL IsVirtualAtEnd(BOOL bHorz) override { return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtEnd(bHorz); }
+  BOOL IsVirtualAtBegin(BOOL bHorz) override {
+    return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtBegin(bHorz);
+  }
+  BOOL IsVirtualAtEnd(BOOL bHorz) override {
+    return AxisMode(bHorz) == 3 ? FALSE : CSolGridBaseWnd::IsVirtualAtEnd(bHorz);
+  }
   BOOL ShowCellTooltip(const GridHitTestRecord&) override {
     ++tooltips;
     return TRUE;
