@@ -118,6 +118,24 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
       << std::string(page.Status().begin(), page.Status().end());
   EXPECT_TRUE(page.StatusHas(L"focus 0 6"));
   EXPECT_TRUE(page.Shot(L"grid-base-rows.png"));
+
+  // Pixel scrolling with open corners: scrolled down by the wheel, the top-left corner's edge
+  // towards the data turns dotted; its edge towards the columns, with nothing scrolled
+  // sideways, stays solid.
+  ASSERT_TRUE(kvgui::PostCommand(page.frame, kStyleCommand));
+  ASSERT_TRUE(kvgui::PostCommand(page.frame, kStyleExCommand + 27));
+  ASSERT_TRUE(kvgui::MoveTo(page.grid, CellCentre(4, 8)));
+  ASSERT_TRUE(kvgui::Wheel(-2));
+  kvgui::Image corners;
+  EXPECT_TRUE(page.Shot(L"grid-base-open-corners.png", &corners));
+  POINT corner{0, 0};
+  ::ClientToScreen(page.grid, &corner);
+  const int cx = corner.x - rc.left, cy = corner.y - rc.top;
+  const int bottom = cy + kDataTop - 1, right = cx + kDataLeft - 1;
+  int changes = 0;
+  for (int x = cx + 4; x < cx + 40; ++x) changes += corners.At(x, bottom) != corners.At(x + 1, bottom);
+  EXPECT_GT(changes, 10);
+  for (int y = cy + 4; y < cy + 30; ++y) EXPECT_EQ(corners.At(right, y), corners.At(right, y + 1)) << y;
 }
 
 }  // namespace
