@@ -440,7 +440,7 @@ CRect& CSolGridBaseWnd::CalcClientLayout(CRect& rc, BOOL bDoLayout, const RECT* 
   std::vector<int> e;
   const auto sum = [&](int n, auto get) {
     e.clear();
-    for (int i = 0; i < n && i < 4096; ++i) e.push_back(get(i));
+    for (int i = 0; i < n && i < rules::kGridMaxOuterItems; ++i) e.push_back(get(i));
     return rules::SumGridExtents(e);
   };
   const int top = sum(GetTopOuterRowCount(), [&](int i) { return GetOuterRowExtent(TRUE, i, TRUE); });
@@ -593,7 +593,8 @@ BOOL CSolGridBaseWnd::GetCellRect(int nColumn, int nRow, int nHorzSide, int nVer
   int x1, x2, ix1, ix2, y1, y2, iy1, iy2;
   if (nHorzSide != 0) {
     const CRect& area = nHorzSide < 0 ? m_rcLeft : m_rcRight;
-    const int n = nHorzSide < 0 ? GetLeftOuterColumnCount() : GetRightOuterColumnCount();
+    const int n = std::min(nHorzSide < 0 ? GetLeftOuterColumnCount() : GetRightOuterColumnCount(),
+                           int(rules::kGridMaxOuterItems));
     if (area.IsRectEmpty() || nColumn < 0 || nColumn >= n) return FALSE;
     x1 = rules::GridSpanStart(area.left, 0, nColumn,
                               [&](int i) { return GetOuterColumnExtent(nHorzSide < 0, i, TRUE); });
@@ -613,7 +614,8 @@ BOOL CSolGridBaseWnd::GetCellRect(int nColumn, int nRow, int nHorzSide, int nVer
   }
   if (nVertSide != 0) {
     const CRect& area = nVertSide < 0 ? m_rcTop : m_rcBottom;
-    const int n = nVertSide < 0 ? GetTopOuterRowCount() : GetBottomOuterRowCount();
+    const int n = std::min(nVertSide < 0 ? GetTopOuterRowCount() : GetBottomOuterRowCount(),
+                           int(rules::kGridMaxOuterItems));
     if (area.IsRectEmpty() || nRow < 0 || nRow >= n) return FALSE;
     y1 = rules::GridSpanStart(area.top, 0, nRow,
                               [&](int i) { return GetOuterRowExtent(nVertSide < 0, i, TRUE); });
@@ -818,7 +820,8 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
       return false;
     }
     const bool bNear = area == rules::kGridAreaLeft;
-    const int n = bNear ? GetLeftOuterColumnCount() : GetRightOuterColumnCount();
+    const int n = std::min(bNear ? GetLeftOuterColumnCount() : GetRightOuterColumnCount(),
+                           int(rules::kGridMaxOuterItems));
     int64_t x = a.left;
     for (int k = 0; k < n && !stop; ++k) {
       const int e = GetOuterColumnExtent(bNear, k, TRUE);
@@ -848,7 +851,8 @@ BOOL CSolGridBaseWnd::WalkCells(CDC* pDC, BOOL bFocused, GridHitTestRecord* pHit
       return false;
     }
     const bool bNear = area == rules::kGridAreaTop;
-    const int n = bNear ? GetTopOuterRowCount() : GetBottomOuterRowCount();
+    const int n =
+        std::min(bNear ? GetTopOuterRowCount() : GetBottomOuterRowCount(), int(rules::kGridMaxOuterItems));
     int64_t y = a.top;
     for (int k = 0; k < n; ++k) {
       const int e = GetOuterRowExtent(bNear, k, TRUE);

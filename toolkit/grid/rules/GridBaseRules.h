@@ -140,6 +140,10 @@ struct GridAxis {
   int ExtentOf(int i) const { return (uniform || !extent) ? defaultExtent : extent(i); }
 };
 
+// The most outer rows (columns) on one side that the layout and the walk look at: headers and
+// footers are a handful, and a wild count must not make every paint walk it.
+constexpr int kGridMaxOuterItems = 4096;
+
 // A count a caller may set: -1 (unlimited) or any non-negative number.
 inline bool IsValidGridCount(int count) { return count >= -1; }
 

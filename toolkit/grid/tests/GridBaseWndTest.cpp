@@ -729,6 +729,14 @@ TEST_F(GridFixture, CountsAndExtentsFromCallersAreBounded) {
   grid.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
   Repaint();
   EXPECT_FALSE(grid.painted.empty());
+  // A wild outer count with outer extents of 0 (no data columns) is walked only so far.
+  grid.SetColumnCount(0, FALSE);
+  grid.SetTopOuterRowCount(1000000000, TRUE);
+  Repaint();
+  GridHitTestRecord rec(CPoint(10, 10));
+  grid.HitTest(rec, TRUE, TRUE, TRUE);
+  // Without data columns the top rows take no height: the point is in the left column.
+  EXPECT_EQ(rec.GetVertSide(), 0);
 }
 
 }  // namespace grid_base_wnd_test
