@@ -680,6 +680,77 @@ TEST_F(GridFixture, HoverTipsAndTheDelayedExpandWindow) {
   EXPECT_NE(::GetCapture(), grid.m_hWnd);
 }
 
+// The keys again, as a person sends them: through SendInput with the modifiers held, so that
+// the grid reads them from the thread's own key state.
+void SendChord(WORD vk, bool ctrl, bool shift) {
+  std::vector<INPUT> in;
+  const auto key = [&](WORD k, bool up) {
+    INPUT i = {};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  if (ctrl) key(VK_CONTROL, false);
+  if (shift) key(VK_SHIFT, false);
+  key(vk, false);
+  key(vk, true);
+  if (shift) key(VK_SHIFT, true);
+  if (ctrl) key(VK_CONTROL, true);
+  ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 150) {
+    PumpMessages();
+    ::Sleep(5);
+  }
+}
+
+TEST_F(GridFixture, KeysSentAsInput) {
+  frame.wnd.SetForegroundWindow();
+  grid.SetFocus();
+  PumpMessages();
+  ASSERT_EQ(::GetFocus(), grid.m_hWnd);
+  struct Case {
+    const char* name;
+    WORD key;
+    bool ctrl, shift;
+    CPoint from;  // (-1, -1): no focus
+    CPoint to;    // (-2, -2): the focus stays and the view scrolls
+  };
+  const Case cases[] = {
+      {"Shift+Down without spans", VK_DOWN, false, true, CPoint(2, 5), CPoint(2, 5)},
+      {"Down", VK_DOWN, false, false, CPoint(2, 5), CPoint(2, 6)},
+      {"Up", VK_UP, false, false, CPoint(2, 5), CPoint(2, 4)},
+      {"Right", VK_RIGHT, false, false, CPoint(2, 5), CPoint(3, 5)},
+      {"Home", VK_HOME, false, false, CPoint(2, 5), CPoint(0, 5)},
+      {"End", VK_END, false, false, CPoint(2, 5), CPoint(29, 5)},
+      {"Ctrl+Page Down", VK_NEXT, true, false, CPoint(2, 5), CPoint(2, 199)},
+      {"Down without a focus", VK_DOWN, false, false, CPoint(-1, -1), CPoint(0, 1)},
+      {"Ctrl+Right", VK_RIGHT, true, false, CPoint(2, 5), CPoint(-2, -2)},
+  };
+  for (const Case& c : cases) {
+    grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    grid.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+    if (c.from.x < 0) {
+      grid.ResetFocus(TRUE);
+      grid.ClearSelection(FALSE, TRUE);
+    } else
+      grid.SetFocusCell(nullptr, c.from, TRUE, TRUE, TRUE, TRUE);
+    const int pos = grid.GetScrollPos(SB_HORZ, FALSE);
+    SendChord(c.key, c.ctrl, c.shift);
+    if (c.to.x == -2) {
+      EXPECT_EQ(grid.GetFocusCell(), c.from) << c.name;
+      EXPECT_EQ(grid.GetScrollPos(SB_HORZ, FALSE), pos + 1) << c.name;
+      continue;
+    }
+    EXPECT_EQ(grid.GetFocusCell(), c.to) << c.name;
+    if (c.to != c.from) {
+      EXPECT_EQ(grid.GetSelectionRangeCount(), 1) << c.name;
+      EXPECT_TRUE(grid.IsCellSelected(c.to.x, c.to.y)) << c.name;
+    }
+  }
+}
+
 TEST_F(GridFixture, TheFocusStaysInsideVirtualData) {
   grid.SetRowCount(-1, TRUE);
   ASSERT_EQ(grid.GetVertScrollMode(), 3);
