@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/grid/CSolGridBaseWnd.h"
 #include "toolkit/grid/rules/GridBaseRules.h"
 #include "toolkit/grid/tests/GridTestSupport.h"
@@ -749,6 +750,51 @@ TEST_F(GridFixture, KeysSentAsInput) {
       EXPECT_TRUE(grid.IsCellSelected(c.to.x, c.to.y)) << c.name;
     }
   }
+}
+
+TEST_F(GridFixture, HoverWaitsForAToolkitMenuAndTheTooltipIsRaisedWhenShown) {
+  grid.ModifyScrollStyleEx(0x1 | 0x40, 0, TRUE);
+  frame.wnd.SetForegroundWindow();
+  PumpMessages();
+  const CRect cell = grid.Cell(2, grid.GetVisibleItemRange().top + 1);
+  CPoint screen = cell.CenterPoint();
+  grid.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  // While a toolkit popup menu is tracked the hover waits, retrying every 10 ms.
+  CSolPopupMenuWnd menu;
+  CSolMenuTrackingState::Get().m_pRootMenu = &menu;
+  Press(WM_MOUSEMOVE, cell.CenterPoint());
+  EXPECT_TRUE(grid.m_hover.IsEmpty());
+  PumpUntil([] { return false; }, 60);
+  EXPECT_TRUE(grid.m_hover.IsEmpty());
+  CSolMenuTrackingState::Get().m_pRootMenu = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return !grid.m_hover.IsEmpty(); }, 1000));
+  EXPECT_EQ(grid.m_hover.m_nColumn, 2);
+  grid.SendMessage(WM_CANCELMODE);
+
+  // TTN_SHOW raises the tooltip window above a top-most window made after it.
+  ASSERT_TRUE(grid.m_wndToolTip.m_hWnd);
+  const HWND tip = grid.m_wndToolTip.m_hWnd;
+  // The other window shares the tooltip's band (top-most or not).
+  const DWORD band = DWORD(::GetWindowLongW(tip, GWL_EXSTYLE)) & WS_EX_TOPMOST;
+  const HWND other = ::CreateWindowExW(band | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                       20, 20, nullptr, nullptr, nullptr, nullptr);
+  ::ShowWindow(tip, SW_SHOWNOACTIVATE);
+  ::SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  const auto above = [&](HWND a, HWND b) {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      if (h == a) return true;
+      if (h == b) return false;
+    }
+    return false;
+  };
+  ASSERT_TRUE(above(other, tip));
+  NMHDR hdr = {tip, 0, UINT(TTN_SHOW)};
+  grid.SendMessage(WM_NOTIFY, 0, LPARAM(&hdr));
+  PumpMessages();
+  EXPECT_TRUE(above(tip, other));
+  ::ShowWindow(tip, SW_HIDE);
+  ::DestroyWindow(other);
 }
 
 TEST_F(GridFixture, TheFocusStaysInsideVirtualData) {
