@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GuiHarness.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/grid/CSolGridBaseWnd.h"
 #include "toolkit/grid/rules/GridBaseRules.h"
@@ -140,6 +141,36 @@ struct GridFixture : ::testing::Test {
   void TearDown() override { SetKeys(false, false); }
 };
 
+// The window's client area as painted, kept as a PNG in the screenshot folder for a look.
+void Shot(CWnd& w, const wchar_t* name) {
+  CRect rc;
+  w.GetClientRect(&rc);
+  kvgui::Image image;
+  image.width = rc.Width();
+  image.height = rc.Height();
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = image.width;
+  bi.bmiHeader.biHeight = -image.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HDC wdc = ::GetDC(w.m_hWnd);
+  const HDC mdc = ::CreateCompatibleDC(wdc);
+  const HBITMAP bmp = ::CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = ::SelectObject(mdc, bmp);
+  ::BitBlt(mdc, 0, 0, image.width, image.height, wdc, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const uint32_t* px = static_cast<const uint32_t*>(bits);
+  image.pixels.assign(px, px + size_t(image.width) * size_t(image.height));
+  for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
+  ::SelectObject(mdc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mdc);
+  ::ReleaseDC(w.m_hWnd, wdc);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/" + name);
+}
+
 TEST_F(GridFixture, InsertAndRemoveKeepFocusAndRangesInStep) {
   grid.SetColumnCount(3, FALSE);
   grid.SetFocusCell(nullptr, CPoint(2, 1), FALSE, FALSE, FALSE, FALSE);
@@ -208,6 +239,7 @@ TEST_F(GridFixture, PaintingStatesAndTheWalkOrder) {
   grid.SetRowCount(0, TRUE);
   Repaint();
   EXPECT_TRUE(grid.painted.empty());
+  Shot(grid, L"grid-base-empty.png");
 
   // Hover states of a data cell with extended 0x1 | 0x40 | 0x4 | 0x10.
   grid.SetColumnCount(30, FALSE);
@@ -230,6 +262,7 @@ TEST_F(GridFixture, PaintingStatesAndTheWalkOrder) {
     else
       other = s;
   }
+  Shot(grid, L"grid-base-hover-states.png");
   EXPECT_EQ(self, 0x3);
   EXPECT_EQ(row, 0x2);
   EXPECT_EQ(column, 0x1);
@@ -270,9 +303,11 @@ TEST_F(GridFixture, SelectedCellsOfAnUnfocusedGridAndTheFocusRectangle) {
   const CRect c = grid.Cell(1, 1);
   const COLORREF face = grid.GetColor(COLOR_BTNFACE);
   EXPECT_NE(Pixel(grid, c.CenterPoint().x, c.CenterPoint().y), face);
+  Shot(grid, L"grid-base-unfocused-plain.png");
   grid.ModifyScrollStyle(rules::kGridSelectUnfocused, 0, TRUE);
   Repaint();
   EXPECT_EQ(Pixel(grid, c.CenterPoint().x, c.CenterPoint().y), face);
+  Shot(grid, L"grid-base-unfocused-0x2000000.png");
 
   // In cells mode with grid lines the focus rectangle stops short of the line pixels.
   grid.ModifyScrollStyle(rules::kGridHorzLines | rules::kGridVertLines, rules::kGridSelectUnfocused, TRUE);
@@ -280,6 +315,7 @@ TEST_F(GridFixture, SelectedCellsOfAnUnfocusedGridAndTheFocusRectangle) {
   grid.SetFocusCell(nullptr, CPoint(2, 2), FALSE, FALSE, TRUE, TRUE);
   Repaint();
   const CRect f = grid.Cell(2, 2);
+  Shot(grid, L"grid-base-focus-rect.png");
   const COLORREF line = grid.GetColor(COLOR_BTNFACE);
   for (int x = f.left; x < f.right; ++x) EXPECT_EQ(Pixel(grid, x, f.bottom - 1), line) << x;
   for (int y = f.top; y < f.bottom; ++y) EXPECT_EQ(Pixel(grid, f.right - 1, y), line) << y;
@@ -294,6 +330,7 @@ TEST_F(GridFixture, CornersArePaintedOnlyWhenAskedAndOpenWhileDataIsUnderThem) {
   // Without extended 0x4000000 only the background shows there.
   EXPECT_EQ(Pixel(grid, tl.left, tl.top), face);
   EXPECT_EQ(Pixel(grid, tl.right - 1, tl.top + 5), face);
+  Shot(grid, L"grid-base-corners-off.png");
   grid.ModifyScrollStyleEx(rules::kGridPaintCorners, 0, TRUE);
   Repaint();
   EXPECT_EQ(Pixel(grid, tl.left, tl.top), light);
@@ -306,6 +343,7 @@ TEST_F(GridFixture, CornersArePaintedOnlyWhenAskedAndOpenWhileDataIsUnderThem) {
   grid.ScrollBy(0, 50, TRUE);
   Repaint();
   EXPECT_NE(Pixel(grid, tl.left + 7, tl.bottom - 1), Pixel(grid, tl.left + 8, tl.bottom - 1));
+  Shot(grid, L"grid-base-corners-open.png");
   EXPECT_EQ(Pixel(grid, tl.right - 1, tl.top + 7), shadow);
   EXPECT_EQ(Pixel(grid, tl.right - 1, tl.top + 8), shadow);
 }
