@@ -342,6 +342,7 @@ public:
     m_pMainWnd = nullptr;
     keep(CreatePickersPage(m_nDateRows, L"ToolkitGallery - cycle - pickers"));
     keep(CreateMenusPage(L"ToolkitGallery - cycle - menus"));
+    keep(CreateGridBasePage(L"ToolkitGallery - cycle - grid-base"));
     keep(CreateColorsPage(false, L"ToolkitGallery - cycle - colors", CString()));
     keep(CreateColorsPage(true, L"ToolkitGallery - cycle - elements", CString()));
     PumpMessages();

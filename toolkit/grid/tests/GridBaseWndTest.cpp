@@ -835,6 +835,48 @@ TEST_F(GridFixture, HoverWaitsForAToolkitMenuAndTheTooltipIsRaisedWhenShown) {
   ::DestroyWindow(other);
 }
 
+TEST_F(GridFixture, DragsInEachSelectionState) {
+  const int top = grid.GetVisibleItemRange().top;
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool header;  // press and move over the top outer row instead of data cells
+    int state;
+    CRect range;  // normalised
+  };
+  const DWORD drag = rules::kGridDragSelects;
+  const Case cases[] = {
+      {"column headers",
+       rules::kGridSelectCells | rules::kGridMultiColumn | rules::kGridColumnHeaderSelects | drag, true, 2,
+       CRect(2, 0, 5, 199)},
+      {"whole rows", rules::kGridSelectRows | rules::kGridMultiRow | drag, false, 3,
+       CRect(0, top + 4, 29, top + 7)},
+      {"whole columns", rules::kGridSelectColumns | rules::kGridMultiColumn | drag, false, 4,
+       CRect(2, 0, 5, 199)},
+      {"cells across rows", rules::kGridSelectCells | rules::kGridMultiRow | drag, false, 5,
+       CRect(2, top + 4, 2, top + 7)},
+      {"cells across columns", rules::kGridSelectCells | rules::kGridMultiColumn | drag, false, 6,
+       CRect(2, top + 4, 5, top + 4)},
+  };
+  for (const Case& c : cases) {
+    grid.ModifyScrollStyle(c.style, 0xFFFFFFF0u, TRUE);
+    grid.ClearSelection(FALSE, TRUE);
+    grid.UpdateWindow();
+    const CRect from = c.header ? grid.Cell(2, 0, 0, -1) : grid.Cell(2, top + 4);
+    const CRect to = c.header ? grid.Cell(5, 0, 0, -1) : grid.Cell(5, top + 7);
+    Press(WM_LBUTTONDOWN, from.CenterPoint(), MK_LBUTTON);
+    EXPECT_EQ(grid.m_nTrackState, c.state) << c.name;
+    Press(WM_MOUSEMOVE, to.CenterPoint(), MK_LBUTTON);
+    Press(WM_LBUTTONUP, to.CenterPoint());
+    EXPECT_EQ(grid.m_nTrackState, 0) << c.name;
+    CRect r;
+    ASSERT_EQ(grid.GetSelectionRangeCount(), 1) << c.name;
+    grid.GetSelectionRange(r, TRUE, 0);
+    EXPECT_EQ(r, c.range) << c.name;
+    EXPECT_EQ(::GetCapture(), nullptr) << c.name;
+  }
+}
+
 TEST_F(GridFixture, TheFocusStaysInsideVirtualData) {
   grid.SetRowCount(-1, TRUE);
   ASSERT_EQ(grid.GetVertScrollMode(), 3);
