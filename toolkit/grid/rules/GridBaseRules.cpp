@@ -584,6 +584,11 @@ GridKeyResult GridKeyTarget(const GridKeyInput& in) {
     r.action = GridKeyAction::kReturn;
     return r;
   }
+  // Alt, or a class that is none of the four: not the grid's key.
+  if (in.modifiers < kGridKeyPlain || in.modifiers > kGridKeyCtrlShift) {
+    r.action = GridKeyAction::kDefault;
+    return r;
+  }
   const bool forced = in.focus.x < 0 || in.focus.y < 0;
   const int fc = std::max(in.focus.x, 0), fr = std::max(in.focus.y, 0);
   IntRect last;

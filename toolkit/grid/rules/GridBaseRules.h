@@ -290,6 +290,7 @@ GridEdgeHit AdjustGridHitEdges(int flags, int column, int row, bool adjust, bool
 
 // ---- Keys --------------------------------------------------------------------------------------
 
+// Modifier classes; any other value (Alt held) leaves the key to the default handling.
 enum GridKeyModifiers : int { kGridKeyPlain = 0, kGridKeyCtrl = 1, kGridKeyShift = 2, kGridKeyCtrlShift = 3 };
 
 enum class GridKeyAction {

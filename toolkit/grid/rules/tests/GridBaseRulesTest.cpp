@@ -258,6 +258,32 @@ TEST(GridBaseRules, SelectionQueries) {
   EXPECT_EQ(FindGridSelectedCell(s, false, false, true, 1, -1, 6, 10), 7);
 }
 
+// A whole row or column under toggling ranges is answered from the ranges' spans; the answers
+// are those of testing each cell of each covering range one by one.
+TEST(GridBaseRules, TogglingLinesAnswerAsCellByCell) {
+  uint32_t seed = 12345;
+  const auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % uint32_t(n));
+  };
+  for (int round = 0; round < 300; ++round) {
+    Ranges r;
+    for (int k = next(7); k > 0; --k) r.push_back({next(12), next(12), next(12), next(12)});
+    for (int line = 0; line < 12; ++line) {
+      bool column = false, row = false;
+      for (const IntRect& range : r) {
+        const IntRect n = NormalizeGridRange(range);
+        for (int i = n.top; i <= n.bottom; ++i)
+          if (line >= n.left && line <= n.right && CountGridRangesAt(r, line, i) % 2) column = true;
+        for (int i = n.left; i <= n.right; ++i)
+          if (line >= n.top && line <= n.bottom && CountGridRangesAt(r, i, line) % 2) row = true;
+      }
+      EXPECT_EQ(IsGridCellSelected(r, true, line, -1), column) << round << " column " << line;
+      EXPECT_EQ(IsGridCellSelected(r, true, -1, line), row) << round << " row " << line;
+    }
+  }
+}
+
 TEST(GridBaseRules, SplittingRanges) {
   Ranges r{{0, 0, 0, 0}, {3, 1, 1, 2}};
   ASSERT_TRUE(SplitGridRanges(r, true, false));
@@ -612,6 +638,9 @@ TEST(GridBaseRules, KeyTargets) {
   in.horzBar = false;
   EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kNone);
   in.key = 'A';
+  EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kDefault);
+  in.key = kNext;
+  in.modifiers = -1;  // Alt
   EXPECT_EQ(GridKeyTarget(in).action, GridKeyAction::kDefault);
 
   // An unlimited row axis: Up at row 0 and Down at the edge of the view scroll a line; Down
