@@ -643,39 +643,47 @@ TEST_F(GridFixture, KeysMoveTheFocusOrScroll) {
   EXPECT_EQ(grid.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTALLKEYS));
 }
 
-// Tab: the parent is asked for the next or the previous control.
-WPARAM g_nextDlgCtl = 99;
-LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_NEXTDLGCTL) g_nextDlgCtl = w;
-  return ::DefWindowProcW(h, msg, w, l);
-}
+// Tab and Shift+Tab in a dialog: the grid asks its parent for the next or previous control and
+// the dialog moves the focus there.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-TEST(GridBaseWnd, TabAsksTheParentForTheNextOrPreviousControl) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = ParentProc;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"GridTestParent";
-  ::RegisterClassW(&wc);
-  const HWND hParent = ::CreateWindowExW(0, L"GridTestParent", L"", WS_POPUP | WS_VISIBLE, 40, 40, 400, 300,
-                                         nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_TRUE(hParent);
-  CWnd* pParent = CWnd::FromHandle(hParent);
+TEST(GridBaseWnd, TabMovesTheFocusBetweenTheControlsOfADialog) {
+  struct alignas(4) Template {
+    DLGTEMPLATE t;
+    WORD menu, cls, title;
+  } tmpl = {};
+  tmpl.t.style = WS_POPUP | WS_VISIBLE;
+  tmpl.t.cx = 200;
+  tmpl.t.cy = 150;
+  const HWND hDlg = ::CreateDialogIndirectW(::GetModuleHandleW(nullptr), &tmpl.t, nullptr, PlainDialogProc);
+  ASSERT_TRUE(hDlg);
+  const HINSTANCE hInst = ::GetModuleHandleW(nullptr);
+  const HWND before = ::CreateWindowExW(0, L"BUTTON", L"a", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 20,
+                                        hDlg, HMENU(1), hInst, nullptr);
   TestGrid grid;
-  ASSERT_TRUE(grid.Create(pParent, CRect(0, 0, 300, 200), 2, rules::kGridSelectCells | 0xA, kOwnBars));
+  ASSERT_TRUE(grid.Create(CWnd::FromHandle(hDlg), CRect(0, 30, 300, 200), 2, rules::kGridSelectCells | 0xA,
+                          kOwnBars | WS_TABSTOP));
+  const HWND after = ::CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 210, 40, 20,
+                                       hDlg, HMENU(3), hInst, nullptr);
+  ::SetForegroundWindow(hDlg);
   BYTE state[256];
   ::GetKeyboardState(state);
   state[VK_SHIFT] = 0;
   ::SetKeyboardState(state);
+  grid.SetFocus();
   grid.SendMessage(WM_KEYDOWN, VK_TAB, 1);
-  EXPECT_EQ(g_nextDlgCtl, WPARAM(0));
+  PumpMessages();
+  EXPECT_EQ(::GetFocus(), after);
+  grid.SetFocus();
   state[VK_SHIFT] = 0x80;
   ::SetKeyboardState(state);
   grid.SendMessage(WM_KEYDOWN, VK_TAB, 1);
-  EXPECT_EQ(g_nextDlgCtl, WPARAM(1));
+  PumpMessages();
+  EXPECT_EQ(::GetFocus(), before);
   state[VK_SHIFT] = 0;
   ::SetKeyboardState(state);
   grid.DestroyWindow();
-  ::DestroyWindow(hParent);
+  ::DestroyWindow(hDlg);
 }
 
 TEST_F(GridFixture, HoverTipsAndTheDelayedExpandWindow) {
