@@ -248,7 +248,12 @@ int CTavroAnnotManager::LoadPageAnnots(BookAnnotEditor* bookEditor, int page) {
       int& loaded = LoadedPageSet[p];
       if (loaded != 0) continue;
       loaded = p;
-      if (!editor || editor->LockPage(p) < 0) continue;
+      if (!editor) continue;
+      // Appearances for the visible annotations that have none (another program's), before the
+      // loop marks the viewer-drawn ones removed: the generator passes over removed ones, and
+      // the viewer draws those from their appearance.
+      editor->GenerateMissingAppearances(p);
+      if (editor->LockPage(p) < 0) continue;
       for (int i = 0; i < editor->GetAnnotCount(); ++i) {
         PdfAnnotRecord r;
         if (!ReadPdfAnnotRecord(editor, i, mode, &sizes, &r)) continue;
@@ -280,7 +285,6 @@ int CTavroAnnotManager::LoadPageAnnots(BookAnnotEditor* bookEditor, int page) {
         if (r.isFileAttachment()) ++attachments;
       }
       editor->UnlockPage();
-      editor->GenerateMissingAppearances(p);
     }
   }
   CPDFBookView* view = book->GetBookView();
