@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <cwctype>
 
 #include "annotations/AnnotLoadRules.h"
@@ -48,6 +50,30 @@ bool sameIgnoringAsciiCase(const std::wstring& a, const CString& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// The pixels of a device context that holds a 32-bit DIB section under a plain mapping, as a
+// GDI+ bitmap over the same memory: GDI+ draws images into memory many times faster than
+// through a device context (under Wine the context road blends image by image), and the view
+// paints into such a bitmap. Null for any other context.
+std::unique_ptr<Gdiplus::Bitmap> dibBitmapOf(HDC dc, POINT* origin) {
+  if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) == GM_ADVANCED) return nullptr;
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  DIBSECTION dib = {};
+  if (!bitmap || GetObjectW(bitmap, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits ||
+      dib.dsBm.bmBitsPixel != 32 || dib.dsBmih.biCompression != BI_RGB)
+    return nullptr;
+  const int width = dib.dsBm.bmWidth, height = std::abs(dib.dsBm.bmHeight);
+  const int stride = dib.dsBm.bmWidthBytes;
+  BYTE* bits = static_cast<BYTE*>(dib.dsBm.bmBits);
+  // A bottom-up section is walked from its last row with a negative stride.
+  const bool topDown = dib.dsBmih.biHeight < 0;
+  BYTE* scan0 = topDown ? bits : bits + (size_t)(height - 1) * stride;
+  auto out = std::make_unique<Gdiplus::Bitmap>(width, height, topDown ? stride : -stride, PixelFormat32bppRGB, scan0);
+  if (out->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  *origin = {0, 0};
+  LPtoDP(dc, origin, 1);
+  return out;
 }
 
 }  // namespace
@@ -267,7 +293,18 @@ void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
   float r = g_viewerPreferences.DeviceResolution > 0 ? g_viewerPreferences.DeviceResolution : 96.0f;
   r = std::min(360.0f, std::max(36.0f, r));
   {
-    Gdiplus::Graphics graphics(dc);
+    POINT origin = {0, 0};
+    std::unique_ptr<Gdiplus::Bitmap> pixels = dibBitmapOf(dc, &origin);
+    std::unique_ptr<Gdiplus::Graphics> drawing(pixels ? new Gdiplus::Graphics(pixels.get()) : new Gdiplus::Graphics(dc));
+    Gdiplus::Graphics& graphics = *drawing;
+    if (pixels) {
+      // The context's logical units on its pixels, and its clip.
+      graphics.TranslateTransform((float)origin.x, (float)origin.y);
+      // A clip slows every image down: set only when the context's is smaller than its pixels.
+      RECT all = {-origin.x, -origin.y, (LONG)pixels->GetWidth() - origin.x, (LONG)pixels->GetHeight() - origin.y};
+      if (clip.left > all.left || clip.top > all.top || clip.right < all.right || clip.bottom < all.bottom)
+        graphics.SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    }
     graphics.SetPageUnit(Gdiplus::UnitPixel);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     switch (((target->GetViewRotation() % 360) + 360) % 360) {
