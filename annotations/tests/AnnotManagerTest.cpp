@@ -218,6 +218,34 @@ TEST_F(AnnotManagerTest, DrawingFixedSizeRotationAndPopupsLast) {
   EXPECT_FLOAT_EQ(zoomed->transform[4], (float)layout.right);
   EXPECT_FLOAT_EQ(zoomed->transform[5], (float)layout.top);
   EXPECT_NEAR(zoomed->transform[1], 1.0f, 1e-5) << "rotated by 90 degrees";
+  // Into a DIB section (the view's paint bitmap) the pixels are drawn directly, the context's
+  // origin and clip kept.
+  book->SetRotation(0);
+  layout = book->GetPageLayoutRect(1);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof info.bmiHeader, 600, 500, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_TRUE(dib);
+  SelectObject(dc, dib);
+  SetViewportOrgEx(dc, 10, 20, nullptr);
+  log.clear();
+  manager.DrawPage(book, 1, dc);
+  expected = {"draw 10", "draw 11", "popup 10", "popup 11"};
+  EXPECT_EQ(log, expected);
+  EXPECT_FLOAT_EQ(zoomed->transform[4], (float)layout.left + 10);
+  EXPECT_FLOAT_EQ(zoomed->transform[5], (float)layout.top + 20);
+  HRGN small = CreateRectRgn(corner.x + 120 + 10, corner.y + 5 + 20, corner.x + 180 + 10, corner.y + 20 + 20);
+  SelectClipRgn(dc, small);
+  log.clear();
+  manager.DrawPage(book, 1, dc);
+  expected = {"draw 11", "popup 10", "popup 11"};
+  EXPECT_EQ(log, expected) << "the fixed-size box stays out of the clip";
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(small);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SelectObject(dc, bitmap);
+  DeleteObject(dib);
   // Hidden layer: nothing.
   manager.annotationsShown = 0;
   log.clear();
