@@ -3,7 +3,12 @@
 // replies, and what hostile entries leave.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -288,6 +293,47 @@ TEST(AnnotLoadRulesTest, SharedSettingsComeFromTheFirstSubtitlesPage) {
   ASSERT_TRUE(action && action->getKind() == actionRendition);
   EXPECT_EQ(PlaySpeed(action->getPlayParams()->settings), 150);
   s.editor.UnlockPage();
+}
+
+// The shared settings move the page lock while other threads render: page lock, then document
+// lock, as the render workers take them. Holding the document lock across the move deadlocks.
+TEST(AnnotLoadRulesTest, SharedSettingsMoveThePageLockWithoutTheDocumentLock) {
+  TestTempDir dir;
+  AnnotDocSpec spec;
+  spec.pages = 2;
+  spec.annots = {"/Subtype /Screen /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 150 /A << /S /Rendition /OP 0 /AN 10 0 R /R 50 0 R >>"};
+  spec.extra = {
+      {50, "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (v.mp4) >> >> "
+           "/TAVRO_SUBTITLES [<< /Range [0 1] /Page 3 0 R >>] >>"},
+      {30, "<< /Type /Annot /Subtype /Screen /P 4 0 R /Rect [0 0 10 10] "
+           "/A << /S /Rendition /OP 0 /AN 30 0 R /R 50 0 R >> >>"},
+      {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [30 0 R] >>"},
+  };
+  EditorSession s(dir.write("locks.pdf", annotDocument(spec)));
+  std::atomic<bool> stop{false};
+  auto loader = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 300; ++i) {
+      if (s.editor.LockPage(2) < 0) continue;
+      PdfAnnotRecord r;
+      ReadPdfAnnotRecord(&s.editor, 0, kLoadClear, nullptr, &r);
+      s.editor.UnlockPage();
+    }
+  });
+  auto renderer = std::async(std::launch::async, [&] {
+    while (!stop) {
+      if (s.editor.LockPage(1) < 0) continue;
+      s.doc->lock();
+      std::this_thread::yield();
+      s.doc->unlock();
+      s.editor.UnlockPage();
+    }
+  });
+  if (loader.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the loader and a render deadlocked";
+    std::_Exit(1);
+  }
+  stop = true;
+  renderer.wait();
 }
 
 // Hostile entries: defaults, bounded sizes, no crash.
