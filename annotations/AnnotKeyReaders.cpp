@@ -176,7 +176,8 @@ void ReadDragDropInfo(PdfDict* dict, int kind, DragDropInfo* info) {
     info->failAnimation = KeyRefNum(dict, "TAVRO_DRAGNDROP.FAIL_ANIMATION");
     info->hotspot = KeyInt(dict, "TAVRO_DRAGNDROP.HOTSPOT", -1);
   } else if (kind == kDragDropTarget) {
-    static const char* const aligns[] = {"Center", "Left", "Right", "Top", "Bottom", "Aligned", "Random", "None"};
+    static const char* const aligns[] = {"Center", "Left",    "Right",  "Top",
+                                         "Bottom", "Aligned", "Random", "None"};
     static const char* const fits[] = {"None", "FitH", "FitV", "Fit"};
     info->id = KeyNameWide(dict, "TAVRO_DRAGNDROP.ID");
     info->capacity = KeyInt(dict, "TAVRO_DRAGNDROP.CAPACITY", 0);

@@ -64,7 +64,9 @@ private:
   bool held = true;
 };
 
-int32_t colorRef(double r, double g, double b) { return ColorByte(r) | (ColorByte(g) << 8) | (ColorByte(b) << 16); }
+int32_t colorRef(double r, double g, double b) {
+  return ColorByte(r) | (ColorByte(g) << 8) | (ColorByte(b) << 16);
+}
 
 std::wstring textEntry(PdfDict* dict, const char* key) {
   ScopedObject v;
@@ -96,10 +98,17 @@ int typeOfSubtype(const std::string& s) {
   static const struct {
     const char* name;
     int type;
-  } table[] = {{"Square", kAnnotTypeRectangle},   {"Circle", kAnnotTypeEllipse},     {"Text", kAnnotTypeStickyNote},
-               {"Line", kAnnotTypeLine},          {"Ink", kAnnotTypeInk},            {"Highlight", kAnnotTypeHighlight},
-               {"Underline", kAnnotTypeUnderline}, {"StrikeOut", kAnnotTypeStrikeOut}, {"FreeText", kAnnotTypeFreeText},
-               {"Stamp", kAnnotTypeStamp},        {"FileAttachment", kAnnotTypeFileAttach},
+  } table[] = {{"Square", kAnnotTypeRectangle},
+               {"Circle", kAnnotTypeEllipse},
+               {"Text", kAnnotTypeStickyNote},
+               {"Line", kAnnotTypeLine},
+               {"Ink", kAnnotTypeInk},
+               {"Highlight", kAnnotTypeHighlight},
+               {"Underline", kAnnotTypeUnderline},
+               {"StrikeOut", kAnnotTypeStrikeOut},
+               {"FreeText", kAnnotTypeFreeText},
+               {"Stamp", kAnnotTypeStamp},
+               {"FileAttachment", kAnnotTypeFileAttach},
                {"Redact", kAnnotTypeRedact}};
   for (const auto& entry : table)
     if (s == entry.name) return entry.type;
@@ -257,8 +266,8 @@ bool readMediaAnnot(CPDFAnnotEditor* editor, int index, PdfAnnot* a, PdfDict* di
 
 // The icon images of a viewer-drawn Screen or a program Stamp. The document lock is held on
 // entry and on return, released while the sizes are asked.
-void readPosterImages(CPDFAnnotEditor* editor, int index, PdfDict* dict, int posterImage, AnnotImageSizes* sizes,
-                      DocumentLock* lock, PdfAnnotRecord* r) {
+void readPosterImages(CPDFAnnotEditor* editor, int index, PdfDict* dict, int posterImage,
+                      AnnotImageSizes* sizes, DocumentLock* lock, PdfAnnotRecord* r) {
   if (editor->GetRotation(index) != 0) return;
   int scaleMode = ReadPosterScaleMode(dict);
   if (scaleMode == 0) return;
@@ -334,7 +343,8 @@ void readClassGeometry(PdfAnnot* a, PdfDict* dict, PdfAnnotRecord* r) {
           r->markLines.push_back({p2x + 0.1 * (p0x - p2x), p2y + 0.1 * (p0y - p2y), p3x + 0.1 * (p1x - p3x),
                                   p3y + 0.1 * (p1y - p3y)});
         else if (r->typeCode == kAnnotTypeStrikeOut)
-          r->markLines.push_back({(p0x + p2x) * 0.5, (p0y + p2y) * 0.5, (p1x + p3x) * 0.5, (p1y + p3y) * 0.5});
+          r->markLines.push_back(
+              {(p0x + p2x) * 0.5, (p0y + p2y) * 0.5, (p1x + p3x) * 0.5, (p1y + p3y) * 0.5});
       }
       break;
     }
@@ -417,7 +427,9 @@ bool ReadPdfAnnotRecord(CPDFAnnotEditor* editor, int index, AnnotLoadMode mode, 
   r = PdfAnnotRecord();
   r.flags = (uint32_t)a->flags;
   // 1. Pop-ups and replies, annotations without a subtype.
-  if ((r.flags & ((uint32_t)annotFlagPopupOrReply | (uint32_t)annotFlagPlainReply)) || !a->subtype || !a->subtype->data) return false;
+  if ((r.flags & ((uint32_t)annotFlagPopupOrReply | (uint32_t)annotFlagPlainReply)) || !a->subtype ||
+      !a->subtype->data)
+    return false;
   r.subtype.assign(a->subtype->data, (size_t)a->subtype->length);
   bool playerOrClear = mode == kLoadPlayer || mode == kLoadClear;
   int posterImage = -1;
@@ -453,8 +465,8 @@ bool ReadPdfAnnotRecord(CPDFAnnotEditor* editor, int index, AnnotLoadMode mode, 
   r.typeCode = typeOfSubtype(r.subtype);
   r.objNum = a->ref.num;
   r.rect[0] = a->xMin, r.rect[1] = a->yMin, r.rect[2] = a->xMax, r.rect[3] = a->yMax;
-  bool programStamp = r.typeCode == kAnnotTypeStamp && mode == kLoadPlayer &&
-                      (r.dragKind != kDragDropNone || r.toggleSwitch);
+  bool programStamp =
+      r.typeCode == kAnnotTypeStamp && mode == kLoadPlayer && (r.dragKind != kDragDropNone || r.toggleSwitch);
   // 7. Common fields.
   r.lineWidth = editor->GetBorderWidth(index);
   int style = editor->GetBorderStyle(index);

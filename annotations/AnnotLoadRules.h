@@ -52,7 +52,7 @@ struct PdfAnnotRecord {
   bool hasInnerRect = false;
   double innerRect[4] = {0, 0, 0, 0};
   double lineWidth = 0;
-  int borderStyle = 0;  // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline
+  int borderStyle = 0;       // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline
   std::vector<double> dash;  // at most 10
   int opacity = 100;
   // Windows colour references (red in the low byte); -1 when none was read.

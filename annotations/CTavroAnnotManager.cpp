@@ -69,7 +69,8 @@ std::unique_ptr<Gdiplus::Bitmap> dibBitmapOf(HDC dc, POINT* origin) {
   // A bottom-up section is walked from its last row with a negative stride.
   const bool topDown = dib.dsBmih.biHeight < 0;
   BYTE* scan0 = topDown ? bits : bits + (size_t)(height - 1) * stride;
-  auto out = std::make_unique<Gdiplus::Bitmap>(width, height, topDown ? stride : -stride, PixelFormat32bppRGB, scan0);
+  auto out = std::make_unique<Gdiplus::Bitmap>(width, height, topDown ? stride : -stride, PixelFormat32bppRGB,
+                                               scan0);
   if (out->GetLastStatus() != Gdiplus::Ok) return nullptr;
   *origin = {0, 0};
   LPtoDP(dc, origin, 1);
@@ -176,7 +177,9 @@ int CTavroAnnotManager::AddAnnot(CTavroAnnotation* annot) {
   return id;
 }
 
-int CTavroAnnotManager::AddAnnot(BookAnnotation* annot) { return AddAnnot(dynamic_cast<CTavroAnnotation*>(annot)); }
+int CTavroAnnotManager::AddAnnot(BookAnnotation* annot) {
+  return AddAnnot(dynamic_cast<CTavroAnnotation*>(annot));
+}
 
 int CTavroAnnotManager::RemoveAnnot(int id, int keepSpecial) {
   if (id >= 0) {
@@ -295,13 +298,15 @@ void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
   {
     POINT origin = {0, 0};
     std::unique_ptr<Gdiplus::Bitmap> pixels = dibBitmapOf(dc, &origin);
-    std::unique_ptr<Gdiplus::Graphics> drawing(pixels ? new Gdiplus::Graphics(pixels.get()) : new Gdiplus::Graphics(dc));
+    std::unique_ptr<Gdiplus::Graphics> drawing(pixels ? new Gdiplus::Graphics(pixels.get())
+                                                      : new Gdiplus::Graphics(dc));
     Gdiplus::Graphics& graphics = *drawing;
     if (pixels) {
       // The context's logical units on its pixels, and its clip.
       graphics.TranslateTransform((float)origin.x, (float)origin.y);
       // A clip slows every image down: set only when the context's is smaller than its pixels.
-      RECT all = {-origin.x, -origin.y, (LONG)pixels->GetWidth() - origin.x, (LONG)pixels->GetHeight() - origin.y};
+      RECT all = {-origin.x, -origin.y, (LONG)pixels->GetWidth() - origin.x,
+                  (LONG)pixels->GetHeight() - origin.y};
       if (clip.left > all.left || clip.top > all.top || clip.right < all.right || clip.bottom < all.bottom)
         graphics.SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
     }
@@ -338,8 +343,8 @@ void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
       } else {
         box = target->PageToViewRect(page, a->box);
       }
-      RECT normal = {std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
-                     std::max(box.top, box.bottom)};
+      RECT normal = {std::min(box.left, box.right), std::min(box.top, box.bottom),
+                     std::max(box.left, box.right), std::max(box.top, box.bottom)};
       RECT meet;
       if (IntersectRect(&meet, &normal, &clip)) a->Draw(target, &graphics, target->GetViewDpi());
     }

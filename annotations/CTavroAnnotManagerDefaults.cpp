@@ -20,7 +20,7 @@ int defaultKey(CTavroAnnotation* a) { return a->type + 1000 * (a->IsTypewriter()
 CString profileName() {
   CWinApp* app = AfxGetApp();
   return app && app->m_pszProfileName && *app->m_pszProfileName ? CString(app->m_pszProfileName)
-                                                                 : CString(kAppProfileName);
+                                                                : CString(kAppProfileName);
 }
 
 CString folderUnder(int csidl) {

@@ -1,7 +1,7 @@
 // What the program gives every book: the managers whose subsystems exist so far. The book sees
 // them through the factory of book/BookManagers.h; today that is the annotation editor and manager,
-// the progress windows, the skin's files and the reader of a document's talk declaration, and the managers still
-// to come answer null, which the book runs without.
+// the progress windows, the skin's files and the reader of a document's talk declaration, and the managers
+// still to come answer null, which the book runs without.
 #pragma once
 
 #include "book/BookManagers.h"

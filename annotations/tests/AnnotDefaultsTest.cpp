@@ -43,9 +43,7 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 // A copy beside the program for the xmllint check.
-void keepForLint(const std::string& text, const char* name) {
-  std::ofstream(name, std::ios::binary) << text;
-}
+void keepForLint(const std::string& text, const char* name) { std::ofstream(name, std::ios::binary) << text; }
 
 class AnnotDefaultsTest : public ::testing::Test {
 protected:
@@ -141,9 +139,7 @@ TEST_F(AnnotDefaultsTest, TheLockIsWaitedForWithABound) {
     CloseHandle(held);
   });
   auto start = std::chrono::steady_clock::now();
-  {
-    CTavroAnnotManager manager;
-  }
+  { CTavroAnnotManager manager; }
   auto waited = std::chrono::steady_clock::now() - start;
   releaser.join();
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 500);
@@ -178,9 +174,11 @@ TEST_F(AnnotDefaultsTest, SharedByProcesses) {
   SetEnvironmentVariableW(L"KV_DEFAULTS_CHILD", L"1");
   PROCESS_INFORMATION children[2] = {};
   for (auto& child : children) {
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=AnnotDefaultsTest.ChildSetsDefaults";
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=AnnotDefaultsTest.ChildSetsDefaults";
     STARTUPINFOW si = {sizeof si};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &child));
   }
   SetEnvironmentVariableW(L"KV_DEFAULTS_CHILD", nullptr);
   for (auto& child : children) {

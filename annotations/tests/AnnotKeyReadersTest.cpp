@@ -42,14 +42,18 @@ DragDropInfo drag(PdfDict* d, int kind) {
 
 // Image 40 and a wrapper form 41 naming it, a plain form 42 without an image.
 const std::map<int, std::string> iconObjects = {
-    {40, "stream:/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8|"
-         "000000000000000000000000"},
-    {41, "stream:/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /IMG 40 0 R >> >>|/IMG Do"},
+    {40,
+     "stream:/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8|"
+     "000000000000000000000000"},
+    {41,
+     "stream:/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /IMG 40 0 R >> >>|/IMG "
+     "Do"},
     {42, "stream:/Type /XObject /Subtype /Form /BBox [0 0 1 1]|"},
 };
 
 const std::vector<KeyCase> cases = {
-    {"durations in milliseconds; a real is no duration", "/TAVRO_FADING_DURATION 1500 /TAVRO_LOCK_DURATION 1500.0",
+    {"durations in milliseconds; a real is no duration",
+     "/TAVRO_FADING_DURATION 1500 /TAVRO_LOCK_DURATION 1500.0",
      [](PdfDict* d) {
        MediaPlaySettings s = media(d);
        EXPECT_DOUBLE_EQ(FadingDuration(s), 1.5);
@@ -92,9 +96,11 @@ const std::vector<KeyCase> cases = {
      }},
     {"spoken text as a text string leaves 0", "/TAVRO_TOGGLELAYER.TTS (Yes)",
      [](PdfDict* d) { EXPECT_EQ(toggle(d).spokenText, 0); }},
-    {"spoken text as the name Yes", "/TAVRO_TOGGLELAYER.TTS /Yes", [](PdfDict* d) { EXPECT_EQ(toggle(d).spokenText, 1); }},
+    {"spoken text as the name Yes", "/TAVRO_TOGGLELAYER.TTS /Yes",
+     [](PdfDict* d) { EXPECT_EQ(toggle(d).spokenText, 1); }},
     {"group type, independence and reset without a group are not read",
-     "/TAVRO_TOGGLELAYER.GROUPTYPE /InUnison /TAVRO_TOGGLELAYER.INDEPENDENT true /TAVRO_TOGGLELAYER.RESETGROUP 4",
+     "/TAVRO_TOGGLELAYER.GROUPTYPE /InUnison /TAVRO_TOGGLELAYER.INDEPENDENT true "
+     "/TAVRO_TOGGLELAYER.RESETGROUP 4",
      [](PdfDict* d) {
        ToggleLayerInfo t = toggle(d);
        EXPECT_EQ(t.groupType, 0);
@@ -102,7 +108,8 @@ const std::vector<KeyCase> cases = {
        EXPECT_EQ(t.resetGroup, 0);
      }},
     {"a group reads its type and settings",
-     "/TAVRO_TOGGLELAYER.GROUP /G1 /TAVRO_TOGGLELAYER.GROUPTYPE /InUnison /TAVRO_TOGGLELAYER.INDEPENDENT true "
+     "/TAVRO_TOGGLELAYER.GROUP /G1 /TAVRO_TOGGLELAYER.GROUPTYPE /InUnison /TAVRO_TOGGLELAYER.INDEPENDENT "
+     "true "
      "/TAVRO_TOGGLELAYER.RESETGROUP 4 /TAVRO_TOGGLELAYER.ACTION /Show /TAVRO_TOGGLELAYER.MODAL true "
      "/TAVRO_TOGGLELAYER.Disabled true /TAVRO_TOGGLELAYER.INITIALOPEN true",
      [](PdfDict* d) {
@@ -116,7 +123,8 @@ const std::vector<KeyCase> cases = {
        EXPECT_EQ(t.disabled, 1);
        EXPECT_EQ(t.initiallyOpen, 1);
      }},
-    {"another group type name is alone", "/TAVRO_TOGGLELAYER.GROUP /G1 /TAVRO_TOGGLELAYER.GROUPTYPE (InUnison)",
+    {"another group type name is alone",
+     "/TAVRO_TOGGLELAYER.GROUP /G1 /TAVRO_TOGGLELAYER.GROUPTYPE (InUnison)",
      [](PdfDict* d) { EXPECT_EQ(toggle(d).groupType, 1); }},
     {"initially hidden: toggled while it shows", "/TAVRO_TOGGLELAYER.INITIALHIDDEN true",
      [](PdfDict* d) {
@@ -133,7 +141,8 @@ const std::vector<KeyCase> cases = {
     {"a drag kind as a string is none", "/TAVRO_DRAGNDROP.TYPE (Drag)",
      [](PdfDict* d) { EXPECT_EQ(ReadDragDropKind(d), kDragDropNone); }},
     {"a drag source's keys; references unresolved",
-     "/TAVRO_DRAGNDROP.TYPE /Drag /TAVRO_DRAGNDROP.SOURCE /S1 /TAVRO_DRAGNDROP.TARGET /T1 /TAVRO_DRAGNDROP.PATH /P1 "
+     "/TAVRO_DRAGNDROP.TYPE /Drag /TAVRO_DRAGNDROP.SOURCE /S1 /TAVRO_DRAGNDROP.TARGET /T1 "
+     "/TAVRO_DRAGNDROP.PATH /P1 "
      "/TAVRO_DRAGNDROP.ANIMATION 42 0 R /TAVRO_DRAGNDROP.FAIL_ANIMATION 41 0 R /TAVRO_DRAGNDROP.HOTSPOT 3 "
      "/TAVRO_DRAGNDROP.ID /notRead",
      [](PdfDict* d) {
@@ -154,7 +163,8 @@ const std::vector<KeyCase> cases = {
        EXPECT_EQ(i.animation, 0);
      }},
     {"a drop target: Random 6, fit missing is None",
-     "/TAVRO_DRAGNDROP.ID /D1 /TAVRO_DRAGNDROP.CAPACITY 3 /TAVRO_DRAGNDROP.ALIGN /Random /TAVRO_DRAGNDROP.ROTATE 90",
+     "/TAVRO_DRAGNDROP.ID /D1 /TAVRO_DRAGNDROP.CAPACITY 3 /TAVRO_DRAGNDROP.ALIGN /Random "
+     "/TAVRO_DRAGNDROP.ROTATE 90",
      [](PdfDict* d) {
        DragDropInfo i = drag(d, kDragDropTarget);
        EXPECT_EQ(i.id, L"D1");
@@ -163,7 +173,8 @@ const std::vector<KeyCase> cases = {
        EXPECT_EQ(i.fit, 0);
        EXPECT_EQ(i.rotate, 90);
      }},
-    {"align names match exactly: center is 0, fit FitV 2", "/TAVRO_DRAGNDROP.ALIGN /center /TAVRO_DRAGNDROP.FIT /FitV",
+    {"align names match exactly: center is 0, fit FitV 2",
+     "/TAVRO_DRAGNDROP.ALIGN /center /TAVRO_DRAGNDROP.FIT /FitV",
      [](PdfDict* d) {
        DragDropInfo i = drag(d, kDragDropTarget);
        EXPECT_EQ(i.align, 0);
@@ -185,7 +196,8 @@ const std::vector<KeyCase> cases = {
      }},
     {"poster: /IF /S /A always scales; /TP as a real is none", "/MK << /TP 1 /IF << /S /A >> >>",
      [](PdfDict* d) { EXPECT_EQ(ReadPosterScaleMode(d), 2); }},
-    {"poster: /TP 1.0 is no integer", "/MK << /TP 1.0 >>", [](PdfDict* d) { EXPECT_EQ(ReadPosterScaleMode(d), 0); }},
+    {"poster: /TP 1.0 is no integer", "/MK << /TP 1.0 >>",
+     [](PdfDict* d) { EXPECT_EQ(ReadPosterScaleMode(d), 0); }},
     {"poster: /MK of another type", "/MK [1 2]", [](PdfDict* d) { EXPECT_EQ(ReadPosterScaleMode(d), 0); }},
 };
 

@@ -71,7 +71,8 @@ std::map<int, PdfAnnotRecord> loadPage(EditorSession& s, int page, AnnotLoadMode
 
 const char* const version2 = "/PieceInfo << /TavroPlayer << /Private << /Ostrel.Version 2 >> >> >>";
 const char* const videoRendition =
-    "/A << /S /Rendition /OP 0 /AN 12 0 R /R << /S /MR /C << /S /MCD /CT (video/mp4) /D << /Type /Filespec /F (a.gif) >> >> "
+    "/A << /S /Rendition /OP 0 /AN 12 0 R /R << /S /MR /C << /S /MCD /CT (video/mp4) /D << /Type /Filespec "
+    "/F (a.gif) >> >> "
     ">> >>";
 
 // The program's keys: objects 10 on, page 1.
@@ -85,26 +86,35 @@ AnnotDocSpec programKeys() {
       std::string("/Subtype /Screen /F 4 /Rect [100 100 200 160] /TAVRO_SCREEN_TOGGLE_POSTER true "
                   "/TAVRO_PLAY_SPEED 80 /MK << /TP 1 /I 41 0 R >> /Popup 15 0 R ") +
           videoRendition,
-      /*13*/ "/Subtype /Link /Rect [10 200 40 220] /TAVRO_MOUSEOVER_ANNOTS [14 0 R] /A << /S /URI /URI (x) >>",
+      /*13*/
+      "/Subtype /Link /Rect [10 200 40 220] /TAVRO_MOUSEOVER_ANNOTS [14 0 R] /A << /S /URI /URI (x) >>",
       /*14*/
       "/Subtype /Highlight /Rect [10 100 90 130] /QuadPoints [10 130 90 130 10 100 90 100 1 2 3 4] /CA 0.487 "
       "/C [1 1 0] /Popup 15 0 R /CreationDate (D:20240301064500Z) /T (Ann) /Contents (Mark) /Subj (S)",
       /*15*/ "/Subtype /Popup /Rect [0 0 100 50] /Open true /Parent 14 0 R",
       /*16*/ "/Subtype /Square /Rect [150 10 190 40] /M (D:20240301064500Z) /Popup 17 0 R /IC [0 0 1]",
-      /*17*/ "/Subtype /Popup /Rect [0 0 1000000000000000000000000000000.0 1000000000000000000000000000000.0] /Parent 16 0 R",
+      /*17*/
+      "/Subtype /Popup /Rect [0 0 1000000000000000000000000000000.0 1000000000000000000000000000000.0] "
+      "/Parent 16 0 R",
       /*18*/ "/Subtype /Text /Rect [200 200 220 220] /NM (N1) /T (Ann)",
-      /*19*/ "/Subtype /Text /Rect [200 200 220 220] /IRT 18 0 R /T (Bob) /Contents (re) /NM (R1) "
-             "/M (D:20240301064500Z)",
+      /*19*/
+      "/Subtype /Text /Rect [200 200 220 220] /IRT 18 0 R /T (Bob) /Contents (re) /NM (R1) "
+      "/M (D:20240301064500Z)",
       /*20*/ "/Subtype /Text /Rect [200 200 220 220] /IRT 19 0 R /T (Cy) /Contents (re re)",
-      /*21*/ "/Subtype /Stamp /Rect [220 10 260 40] /TAVRO_TOGGLELAYER.ACTION /Toggle "
-             "/TAVRO_TOGGLELAYER.INITIALHIDDEN true /MK << /TP 1 /I 41 0 R >>",
+      /*21*/
+      "/Subtype /Stamp /Rect [220 10 260 40] /TAVRO_TOGGLELAYER.ACTION /Toggle "
+      "/TAVRO_TOGGLELAYER.INITIALHIDDEN true /MK << /TP 1 /I 41 0 R >>",
       /*22*/ "/Subtype /FileAttachment /Rect [10 250 30 270] /FS << /F (a.txt) >>",
-      /*23*/ "/Subtype /Stamp /Rect [60 200 90 230] /TAVRO_DRAGNDROP.TYPE /Drop /TAVRO_DRAGNDROP.ALIGN /Random",
+      /*23*/
+      "/Subtype /Stamp /Rect [60 200 90 230] /TAVRO_DRAGNDROP.TYPE /Drop /TAVRO_DRAGNDROP.ALIGN /Random",
   };
   spec.extra = {
-      {40, "stream:/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8|"
-           "000000000000000000000000"},
-      {41, "stream:/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /IMG 40 0 R >> >>|/IMG Do"},
+      {40,
+       "stream:/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8|"
+       "000000000000000000000000"},
+      {41,
+       "stream:/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /IMG 40 0 R >> "
+       ">>|/IMG Do"},
   };
   return spec;
 }
@@ -261,8 +271,9 @@ TEST(AnnotLoadRulesTest, ReplyChainsBecomeTrees) {
 TEST(AnnotLoadRulesTest, VersionOneLinkWithoutItsKeyHasNoList) {
   TestTempDir dir;
   AnnotDocSpec spec;
-  spec.annots = {"/Subtype /Link /Rect [0 0 10 10] /TAVRO_CONCURRENT_ANNOTS [11 0 R] /A << /S /URI /URI (x) >>",
-                 "/Subtype /Square /Rect [0 0 10 10]"};
+  spec.annots = {
+      "/Subtype /Link /Rect [0 0 10 10] /TAVRO_CONCURRENT_ANNOTS [11 0 R] /A << /S /URI /URI (x) >>",
+      "/Subtype /Square /Rect [0 0 10 10]"};
   EditorSession s(dir.write("v1.pdf", annotDocument(spec)));
   EXPECT_EQ(s.editor.GetVersion(), 1);
   loadPage(s, 1, kLoadPlayer);
@@ -276,13 +287,17 @@ TEST(AnnotLoadRulesTest, SharedSettingsComeFromTheFirstSubtitlesPage) {
   TestTempDir dir;
   AnnotDocSpec spec;
   spec.pages = 2;
-  spec.annots = {"/Subtype /Screen /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 150 /A << /S /Rendition /OP 0 /AN 10 0 R /R 50 0 R >>"};
+  spec.annots = {
+      "/Subtype /Screen /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 150 /A << /S /Rendition /OP 0 /AN 10 0 R /R 50 0 "
+      "R >>"};
   // Page 2 lists annotation 30, which plays the same rendition at its own speed.
   spec.extra = {
-      {50, "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (v.mp4) >> >> "
-           "/TAVRO_SUBTITLES [<< /Range [0 1] /Page 3 0 R >>] >>"},
-      {30, "<< /Type /Annot /Subtype /Screen /P 4 0 R /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 50 "
-           "/A << /S /Rendition /OP 0 /AN 30 0 R /R 50 0 R >> >>"},
+      {50,
+       "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (v.mp4) >> >> "
+       "/TAVRO_SUBTITLES [<< /Range [0 1] /Page 3 0 R >>] >>"},
+      {30,
+       "<< /Type /Annot /Subtype /Screen /P 4 0 R /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 50 "
+       "/A << /S /Rendition /OP 0 /AN 30 0 R /R 50 0 R >> >>"},
       {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [30 0 R] >>"},
   };
   EditorSession s(dir.write("shared.pdf", annotDocument(spec)));
@@ -301,12 +316,16 @@ TEST(AnnotLoadRulesTest, SharedSettingsMoveThePageLockWithoutTheDocumentLock) {
   TestTempDir dir;
   AnnotDocSpec spec;
   spec.pages = 2;
-  spec.annots = {"/Subtype /Screen /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 150 /A << /S /Rendition /OP 0 /AN 10 0 R /R 50 0 R >>"};
+  spec.annots = {
+      "/Subtype /Screen /Rect [0 0 10 10] /TAVRO_PLAY_SPEED 150 /A << /S /Rendition /OP 0 /AN 10 0 R /R 50 0 "
+      "R >>"};
   spec.extra = {
-      {50, "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (v.mp4) >> >> "
-           "/TAVRO_SUBTITLES [<< /Range [0 1] /Page 3 0 R >>] >>"},
-      {30, "<< /Type /Annot /Subtype /Screen /P 4 0 R /Rect [0 0 10 10] "
-           "/A << /S /Rendition /OP 0 /AN 30 0 R /R 50 0 R >> >>"},
+      {50,
+       "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (v.mp4) >> >> "
+       "/TAVRO_SUBTITLES [<< /Range [0 1] /Page 3 0 R >>] >>"},
+      {30,
+       "<< /Type /Annot /Subtype /Screen /P 4 0 R /Rect [0 0 10 10] "
+       "/A << /S /Rendition /OP 0 /AN 30 0 R /R 50 0 R >> >>"},
       {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [30 0 R] >>"},
   };
   EditorSession s(dir.write("locks.pdf", annotDocument(spec)));
@@ -348,7 +367,8 @@ TEST(AnnotLoadRulesTest, HostileEntriesGiveDefaults) {
       "/Subtype /Square /Rect [0 0 10 10] /CA (x) /C [(r) 0 0] /T 5 /Contents /Name /M 7 /Popup 10 0 R",
       "/Subtype /Stamp /Rect [0 0 10 10] /TAVRO_TOGGLELAYER.ACTION /Toggle /MK << /TP 1 /I 10 0 R >> "
       "/TAVRO_CONCURRENT_ANNOTS [1 (x)] /TAVRO_CONCURRENT_ANNOTS_DURATION 1.5",
-      "/Subtype /Screen /Rect [0 0 10 10] /TAVRO_SCREEN_TOGGLE_POSTER 1 /A << /S /Rendition /OP 0 /R 12 0 R >>",
+      "/Subtype /Screen /Rect [0 0 10 10] /TAVRO_SCREEN_TOGGLE_POSTER 1 /A << /S /Rendition /OP 0 /R 12 0 R "
+      ">>",
   };
   EditorSession s(dir.write("hostile.pdf", annotDocument(spec)));
   for (AnnotLoadMode mode : {kLoadPlayer, kLoadClear, kLoadNeither}) {

@@ -25,8 +25,9 @@ AnnotDocSpec bookAnnots() {
   AnnotDocSpec spec;
   spec.pages = 3;
   spec.annots = {
-      /*10*/ "/Subtype /Highlight /Rect [10 100 90 130] /QuadPoints [10 130 90 130 10 100 90 100] /C [1 1 0] "
-             "/Popup 11 0 R /T (Ann) /Contents (Mark) /M (D:20240301064500Z)",
+      /*10*/
+      "/Subtype /Highlight /Rect [10 100 90 130] /QuadPoints [10 130 90 130 10 100 90 100] /C [1 1 0] "
+      "/Popup 11 0 R /T (Ann) /Contents (Mark) /M (D:20240301064500Z)",
       /*11*/ "/Subtype /Popup /Rect [100 100 200 150] /Open true /Parent 10 0 R",
       /*12*/ "/Subtype /Square /Rect [150 10 190 40] /NM (X1) /C [0 0 1]",
       /*13*/ "/Subtype /Text /Rect [200 200 220 220] /T (Ann) /Contents (Note)",

@@ -115,24 +115,29 @@ TEST_F(AnnotManagerTest, RemovingAllKeepsTheSpecialOnes) {
 TEST_F(AnnotManagerTest, TypesAndElements) {
   struct {
     int code, type, typewriter;
-  } made[] = {{1010, kAnnotTypeFreeText, 1}, {10, kAnnotTypeFreeText, 0}, {2003, kAnnotTypeLine, 0},
-              {1, kAnnotTypeHighlight, 0},   {13, kAnnotTypeRedact, 0}};
+  } made[] = {{1010, kAnnotTypeFreeText, 1},
+              {10, kAnnotTypeFreeText, 0},
+              {2003, kAnnotTypeLine, 0},
+              {1, kAnnotTypeHighlight, 0},
+              {13, kAnnotTypeRedact, 0}};
   for (const auto& m : made) {
     std::unique_ptr<CTavroAnnotation> a(CreateAnnotOfType(m.code));
     ASSERT_TRUE(a) << m.code;
     EXPECT_EQ(a->type, m.type) << m.code;
     EXPECT_EQ(a->IsTypewriter(), m.typewriter) << m.code;
   }
-  for (int code : {0, 14, -1010, 1014})
-    EXPECT_EQ(CreateAnnotOfType(code), nullptr) << code;
+  for (int code : {0, 14, -1010, 1014}) EXPECT_EQ(CreateAnnotOfType(code), nullptr) << code;
   struct {
     const char* version;
     int type;
-  } polylines[] = {{nullptr, kAnnotTypeInk}, {"1", kAnnotTypeInk}, {"2", kAnnotTypeInk}, {"10", kAnnotTypeInk},
+  } polylines[] = {{nullptr, kAnnotTypeInk},
+                   {"1", kAnnotTypeInk},
+                   {"2", kAnnotTypeInk},
+                   {"10", kAnnotTypeInk},
                    {"3", kAnnotTypePolyline}};
   for (const auto& p : polylines) {
-    std::string xml = std::string("<Annotation type=\"4\"") + (p.version ? " version=\"" + std::string(p.version) + "\"" : "") +
-                      " page=\"2\"/>";
+    std::string xml = std::string("<Annotation type=\"4\"") +
+                      (p.version ? " version=\"" + std::string(p.version) + "\"" : "") + " page=\"2\"/>";
     std::unique_ptr<CTavroAnnotation> a(manager.ParseAnnotXml(xml.c_str()));
     ASSERT_TRUE(a) << xml;
     EXPECT_EQ(a->type, p.type) << xml;

@@ -90,7 +90,8 @@ std::string makeBook(int pages, bool notesPage) {
   std::string kids;
   for (int p = 0; p < pages; ++p) {
     std::string content = "0.95 0.95 0.9 rg 20 20 572 752 re f";
-    int contents = w.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    int contents =
+        w.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     int pageNum = w.add("");
     std::string annots;
     int count = notesPage ? kNotes : kPerPage;
@@ -111,8 +112,8 @@ std::string makeBook(int pages, bool notesPage) {
           break;
         case 2: {
           char quads[160];
-          snprintf(quads, sizeof quads, "/QuadPoints [%g %g %g %g %g %g %g %g]", x, y + 24, x + 24, y + 24, x, y,
-                   x + 24, y);
+          snprintf(quads, sizeof quads, "/QuadPoints [%g %g %g %g %g %g %g %g]", x, y + 24, x + 24, y + 24, x,
+                   y, x + 24, y);
           entries = std::string("/Subtype /Highlight /C [1 1 0] ") + quads;
           ops = "1 1 0 rg 0 0 24 24 re f";
           break;
@@ -215,14 +216,17 @@ int wmain(int argc, wchar_t** argv) {
   int again = 0;
   for (int p = 1; p <= kPages; ++p) again += manager->LoadPageAnnots(editor, p);
   const double second = msSince(start);
-  printf("pages %d, annotations %d (%d on open)\n", kPages, manager->GetAnnotCount(0), manager->GetAnnotCount(0) - added);
+  printf("pages %d, annotations %d (%d on open)\n", kPages, manager->GetAnnotCount(0),
+         manager->GetAnnotCount(0) - added);
   printf("LoadPageAnnots first pass   %.1f ms\n", first);
-  printf("LoadPageAnnots second pass  %.3f ms for %d pages, %d added (target under 1 ms)\n", second, kPages, again);
+  printf("LoadPageAnnots second pass  %.3f ms for %d pages, %d added (target under 1 ms)\n", second, kPages,
+         again);
   printf("working set added by the load %.1f MB (target under 20 MB), peak %.1f MB\n", after - before,
          workingSetMb(true));
   closeBook(book);
 
-  if (GetFileAttributesW(notesPath.c_str()) == INVALID_FILE_ATTRIBUTES && !writeFile(notesPath, makeBook(1, true)))
+  if (GetFileAttributesW(notesPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      !writeFile(notesPath, makeBook(1, true)))
     return 1;
   book = openBook(notesPath, host, true);
   if (!book) return 1;
@@ -264,12 +268,13 @@ int wmain(int argc, wchar_t** argv) {
     graphics.TranslateTransform((float)layout.left, (float)layout.top);
     for (int round = 0; round < rounds; ++round) {
       start = std::chrono::steady_clock::now();
-      for (int i = 0; i < manager->GetAnnotCount(1); ++i) manager->GetAnnot(i, 1)->Draw(book, &graphics, book->GetViewDpi());
+      for (int i = 0; i < manager->GetAnnotCount(1); ++i)
+        manager->GetAnnot(i, 1)->Draw(book, &graphics, book->GetViewDpi());
       alone.push_back(msSince(start));
     }
   }
-  printf("DrawPage of %d notes          median %.3f ms (target under 10 ms), %d drawn by the viewer\n", kNotes,
-         median(draws), manager->GetAnnotCount(1));
+  printf("DrawPage of %d notes          median %.3f ms (target under 10 ms), %d drawn by the viewer\n",
+         kNotes, median(draws), manager->GetAnnotCount(1));
   printf("their Draw alone               median %.3f ms, ratio %.2f\n", median(alone),
          median(alone) > 0 ? median(draws) / median(alone) : 0.0);
   SelectObject(dc, old);
