@@ -149,6 +149,23 @@ TEST_F(AnnotLoadTest, APageOfPopupsRepliesLinksAndWidgetsAddsNothing) {
   EXPECT_EQ(Posted(), expected) << "no attachment, no code 50";
 }
 
+TEST_F(AnnotLoadTest, TheAuthorFilterHidesEngineAnnotations) {
+  ASSERT_EQ(manager->LoadPageAnnots(editor, 1), 4);
+  manager->SetShowAllAuthors(0);
+  manager->ShowAuthor(L"Ann");
+  // The square and the attachment have no author: hidden by the viewer; the note and the
+  // highlight stay.
+  EXPECT_EQ(manager->ApplyAuthorFilterToPdf(editor, 1), 2);
+  ASSERT_GT(editor->LockPage(1), 0);
+  EXPECT_NE(editor->GetAnnot(editor->FindAnnotByRef(12))->flags & annotFlagFilteredOut, 0);
+  EXPECT_EQ(editor->GetAnnot(editor->FindAnnotByRef(10))->flags & annotFlagFilteredOut, 0);
+  editor->UnlockPage();
+  EXPECT_EQ(manager->ApplyAuthorFilterToPdf(editor, 1), 0) << "nothing changes twice";
+  manager->SetShowAllAuthors(1);
+  EXPECT_EQ(manager->ApplyAuthorFilterToPdf(editor, 1), 2);
+  EXPECT_EQ(manager->ApplyAuthorFilterToPdf(editor, 9), 0) << "a page the editor cannot lock";
+}
+
 TEST_F(AnnotLoadTest, WithoutABookNothingLoads) {
   CTavroAnnotManager alone;
   EXPECT_EQ(alone.LoadPageAnnots(editor, 1), 0);
