@@ -89,9 +89,12 @@ CTavroAnnotManager::~CTavroAnnotManager() {
 }
 
 void CTavroAnnotManager::RemoveAll() {
-  pageTable.clear();
-  for (auto& [id, annot] : idTable) delete annot;
-  idTable.clear();
+  {
+    OsLockGuard tables(&tablesLock);
+    pageTable.clear();
+    for (auto& [id, annot] : idTable) delete annot;
+    idTable.clear();
+  }
   modified = 0;
   OsLockGuard guard(&loadLock);
   LoadedPageSet.clear();
@@ -138,12 +141,9 @@ bool CTavroAnnotManager::IsAnnotShown(CTavroAnnotation* annot, int page) {
 int CTavroAnnotManager::CountShownAnnots() {
   int pages = book ? book->GetPageCount() : 0;
   int count = 0;
-  for (int page = 1; page <= pages; ++page) {
-    auto it = pageTable.find(page);
-    if (it == pageTable.end()) continue;
-    for (CTavroAnnotation* a : it->second)
+  for (int page = 1; page <= pages; ++page)
+    for (CTavroAnnotation* a : Snapshot(page))
       if (IsAnnotShown(a, -1)) ++count;
-  }
   return count;
 }
 
@@ -152,6 +152,12 @@ int CTavroAnnotManager::CountShownAnnots() {
 std::vector<CTavroAnnotation*>* CTavroAnnotManager::PageList(int page) {
   auto it = pageTable.find(page);
   return it == pageTable.end() ? nullptr : &it->second;
+}
+
+std::vector<CTavroAnnotation*> CTavroAnnotManager::Snapshot(int page) {
+  OsLockGuard tables(&tablesLock);
+  std::vector<CTavroAnnotation*>* list = PageList(page);
+  return list ? *list : std::vector<CTavroAnnotation*>();
 }
 
 void CTavroAnnotManager::Unlist(CTavroAnnotation* annot) {
@@ -169,6 +175,7 @@ int CTavroAnnotManager::AddAnnot(CTavroAnnotation* annot) {
   if (!annot) return -1;
   AddAuthor(annot->author.c_str());
   int id = annot->objNum;
+  OsLockGuard tables(&tablesLock);
   if (idTable.count(id)) return id;
   idTable[id] = annot;
   std::vector<CTavroAnnotation*>& list = pageTable[annot->page];
@@ -182,6 +189,7 @@ int CTavroAnnotManager::AddAnnot(BookAnnotation* annot) {
 }
 
 int CTavroAnnotManager::RemoveAnnot(int id, int keepSpecial) {
+  OsLockGuard tables(&tablesLock);
   if (id >= 0) {
     auto it = idTable.find(id);
     if (it != idTable.end()) {
@@ -209,6 +217,7 @@ int CTavroAnnotManager::RemoveAnnot(int id, int keepSpecial) {
 }
 
 int CTavroAnnotManager::GetAnnotCount(int page) {
+  OsLockGuard tables(&tablesLock);
   if (page > 0) {
     std::vector<CTavroAnnotation*>* list = PageList(page);
     return list ? (int)list->size() : 0;
@@ -217,6 +226,7 @@ int CTavroAnnotManager::GetAnnotCount(int page) {
 }
 
 CTavroAnnotation* CTavroAnnotManager::GetAnnot(int index, int page) {
+  OsLockGuard tables(&tablesLock);
   if (page > 0) {
     std::vector<CTavroAnnotation*>* list = PageList(page);
     return list && index >= 0 && index < (int)list->size() ? (*list)[(size_t)index] : nullptr;
@@ -225,12 +235,14 @@ CTavroAnnotation* CTavroAnnotManager::GetAnnot(int index, int page) {
 }
 
 CTavroAnnotation* CTavroAnnotManager::FindAnnot(int id) {
+  OsLockGuard tables(&tablesLock);
   auto it = idTable.find(id);
   return it == idTable.end() ? nullptr : it->second;
 }
 
 int CTavroAnnotManager::GetAnnotId(CTavroAnnotation* annot) {
   if (!annot) return -1;
+  OsLockGuard tables(&tablesLock);
   std::vector<CTavroAnnotation*>* list = PageList(annot->page);
   if (!list || std::find(list->begin(), list->end(), annot) == list->end()) return -1;
   return annot->objNum;
@@ -249,9 +261,9 @@ CTavroAnnotation* CTavroAnnotManager::FindAnnotByTalk(BookTalk* talk) {
   CString id = root->GetId();
   int pages = book ? book->GetPageCount() : 0;
   for (int page = 1; page <= pages; ++page) {
-    std::vector<CTavroAnnotation*>* list = PageList(page);
-    for (size_t i = list ? list->size() : 0; i-- > 0;)
-      if (sameIgnoringAsciiCase((*list)[i]->talkId, id)) return (*list)[i];
+    std::vector<CTavroAnnotation*> list = Snapshot(page);
+    for (size_t i = list.size(); i-- > 0;)
+      if (sameIgnoringAsciiCase(list[i]->talkId, id)) return list[i];
   }
   return nullptr;
 }
@@ -261,9 +273,9 @@ CTavroAnnotation* CTavroAnnotManager::ParseAnnotXml(const char* xml) { return ::
 // --- hit testing and drawing ---
 
 CTavroAnnotation* CTavroAnnotManager::HitTest(CPDFBook* target, int page, int x, int y) {
-  std::vector<CTavroAnnotation*>* list = PageList(page);
-  for (size_t i = list ? list->size() : 0; i-- > 0;) {
-    CTavroAnnotation* a = (*list)[i];
+  std::vector<CTavroAnnotation*> list = Snapshot(page);
+  for (size_t i = list.size(); i-- > 0;) {
+    CTavroAnnotation* a = list[i];
     if (hasSpecialRecord(a)) continue;
     if (IsAnnotShown(a, page) && a->HitTest(target, x, y) >= 0) return a;
   }
@@ -271,9 +283,9 @@ CTavroAnnotation* CTavroAnnotManager::HitTest(CPDFBook* target, int page, int x,
 }
 
 CTavroAnnotation* CTavroAnnotManager::HitTestPopup(CPDFBook* target, int page, int x, int y) {
-  std::vector<CTavroAnnotation*>* list = PageList(page);
-  for (size_t i = list ? list->size() : 0; i-- > 0;) {
-    CTavroAnnotation* a = (*list)[i];
+  std::vector<CTavroAnnotation*> list = Snapshot(page);
+  for (size_t i = list.size(); i-- > 0;) {
+    CTavroAnnotation* a = list[i];
     if (a->popupShown <= 0 || !IsAnnotShown(a, page)) continue;
     POINT p = target->PageToViewPoint(page, (float)a->popupLeft, (float)a->popupTop);
     if (x >= p.x && y >= p.y && (long long)x < (long long)p.x + a->popupWidth &&
@@ -285,7 +297,9 @@ CTavroAnnotation* CTavroAnnotManager::HitTestPopup(CPDFBook* target, int page, i
 
 void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
   if (!annotationsShown || !target || !dc) return;
-  int n = GetAnnotCount(page);
+  // The page's list as it is now: a render worker may add to it meanwhile.
+  const std::vector<CTavroAnnotation*> list = Snapshot(page);
+  const int n = (int)list.size();
   if (n <= 0) return;
   RECT clip;
   if (GetClipBox(dc, &clip) == ERROR) return;
@@ -332,7 +346,7 @@ void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
         break;
     }
     for (int i = 0; i < n; ++i) {
-      CTavroAnnotation* a = GetAnnot(i, page);
+      CTavroAnnotation* a = list[(size_t)i];
       if (!a || !IsAnnotShown(a, page) || !a->viewerDrawn || a->opacity <= 0 || (a->flags & kUndrawnFlags))
         continue;
       RECT box;
@@ -350,7 +364,7 @@ void CTavroAnnotManager::DrawPage(CPDFBook* target, int page, HDC dc) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    CTavroAnnotation* a = GetAnnot(i, page);
+    CTavroAnnotation* a = list[(size_t)i];
     if (a && a->popupShown > 0 && IsAnnotShown(a, page)) a->DrawPopup(target, dc, nullptr, 0);
   }
 }

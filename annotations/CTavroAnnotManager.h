@@ -105,7 +105,13 @@ public:
   std::unordered_map<int, int> LoadedPageSet;
 
 private:
+  // The tables as the caller holding tablesLock sees them.
   std::vector<CTavroAnnotation*>* PageList(int page);
+  // A copy of the page's list, for walks that call out of the manager.
+  std::vector<CTavroAnnotation*> Snapshot(int page);
+  // Guards pageTable and idTable: a render worker's load adds to them while the painting thread
+  // reads them. Held only inside the manager's own table operations, never around a call out.
+  OsLock tablesLock;
   void Unlist(CTavroAnnotation* annot);
   // The reader's name for talk ids: the local talker's "nm", else the Windows user name.
   CString CurrentUserName();

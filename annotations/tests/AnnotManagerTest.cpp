@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroFreeTextAnnot.h"
@@ -110,6 +112,27 @@ TEST_F(AnnotManagerTest, RemovingAllKeepsTheSpecialOnes) {
   EXPECT_EQ(manager.GetAnnotCount(0), 3);
   EXPECT_EQ(manager.RemoveAnnot(-1, 0), 0);
   EXPECT_EQ(manager.GetAnnotCount(0), 0);
+}
+
+// A render worker's load adds annotations while the painting thread walks the tables.
+TEST_F(AnnotManagerTest, LookupsWhileAnotherThreadAdds) {
+  std::atomic<bool> done{false};
+  std::thread adder([&] {
+    for (int id = 100; id < 3100; ++id) manager.AddAnnot(new ProbeAnnot(id, 1 + id % 5));
+    done = true;
+  });
+  int rounds = 0;
+  while (!done || rounds == 0) {
+    for (int page = 1; page <= 5; ++page) {
+      manager.HitTest(book, page, 5, 5);
+      manager.GetAnnot(manager.GetAnnotCount(page) - 1, page);
+    }
+    manager.FindAnnot(100 + rounds % 3000);
+    manager.CountShownAnnots();
+    ++rounds;
+  }
+  adder.join();
+  EXPECT_EQ(manager.GetAnnotCount(0), 3000);
 }
 
 TEST_F(AnnotManagerTest, TypesAndElements) {
