@@ -332,7 +332,8 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
 // folder): the copy carries the appearances the load made, while the book counts as unchanged.
 TEST(ViewSaveCopy, ACopyCarriesTheAppearancesMadeOnLoad) {
   wchar_t kept[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(L"KAVIRO_SAVE_COPY_FOLDER", kept, MAX_PATH) == 0) GTEST_SKIP() << "run by save_copy_check.py";
+  if (GetEnvironmentVariableW(L"KAVIRO_SAVE_COPY_FOLDER", kept, MAX_PATH) == 0)
+    GTEST_SKIP() << "run by save_copy_check.py";
   const std::wstring folder = kept;
   const std::wstring open = folder + L"\\annotations-no-ap.pdf";
   if (GetFileAttributesW(open.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no annotated document";
