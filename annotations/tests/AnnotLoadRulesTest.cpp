@@ -241,6 +241,70 @@ TEST(AnnotLoadRulesTest, PlayerModeRecords) {
   EXPECT_EQ(got[23].viewerDrawn, 0);
 }
 
+// The page of every subtype as mutool makes it: each annotation's class and fields.
+TEST(AnnotLoadRulesTest, EverySubtypeMutoolMakes) {
+  if (!haveTool("mutool")) GTEST_SKIP() << "no mutool";
+  TestTempDir dir;
+  std::string path = dir.path("every.pdf");
+  ASSERT_EQ(runCommandStatus("mutool run " + shellQuote(KAVIRO_EVERY_ANNOTATION_JS) + " " + shellQuote(path) +
+                             " 2>&1"),
+            0);
+  EditorSession s(path);
+  std::map<std::string, std::vector<PdfAnnotRecord>> bySubtype;
+  DocImageSizes sizes(s.doc);
+  ASSERT_GT(s.editor.LockPage(1), 0);
+  for (int i = 0; i < s.editor.GetAnnotCount(); ++i) {
+    PdfAnnotRecord r;
+    if (ReadPdfAnnotRecord(&s.editor, i, kLoadNeither, &sizes, &r)) bySubtype[r.subtype].push_back(std::move(r));
+  }
+  s.editor.UnlockPage();
+  const std::map<std::string, int> classes = {
+      {"Text", kAnnotTypeStickyNote}, {"FreeText", kAnnotTypeFreeText},   {"Line", kAnnotTypeLine},
+      {"Square", kAnnotTypeRectangle}, {"Circle", kAnnotTypeEllipse},     {"Highlight", kAnnotTypeHighlight},
+      {"Underline", kAnnotTypeUnderline}, {"StrikeOut", kAnnotTypeStrikeOut}, {"Ink", kAnnotTypeInk},
+      {"Stamp", kAnnotTypeStamp},     {"FileAttachment", kAnnotTypeFileAttach}, {"Redact", kAnnotTypeRedact},
+      {"PolyLine", kAnnotTypeOther},  {"Polygon", kAnnotTypeOther}};
+  for (const auto& [subtype, type] : classes) {
+    SCOPED_TRACE(subtype);
+    ASSERT_EQ(bySubtype[subtype].size(), 1u) << "the hidden reply and the pop-ups stay out";
+    const PdfAnnotRecord& r = bySubtype[subtype][0];
+    EXPECT_EQ(r.typeCode, type);
+    EXPECT_EQ(r.author, L"Ann");
+    EXPECT_EQ(r.viewerDrawn, subtype == "Text" ? 1 : 0);
+    EXPECT_TRUE(r.takesPopupAndTalk);
+  }
+  EXPECT_EQ(bySubtype.size(), classes.size());
+  EXPECT_EQ(bySubtype["Text"][0].contents, L"A note");
+  EXPECT_EQ(bySubtype["Text"][0].color, 0x00FFFF);
+  const PdfAnnotRecord& line = bySubtype["Line"][0];
+  ASSERT_TRUE(line.hasLine);
+  // mutool's script places from the top of the page down: y 560 and 580 are 232 and 212 here.
+  EXPECT_DOUBLE_EQ(line.line[0], 60);
+  EXPECT_DOUBLE_EQ(line.line[1], 232);
+  EXPECT_DOUBLE_EQ(line.line[2], 260);
+  EXPECT_DOUBLE_EQ(line.line[3], 212);
+  EXPECT_EQ(line.color, 0x0000FF);
+  EXPECT_DOUBLE_EQ(line.lineWidth, 2);
+  EXPECT_EQ(bySubtype["Square"][0].fillColor, (int32_t)(204 | 204 << 8 | 255 << 16));
+  EXPECT_EQ(bySubtype["Highlight"][0].quads.size(), 1u);
+  EXPECT_EQ(bySubtype["Underline"][0].markLines.size(), 1u);
+  EXPECT_EQ(bySubtype["StrikeOut"][0].markLines.size(), 1u);
+  const PdfAnnotRecord& ink = bySubtype["Ink"][0];
+  ASSERT_EQ(ink.inkPaths.size(), 2u);
+  EXPECT_EQ(ink.inkPaths[0].size(), 6u);
+  EXPECT_EQ(bySubtype["Stamp"][0].imageName, L"Approved");
+  EXPECT_TRUE(bySubtype["FileAttachment"][0].isFileAttachment());
+  EXPECT_EQ(bySubtype["FreeText"][0].contents, L"Free text");
+  // The note's reply is the note's, as a reply record.
+  ASSERT_GT(s.editor.LockPage(1), 0);
+  std::vector<AnnotReplyRecord> replies;
+  ReadReplyRecords(&s.editor, s.editor.FindAnnotByRef(bySubtype["Text"][0].objNum), &replies);
+  s.editor.UnlockPage();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].author, L"Bob");
+  EXPECT_EQ(replies[0].contents, L"A reply");
+}
+
 TEST(AnnotLoadRulesTest, ReplyChainsBecomeTrees) {
   TestTempDir dir;
   AnnotDocSpec spec = programKeys();

@@ -88,11 +88,12 @@ def make_fixture(folder):
 
 
 def make_annotation_fixtures(folder):
-    """Page 1 with every annotation subtype, made by mutool (annotations.js); and the same
+    """Page 1 with every annotation subtype, made by mutool (every-annotation.js); and the same
     annotations without their appearance streams, taken out by qpdf's JSON update, as a program
     that writes no appearances leaves them. Answers the two paths, or None without the tools."""
     made = os.path.join(folder, "annotations.pdf")
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "annotations.js")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "annotations", "tests",
+                          "every-annotation.js")
     try:
         subprocess.run(["mutool", "run", script, made], check=True, capture_output=True)
         listing = subprocess.run(["qpdf", "--json-output", made, "-"], check=True,

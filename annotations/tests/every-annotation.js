@@ -1,5 +1,5 @@
 // Every annotation subtype the viewer reads, with a note, its reply and an author, on page 1 of a
-// letter page (run by mutool: mutool run annotations.js OUT.pdf).
+// letter page (mutool run every-annotation.js OUT.pdf).
 var out = scriptArgs[0];
 var doc = new PDFDocument();
 var content = "0.9 0.9 1 rg 40 40 532 712 re f 0 g BT /F1 14 Tf 60 700 Td (Annotated page) Tj ET";
