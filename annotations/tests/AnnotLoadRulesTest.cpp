@@ -255,15 +255,24 @@ TEST(AnnotLoadRulesTest, EverySubtypeMutoolMakes) {
   ASSERT_GT(s.editor.LockPage(1), 0);
   for (int i = 0; i < s.editor.GetAnnotCount(); ++i) {
     PdfAnnotRecord r;
-    if (ReadPdfAnnotRecord(&s.editor, i, kLoadNeither, &sizes, &r)) bySubtype[r.subtype].push_back(std::move(r));
+    if (ReadPdfAnnotRecord(&s.editor, i, kLoadNeither, &sizes, &r))
+      bySubtype[r.subtype].push_back(std::move(r));
   }
   s.editor.UnlockPage();
-  const std::map<std::string, int> classes = {
-      {"Text", kAnnotTypeStickyNote}, {"FreeText", kAnnotTypeFreeText},   {"Line", kAnnotTypeLine},
-      {"Square", kAnnotTypeRectangle}, {"Circle", kAnnotTypeEllipse},     {"Highlight", kAnnotTypeHighlight},
-      {"Underline", kAnnotTypeUnderline}, {"StrikeOut", kAnnotTypeStrikeOut}, {"Ink", kAnnotTypeInk},
-      {"Stamp", kAnnotTypeStamp},     {"FileAttachment", kAnnotTypeFileAttach}, {"Redact", kAnnotTypeRedact},
-      {"PolyLine", kAnnotTypeOther},  {"Polygon", kAnnotTypeOther}};
+  const std::map<std::string, int> classes = {{"Text", kAnnotTypeStickyNote},
+                                              {"FreeText", kAnnotTypeFreeText},
+                                              {"Line", kAnnotTypeLine},
+                                              {"Square", kAnnotTypeRectangle},
+                                              {"Circle", kAnnotTypeEllipse},
+                                              {"Highlight", kAnnotTypeHighlight},
+                                              {"Underline", kAnnotTypeUnderline},
+                                              {"StrikeOut", kAnnotTypeStrikeOut},
+                                              {"Ink", kAnnotTypeInk},
+                                              {"Stamp", kAnnotTypeStamp},
+                                              {"FileAttachment", kAnnotTypeFileAttach},
+                                              {"Redact", kAnnotTypeRedact},
+                                              {"PolyLine", kAnnotTypeOther},
+                                              {"Polygon", kAnnotTypeOther}};
   for (const auto& [subtype, type] : classes) {
     SCOPED_TRACE(subtype);
     ASSERT_EQ(bySubtype[subtype].size(), 1u) << "the hidden reply and the pop-ups stay out";
