@@ -487,6 +487,7 @@ bool ReadPdfAnnotRecord(CPDFAnnotEditor* editor, int index, AnnotLoadMode mode, 
     r.colorRead = true;
   } else if (programStamp) {
     r.color = -1;
+    r.colorCleared = true;
   }
   if (a->getFillColor(dict, &cr, &cg, &cb)) {
     r.fillColor = colorRef(cr, cg, cb);

@@ -58,6 +58,8 @@ struct PdfAnnotRecord {
   // Windows colour references (red in the low byte); -1 when none was read.
   int32_t color = -1, fillColor = -1;
   bool colorRead = false, fillRead = false;
+  // A program stamp in player mode starts without a colour (-1) unless /C gives one.
+  bool colorCleared = false;
   // Free text.
   bool typewriter = false;
   int32_t textColor = -1;

@@ -185,7 +185,8 @@ void fillCommon(CTavroAnnotation* a, PdfAnnotRecord& r, int page) {
   a->borderStyle = r.borderStyle;
   if (!r.dash.empty()) a->SetDashArray(r.dash.data(), (int)r.dash.size());
   a->opacity = r.opacity;
-  if (r.colorRead || r.color == -1) a->color = r.color;
+  // Without a colour in the file the class's own stays, but for a program stamp's none.
+  if (r.colorRead || r.colorCleared) a->color = r.color;
   if (r.fillRead) a->fillColor = r.fillColor;
   a->toggleLayer = std::move(r.toggleLayer);
   a->dragDrop = std::move(r.dragDrop);

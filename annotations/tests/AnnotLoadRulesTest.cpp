@@ -155,6 +155,8 @@ TEST(AnnotLoadRulesTest, PlayerModeRecords) {
   ASSERT_TRUE(stamp.dragDrop);
   EXPECT_EQ(stamp.dragDrop->kind, kDragDropSource);
   EXPECT_EQ(stamp.color, -1);
+  EXPECT_TRUE(stamp.colorCleared);
+  EXPECT_FALSE(got[22].colorCleared) << "no program role: the class keeps its colour";
   EXPECT_EQ(stamp.viewerDrawn, 1);
   EXPECT_FALSE(stamp.takesPopupAndTalk);
   EXPECT_EQ(stamp.imageName, L"Approved");

@@ -4,6 +4,7 @@
 
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
+#include "annotations/CTavroFileAttachAnnot.h"
 #include "annotations/CTavroHighlightAnnot.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
@@ -106,6 +107,9 @@ TEST_F(AnnotLoadTest, APageLoadsOnceWithTalksAndNotifications) {
   EXPECT_NE(talk->xml.Find("<Annotation"), -1);
   EXPECT_EQ(talk->stamp.GetLength(), 17);
   EXPECT_EQ(talk->stamp.Right(3), L"000");
+  // Without /C the class keeps its own colour.
+  EXPECT_EQ(manager->FindAnnot(16)->color, CTavroFileAttachAnnot(0, 0, 1, 1).color);
+  EXPECT_EQ(manager->FindAnnot(12)->color, 0xFF0000) << "/C [0 0 1]";
   // The note's reply chain under its talk.
   CTavroAnnotation* note = manager->FindAnnot(13);
   ASSERT_TRUE(note);
