@@ -1,13 +1,12 @@
-// The per-user folder of annotation data: the talk records, the bookmark files and the local
-// talker's file MySelf.xml live there.
+// The per-user folders of annotation data: the defaults file under the application data folder;
+// the talk records, the bookmark files and the local talker's file MySelf.xml under Documents.
 #pragma once
 
 #include "platform/mfc/base/CString.h"
 
-// The application's profile name, the folder that holds its per-user data.
-extern const wchar_t kAnnotProfileFolder[];
-
-// "Annotation" in the application's folder of the user's Documents folder, both created when
-// missing, without a trailing separator; "" (nothing created) when the Documents folder
-// cannot be had.
+// "Annotation" in the application's profile folder of the user's application data folder, and
+// of the user's Documents folder: both created when missing, without a trailing separator; ""
+// (nothing created) when the system folder cannot be had. The profile is the running program's
+// registry profile name, the viewer's own without an application object.
+CString GetAppDataFolder();
 CString GetAnnotationDataFolder();

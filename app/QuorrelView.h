@@ -166,6 +166,8 @@ protected:
   // Pans the view while the left button is held: true when the mouse moved.
   bool TrackHandPan(CPoint start);
   void PrepareVisiblePages();
+  // The viewer-drawn annotations of the visible pages over the book, under the layers.
+  void PaintViewerAnnotations(CDC* dc);
   // BookNotifyHost.
   CPDFBook* GetBook() override { return book; }
   POINT GetScrollPosition() override;

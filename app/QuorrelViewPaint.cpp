@@ -54,6 +54,18 @@ std::vector<int> CQuorrelView::ArrivedPagesOfOtherSize() {
   return pages;
 }
 
+void CQuorrelView::PaintViewerAnnotations(CDC* dc) {
+  // The annotations the viewer draws itself (notes, posters, drag items), which their loading
+  // took out of the page images, with the open pop-ups above them.
+  BookAnnotManager* annots = book->annotManager;
+  if (!annots || book->IsTurningPage()) return;
+  int first = 0;
+  int last = -1;
+  book->GetVisiblePageRange(&first, &last);
+  for (int page = std::max(first, 1); page <= last && page <= book->GetPageCount(); ++page)
+    annots->DrawPage(book, page, dc->m_hDC);
+}
+
 void CQuorrelView::OnDraw(CDC* pDC) {
   if (!book || layoutDepth > 0 || !book->IsOpen()) return;
 
@@ -104,6 +116,7 @@ void CQuorrelView::OnDraw(CDC* pDC) {
           clip.OffsetRect(-scroll.x, -scroll.y);
           memory.IntersectClipRect(&clip);
         }
+        PaintViewerAnnotations(&memory);
         stack.Paint(&memory);
         if (stickers && !book->IsTurningPage()) stickers->Draw(&memory);
       } else if (saved) {

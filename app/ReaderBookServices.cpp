@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include "annotations/CTavroAnnotManager.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "forms/BookFormFieldModel.h"
@@ -66,6 +67,8 @@ public:
 }  // namespace
 
 BookAnnotEditor* ReaderBookManagerFactory::CreateAnnotEditor() { return new CPDFAnnotEditor(); }
+
+BookAnnotManager* ReaderBookManagerFactory::CreateAnnotManager() { return new CTavroAnnotManager(); }
 
 CFormFieldModel* ReaderBookManagerFactory::CreateFormModel() {
   // Without a ZapfDingbats font file the check marks are drawn as paths.

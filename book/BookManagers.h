@@ -63,10 +63,11 @@ public:
 class BookTalk;
 class BookTalkClient;
 
-// The viewer's annotation objects of one book.
-class CTavroAnnotManager {
+// The viewer's annotation objects of one book (the annotations' manager, CTavroAnnotManager in
+// annotations/, implements it).
+class BookAnnotManager {
 public:
-  virtual ~CTavroAnnotManager() = default;
+  virtual ~BookAnnotManager() = default;
   virtual void SetBook(CPDFBook* book) = 0;
   virtual void SetTalkClient(BookTalkClient* talk) = 0;
   virtual void SetAuthorName(LPCWSTR name) = 0;
@@ -90,6 +91,9 @@ public:
   // client point; null when none.
   virtual BookAnnotation* HitTest(CPDFBook* book, int page, int x, int y) { return nullptr; }
   virtual BookAnnotation* HitTestPopup(CPDFBook* book, int page, int x, int y) { return nullptr; }
+  // Paints the page's viewer-drawn annotations and open pop-ups over the view (client pixels of
+  // the book's host window).
+  virtual void DrawPage(CPDFBook* book, int page, HDC dc) {}
   // The annotations listed for a page, bottom to top.
   virtual int GetAnnotCount(int page) { return 0; }
   virtual BookAnnotation* GetAnnot(int index, int page) { return nullptr; }
@@ -132,6 +136,14 @@ public:
   virtual int GetObjNum() { return 0; }
   virtual void SetObjNum(int objNum) {}
   virtual int GetReplyCount() { return 0; }
+  // What the annotation loader writes into the talk of an annotation it reads: the detail
+  // field's text, the page and annotation XML, the talker's name ("nm") and the time stamp
+  // ("%4d%02d%02d%02d%02d%02d%03d" in local time).
+  virtual void SetText(LPCWSTR text) {}
+  virtual void SetPageAppearance(int page, const char* xml) {}
+  virtual void SetTalkerName(LPCWSTR name) {}
+  virtual CString GetTalkerName() { return CString(); }
+  virtual void SetTimeStamp(LPCWSTR stamp) {}
 };
 
 // The classroom talk client of one book.
@@ -151,6 +163,12 @@ public:
   // Registers a talk of the first talk class under id (a new id when empty); null when the
   // client keeps no talks.
   virtual BookTalk* NewTalk(LPCWSTR id) { return nullptr; }
+  // The same as a reply of parent (null: a top-level talk).
+  virtual BookTalk* NewReply(BookTalk* parent, LPCWSTR id) { return parent ? nullptr : NewTalk(id); }
+  // The talk (top-level or reply) of the id, or null.
+  virtual BookTalk* FindTalk(LPCWSTR id) { return nullptr; }
+  // Enabled and logged in to the talk server: the talkers of talks are the authors then.
+  virtual bool IsLoggedIn() { return false; }
   virtual void Reset() = 0;
   // Takes the talk and its replies out of the client's lists and queues the id of a top-level
   // talk for deletion on the talk server; true when the talk now belongs to the caller, who
@@ -306,7 +324,7 @@ class BookManagerFactory {
 public:
   virtual ~BookManagerFactory() = default;
   virtual CUserTagManager* CreateUserTags() { return nullptr; }
-  virtual CTavroAnnotManager* CreateAnnotManager() { return nullptr; }
+  virtual BookAnnotManager* CreateAnnotManager() { return nullptr; }
   virtual BookTalkClient* CreateTalkClient() { return nullptr; }
   virtual BookAnnotEditor* CreateAnnotEditor() { return nullptr; }
   virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }

@@ -236,7 +236,7 @@ public:
   CString mode;
   int streamState = kBookStreamLocal;
   CPageImageCache* pageImageCache = nullptr;
-  CTavroAnnotManager* annotManager = nullptr;
+  BookAnnotManager* annotManager = nullptr;
   XTavroIncrementalWriter* writer = nullptr;
   BookAnnotEditor* annotEditor = nullptr;
   // The classroom talk client of the book, or null.

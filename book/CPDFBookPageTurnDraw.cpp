@@ -29,7 +29,7 @@ bool drawnRecord(BookAnnotation* a) {
 }
 
 void drawAnnotationsOf(CPDFBook* book, Gdiplus::Graphics* graphics, int page, bool opacityWithMarkerOnly) {
-  CTavroAnnotManager* manager = book->annotManager;
+  BookAnnotManager* manager = book->annotManager;
   if (!manager || page < 1) return;
   // An annotation places itself in the page's image at the resolution the image was made at
   // (the page's user unit is the book's coordinate mapping's business).

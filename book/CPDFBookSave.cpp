@@ -9,6 +9,7 @@
 #include "engine/document/PdfDocument.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/base/StringConversion.h"
+#include "writer/incremental/XTavroIncrementalWriter.h"
 #include "writer/update/XPDUpdater.h"
 
 namespace {
@@ -99,7 +100,10 @@ int CPDFBook::SaveCopyAs(LPCWSTR path) {
   int result = 0;
   {
     OsLockGuard guard(pdf->GetDocLock());
-    if ((modified || savedEditsBeyondBase) && updater) {
+    // Appearances made for annotations that had none are held by the writer without counting
+    // as an edit of the reader's: a copy carries them all the same.
+    const bool held = writer && writer->countChangedObjects() > 0;
+    if ((modified || savedEditsBeyondBase || held) && updater) {
       result = updater->saveUpdateInfo(target, 1) >= 1 ? 1 : 0;
     } else {
       BaseStream* stream = GetPDFDoc()->getBaseStream();

@@ -49,6 +49,13 @@ CTalk::~CTalk() {
   values.RemoveAll();
 }
 
+void CTalk::SetTalkerName(LPCWSTR name) {
+  if (!talker) talker = new CTalker();
+  talker->SetAttribute(L"nm", name ? name : L"");
+}
+
+CString CTalk::GetTalkerName() { return talker ? talker->GetAttribute(L"nm") : CString(); }
+
 void CTalk::FormatTalkTimestamp() { tstamp = FromWide(kv::talk::CurrentTalkStamp()); }
 
 int CTalk::GetPage() { return appearance ? appearance->page : 0; }

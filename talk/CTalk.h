@@ -70,6 +70,11 @@ public:
   int GetObjNum() override { return objNum; }
   void SetObjNum(int number) override { objNum = number; }
   int GetReplyCount() override { return static_cast<int>(replies.GetSize()); }
+  void SetText(LPCWSTR text) override { SetFieldValue(nullptr, text); }
+  void SetPageAppearance(int page, const char* xml) override { SetAppearance(page, xml); }
+  void SetTalkerName(LPCWSTR name) override;
+  CString GetTalkerName() override;
+  void SetTimeStamp(LPCWSTR stamp) override { tstamp = stamp ? stamp : L""; }
 
   CString talkId;
   CString upperTalkId;

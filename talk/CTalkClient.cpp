@@ -75,6 +75,12 @@ void CTalkClient::LoadTalks(const char* talksXml, int length) {
 
 BookTalk* CTalkClient::NewTalk(LPCWSTR id) { return NewTalk(nullptr, static_cast<CTalkClass*>(nullptr), id); }
 
+BookTalk* CTalkClient::NewReply(BookTalk* parent, LPCWSTR id) {
+  CTalk* held = dynamic_cast<CTalk*>(parent);
+  if (parent && !held) return nullptr;
+  return NewTalk(held, static_cast<CTalkClass*>(nullptr), id);
+}
+
 bool CTalkClient::ForgetTalk(BookTalk* talk) {
   CTalk* held = dynamic_cast<CTalk*>(talk);
   return held && ForgetTalk(held) == 1;

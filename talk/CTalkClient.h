@@ -45,7 +45,7 @@ public:
   int ForgetTalk(CTalk* talk);
   // Forgets the talk, takes it out of its parent's replies and deletes it with its subtree.
   void DeleteTalk(CTalk* talk);
-  CTalk* FindTalk(LPCWSTR talkId);
+  CTalk* FindTalk(LPCWSTR talkId) override;
   // Along the top-level talks, ignoring case.
   CTalk* FindTopLevelTalk(LPCWSTR talkId);
   CTalk* GetTalk(int index) override;
@@ -85,6 +85,7 @@ public:
   void LoadTalks(const char* talksXml, int length) override;
   int GetTalkCount() override { return static_cast<int>(talks.GetSize()); }
   BookTalk* NewTalk(LPCWSTR id) override;
+  BookTalk* NewReply(BookTalk* parent, LPCWSTR id) override;
   // Deletes the classes and every talk, empties the deletion queue and the last error, clears
   // the ready and modified flags and sets the options to 3; the server URL, the identity, the
   // cookie and the login type stay.

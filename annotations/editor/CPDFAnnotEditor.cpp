@@ -337,6 +337,8 @@ PdfDict* CPDFAnnotEditor::writableDict(PdfAnnot* annot, bool stampModified) {
   return obj && obj->value && obj->value->isDict() ? obj->value->getDict() : nullptr;
 }
 
+void CPDFAnnotEditor::FetchAnnotDict(int index, PdfObject* out) { fetchAnnotDict(annotAt(index), out); }
+
 void CPDFAnnotEditor::fetchAnnotDict(PdfAnnot* annot, PdfObject* out) {
   out->makeNull();
   if (!annot || !document || annot->ref.num <= 0) return;

@@ -90,6 +90,10 @@ public:
   int GetAnnotFlags(int index);
   // Whether the annotation's dictionary has the key at all.
   bool HasAnnotEntry(int index, const char* key);
+  // The dictionary of the annotation at index as the table reads it now (the writer's copy
+  // while it is being edited); a null object when there is none. The caller holds the
+  // document lock.
+  void FetchAnnotDict(int index, PdfObject* out);
 
   // --- whole-document operations (they lock for themselves) ---
   // Appearances for the page's visible annotations that have none; 1 when a candidate

@@ -328,6 +328,24 @@ TEST(ViewSaveCopy, ACopyIsWrittenAndNoSpellingOfTheOpenFileIsWrittenOver) {
   EXPECT_TRUE(v.zoom() > 0);  // the book still reads its file
 }
 
+// A document whose annotations have no appearance streams (save_copy_check.py leaves it in its
+// folder): the copy carries the appearances the load made, while the book counts as unchanged.
+TEST(ViewSaveCopy, ACopyCarriesTheAppearancesMadeOnLoad) {
+  wchar_t kept[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"KAVIRO_SAVE_COPY_FOLDER", kept, MAX_PATH) == 0)
+    GTEST_SKIP() << "run by save_copy_check.py";
+  const std::wstring folder = kept;
+  const std::wstring open = folder + L"\\annotations-no-ap.pdf";
+  if (GetFileAttributesW(open.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no annotated document";
+  const std::wstring target = folder + L"\\annotated-copy.pdf";
+  DeleteFileW(target.c_str());
+  CommandViewer v(open);
+  ASSERT_TRUE(v.ready());
+  PostMessageW(v.frame, WM_COMMAND, 57611, 0);
+  answerSaveDialog(v.info.dwProcessId, target);
+  EXPECT_EQ(head(target, 5), "%PDF-");
+}
+
 TEST_F(ViewCommands, TheSlideShowGoesOnFromTheFirstPageAfterTheLast) {
   CommandViewer& v = *viewer;
   v.command(32859);

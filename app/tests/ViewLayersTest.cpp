@@ -413,7 +413,7 @@ TEST_F(ViewLayers, ACreationToolShowsTheNoEntryCursorBesideThePagesAndLetsTheLay
 }
 
 // An annotation manager that records the road a new annotation takes.
-struct RecordingAnnotManager : CTavroAnnotManager {
+struct RecordingAnnotManager : BookAnnotManager {
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(BookTalkClient*) override {}
   void SetAuthorName(LPCWSTR) override {}
@@ -459,7 +459,7 @@ TEST_F(ViewLayers, ANewAnnotationTakesTheManagersDefaultsAndIsAnnouncedWithItsId
   ASSERT_NE(view, nullptr);
   CPDFBook* book = view->book;
   CToolAnnotCreator tool(book, view, 33188);
-  CTavroAnnotManager* saved = book->annotManager;
+  BookAnnotManager* saved = book->annotManager;
   book->annotManager = nullptr;
   PlainAnnotation unused;
   EXPECT_EQ(tool.AddNewAnnot(&unused, 0, 0), -1);

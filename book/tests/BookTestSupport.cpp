@@ -193,7 +193,7 @@ public:
   std::string id, xml;
 };
 
-class RecordingAnnotManager : public CTavroAnnotManager {
+class RecordingAnnotManager : public BookAnnotManager {
 public:
   explicit RecordingAnnotManager(ManagerLog* log) : log(log) {}
   void SetBook(CPDFBook*) override { log->calls.push_back("annots.SetBook"); }
@@ -346,7 +346,7 @@ RecordingFactory::~RecordingFactory() {
 }
 
 CUserTagManager* RecordingFactory::CreateUserTags() { return new RecordingUserTags(&log); }
-CTavroAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingAnnotManager(&log); }
+BookAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingAnnotManager(&log); }
 BookTalkClient* RecordingFactory::CreateTalkClient() {
   return new RecordingTalkClient(&log, talkDocumentId, talkerName);
 }

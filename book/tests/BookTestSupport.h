@@ -97,7 +97,7 @@ public:
   RecordingFactory();
   ~RecordingFactory() override;
   CUserTagManager* CreateUserTags() override;
-  CTavroAnnotManager* CreateAnnotManager() override;
+  BookAnnotManager* CreateAnnotManager() override;
   BookTalkClient* CreateTalkClient() override;
   MediaPlayerManager* GetMediaPlayers() override;
   BookUiServices* GetUiServices() override;

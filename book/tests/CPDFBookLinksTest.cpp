@@ -57,7 +57,7 @@ public:
 };
 
 // Answers a hit on the pages in `pages` with one annotation each, recording the pages asked.
-class HitManager : public CTavroAnnotManager {
+class HitManager : public BookAnnotManager {
 public:
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(BookTalkClient*) override {}

@@ -136,7 +136,7 @@ public:
   unsigned colour;
 };
 
-class BoxManager : public CTavroAnnotManager {
+class BoxManager : public BookAnnotManager {
 public:
   ~BoxManager() override {
     for (BoxAnnotation* a : annots) delete a;

@@ -84,7 +84,7 @@ public:
 };
 
 // Annotations known by talk id; new PDF annotations are numbered from 100.
-class AnnotManager : public CTavroAnnotManager {
+class AnnotManager : public BookAnnotManager {
 public:
   void SetBook(CPDFBook*) override {}
   void SetTalkClient(BookTalkClient*) override {}

@@ -41,7 +41,7 @@ BOOL CToolAnnotCreator::OnMouseMove(UINT, POINT point) {
 }
 
 int CToolAnnotCreator::AddNewAnnot(BookAnnotation* annotation, int attachment, int extra) {
-  CTavroAnnotManager* manager = book ? book->annotManager : nullptr;
+  BookAnnotManager* manager = book ? book->annotManager : nullptr;
   if (!manager || !annotation) return -1;
   BookTalk* talk = nullptr;
   if (BookTalkClient* talks = book->GetTalkClient()) {

@@ -87,6 +87,37 @@ def make_fixture(folder):
     return fixture
 
 
+def make_annotation_fixtures(folder):
+    """Page 1 with every annotation subtype, made by mutool (every-annotation.js); and the same
+    annotations without their appearance streams, taken out by qpdf's JSON update, as a program
+    that writes no appearances leaves them. Answers the two paths, or None without the tools."""
+    made = os.path.join(folder, "annotations.pdf")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "annotations", "tests",
+                          "every-annotation.js")
+    try:
+        subprocess.run(["mutool", "run", script, made], check=True, capture_output=True)
+        listing = subprocess.run(["qpdf", "--json-output", made, "-"], check=True,
+                                 capture_output=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    import json
+    objects = json.loads(listing)["qpdf"][1]
+    update = {}
+    for key, obj in objects.items():
+        value = obj.get("value")
+        if isinstance(value, dict) and value.get("/Type") == "/Annot" and "/AP" in value:
+            value = dict(value)
+            del value["/AP"]
+            update[key] = {"value": value}
+    bare = os.path.join(folder, "annotations-no-ap.pdf")
+    patch = os.path.join(folder, "no-ap.json")
+    with open(patch, "w") as f:
+        json.dump({"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
+                             "calledgetallpages": False, "maxobjectid": 0}, update]}, f)
+    subprocess.run(["qpdf", made, "--update-from-json=" + patch, bare], check=True)
+    return made, bare
+
+
 def grab():
     """The screen, read straight from the X server (an external screenshot program took a good
     part of a second a shot under load)."""
@@ -623,6 +654,9 @@ def main():
     os.makedirs(screens, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="kaviro-pages-")
     fixture = make_fixture(folder)
+    annotated = make_annotation_fixtures(folder)
+    if not annotated:
+        print("annotations: skipped, no mutool or qpdf")
     sender = args[3] if len(args) > 3 else None
     corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
     books = []
@@ -638,6 +672,11 @@ def main():
             print("%s: skipped, %s is not in the corpus" % (name, file))
     started = time.time()
     results = []
+    # Every annotation where mutool draws it (the note painted by the viewer itself), and the
+    # same annotations without appearance streams, for which both make appearances of their own.
+    if annotated:
+        for name, pdf in [("annotations-p1", annotated[0]), ("annotations-no-ap-p1", annotated[1])]:
+            results += run_session(exe, pdf, 1, screens, None, first=name)
     if not sender:
         # Only what the program shows at start.
         for name, pdf, page in [("fixture-p1", fixture, 1), ("fixture-p2-landscape", fixture, 2),

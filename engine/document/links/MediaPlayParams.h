@@ -4,7 +4,11 @@
 class LinkMedia;
 
 // The player settings that travel from one rendition's record to another when the viewer
-// switches between them (the play state among them).
+// switches between them (the play state among them). A textbook's Screen fills them from its
+// media keys (annotations/AnnotKeyReaders.h names the fields by those keys): position and
+// speed are the fading and lock durations in seconds, level the play speed in percent, the
+// options the eight play flags, label the controller's name, extra its type and style, and
+// controllerPage the page of its controller.
 struct MediaPlaySettings {
   double position = 0;
   double speed = 0;
@@ -13,6 +17,7 @@ struct MediaPlaySettings {
   int playState = 0;  // kept by the players; the executor tests it
   std::string label;
   int extra[2] = {0, 0};
+  int controllerPage = 0;
 };
 
 // The play record of one media action: the executor and the media preparation fill it once
