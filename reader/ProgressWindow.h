@@ -1,16 +1,26 @@
 // The progress window shown while a document opens or downloads and while long work runs on the
 // window's thread: a caption, one line of text, a bar and, when the work can be stopped, a
-// Cancel (or Close) button. Plain for now; the skinned look comes with the reader.
+// Cancel (or Close) button. Two looks: the plain one of window controls, and the skinned one, a
+// layered picture whose title, message, bar and Cancel are image-command buttons, from the
+// current skin's "ProgressBox" button map or, without a usable one, the built-in pictures.
 #pragma once
 
 #include "platform/mfc/window/CButton.h"
 #include "platform/mfc/window/CProgressCtrl.h"
 #include "platform/mfc/window/CStatic.h"
-#include "platform/mfc/window/CWnd.h"
+#include "reader/skin/CDialogSK.h"
 
-class CProgressDlg : public CWnd {
+class CImageCommandMap;
+
+// The process-wide switch of the skinned look (the current skin's "ProgressBox" turns it on for
+// its windows too).
+extern bool gSkinnedProgress;
+
+class CProgressDlg : public CDialogSK {
 public:
-  enum { kCancelId = 2 };
+  enum { kCancelId = 2, kTitleId = 1011, kMessageId = 1124, kBarId = 1122 };
+  CProgressDlg();
+  ~CProgressDlg() override;
   CStatic message;
   CProgressCtrl bar;
   CButton button;
@@ -33,9 +43,32 @@ public:
   // Dispatches the messages waiting for this window and its button.
   void PumpMessages();
 
+  // The skinned look: the current skin's "ProgressBox" map, or the built-in pictures when it has
+  // none or it does not load; then the Cancel button only when cancellable.
+  void LoadSkin();
+  void PaintProgress(HDC dc);
+  void SetTitleText(LPCWSTR text);
+  void SetMessageText(LPCWSTR text);
+  bool skinned = false;
+  CString progressSkinFile;
+  CImageCommandMap* map = nullptr;
+
 protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };
+
+// The built-in look's plain (0), hover (1), pushed (2) and cleared (3) pictures, drawn as the
+// resource pictures 229 to 232 are laid out: a 340 x 50 panel on the colour key, the bar at
+// (10, 21, 310, 27) with its filled colour in the first column, Cancel at (321, 15, 337, 32).
+HBITMAP BuiltInProgressPicture(int kind);
 
 // Null when the window cannot be made; the other calls accept null.
 CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title, bool cancellable = false);

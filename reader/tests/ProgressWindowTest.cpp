@@ -1,0 +1,136 @@
+// The progress window's skinned look under Wine: the built-in pictures, the bar growing, Cancel
+// offered only to work that can stop, and a press on it reaching the work (screenshots in
+// build/windows/screenshots).
+#include <gtest/gtest.h>
+
+#include "GuiHarness.h"
+#include "reader/ProgressWindow.h"
+#include "reader/skin/CImageCommandMap.h"
+#include "tests/support/GdiObjectCount.h"
+
+namespace {
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+struct Skinned {
+  Skinned() { gSkinnedProgress = true; }
+  ~Skinned() { gSkinnedProgress = false; }
+};
+
+// The window as drawn, from its own paint (an X server without a compositor may show a layered
+// window otherwise than Windows does).
+kvgui::Image Drawn(CProgressDlg* window) {
+  RECT r;
+  window->GetClientRect(&r);
+  kvgui::Image image;
+  image.width = r.right;
+  image.height = r.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  PrintWindow(window->m_hWnd, memory, PW_CLIENTONLY);
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) {
+      const COLORREF c = GetPixel(memory, x, y);
+      image.pixels.push_back(kvgui::Rgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return image;
+}
+
+void Save(const kvgui::Image& image, const wchar_t* name) {
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+}
+
+const uint32_t kFilled = kvgui::Rgb(64, 132, 196), kTrack = kvgui::Rgb(28, 40, 56);
+
+TEST(SkinnedProgressWindow, TheBuiltInLookWithItsBarAndCancel) {
+  Skinned on;
+  CProgressDlg* window = OpenProgressWindow(nullptr, L"Fetching the book", true);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->skinned);
+  RECT r;
+  window->GetClientRect(&r);
+  EXPECT_EQ(r.right, 340);  // the window takes the picture's size
+  EXPECT_EQ(r.bottom, 50);
+  EXPECT_TRUE(window->GetExStyle() & WS_EX_LAYERED);
+  SetProgressMessage(window, L"book.pdf: 120 KB of 360 KB");
+  Pump();
+
+  // 1 % shows the empty bar, 2 % its first 2 % (6 of 300 columns), 1 of 3 a third.
+  struct Step {
+    long long done, total;
+    int percent, filled;
+  } steps[] = {{1, 100, 1, 0}, {2, 100, 2, 6}, {1, 3, 33, 99}, {5, 3, 100, 300}};
+  for (const Step& s : steps) {
+    EXPECT_TRUE(window->SetProgress(s.done, s.total));
+    EXPECT_EQ(window->percent, s.percent);
+    const kvgui::Image image = Drawn(window);
+    if (s.percent == 33) Save(image, L"skin-progress-builtin-33.png");
+    EXPECT_EQ(image.At(10, 24), kFilled);  // the picture's first column shows the filled colour
+    if (s.filled > 1) EXPECT_EQ(image.At(10 + s.filled - 1, 24), kFilled) << s.percent;
+    if (s.filled < 300) EXPECT_EQ(image.At(10 + s.filled + 1, 24), kTrack) << s.percent;
+  }
+  // Cancel, pressed and released over it, reaches the work.
+  CImageCommandButton* cancel = window->map->FindButton(WM_COMMAND, CProgressDlg::kCancelId);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->m_visible);
+  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(328, 22));
+  window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(328, 22));
+  EXPECT_FALSE(window->SetProgress(50, 100));
+  EXPECT_TRUE(IsProgressCancelled(window));
+  CloseProgressWindow(window);
+}
+
+TEST(SkinnedProgressWindow, WorkThatCannotStopShowsNoCancelUntilShowCloseButton) {
+  Skinned on;
+  CProgressDlg* window = OpenProgressWindow(nullptr, L"Opening the book", false);
+  ASSERT_NE(window, nullptr);
+  Pump();
+  CImageCommandButton* cancel = window->map->FindButton(WM_COMMAND, CProgressDlg::kCancelId);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->m_visible);
+  kvgui::Image image = Drawn(window);
+  Save(image, L"skin-progress-builtin-not-cancellable.png");
+  EXPECT_EQ(image.At(322, 16), kvgui::Rgb(52, 72, 96));  // the cleared look: panel, no button
+  // A press there is no button's: it drags the window (the caption press taken from the queue
+  // before a move loop starts).
+  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(328, 22));
+  MSG drag = {};
+  ASSERT_TRUE(PeekMessageW(&drag, window->m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+  EXPECT_EQ(drag.wParam, WPARAM(HTCAPTION));
+  window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(328, 22));
+  EXPECT_FALSE(window->cancelled);
+  window->ShowCloseButton(L"Close");
+  EXPECT_TRUE(window->cancellable);
+  EXPECT_TRUE(cancel->m_visible);
+  image = Drawn(window);
+  EXPECT_EQ(image.At(322, 16), kvgui::Rgb(72, 96, 124));
+  CloseProgressWindow(window);
+}
+
+TEST(SkinnedProgressWindow, TwoHundredWindowsLeaveTheGdiObjectsAsTheyWere) {
+  Skinned on;
+  // One window first, so that what the system makes once (fonts, classes) is made.
+  CloseProgressWindow(OpenProgressWindow(nullptr, L"", true));
+  const unsigned long before = GdiObjectCount();
+  for (int i = 0; i < 200; ++i) {
+    CProgressDlg* window = OpenProgressWindow(nullptr, L"Again", i % 2 == 0);
+    ASSERT_NE(window, nullptr);
+    SetProgressPosition(window, i, 200);
+    CloseProgressWindow(window);
+  }
+  EXPECT_EQ(GdiObjectCount(), before);
+}
+
+}  // namespace
