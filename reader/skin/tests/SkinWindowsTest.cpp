@@ -17,6 +17,7 @@
 #include "reader/skin/CMyMemDC.h"
 #include "reader/skin/SkinFiles.h"
 #include "reader/skin/tests/SkinTestFiles.h"
+#include "services/settings/ViewerPreferences.h"
 #include "tests/support/GdiObjectCount.h"
 
 namespace {
@@ -605,6 +606,49 @@ TEST(HoverButton, AFiveStateStripAndThePictureShown) {
   msg.message = WM_MOUSEMOVE;
   windowless.PreTranslateMessage(&msg);
   EXPECT_EQ(windowless.m_toolTip.GetSafeHwnd(), nullptr);
+}
+
+// The parent of overlay buttons: counts the commands sent to it.
+struct CountingParent : CWnd {
+  CountingParent() {
+    CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr, nullptr);
+  }
+  ~CountingParent() override { DestroyWindow(); }
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    if (LOWORD(wParam) == 4242) ++commands;
+    return TRUE;
+  }
+  int commands = 0;
+};
+
+TEST(ScrollerDlg, AutoRepeatSendsAtThePressAndEveryScrollDelayWhileHeld) {
+  const int kept = g_viewerPreferences.ScrollDelay;
+  g_viewerPreferences.ScrollDelay = 50;
+  for (bool repeat : {true, false}) {
+    CountingParent parent;
+    CScrollerDlg button(&parent);
+    button.m_commandId = 4242;
+    button.m_autoRepeat = repeat;
+    ASSERT_TRUE(button.Create(kTestTemplate, &parent));
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(parent.commands, repeat ? 1 : 0);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 500) {
+      Pump();
+      Sleep(2);
+    }
+    const int held = parent.commands;
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(500, 500));  // released outside
+    if (repeat) {
+      EXPECT_NEAR(held, 1 + 500 / 50, 1);
+      EXPECT_EQ(parent.commands, held);  // nothing at the release
+    } else {
+      EXPECT_EQ(held, 0);
+      EXPECT_EQ(parent.commands, 1);  // once, at the release, even outside
+    }
+    button.DestroyWindow();
+  }
+  g_viewerPreferences.ScrollDelay = kept;
 }
 
 struct LoadingFixture {
