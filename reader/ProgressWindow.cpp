@@ -122,8 +122,10 @@ void CProgressDlg::LoadSkin() {
     m_splitX = 190;
     m_splitY = -1;
     SetDefaultColorKey();
-    for (const auto& [id, r] : {std::pair<UINT, RECT>{kCancelId, kBuiltInCancel}, {kTitleId, kBuiltInTitle},
-                                {kMessageId, kBuiltInMessage}, {kBarId, kBuiltInBar}})
+    for (const auto& [id, r] : {std::pair<UINT, RECT>{kCancelId, kBuiltInCancel},
+                                {kTitleId, kBuiltInTitle},
+                                {kMessageId, kBuiltInMessage},
+                                {kBarId, kBuiltInBar}})
       map->AddButton(CImageCommandButton::Create(r, this, WM_COMMAND, id, -1));
   }
   if (CImageCommandButton* b = map->FindButton(WM_COMMAND, kBarId)) b->m_enabled = FALSE;
@@ -161,7 +163,8 @@ void CProgressDlg::PaintProgress(HDC dc) {
   ::BitBlt(dc, r.left, r.top, r.right - r.left, height, memory, b->m_rect.left, b->m_rect.top, SRCCOPY);
   const int filled = kv::reader::ProgressFilledWidth(r.right - r.left, percent);
   if (filled > 0)
-    ::StretchBlt(dc, r.left, r.top, filled, height, memory, b->m_rect.left, b->m_rect.top, 1, height, SRCCOPY);
+    ::StretchBlt(dc, r.left, r.top, filled, height, memory, b->m_rect.left, b->m_rect.top, 1, height,
+                 SRCCOPY);
   ::SelectObject(memory, old);
   ::DeleteDC(memory);
 }
@@ -316,11 +319,12 @@ CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title, bool cancellable) 
   window->message.Create(L"", WS_CHILD | shown | SS_LEFT | SS_ENDELLIPSIS,
                          CRect(10, 10, client.right - 10, 30), window, 1);
   window->message.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font));
-  window->bar.Create(WS_CHILD | shown, CRect(10, 40, cancellable ? barRight : client.right - 10, 60),
-                     window, 3);
+  window->bar.Create(WS_CHILD | shown, CRect(10, 40, cancellable ? barRight : client.right - 10, 60), window,
+                     3);
   window->bar.SetRange32(0, 100);
-  window->button.Create(L"Cancel", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (cancellable && !window->skinned ? WS_VISIBLE : 0),
-                        CRect(barRight + 8, 36, client.right - 10, 64), window, CProgressDlg::kCancelId);
+  window->button.Create(
+      L"Cancel", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (cancellable && !window->skinned ? WS_VISIBLE : 0),
+      CRect(barRight + 8, 36, client.right - 10, 64), window, CProgressDlg::kCancelId);
   window->button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font));
   window->ShowWindow(SW_SHOWNOACTIVATE);
   window->UpdateWindow();

@@ -724,6 +724,25 @@ TEST(LoadingWindow, TheMarkerClosesItAtTheFirstTick) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(keptWnd); }, 1000));
 }
 
+TEST(LoadingWindow, AHundredCyclesLeaveTheGdiAndUserObjectsAsTheyWere) {
+  LoadingFixture f;
+  {
+    CLoadingWnd first;
+    first.Create(f.parent.m_hWnd);
+  }  // what the system makes once
+  const unsigned long gdi = GdiObjectCount();
+  const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+  for (int i = 0; i < 100; ++i) {
+    CLoadingWnd loading;
+    ASSERT_TRUE(loading.Create(f.parent.m_hWnd));
+    MSG esc = {loading.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+    loading.PreTranslateMessage(&esc);
+  }
+  Pump();
+  EXPECT_EQ(GdiObjectCount(), gdi);
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+}
+
 TEST(LoadingWindow, APictureThatDoesNotDecodeLeavesThePanelAlone) {
   LoadingFixture f;
   skintest::WriteBytes(f.pictures / L"loading\\loading1.png", "not a picture");
