@@ -11,8 +11,7 @@
 #include "reader/skin/CImageCommandMap.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
-
-bool gSkinnedProgress = false;
+#include "shell/AppGlobals.h"
 
 namespace {
 
@@ -87,7 +86,8 @@ CProgressDlg::CProgressDlg() : CDialogSK(194, nullptr) {
     progressSkinFile = ini->GetString(L"Skin", L"ProgressBox", L"");
     CloseSkinIniFile(ini);
   }
-  skinned = gSkinnedProgress || !progressSkinFile.IsEmpty();
+  // The program turns the skinned look on at start-up; a skin's progress box turns it on too.
+  skinned = gProgressSkinned != 0 || !progressSkinFile.IsEmpty();
 }
 
 CProgressDlg::~CProgressDlg() {

@@ -12,10 +12,6 @@
 
 class CImageCommandMap;
 
-// The process-wide switch of the skinned look (the current skin's "ProgressBox" turns it on for
-// its windows too).
-extern bool gSkinnedProgress;
-
 class CProgressDlg : public CDialogSK {
 public:
   enum { kCancelId = 2, kTitleId = 1011, kMessageId = 1124, kBarId = 1122 };

@@ -6,6 +6,8 @@
 #include "GuiHarness.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/CImageCommandMap.h"
+#include "reader/skin/SkinFiles.h"
+#include "shell/AppGlobals.h"
 #include "tests/support/GdiObjectCount.h"
 
 namespace {
@@ -19,8 +21,8 @@ void Pump() {
 }
 
 struct Skinned {
-  Skinned() { gSkinnedProgress = true; }
-  ~Skinned() { gSkinnedProgress = false; }
+  Skinned() { gProgressSkinned = 1; }
+  ~Skinned() { gProgressSkinned = 0; }
 };
 
 // The window as drawn, from its own paint (an X server without a compositor may show a layered
@@ -117,6 +119,82 @@ TEST(SkinnedProgressWindow, WorkThatCannotStopShowsNoCancelUntilShowCloseButton)
   image = Drawn(window);
   EXPECT_EQ(image.At(322, 16), kvgui::Rgb(72, 96, 124));
   CloseProgressWindow(window);
+}
+
+// The current skin kept and put back.
+struct SkinKept {
+  SkinKept() : folder(gSkinFolder), file(gSkinFile) {}
+  ~SkinKept() {
+    gSkinFolder = folder;
+    gSkinFile = file;
+  }
+  CString folder, file;
+};
+
+TEST(SkinnedProgressWindow, TheShippedProgressBoxOrTheBuiltInLook) {
+  SkinKept kept;
+  gSkinFolder = KAVIRO_SHIPPED_SKIN;
+  gSkinFile = L"TavroReader.skn";
+  CProgressDlg* window = OpenProgressWindow(nullptr, L"Fetching the book", true);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->skinned);  // the skin's progress box turns the look on
+  EXPECT_EQ(window->progressSkinFile, CString(L"ProgressBox.ini"));
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(window->m_hWnd, &key, &alpha, &flags));
+  EXPECT_EQ(key, RGB(0, 255, 0));
+  EXPECT_EQ(alpha, 96 * 255 / 100);  // its [View] "Transparency" of 96
+  EXPECT_EQ(flags, DWORD(LWA_COLORKEY | LWA_ALPHA));
+  CImageCommandButton* title = window->map->FindButton(WM_COMMAND, CProgressDlg::kTitleId);
+  CImageCommandButton* message = window->map->FindButton(WM_COMMAND, CProgressDlg::kMessageId);
+  ASSERT_TRUE(title && message);
+  EXPECT_EQ(title->m_textColor, RGB(255, 255, 255));
+  EXPECT_EQ(message->m_textColor, RGB(200, 200, 200));
+  EXPECT_TRUE(title->m_bold);
+  EXPECT_EQ(title->m_caption, CString(L"Fetching the book"));
+  SetProgressMessage(window, L"book.pdf: 200 KB of 360 KB");
+  SetProgressPosition(window, 200, 360);
+  const kvgui::Image image = Drawn(window);
+  Save(image, L"skin-progress-shipped-55.png");
+  EXPECT_EQ(image.At(12 + 296 * 55 / 100 - 1, 25), kvgui::Rgb(64, 132, 196));  // the shipped accent, filled
+  EXPECT_EQ(image.At(12 + 296 * 55 / 100 + 2, 25), kvgui::Rgb(30, 42, 58));
+  CloseProgressWindow(window);
+
+  // A progress box whose plain picture is missing gives the built-in look.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kv_progress_broken_skin";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  auto write = [&](const wchar_t* name, const char* text) {
+    HANDLE f =
+        CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, text, DWORD(strlen(text)), &written, nullptr);
+    CloseHandle(f);
+  };
+  write(L"Broken.skn", "[Skin]\r\nProgressBox=Box.ini\r\n");
+  write(L"Box.ini",
+        "[Images]\r\nPlain=00000000000000000000000000000000.bmp\r\n[View]\r\nTransparency=500\r\n");
+  gSkinFolder = folder.c_str();
+  gSkinFile = L"Broken.skn";
+  window = OpenProgressWindow(nullptr, L"Fetching the book", true);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->skinned);
+  EXPECT_EQ(window->m_bitmapWidth, 340);
+  EXPECT_EQ(Drawn(window).At(170, 10), kvgui::Rgb(52, 72, 96));  // the built-in panel
+  CloseProgressWindow(window);
+  // A skin without a progress box, in a program that did not turn the look on: plain.
+  write(L"Plain.skn", "[String]\r\n");
+  gSkinFile = L"Plain.skn";
+  window = OpenProgressWindow(nullptr, L"Fetching the book", true);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->skinned);
+  EXPECT_TRUE(window->button.IsWindowVisible());
+  CloseProgressWindow(window);
+  for (const wchar_t* name : {L"Broken.skn", L"Box.ini", L"Plain.skn"})
+    DeleteFileW((folder + L"\\" + name).c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST(SkinnedProgressWindow, TwoHundredWindowsLeaveTheGdiObjectsAsTheyWere) {

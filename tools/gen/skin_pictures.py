@@ -67,6 +67,32 @@ def arrow(size, direction):
     return image
 
 
+def progress_box(kind):
+    """The progress window's pictures, 340 x 50: a rounded panel on the colour key with the bar's
+    track (its first column in the filled colour) and a Cancel square; kind "plain", "over" and
+    "pushed" light or darken the square, "cleared" shows the panel without bar or square."""
+    image = Image.new("RGB", (340, 50), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 339, 49), radius=9, fill=INK, outline=ACCENT)
+    if kind != "cleared":
+        draw.rectangle((12, 23, 307, 27), fill=(30, 42, 58))
+        draw.rectangle((12, 23, 12, 27), fill=ACCENT)
+        face = {"plain": (80, 102, 128), "over": ACCENT, "pushed": (30, 42, 58)}[kind]
+        draw.rectangle((318, 14, 333, 29), fill=face)
+        draw.line((322, 18, 329, 25), fill=PAPER, width=2)
+        draw.line((329, 18, 322, 25), fill=PAPER, width=2)
+    return image
+
+
+PROGRESS_BOX = [("Plain", "plain"), ("Over", "over"), ("Pushed", "pushed"), ("Cleared", "cleared")]
+PROGRESS_BUTTONS = [
+    "TITLE, 12, 3, 296, 19",
+    "MESSAGE, 12, 29, 296, 18",
+    "PROGRESS, 12, 23, 296, 5",
+    "CANCEL, 318, 14, 16, 16",
+]
+
+
 # (section, key) -> the picture. The skin file names each by its digest.
 PICTURES = [
     (("Logo", "Normal"), lambda: logo(200, 48)),
@@ -109,6 +135,20 @@ def generate(out):
         name = digest_text(data) + ".bmp"
         write(os.path.join(image_dir, name), data)
         sections.setdefault(section, []).append((key, name))
+    # The progress window's button map, which the skin names as its progress box.
+    box = "[Images]\r\n"
+    for key, kind in PROGRESS_BOX:
+        data = bmp_bytes(progress_box(kind))
+        name = digest_text(data) + ".bmp"
+        write(os.path.join(image_dir, name), data)
+        box += "%s=%s\r\n" % (key, name)
+    box += "[Buttons]\r\nNumOfButtons=%d\r\n" % len(PROGRESS_BUTTONS)
+    for number, spec in enumerate(PROGRESS_BUTTONS, 1):
+        box += "%02d=%s\r\n" % (number, spec)
+    box += "[Button-01]\r\nType=TEXT\r\nBold=1\r\n"
+    box += "[View]\r\nTransparency=96\r\nTransparentColor=0,255,0\r\n"
+    write(os.path.join(image_dir, "ProgressBox.ini"), box.encode("ascii"))
+    sections["Skin"] = [("ProgressBox", "ProgressBox.ini")]
     sections["String"] = list(STRINGS)
     sections["URL"] = [("HomePage", HOME_PAGE)]
     sections["URLX"] = [("HomePage", digest_text(HOME_PAGE.encode("ascii")))]
