@@ -157,6 +157,13 @@ TEST(SkinnedProgressWindow, TheShippedProgressBoxOrTheBuiltInLook) {
   SetProgressPosition(window, 200, 360);
   const kvgui::Image image = Drawn(window);
   Save(image, L"skin-progress-shipped-55.png");
+  {
+    // And on the screen, as a person sees it.
+    kvgui::Image screen;
+    ASSERT_TRUE(kvgui::Capture(window->m_hWnd, true, screen));
+    Save(screen, L"skin-progress-shipped-screen.png");
+    EXPECT_EQ(screen.At(60, 10), image.At(60, 10));
+  }
   EXPECT_EQ(image.At(12 + 296 * 55 / 100 - 1, 25), kvgui::Rgb(64, 132, 196));  // the shipped accent, filled
   EXPECT_EQ(image.At(12 + 296 * 55 / 100 + 2, 25), kvgui::Rgb(30, 42, 58));
   CloseProgressWindow(window);
