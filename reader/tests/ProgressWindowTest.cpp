@@ -219,3 +219,39 @@ TEST(SkinnedProgressWindow, TwoHundredWindowsLeaveTheGdiObjectsAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window on the screen while its thread is busy with work that only reports progress (as a
+// download on the interface thread): the screen is read from another thread.
+TEST(SkinnedProgressWindow, ShowsOnTheScreenWhileItsThreadIsBusy) {
+  Skinned on;
+  CProgressDlg* window = OpenProgressWindow(nullptr, L"Fetching the book", true);
+  ASSERT_NE(window, nullptr);
+  struct Shot {
+    HWND window;
+    kvgui::Image image;
+    bool ok = false;
+  } shot = {window->m_hWnd, {}};
+  HANDLE reader = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* s = static_cast<Shot*>(p);
+        Sleep(1200);
+        s->ok = kvgui::Capture(s->window, true, s->image);
+        return 0;
+      },
+      &shot, 0, nullptr);
+  for (int i = 0; i <= 100 && WaitForSingleObject(reader, 0) == WAIT_TIMEOUT; ++i) {
+    SetProgressPosition(window, i, 100);
+    Sleep(30);
+  }
+  WaitForSingleObject(reader, INFINITE);
+  CloseHandle(reader);
+  ASSERT_TRUE(shot.ok);
+  Save(shot.image, L"skin-progress-busy-thread-screen.png");
+  EXPECT_EQ(shot.image.At(170, 10), kvgui::Rgb(52, 72, 96));  // the built-in panel
+  CloseProgressWindow(window);
+}
+
+}  // namespace
