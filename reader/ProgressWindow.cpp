@@ -226,12 +226,23 @@ bool CProgressDlg::SetProgress(long long done, long long total) {
       bar.UpdateWindow();
     }
     Reposition();
+    lastPump = 0;  // a new percentage always looks at the queue
   }
-  if (cancellable) PumpMessages();
+  // The queue is looked at when the percentage moved, else at most every 10 ms: a press on
+  // Cancel is seen as soon, and work that reports every few kilobytes does not pay for a look
+  // each time.
+  const ULONGLONG now = ::GetTickCount64();
+  if (cancellable && now - lastPump >= 10) {
+    lastPump = now;
+    PumpMessages();
+  }
   return !cancelled;
 }
 
 void CProgressDlg::PumpMessages() {
+  // Work that reports every few kilobytes asks often: an empty queue is answered without a look
+  // at each window's messages.
+  if (HIWORD(::GetQueueStatus(QS_ALLINPUT)) == 0) return;
   for (HWND target : {m_hWnd, button.m_hWnd}) {
     MSG msg;
     while (target && ::IsWindow(target) && ::PeekMessageW(&msg, target, 0, 0, PM_REMOVE)) {

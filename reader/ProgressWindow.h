@@ -24,6 +24,7 @@ public:
   bool cancelled = false;
   bool finished = false;
   int percent = 0;
+  ULONGLONG lastPump = 0;  // when SetProgress last looked at the queue
   // The window kept placed against: modes 0 none, 1 start, 2 centre, 3 end.
   HWND anchor = nullptr;
   int anchorHorizontal = 0;

@@ -2,6 +2,8 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "reader/rules/SkinPictureCheck.h"
@@ -93,6 +95,7 @@ END_MESSAGE_MAP()
 
 CLoadingWnd::~CLoadingWnd() {
   if (m_lastFrame) ::DeleteObject(m_lastFrame);
+  if (m_panel) ::DeleteObject(m_panel);
   if (m_hWnd) DestroyWindow();
 }
 
@@ -156,6 +159,17 @@ BOOL CLoadingWnd::Create(HWND parent) {
   return TRUE;
 }
 
+namespace {
+
+// A 32-bit top-down DIB section of premultiplied ARGB pixels.
+HBITMAP MakeArgbSection(int width, int height, void** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
 void CLoadingWnd::DrawFrame() {
   if (!m_hWnd) return;
   RECT r = {0, 0, 0, 0};
@@ -167,14 +181,22 @@ void CLoadingWnd::DrawFrame() {
   }
   const int width = r.right - r.left, height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return;
-  Gdiplus::Bitmap canvas(width, height, PixelFormat32bppARGB);
-  m_lastPicture = 0;
-  {
-    Gdiplus::Graphics g(&canvas);
+  // The panel changes only with the parent's size: it is drawn once for a size and each frame
+  // starts from a copy of it, so that a tick draws no more than the picture.
+  if (!m_panel || m_panelWidth != width || m_panelHeight != height) {
+    if (m_panel) ::DeleteObject(m_panel);
+    if (m_lastFrame) ::DeleteObject(m_lastFrame);
+    m_panel = MakeArgbSection(width, height, &m_panelBits);
+    m_lastFrame = MakeArgbSection(width, height, &m_frameBits);
+    m_panelWidth = width;
+    m_panelHeight = height;
+    m_fullFrame = true;
+    if (!m_panel || !m_lastFrame) return;
+    Gdiplus::Bitmap panel(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(m_panelBits));
+    Gdiplus::Graphics g(&panel);
     g.Clear(Gdiplus::Color(0, 0, 0, 0));
     g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
-    // The panel: the edges shortened by 40 pixels at both ends, joined by quarter circles.
+    // The edges shortened by 40 pixels at both ends, joined by quarter circles.
     const float w = float(width), h = float(height), d = 40.0f;
     Gdiplus::GraphicsPath path;
     path.AddLine(d, 0.0f, w - d, 0.0f);
@@ -189,45 +211,64 @@ void CLoadingWnd::DrawFrame() {
     Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(0, 0, width, height), Gdiplus::Color(0x4B, 0, 0, 0),
                                        Gdiplus::Color(0x4B, 0, 0, 0), Gdiplus::LinearGradientModeHorizontal);
     g.FillPath(&brush, &path);
+  }
+  if (!m_panel || !m_lastFrame) return;
+  // Only where the last picture lay does the frame go back to the panel (all of it after a new
+  // size); the screen is told of that place and the new picture's.
+  RECT dirty = m_pictureRect;
+  if (m_fullFrame) dirty = {0, 0, width, height};
+  for (int y = std::max<int>(dirty.top, 0); y < std::min<int>(dirty.bottom, height); ++y) {
+    const size_t offset = (size_t(y) * size_t(width) + size_t(std::max<int>(dirty.left, 0))) * 4;
+    const int run = std::min<int>(dirty.right, width) - std::max<int>(dirty.left, 0);
+    if (run > 0)
+      memcpy(static_cast<BYTE*>(m_frameBits) + offset, static_cast<const BYTE*>(m_panelBits) + offset, size_t(run) * 4);
+  }
+  m_fullFrame = false;
+  m_pictureRect = {0, 0, 0, 0};
+  m_lastPicture = 0;
+  {
     CString folder = PictureFolder().IsEmpty() ? GetResourcesFolder() : PictureFolder();
     if (!folder.IsEmpty() && folder.Right(1) != L"\\") folder += L"\\";
     const std::wstring name = kv::reader::LoadingPictureName(m_mode, m_frame);
-    const CString path2 = folder + name.c_str();
+    const CString file = folder + name.c_str();
     // A picture that is missing or does not decode leaves the panel alone.
     std::unique_ptr<Gdiplus::Bitmap> picture;
-    HANDLE file = ::CreateFileW(path2, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    HANDLE handle = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
       LARGE_INTEGER size = {};
       uint8_t head[64] = {};
       DWORD read = 0;
-      const bool ok = ::GetFileSizeEx(file, &size) && ::ReadFile(file, head, sizeof(head), &read, nullptr) &&
+      const bool ok = ::GetFileSizeEx(handle, &size) && ::ReadFile(handle, head, sizeof(head), &read, nullptr) &&
                       kv::reader::CheckSkinPictureHeader(head, read, uint64_t(size.QuadPart)).has_value();
-      ::CloseHandle(file);
-      if (ok) picture.reset(Gdiplus::Bitmap::FromFile(path2));
+      ::CloseHandle(handle);
+      if (ok) picture.reset(Gdiplus::Bitmap::FromFile(file));
     }
     if (picture && picture->GetLastStatus() == Gdiplus::Ok) {
+      Gdiplus::Bitmap frame(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(m_frameBits));
+      Gdiplus::Graphics g(&frame);
+      g.SetInterpolationMode(Gdiplus::InterpolationModeHighQuality);
       const int pw = int(picture->GetWidth()), ph = int(picture->GetHeight());
       g.DrawImage(picture.get(), (width - pw) / 2, (height - ph) / 2, pw, ph);
       m_lastPicture = m_frame + 1;
+      m_pictureRect = {(width - pw) / 2, (height - ph) / 2, (width - pw) / 2 + pw, (height - ph) / 2 + ph};
+      ::UnionRect(&dirty, &dirty, &m_pictureRect);
     }
   }
   m_frame = kv::reader::NextLoadingFrame(m_frame);
-  HBITMAP bitmap = nullptr;
-  if (canvas.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap) != Gdiplus::Ok || !bitmap) return;
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  const HGDIOBJ old = ::SelectObject(memory, m_lastFrame);
   POINT origin = {r.left, r.top};
   SIZE size = {width, height};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::UpdateLayeredWindow(m_hWnd, screen, &origin, &size, memory, &source, 0, &blend,
-                        ULW_ALPHA);  // failures ignored
+  UPDATELAYEREDWINDOWINFO update = {sizeof(update), screen, &origin, &size, memory, &source, 0, &blend,
+                                    ULW_ALPHA, &dirty};
+  if (!::UpdateLayeredWindowIndirect(m_hWnd, &update))
+    ::UpdateLayeredWindow(m_hWnd, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA);  // failures ignored
   ::SelectObject(memory, old);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
-  if (m_lastFrame) ::DeleteObject(m_lastFrame);
-  m_lastFrame = bitmap;
 }
 
 void CLoadingWnd::OnTimer(UINT_PTR id) {

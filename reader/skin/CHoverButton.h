@@ -81,4 +81,11 @@ protected:
 
 private:
   HWND m_parent = nullptr;
+  // The panel drawn for the parent's size, which each frame starts from.
+  HBITMAP m_panel = nullptr;
+  void* m_panelBits = nullptr;
+  void* m_frameBits = nullptr;
+  int m_panelWidth = 0, m_panelHeight = 0;
+  bool m_fullFrame = true;
+  RECT m_pictureRect = {0, 0, 0, 0};  // where the last frame's picture lies
 };
