@@ -221,7 +221,8 @@ void CLoadingWnd::DrawFrame() {
     const size_t offset = (size_t(y) * size_t(width) + size_t(std::max<int>(dirty.left, 0))) * 4;
     const int run = std::min<int>(dirty.right, width) - std::max<int>(dirty.left, 0);
     if (run > 0)
-      memcpy(static_cast<BYTE*>(m_frameBits) + offset, static_cast<const BYTE*>(m_panelBits) + offset, size_t(run) * 4);
+      memcpy(static_cast<BYTE*>(m_frameBits) + offset, static_cast<const BYTE*>(m_panelBits) + offset,
+             size_t(run) * 4);
   }
   m_fullFrame = false;
   m_pictureRect = {0, 0, 0, 0};
@@ -238,7 +239,8 @@ void CLoadingWnd::DrawFrame() {
       LARGE_INTEGER size = {};
       uint8_t head[64] = {};
       DWORD read = 0;
-      const bool ok = ::GetFileSizeEx(handle, &size) && ::ReadFile(handle, head, sizeof(head), &read, nullptr) &&
+      const bool ok = ::GetFileSizeEx(handle, &size) &&
+                      ::ReadFile(handle, head, sizeof(head), &read, nullptr) &&
                       kv::reader::CheckSkinPictureHeader(head, read, uint64_t(size.QuadPart)).has_value();
       ::CloseHandle(handle);
       if (ok) picture.reset(Gdiplus::Bitmap::FromFile(file));
@@ -262,10 +264,11 @@ void CLoadingWnd::DrawFrame() {
   SIZE size = {width, height};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UPDATELAYEREDWINDOWINFO update = {sizeof(update), screen, &origin, &size, memory, &source, 0, &blend,
-                                    ULW_ALPHA, &dirty};
+  UPDATELAYEREDWINDOWINFO update = {sizeof(update), screen, &origin, &size,     memory,
+                                    &source,        0,      &blend,  ULW_ALPHA, &dirty};
   if (!::UpdateLayeredWindowIndirect(m_hWnd, &update))
-    ::UpdateLayeredWindow(m_hWnd, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA);  // failures ignored
+    ::UpdateLayeredWindow(m_hWnd, screen, &origin, &size, memory, &source, 0, &blend,
+                          ULW_ALPHA);  // failures ignored
   ::SelectObject(memory, old);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
