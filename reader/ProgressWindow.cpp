@@ -73,6 +73,20 @@ HBITMAP BuiltInProgressPicture(int kind) {
   return bitmap;
 }
 
+namespace {
+
+// The program's bitmap resource of the built-in look (229 plain, 231 hover, 232 pushed, 230
+// cleared), or the same picture drawn here for a program without the reader's resources.
+HBITMAP BuiltInPicture(int kind) {
+  static const int kResource[4] = {229, 231, 232, 230};
+  if (kind < 0 || kind > 3) return nullptr;
+  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kResource[kind]),
+                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  return bitmap ? bitmap : BuiltInProgressPicture(kind);
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialogSK)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
@@ -115,10 +129,10 @@ void CProgressDlg::LoadSkin() {
   if (!loaded) {
     // The built-in look.
     map->RemoveAll();
-    SetBackgroundBitmap(BuiltInProgressPicture(0));
-    map->SetPicture(1, BuiltInProgressPicture(1));
-    map->SetPicture(2, BuiltInProgressPicture(2));
-    map->SetPicture(3, BuiltInProgressPicture(3));
+    SetBackgroundBitmap(BuiltInPicture(0));
+    map->SetPicture(1, BuiltInPicture(1));
+    map->SetPicture(2, BuiltInPicture(2));
+    map->SetPicture(3, BuiltInPicture(3));
     m_splitX = 190;
     m_splitY = -1;
     SetDefaultColorKey();

@@ -61,6 +61,11 @@ TEST(SkinnedProgressWindow, TheBuiltInLookWithItsBarAndCancel) {
   CProgressDlg* window = OpenProgressWindow(nullptr, L"Fetching the book", true);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->skinned);
+  // The program's resource 229 (drawn at build time) is the background.
+  HBITMAP resource = static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(229), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(resource, nullptr);
+  DeleteObject(resource);
   RECT r;
   window->GetClientRect(&r);
   EXPECT_EQ(r.right, 340);  // the window takes the picture's size

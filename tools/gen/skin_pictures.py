@@ -5,6 +5,9 @@ pictures, the same bytes on every run (so that the names made from them stay).
   skin_pictures.py OUT            write OUT/Resource/Image (the skin that Kaviro.exe copies into
                                   the user's skin folder) and OUT/resources (content pictures
                                   the windows name by path)
+  skin_pictures.py --builtin-progress DIR
+                                  write the progress window's built-in pictures, the program's
+                                  bitmap resources 229 (plain) to 232 (pushed), into DIR
   skin_pictures.py --check DIR    recompute the name of every skin picture in DIR: each must be
                                   the digest of its bytes (MD5, then five more rounds over the
                                   digest, upper-case hexadecimal); exit 1 when one is not
@@ -82,6 +85,25 @@ def progress_box(kind):
         draw.line((322, 18, 329, 25), fill=PAPER, width=2)
         draw.line((329, 18, 322, 25), fill=PAPER, width=2)
     return image
+
+
+def builtin_progress(kind):
+    """The built-in look's pictures at its table's places: the bar at (10, 21) 300 x 6 with its
+    filled colour in the first column, Cancel at (321, 15) 16 x 17, on a 340 x 50 panel."""
+    image = Image.new("RGB", (340, 50), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 339, 49), radius=6, fill=INK, outline=(96, 120, 148))
+    if kind != "cleared":
+        draw.rectangle((10, 21, 309, 26), fill=(28, 40, 56))
+        draw.rectangle((10, 21, 10, 26), fill=ACCENT)
+        face = {"plain": (72, 96, 124), "over": (96, 140, 188), "pushed": (24, 36, 52)}[kind]
+        draw.rectangle((321, 15, 336, 31), fill=face)
+        draw.line((325, 19, 332, 27), fill=PAPER, width=2)
+        draw.line((332, 19, 325, 27), fill=PAPER, width=2)
+    return image
+
+
+BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
 
 
 PROGRESS_BOX = [("Plain", "plain"), ("Over", "over"), ("Pushed", "pushed"), ("Cleared", "cleared")]
@@ -183,6 +205,11 @@ def check(folder):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
         sys.exit(check(sys.argv[2]))
+    if len(sys.argv) == 3 and sys.argv[1] == "--builtin-progress":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for number, kind in BUILTIN_PROGRESS:
+            write(os.path.join(sys.argv[2], "progress%d.bmp" % number), bmp_bytes(builtin_progress(kind)))
+        return
     if len(sys.argv) == 2:
         generate(sys.argv[1])
         return
