@@ -80,8 +80,9 @@ namespace {
 HBITMAP BuiltInPicture(int kind) {
   static const int kResource[4] = {229, 231, 232, 230};
   if (kind < 0 || kind > 3) return nullptr;
-  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kResource[kind]),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kResource[kind]),
+                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   return bitmap ? bitmap : BuiltInProgressPicture(kind);
 }
 
