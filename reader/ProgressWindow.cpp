@@ -303,13 +303,64 @@ void CProgressDlg::Reposition() {
 }
 
 BOOL CProgressDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kCancelId && cancellable) {
-    cancelled = true;
-    // A Close button after the work ends only puts the window away; its owner closes it.
-    if (finished) ShowWindow(SW_HIDE);
+  if (LOWORD(wParam) == kStartId) {
+    OnStartWork();
     return TRUE;
   }
-  return CWnd::OnCommand(wParam, lParam);
+  if (LOWORD(wParam) == kCancelId) {
+    if (!cancellable) return TRUE;
+    cancelled = true;
+    // A Close button after the work ends only puts the window away; its owner closes it. The
+    // modal run's window goes at once and ends once its worker has returned.
+    if (finished || modal) ShowWindow(SW_HIDE);
+    if (modal && finished) EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  return CDialogSK::OnCommand(wParam, lParam);
+}
+
+BOOL CProgressDlg::OnInitDialog() {
+  CDialogSK::OnInitDialog();
+  message.SubclassDlgItem(kMessageId, this);
+  bar.SubclassDlgItem(kBarId, this);
+  button.SubclassDlgItem(kCancelId, this);
+  if (bar.m_hWnd) bar.SetRange32(0, 100);
+  SetWindowText(title);
+  if (skinned) {
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+    ModifyStyleEx(WS_EX_DLGMODALFRAME, 0, SWP_FRAMECHANGED);
+    LoadSkin();
+    SetBackgroundStyle(4);
+    for (int id : {int(kCancelId), int(kTitleId), int(kMessageId), int(kBarId)}) {
+      if (CWnd* control = GetDlgItem(id)) {
+        control->EnableWindow(FALSE);
+        control->ShowWindow(SW_HIDE);
+      }
+    }
+    if (!title.IsEmpty()) SetTitleText(title);
+  } else {
+    if (button.m_hWnd) {
+      button.EnableWindow(TRUE);
+      button.ShowWindow(cancellable ? SW_SHOW : SW_HIDE);
+    }
+    if (!title.IsEmpty()) SetDlgItemText(kTitleId, title);
+  }
+  PostMessage(WM_COMMAND, kStartId);
+  CenterWindow();
+  return TRUE;
+}
+
+void CProgressDlg::OnStartWork() {
+  if (!worker && !workerArgument) return;  // a modeless window has no work of its own
+  SetForegroundWindow();
+  BringWindowToTop();
+  ShowWindow(SW_SHOW);
+  UpdateWindow();
+  finished = false;
+  percent = 0;
+  workerResult = worker ? worker(workerArgument, this) : 0;
+  finished = true;
+  EndDialog(cancelled ? IDCANCEL : IDOK);
 }
 
 CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title, bool cancellable) {
@@ -390,6 +441,21 @@ void CloseProgressWindow(CProgressDlg* window) {
 }
 
 int RunProgressWindow(LPCWSTR title, ProgressWindowWorker worker, void* job, HWND parent) {
+  {
+    CProgressDlg dialog;
+    dialog.m_pParentWnd = parent ? CWnd::FromHandle(parent) : AfxGetMainWnd();
+    dialog.modal = true;
+    dialog.cancellable = true;
+    dialog.title = title ? title : L"";
+    dialog.worker = worker;
+    dialog.workerArgument = job;
+    const INT_PTR ended = dialog.DoModal();
+    if (ended != -1) {
+      if (parent && ::IsWindow(parent)) ::SetForegroundWindow(parent);
+      return ended == IDOK ? dialog.workerResult : ended == IDCANCEL ? -1 : -2;
+    }
+  }
+  // Without the template the same run goes through a window made without one.
   CProgressDlg* window = OpenProgressWindow(parent ? CWnd::FromHandle(parent) : nullptr, title, true);
   if (!window) return -2;
   const bool wasEnabled = parent && ::IsWindowEnabled(parent);

@@ -14,7 +14,7 @@ class CImageCommandMap;
 
 class CProgressDlg : public CDialogSK {
 public:
-  enum { kCancelId = 2, kTitleId = 1011, kMessageId = 1124, kBarId = 1122 };
+  enum { kCancelId = 2, kTitleId = 1011, kMessageId = 1124, kBarId = 1122, kStartId = 1123 };
   CProgressDlg();
   ~CProgressDlg() override;
   CStatic message;
@@ -50,10 +50,20 @@ public:
   CString progressSkinFile;
   CImageCommandMap* map = nullptr;
 
+  // The modal run (RunProgressWindow): the dialog on template 194 runs the worker from command
+  // 1123 inside its own message loop and ends when the worker has returned.
+  bool modal = false;
+  CString title;
+  int (*worker)(void* job, CProgressDlg* window) = nullptr;
+  void* workerArgument = nullptr;
+  int workerResult = 0;
+
 protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnInitDialog() override;
   void OnOK() override {}
   void OnCancel() override {}
+  void OnStartWork();
   afx_msg void OnPaint();
   afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -78,8 +88,8 @@ bool IsProgressCancelled(CProgressDlg* window);
 // Hides, destroys and deletes the window.
 void CloseProgressWindow(CProgressDlg* window);
 
-// Runs the worker with a cancellable progress window over the parent, the parent disabled
-// meanwhile as under a modal dialog: the worker's result, -1 when the user cancelled, -2 when
-// no window could be made.
+// Runs the worker in a cancellable modal progress window over the parent (the main window when
+// none), the parent disabled meanwhile: the worker's result, -1 when the user cancelled, -2 when
+// no window could be made. Without the program's template 194 the window is made without one.
 typedef int (*ProgressWindowWorker)(void* job, CProgressDlg* window);
 int RunProgressWindow(LPCWSTR title, ProgressWindowWorker worker, void* job, HWND parent);

@@ -260,3 +260,57 @@ TEST(SkinnedProgressWindow, ShowsOnTheScreenWhileItsThreadIsBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ModalRun {
+  bool pressCancel = false;
+  bool sawWindow = false, visibleAtStart = false, hiddenAfterCancel = false, progressAfterCancel = true;
+  bool parentDisabled = false;
+  HWND parent = nullptr;
+};
+
+int ModalWorker(void* job, CProgressDlg* window) {
+  auto* run = static_cast<ModalRun*>(job);
+  run->sawWindow = window && window->m_hWnd;
+  run->visibleAtStart = window->IsWindowVisible() != FALSE;
+  run->parentDisabled = run->parent && !IsWindowEnabled(run->parent);
+  for (int i = 1; i <= 10; ++i) {
+    if (run->pressCancel && i == 5) {
+      // A press and release on the Cancel picture, as the mouse gives them.
+      window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(328, 22));
+      window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(328, 22));
+    }
+    if (!window->SetProgress(i, 10)) {
+      run->progressAfterCancel = false;
+      run->hiddenAfterCancel = !window->IsWindowVisible();
+      break;
+    }
+  }
+  return 42;
+}
+
+TEST(SkinnedProgressWindow, TheModalRunAnswersTheWorkersResultOrTheCancelAfterTheWorkerReturned) {
+  Skinned on;
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+  ModalRun done;
+  done.parent = parent;
+  EXPECT_EQ(RunProgressWindow(L"Copying", ModalWorker, &done, parent), 42);
+  EXPECT_TRUE(done.sawWindow);
+  EXPECT_TRUE(done.visibleAtStart);
+  EXPECT_TRUE(done.parentDisabled);
+  EXPECT_TRUE(done.progressAfterCancel);
+  EXPECT_TRUE(IsWindowEnabled(parent));
+
+  ModalRun cancelled;
+  cancelled.parent = parent;
+  cancelled.pressCancel = true;
+  EXPECT_EQ(RunProgressWindow(L"Copying", ModalWorker, &cancelled, parent), -1);
+  EXPECT_FALSE(cancelled.progressAfterCancel);  // SetProgress answers false from the cancel on
+  EXPECT_TRUE(cancelled.hiddenAfterCancel);     // and the window went at once
+  EXPECT_TRUE(IsWindowEnabled(parent));
+  DestroyWindow(parent);
+}
+
+}  // namespace
