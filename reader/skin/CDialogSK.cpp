@@ -402,6 +402,9 @@ void CButtonDlg::OnLButtonDown(UINT, CPoint point) {
 void CButtonDlg::OnLButtonDblClk(UINT flags, CPoint point) { CScrollerDlg::OnLButtonDown(flags, point); }
 
 void CButtonDlg::OnLButtonUp(UINT, CPoint point) {
+  // A double click runs the scroller's press, whose repeat this release ends too.
+  if (m_timer) KillTimer(kRepeatTimer);
+  m_timer = 0;
   m_currentPath = m_normalPath;
   SetBackgroundImage(m_currentPath);
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();

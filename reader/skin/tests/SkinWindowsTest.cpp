@@ -651,6 +651,109 @@ TEST(ScrollerDlg, AutoRepeatSendsAtThePressAndEveryScrollDelayWhileHeld) {
   g_viewerPreferences.ScrollDelay = kept;
 }
 
+// A PNG with per-pixel alpha: an opaque red square in a half-transparent blue field.
+void WriteAlphaPng(const std::wstring& path, int w, int h) {
+  Gdiplus::Bitmap picture(w, h, PixelFormat32bppARGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      picture.SetPixel(x, y,
+                       x >= 205 && x < 228 && y >= 4 && y < 27 ? Gdiplus::Color(255, 255, 0, 0)
+                                                               : Gdiplus::Color(128, 0, 0, 255));
+  UINT count = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&count, &size);
+  std::vector<char> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  Gdiplus::GetImageEncoders(count, size, codecs);
+  for (UINT i = 0; i < count; ++i)
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) picture.Save(path.c_str(), &codecs[i].Clsid, nullptr);
+}
+
+TEST(ButtonDlg, ReactsOnlyInItsHotRectangleAndDrawsWithItsAlpha) {
+  skintest::Folder folder;
+  WriteAlphaPng(folder / L"normal.png", 240, 32);
+  WriteAlphaPng(folder / L"pressed.png", 240, 32);
+  CountingParent parent;
+  CButtonDlg button(&parent);
+  button.m_commandId = 40207;
+  button.m_currentPath = button.m_normalPath = (folder / L"normal.png").c_str();
+  button.m_pressedPath = (folder / L"pressed.png").c_str();
+  ASSERT_TRUE(button.Create(kTestTemplate, &parent));
+  // Counted as this test's command.
+  button.m_commandId = 4242;
+  EXPECT_EQ(button.m_hot.left, 205);
+  EXPECT_EQ(button.m_hot.bottom, 27);
+  RECT client;
+  button.GetClientRect(&client);
+  EXPECT_EQ(client.right, 240);  // the picture's size
+  EXPECT_TRUE(button.GetExStyle() & WS_EX_LAYERED);
+  struct Press {
+    int x, y;
+    int commands;
+  } presses[] = {{100, 10, 0}, {204, 10, 0}, {205, 4, 1}, {227, 26, 1}, {228, 26, 0}, {210, 30, 0}};
+  for (const Press& p : presses) {
+    parent.commands = 0;
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(parent.commands, p.commands) << p.x << "," << p.y;
+  }
+  // A double click runs the press.
+  parent.commands = 0;
+  button.m_autoRepeat = TRUE;
+  button.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(210, 10));
+  EXPECT_EQ(parent.commands, 1);
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(210, 10));
+  // The release stops the repeat that the double click started.
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 300) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_EQ(parent.commands, 1);
+  button.m_autoRepeat = FALSE;
+  // The per-pixel-alpha picture as the window holds it, captured in-process.
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 32);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, 240, 32, WHITENESS);
+  const BOOL printed = PrintWindow(button.m_hWnd, memory, 0);
+  kvgui::Image image;
+  image.width = 240;
+  image.height = 32;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const COLORREF c = GetPixel(memory, x, y);
+      image.pixels.push_back(kvgui::Rgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\skin-button-dlg-alpha.png");
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(image.At(210, 10), kvgui::Rgb(255, 0, 0));  // opaque
+  // Half-transparent blue: blended with what lies behind.
+  const uint32_t field = image.At(50, 10);
+  EXPECT_GT(field & 255, (field >> 16) & 255);
+  EXPECT_LT(field & 255, 255u);
+  button.DestroyWindow();
+}
+
+TEST(LabelEdit, KeepsItsColumnWhileMoved) {
+  CountingParent parent;
+  CLabelEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 30), &parent, 7));
+  edit.m_left = 40;
+  edit.m_width = 80;
+  edit.SetWindowPos(nullptr, 5, 50, 300, 22, SWP_NOZORDER);
+  RECT r;
+  edit.GetWindowRect(&r);
+  parent.ScreenToClient(&r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.right - r.left, 80);
+  EXPECT_EQ(r.top, 50);  // the rest moves as asked
+}
+
 struct LoadingFixture {
   LoadingFixture() {
     CreateDirectoryW((pictures / L"loading").c_str(), nullptr);
