@@ -166,6 +166,34 @@ int RunLoading(int seconds) {
     return (CpuMs() - cpu0) / msSince(t0) * 100.0;
   };
   const double idle = measure(nullptr, parent);
+  // The floor: the system's own update of a layered window of that size, five times a second.
+  double floor = 0;
+  {
+    HWND layered = CreateWindowExW(WS_EX_LAYERED, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024,
+                                   parent, nullptr, nullptr, nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1280, -1024, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP frame = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), 1280 * 1024, 0x4B000000u);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ old = SelectObject(memory, frame);
+    const int updates = seconds * 5;
+    const double cpu0 = CpuMs();
+    for (int i = 0; i < updates; ++i) {
+      POINT origin = {0, 0}, source = {0, 0};
+      SIZE size = {1280, 1024};
+      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      UpdateLayeredWindow(layered, screen, &origin, &size, memory, &source, 0, &blend, ULW_ALPHA);
+    }
+    floor = (CpuMs() - cpu0) / (seconds * 1000.0) * 100.0;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(frame);
+    DestroyWindow(layered);
+  }
   double shown = 0;
   {
     CLoadingWnd loading;
@@ -173,8 +201,10 @@ int RunLoading(int seconds) {
   }
   std::printf(
       "over 1280 x 1024 for %d s: the loading window %.1f %% of one core, the same loop without it %.1f %%;"
-      " the window's own share %.1f %% (target at most 10 %%)\n",
-      seconds, shown, idle, shown - idle);
+      " the window's own share %.1f %% (target at most 10 %%); the system's bare update of a layered window "
+      "of"
+      " that size five times a second alone %.1f %%\n",
+      seconds, shown, idle, shown - idle, floor);
   DestroyWindow(parent);
   Gdiplus::GdiplusShutdown(token);
   return 0;
