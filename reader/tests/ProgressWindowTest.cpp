@@ -314,3 +314,37 @@ TEST(SkinnedProgressWindow, TheModalRunAnswersTheWorkersResultOrTheCancelAfterTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkinnedProgressWindow, TheSamePercentageRepositionsOnceAndWorkThatCannotStopPumpsNothing) {
+  Skinned on;
+  HWND anchor = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 600, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+  CProgressDlg* window = OpenProgressWindow(nullptr, L"", false);
+  ASSERT_NE(window, nullptr);
+  AnchorProgressWindow(window, anchor, 1, 1);
+  RECT r;
+  window->GetWindowRect(&r);
+  EXPECT_EQ(r.left, 100);
+  window->SetProgress(10, 100);
+  // The anchor moves: the same percentage again leaves the window, a new one follows.
+  SetWindowPos(anchor, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  window->SetProgress(10, 100);
+  window->GetWindowRect(&r);
+  EXPECT_EQ(r.left, 100);
+  window->SetProgress(11, 100);
+  window->GetWindowRect(&r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 200);
+  // Not cancellable: the queue is left alone.
+  PostMessageW(window->m_hWnd, WM_COMMAND, CProgressDlg::kCancelId, 0);
+  window->SetProgress(50, 100);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, window->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_FALSE(window->cancelled);
+  CloseProgressWindow(window);
+  DestroyWindow(anchor);
+}
+
+}  // namespace
