@@ -201,6 +201,16 @@ TEST(SkinStartup, TheDownloadsProgressWindowIsTitledByTheSkinsString) {
     EXPECT_TRUE(kvgui::WaitFor([&] { return !IsWindowVisible(progress); }, 3000)) << run;
     EXPECT_EQ(WaitForSingleObject(v.info.hProcess, 0), WAIT_TIMEOUT);  // the viewer goes on
     ++run;
+    // The server saw the connection closed before the file was whole.
+    const std::vector<JsonValue> log = httptest::requests(port, size_t(run));
+    ASSERT_GE(log.size(), size_t(run));
+    const JsonValue* complete = log.back().find("complete");
+    ASSERT_NE(complete, nullptr);
+    EXPECT_FALSE(complete->boolean) << run;
+    // The view stays usable: the main window answers and closes as asked.
+    HWND main = v.window();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(v.close(main), 0);
   }
   RemoveDirectoryW(empty.c_str());
   DeleteFileW(L"Z:\\tmp\\kv_app_skin_title.pdf");
