@@ -801,6 +801,22 @@ TEST(LoadingWindow, SevenPicturesThenTheFirstAgainAndEscCloses) {
   BITMAP info = {};
   ASSERT_EQ(GetObjectW(loading.m_lastFrame, sizeof(info), &info), int(sizeof(info)));
   EXPECT_EQ(info.bmWidth, 400);
+  {
+    // The frame as it went to the screen (premultiplied alpha), over white for a look.
+    kvgui::Image image;
+    image.width = info.bmWidth;
+    image.height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    const auto* px = static_cast<const uint32_t*>(info.bmBits);
+    for (int i = 0; i < image.width * image.height; ++i) {
+      const uint32_t p = px[i], a = p >> 24;
+      auto over = [&](int shift) { return int(((p >> shift) & 255) + (255 - a)); };
+      image.pixels.push_back(kvgui::Rgb(over(16), over(8), over(0)));
+    }
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\skin-loading-frame.png");
+    EXPECT_EQ(image.At(2, 2), kvgui::Rgb(255, 255, 255));  // outside the rounded corner: clear
+    const uint32_t panel = image.At(60, 10);               // the panel: black at alpha 75
+    EXPECT_NEAR(int(panel & 255), 255 - 75, 3);
+  }
   MSG esc = {loading.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
   EXPECT_TRUE(loading.PreTranslateMessage(&esc));
   EXPECT_FALSE(IsWindow(loading.m_hWnd));
