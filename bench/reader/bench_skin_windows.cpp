@@ -105,6 +105,14 @@ int RunCopy(int megabytes) {
     with.push_back(msSince(t0));
   }
   DeleteFileW(job.to.c_str());
+  // What opening and closing the window alone takes, of the difference.
+  std::vector<double> opened;
+  for (int round = 0; round < 3; ++round) {
+    const auto t0 = Clock::now();
+    CloseProgressWindow(OpenProgressWindow(nullptr, L"Copying", true));
+    opened.push_back(msSince(t0));
+  }
+  std::printf("opening and closing the window alone: %.1f ms\n", Median(opened));
   const double w = Median(with), wo = Median(without);
   std::printf("copy %d MB in 64 KB blocks: without a window %.1f ms, with the skinned window %.1f ms\n",
               megabytes, wo, w);
