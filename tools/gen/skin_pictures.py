@@ -103,6 +103,24 @@ def builtin_progress(kind):
     return image
 
 
+def loading_picture(step, start_up):
+    """A frame of the loading animation: an arc of a ring turned by one seventh a step, on a
+    transparent field (the start-up pictures in the paper colour, the others in the accent)."""
+    image = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    colour = PAPER if start_up else ACCENT
+    draw.ellipse((8, 8, 87, 87), outline=colour + (70,), width=10)
+    start = step * 360 // 7 - 90
+    draw.arc((8, 8, 87, 87), start, start + 100, fill=colour + (255,), width=10)
+    return image
+
+
+def png_bytes(image):
+    out = io.BytesIO()
+    image.save(out, "PNG", optimize=False)
+    return out.getvalue()
+
+
 BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
 
 
@@ -151,6 +169,12 @@ def generate(out):
     image_dir = os.path.join(out, "Resource", "Image")
     os.makedirs(image_dir, exist_ok=True)
     os.makedirs(os.path.join(out, "resources"), exist_ok=True)
+    # The loading window's frames, named by path in the resources folder.
+    loading = os.path.join(out, "resources", "loading")
+    os.makedirs(loading, exist_ok=True)
+    for step in range(7):
+        write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
+        write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))
     sections = {}
     for (section, key), draw in PICTURES:
         data = bmp_bytes(draw())

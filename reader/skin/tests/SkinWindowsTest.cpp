@@ -862,6 +862,17 @@ TEST(LoadingWindow, AHundredCyclesLeaveTheGdiAndUserObjectsAsTheyWere) {
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
 }
 
+TEST(LoadingWindow, TheShippedPicturesDecode) {
+  LoadingFixture f;
+  CLoadingWnd::PictureFolder() = (std::wstring(KAVIRO_SHIPPED_SKIN) + L"\\..\\..\\resources").c_str();
+  for (int mode : {0, 1}) {
+    CLoadingWnd loading;
+    loading.m_mode = mode;
+    ASSERT_TRUE(loading.Create(f.parent.m_hWnd));
+    EXPECT_EQ(loading.m_lastPicture, 1) << mode;
+  }
+}
+
 TEST(LoadingWindow, APictureThatDoesNotDecodeLeavesThePanelAlone) {
   LoadingFixture f;
   skintest::WriteBytes(f.pictures / L"loading\\loading1.png", "not a picture");
