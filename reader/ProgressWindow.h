@@ -1,16 +1,22 @@
 // The progress window shown while a document opens or downloads and while long work runs on the
 // window's thread: a caption, one line of text, a bar and, when the work can be stopped, a
-// Cancel (or Close) button. Plain for now; the skinned look comes with the reader.
+// Cancel (or Close) button. Two looks: the plain one of window controls, and the skinned one, a
+// layered picture whose title, message, bar and Cancel are image-command buttons, from the
+// current skin's "ProgressBox" button map or, without a usable one, the built-in pictures.
 #pragma once
 
 #include "platform/mfc/window/CButton.h"
 #include "platform/mfc/window/CProgressCtrl.h"
 #include "platform/mfc/window/CStatic.h"
-#include "platform/mfc/window/CWnd.h"
+#include "reader/skin/CDialogSK.h"
 
-class CProgressDlg : public CWnd {
+class CImageCommandMap;
+
+class CProgressDlg : public CDialogSK {
 public:
-  enum { kCancelId = 2 };
+  enum { kCancelId = 2, kTitleId = 1011, kMessageId = 1124, kBarId = 1122, kStartId = 1123 };
+  CProgressDlg();
+  ~CProgressDlg() override;
   CStatic message;
   CProgressCtrl bar;
   CButton button;
@@ -18,6 +24,7 @@ public:
   bool cancelled = false;
   bool finished = false;
   int percent = 0;
+  ULONGLONG lastPump = 0;  // when SetProgress last looked at the queue
   // The window kept placed against: modes 0 none, 1 start, 2 centre, 3 end.
   HWND anchor = nullptr;
   int anchorHorizontal = 0;
@@ -33,9 +40,42 @@ public:
   // Dispatches the messages waiting for this window and its button.
   void PumpMessages();
 
+  // The skinned look: the current skin's "ProgressBox" map, or the built-in pictures when it has
+  // none or it does not load; then the Cancel button only when cancellable.
+  void LoadSkin();
+  void PaintProgress(HDC dc);
+  void SetTitleText(LPCWSTR text);
+  void SetMessageText(LPCWSTR text);
+  bool skinned = false;
+  CString progressSkinFile;
+  CImageCommandMap* map = nullptr;
+
+  // The modal run (RunProgressWindow): the dialog on template 194 runs the worker from command
+  // 1123 inside its own message loop and ends when the worker has returned.
+  bool modal = false;
+  CString title;
+  int (*worker)(void* job, CProgressDlg* window) = nullptr;
+  void* workerArgument = nullptr;
+  int workerResult = 0;
+
 protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  void OnStartWork();
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };
+
+// The built-in look's plain (0), hover (1), pushed (2) and cleared (3) pictures, drawn as the
+// resource pictures 229 to 232 are laid out: a 340 x 50 panel on the colour key, the bar at
+// (10, 21, 310, 27) with its filled colour in the first column, Cancel at (321, 15, 337, 32).
+HBITMAP BuiltInProgressPicture(int kind);
 
 // Null when the window cannot be made; the other calls accept null.
 CProgressDlg* OpenProgressWindow(CWnd* parent, LPCWSTR title, bool cancellable = false);
@@ -48,8 +88,8 @@ bool IsProgressCancelled(CProgressDlg* window);
 // Hides, destroys and deletes the window.
 void CloseProgressWindow(CProgressDlg* window);
 
-// Runs the worker with a cancellable progress window over the parent, the parent disabled
-// meanwhile as under a modal dialog: the worker's result, -1 when the user cancelled, -2 when
-// no window could be made.
+// Runs the worker in a cancellable modal progress window over the parent (the main window when
+// none), the parent disabled meanwhile: the worker's result, -1 when the user cancelled, -2 when
+// no window could be made. Without the program's template 194 the window is made without one.
 typedef int (*ProgressWindowWorker)(void* job, CProgressDlg* window);
 int RunProgressWindow(LPCWSTR title, ProgressWindowWorker worker, void* job, HWND parent);

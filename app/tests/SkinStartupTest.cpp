@@ -12,6 +12,7 @@
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFixture.h"
+#include "GuiHarness.h"
 
 namespace {
 
@@ -55,26 +56,33 @@ std::wstring ShippedSkinFolder() {
 }
 
 // The titles of the process's visible top-level windows, polled until one equals wanted (or 20 s).
-bool SkinWaitForTitle(DWORD processId, const std::wstring& wanted) {
+HWND SkinWaitForTitled(DWORD processId, const std::wstring& wanted) {
   struct Search {
     DWORD processId;
     std::wstring wanted;
     bool found;
-  } search = {processId, wanted, false};
+    HWND window;
+  } search = {processId, wanted, false, nullptr};
   for (int i = 0; i < 2000 && !search.found; ++i) {
     EnumWindows(
         [](HWND w, LPARAM data) -> BOOL {
           Search* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);
-          if (pid == s->processId && IsWindowVisible(w) && apptest::windowText(w) == s->wanted)
+          if (pid == s->processId && IsWindowVisible(w) && apptest::windowText(w) == s->wanted) {
             s->found = true;
+            s->window = w;
+          }
           return !s->found;
         },
         reinterpret_cast<LPARAM>(&search));
     if (!search.found) Sleep(10);
   }
-  return search.found;
+  return search.window;
+}
+
+bool SkinWaitForTitle(DWORD processId, const std::wstring& wanted) {
+  return SkinWaitForTitled(processId, wanted) != nullptr;
 }
 
 void EmptySkinFolder(const std::wstring& folder) {
@@ -130,9 +138,11 @@ TEST(SkinStartup, ASkinNamedByAddressIsFetchedIntoTheSkinFolderOnce) {
     EXPECT_EQ(v.close(w), 0);
   }
   apptest::reg(L"delete " + SkinQuoted(kSkinSettings) + L" /v Skin /f");
-  // Every file of the skin but the splash logo (which no download asks for) came, each asked for
-  // once: the second start found them all.
-  EXPECT_EQ(SkinFilesOf(folder).size(), SkinFilesOf(ShippedSkinFolder()).size() - 1);
+  // Every file of the skin but the splash logo and the progress box (its button map and four
+  // pictures; no download asks for them) came, each asked for once: the second start found them
+  // all.
+  const size_t fetched = SkinFilesOf(ShippedSkinFolder()).size() - 1 - 5;
+  EXPECT_EQ(SkinFilesOf(folder).size(), fetched);
   std::vector<std::string> paths;
   for (const JsonValue& r : httptest::requests(port)) {
     const JsonValue* path = r.find("path");
@@ -140,7 +150,7 @@ TEST(SkinStartup, ASkinNamedByAddressIsFetchedIntoTheSkinFolderOnce) {
   }
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), "/skin/TavroReader.skn");
-  EXPECT_EQ(paths.size(), SkinFilesOf(ShippedSkinFolder()).size() - 1);
+  EXPECT_EQ(paths.size(), fetched);
   EmptySkinFolder(folder);
   RemoveDirectoryW(folder.c_str());
 }
@@ -172,9 +182,35 @@ TEST(SkinStartup, TheDownloadsProgressWindowIsTitledByTheSkinsString) {
       {L"/url_enc:" + url, L"Fetching the book"},  // the shipped skin's string
       {L"/dirskin:" + SkinQuoted(empty) + L" /url_enc:" + url, L"Downloading ..."},  // no skin: string 2514
   };
+  int run = 0;
   for (const auto& c : cases) {
     SkinViewer v(c.args);
-    EXPECT_TRUE(SkinWaitForTitle(v.info.dwProcessId, c.title)) << std::string(c.args.begin(), c.args.end());
+    const HWND progress = SkinWaitForTitled(v.info.dwProcessId, c.title);
+    EXPECT_TRUE(progress) << std::string(c.args.begin(), c.args.end());
+    if (!progress) continue;
+    // The skinned look (the shipped skin's progress box, or without a skin the built-in
+    // pictures) gives the window the pictures' size; a click on its Cancel picture ends the
+    // download and the window, and the viewer goes on.
+    RECT r;
+    GetClientRect(progress, &r);
+    EXPECT_EQ(r.right, 340);
+    EXPECT_EQ(r.bottom, 50);
+    Sleep(1000);
+    EXPECT_TRUE(kvgui::Click(progress, POINT{run == 0 ? 325 : 328, run == 0 ? 21 : 23}));
+    // Well before the ten seconds the download takes.
+    EXPECT_TRUE(kvgui::WaitFor([&] { return !IsWindowVisible(progress); }, 3000)) << run;
+    EXPECT_EQ(WaitForSingleObject(v.info.hProcess, 0), WAIT_TIMEOUT);  // the viewer goes on
+    ++run;
+    // The server saw the connection closed before the file was whole.
+    const std::vector<JsonValue> log = httptest::requests(port, size_t(run));
+    ASSERT_GE(log.size(), size_t(run));
+    const JsonValue* complete = log.back().find("complete");
+    ASSERT_NE(complete, nullptr);
+    EXPECT_FALSE(complete->boolean) << run;
+    // The view stays usable: the main window answers and closes as asked.
+    HWND main = v.window();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(v.close(main), 0);
   }
   RemoveDirectoryW(empty.c_str());
   DeleteFileW(L"Z:\\tmp\\kv_app_skin_title.pdf");

@@ -5,6 +5,9 @@ pictures, the same bytes on every run (so that the names made from them stay).
   skin_pictures.py OUT            write OUT/Resource/Image (the skin that Kaviro.exe copies into
                                   the user's skin folder) and OUT/resources (content pictures
                                   the windows name by path)
+  skin_pictures.py --builtin-progress DIR
+                                  write the progress window's built-in pictures, the program's
+                                  bitmap resources 229 (plain) to 232 (pushed), into DIR
   skin_pictures.py --check DIR    recompute the name of every skin picture in DIR: each must be
                                   the digest of its bytes (MD5, then five more rounds over the
                                   digest, upper-case hexadecimal); exit 1 when one is not
@@ -67,6 +70,69 @@ def arrow(size, direction):
     return image
 
 
+def progress_box(kind):
+    """The progress window's pictures, 340 x 50: a rounded panel on the colour key with the bar's
+    track (its first column in the filled colour) and a Cancel square; kind "plain", "over" and
+    "pushed" light or darken the square, "cleared" shows the panel without bar or square."""
+    image = Image.new("RGB", (340, 50), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 339, 49), radius=9, fill=INK, outline=ACCENT)
+    if kind != "cleared":
+        draw.rectangle((12, 23, 307, 27), fill=(30, 42, 58))
+        draw.rectangle((12, 23, 12, 27), fill=ACCENT)
+        face = {"plain": (80, 102, 128), "over": ACCENT, "pushed": (30, 42, 58)}[kind]
+        draw.rectangle((318, 14, 333, 29), fill=face)
+        draw.line((322, 18, 329, 25), fill=PAPER, width=2)
+        draw.line((329, 18, 322, 25), fill=PAPER, width=2)
+    return image
+
+
+def builtin_progress(kind):
+    """The built-in look's pictures at its table's places: the bar at (10, 21) 300 x 6 with its
+    filled colour in the first column, Cancel at (321, 15) 16 x 17, on a 340 x 50 panel."""
+    image = Image.new("RGB", (340, 50), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 339, 49), radius=6, fill=INK, outline=(96, 120, 148))
+    if kind != "cleared":
+        draw.rectangle((10, 21, 309, 26), fill=(28, 40, 56))
+        draw.rectangle((10, 21, 10, 26), fill=ACCENT)
+        face = {"plain": (72, 96, 124), "over": (96, 140, 188), "pushed": (24, 36, 52)}[kind]
+        draw.rectangle((321, 15, 336, 31), fill=face)
+        draw.line((325, 19, 332, 27), fill=PAPER, width=2)
+        draw.line((332, 19, 325, 27), fill=PAPER, width=2)
+    return image
+
+
+def loading_picture(step, start_up):
+    """A frame of the loading animation: an arc of a ring turned by one seventh a step, on a
+    transparent field (the start-up pictures in the paper colour, the others in the accent)."""
+    image = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    colour = PAPER if start_up else ACCENT
+    draw.ellipse((8, 8, 87, 87), outline=colour + (70,), width=10)
+    start = step * 360 // 7 - 90
+    draw.arc((8, 8, 87, 87), start, start + 100, fill=colour + (255,), width=10)
+    return image
+
+
+def png_bytes(image):
+    out = io.BytesIO()
+    image.save(out, "PNG", optimize=False)
+    return out.getvalue()
+
+
+BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
+
+
+PROGRESS_BOX = [("Plain", "plain"), ("Over", "over"), ("Pushed", "pushed"), ("Cleared", "cleared")]
+PROGRESS_BUTTONS = [
+    "TITLE, 12, 3, 296, 19",
+    "MESSAGE, 12, 29, 296, 18",
+    "PROGRESS, 12, 23, 296, 5",
+    "CANCEL, 318, 14, 16, 16",
+]
+
+
 # (section, key) -> the picture. The skin file names each by its digest.
 PICTURES = [
     (("Logo", "Normal"), lambda: logo(200, 48)),
@@ -103,12 +169,32 @@ def generate(out):
     image_dir = os.path.join(out, "Resource", "Image")
     os.makedirs(image_dir, exist_ok=True)
     os.makedirs(os.path.join(out, "resources"), exist_ok=True)
+    # The loading window's frames, named by path in the resources folder.
+    loading = os.path.join(out, "resources", "loading")
+    os.makedirs(loading, exist_ok=True)
+    for step in range(7):
+        write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
+        write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))
     sections = {}
     for (section, key), draw in PICTURES:
         data = bmp_bytes(draw())
         name = digest_text(data) + ".bmp"
         write(os.path.join(image_dir, name), data)
         sections.setdefault(section, []).append((key, name))
+    # The progress window's button map, which the skin names as its progress box.
+    box = "[Images]\r\n"
+    for key, kind in PROGRESS_BOX:
+        data = bmp_bytes(progress_box(kind))
+        name = digest_text(data) + ".bmp"
+        write(os.path.join(image_dir, name), data)
+        box += "%s=%s\r\n" % (key, name)
+    box += "[Buttons]\r\nNumOfButtons=%d\r\n" % len(PROGRESS_BUTTONS)
+    for number, spec in enumerate(PROGRESS_BUTTONS, 1):
+        box += "%02d=%s\r\n" % (number, spec)
+    box += "[Button-01]\r\nType=TEXT\r\nBold=1\r\n"
+    box += "[View]\r\nTransparency=96\r\nTransparentColor=0,255,0\r\n"
+    write(os.path.join(image_dir, "ProgressBox.ini"), box.encode("ascii"))
+    sections["Skin"] = [("ProgressBox", "ProgressBox.ini")]
     sections["String"] = list(STRINGS)
     sections["URL"] = [("HomePage", HOME_PAGE)]
     sections["URLX"] = [("HomePage", digest_text(HOME_PAGE.encode("ascii")))]
@@ -143,6 +229,11 @@ def check(folder):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
         sys.exit(check(sys.argv[2]))
+    if len(sys.argv) == 3 and sys.argv[1] == "--builtin-progress":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for number, kind in BUILTIN_PROGRESS:
+            write(os.path.join(sys.argv[2], "progress%d.bmp" % number), bmp_bytes(builtin_progress(kind)))
+        return
     if len(sys.argv) == 2:
         generate(sys.argv[1])
         return

@@ -16,6 +16,7 @@ CSolMemoryDC::CSolMemoryDC(CDC* pTarget, const RECT* pRect, UINT nFlags)
       m_rect(0, 0, 0, 0),
       m_bBuffered(false),
       m_bRightToLeft(false),
+      m_bInvert(false),
       m_pBits(nullptr),
       m_ptWindowOrg{0, 0},
       m_ptViewportOrg{0, 0} {
@@ -33,6 +34,7 @@ void CSolMemoryDC::Init(CDC* pTarget, const RECT* pRect, UINT nFlags) {
   if (!pTarget) return;
   m_pTarget = pTarget;
   m_bBuffered = (nFlags & MDCF_BUFFER) && !pTarget->IsPrinting();
+  m_bInvert = (nFlags & MDCF_INVERT) != 0;
   if (pRect)
     m_rect = *pRect;
   else
@@ -132,7 +134,7 @@ void CSolMemoryDC::Flush(bool bCopyBack) {
         CopyBackMirrored();
       else
         m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left,
-                          m_rect.top, SRCCOPY);
+                          m_rect.top, m_bInvert ? NOTSRCCOPY : SRCCOPY);
       ::RestoreDC(m_hDC, nSaved);
     }
     ::SelectObject(m_hDC, m_hOldObject);
@@ -145,6 +147,7 @@ void CSolMemoryDC::Flush(bool bCopyBack) {
   m_rect.SetRectEmpty();
   m_bBuffered = false;
   m_bRightToLeft = false;
+  m_bInvert = false;
   m_pBits = nullptr;
 }
 
@@ -165,7 +168,7 @@ void CSolMemoryDC::CopyBackMirrored() {
     ::SetViewportOrgEx(hDC, 0, 0, nullptr);
   }
   ::BitBlt(m_pTarget->m_hDC, target[0].x, target[0].y, target[1].x - target[0].x, target[1].y - target[0].y,
-           m_hDC, buffer[0].x, buffer[0].y, SRCCOPY);
+           m_hDC, buffer[0].x, buffer[0].y, m_bInvert ? NOTSRCCOPY : SRCCOPY);
   ::RestoreDC(m_hDC, nBuffer);
   ::RestoreDC(m_pTarget->m_hDC, nTarget);
 }

@@ -21,6 +21,7 @@ public:
     MDCF_DIB32 = 0x08,
     MDCF_NO_TRANSFER = 0x10,
     MDCF_COPY_TARGET = 0x20,
+    MDCF_INVERT = 0x40,  // the copy back inverts the colours (NOTSRCCOPY)
   };
 
   CSolMemoryDC(CDC* pTarget = nullptr, const RECT* pRect = nullptr,
@@ -32,6 +33,8 @@ public:
   void Release() { Flush(false); }
 
   bool IsBuffered() const { return m_bBuffered; }
+  // Whether the copy back inverts the colours (MDCF_INVERT), changeable until the flush.
+  void SetInvert(bool bInvert) { m_bInvert = bInvert; }
   // The first byte of the 32-bit DIB section's rows (bottom-up) while buffered with
   // MDCF_DIB32, else null.
   void* GetBits() const { return m_pBits; }
@@ -51,6 +54,7 @@ private:
   CRect m_rect;
   bool m_bBuffered;
   bool m_bRightToLeft;  // the buffer mirrors like the target: copied back in device pixels
+  bool m_bInvert;
   void* m_pBits;
   POINT m_ptWindowOrg;  // the buffer's origins as Init left them, which the copy back uses
   POINT m_ptViewportOrg;
