@@ -1,5 +1,7 @@
 #include "media/MediaWMPlayer.h"
 
+#include <algorithm>
+
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/LinkMedia.h"
 #include "engine/document/links/MediaPlayParams.h"
@@ -115,8 +117,11 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
     DWORD style = WS_POPUP | WS_BORDER;
     if (params->titleBar) style |= WS_CAPTION | WS_SYSMENU;
     const CString title = MediaTextOfUtf8(params->title.data(), params->title.size());
-    created = made->CreateEx(WS_EX_TOOLWINDOW, windowClass, title, style, 0, 0, 0, 0, parentWindow, nullptr);
     backendRect = RECT{0, 0, params->winX2 - params->winX1, params->winY2 - params->winY1};
+    // Made at the clip's size, so that its border (window size minus client size) can be read.
+    created =
+        made->CreateEx(WS_EX_TOOLWINDOW, windowClass, title, style, 0, 0, std::max(1, (int)backendRect.right),
+                       std::max(1, (int)backendRect.bottom), parentWindow, nullptr);
   } else {
     if (type == 2) rect = RECT{0, 0, 0, 0};
     created = made->CreateEx(0, windowClass, L"Media", WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top,

@@ -1,0 +1,160 @@
+// The audio and video player under Wine with a recording host: a hidden MP3 through DirectShow,
+// a clip in the page through the stand-in media server, the floating frame's place, the seek
+// script, the load settings, hiding, and the factory's box when nothing can play.
+#include "media/MediaWMPlayer.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MediaTestSupport.h"
+#include "engine/document/links/MediaPlayParams.h"
+#include "media/MediaObject.h"
+#include "media/MediaPlayerRules.h"
+#include "media/MediaPlayers.h"
+#include "media/MediaProbe.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "platform/mfc/window/CWnd.h"
+
+namespace {
+
+using namespace kv::media::test;
+
+class RecordingApp : public CWinApp {
+public:
+  RecordingApp() : CWinApp(L"Media Player Tests") {}
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    prompts.push_back(prompt);
+    return IDOK;
+  }
+  std::vector<std::wstring> prompts;
+};
+RecordingApp theApp;
+
+class MediaWMPlayerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    g_mediaBackendFlags = {0, 0, 0};
+    theApp.prompts.clear();
+    params.annotNum = 42;
+  }
+  void TearDown() override {
+    g_mediaBackendFlags = {0, 0, 0};
+    ::CoUninitialize();
+  }
+  CWnd* Host() { return CWnd::FromHandle(host.hwnd()); }
+  RecordingHost host{640, 480};
+  MediaPlayParams params{nullptr};
+};
+
+}  // namespace
+
+TEST_F(MediaWMPlayerTest, AHiddenMp3PlaysThroughDirectShow) {
+  g_mediaBackendFlags.directShowUsable = 1;
+  g_mediaBackendFlags.serverUsable = 1;  // DirectShow still wins for a hidden MP3 without controls
+  params.windowType = 2;
+  params.mediaType = 6;
+  params.filePath = Utf8(ClipPath(L"tone.mp3"));
+  params.volume = 150;
+  RECT rect = {10, 10, 200, 100};
+  std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, Host(), &rect));
+  ASSERT_NE(player, nullptr);
+  auto* wm = static_cast<MediaWMPlayer*>(player.get());
+  ASSERT_NE(wm->Backend(), nullptr);
+  EXPECT_NE(dynamic_cast<CWnd*>(wm->Backend()), nullptr);
+  EXPECT_EQ(wm->GetMediaState(), kMediaStateClosed);
+  ASSERT_TRUE(player->Load());
+  EXPECT_EQ(wm->Backend()->GetVolume(), 100);  // 150 is not passed on
+  RECT frame;
+  player->GetHostWindow()->GetWindowRect(&frame);
+  EXPECT_TRUE(::IsRectEmpty(&frame));
+  EXPECT_FALSE(player->GetHostWindow()->IsWindowVisible());
+  player->Play();
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_TRUE(host.WaitFor(kMediaOpened, 2000));
+
+  // Paused, the seek script seeks and tells the host without starting the clip.
+  player->Pause();
+  EXPECT_TRUE(player->IsPaused());
+  host.codes.clear();
+  EXPECT_TRUE(player->RunScript(L"tavro_media_seek(1500,0)"));
+  EXPECT_TRUE(player->IsPaused());
+  EXPECT_NEAR(player->GetPosition(), 1.5, 0.05);
+  LPARAM value = 0;
+  EXPECT_TRUE(host.WaitFor(kMediaBeforeSegment, 2000, &value));
+  EXPECT_EQ(value, 1500);
+  EXPECT_FALSE(player->RunScript(L"other(1)"));
+
+  // Hidden without keeping it playing: the clip is unloaded.
+  player->Show(false, false);
+  EXPECT_TRUE(wm->Backend()->GetFile().IsEmpty());
+}
+
+TEST_F(MediaWMPlayerTest, AClipInThePagePlaysThroughTheMediaServer) {
+  ServerFolder server(L"player-server", StandInPath());
+  g_mediaBackendFlags.serverUsable = 1;
+  params.windowType = 3;
+  params.mediaType = 7;
+  params.filePath = Utf8(ClipPath(L"bars.mp4"));
+  params.repeatCount = 2.7;
+  RECT rect = {20, 30, 620, 450};
+  std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, Host(), &rect));
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->Load());
+  player->Show(true, false);
+  player->Play();
+  EXPECT_TRUE(host.WaitFor(kMediaOpened, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return player->GetHostWindow()->IsWindowVisible() != FALSE; }, 2000));
+  RECT frame;
+  player->GetHostWindow()->GetWindowRect(&frame);
+  ::MapWindowPoints(nullptr, host.hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+  EXPECT_TRUE(::EqualRect(&frame, &rect));
+  const std::vector<std::string> log = server.LogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                          [](const std::string& l) { return l.compare(0, 5, "PLAY|") == 0; }));
+  player.reset();
+  EndServer();
+}
+
+TEST_F(MediaWMPlayerTest, AFloatingFrameStandsWhereItsPositionSays) {
+  g_mediaBackendFlags.directShowUsable = 1;
+  g_mediaBackendFlags.serverUsable = 1;
+  ServerFolder server(L"player-floating", StandInPath());
+  params.windowType = 0;
+  params.winX2 = 200;
+  params.winY2 = 100;
+  RECT parent;
+  ::GetClientRect(host.hwnd(), &parent);
+  ::MapWindowPoints(host.hwnd(), nullptr, reinterpret_cast<POINT*>(&parent), 2);
+  for (int position : {0, 4, 8, 9}) {
+    params.windowPosition = position;
+    RECT rect = {0, 0, 200, 100};
+    std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, Host(), &rect));
+    ASSERT_NE(player, nullptr);
+    RECT frame;
+    player->GetHostWindow()->GetWindowRect(&frame);
+    if (position == 9) {
+      EXPECT_TRUE(::IsRectEmpty(&frame));
+      EXPECT_EQ(frame.left, 0);
+      EXPECT_EQ(frame.top, 0);
+      continue;
+    }
+    EXPECT_GT(frame.right - frame.left, 200) << position;  // the client area and the border
+    if (position == 0) EXPECT_EQ(frame.left, parent.left);
+    if (position == 0) EXPECT_EQ(frame.top, parent.top);
+    if (position == 8) EXPECT_EQ(frame.right, parent.right);
+    if (position == 8) EXPECT_EQ(frame.bottom, parent.bottom);
+    if (position == 4) EXPECT_LE(std::abs((frame.left + frame.right) - (parent.left + parent.right)), 2);
+  }
+  EndServer();
+}
+
+TEST_F(MediaWMPlayerTest, NothingToPlayWithShowsTheFactorysBox) {
+  params.windowType = 3;
+  RECT rect = {0, 0, 10, 10};
+  EXPECT_EQ(NewMediaWMPlayer(&params, Host(), &rect), nullptr);
+  EXPECT_EQ(theApp.prompts, std::vector<std::wstring>{L"Failed to create Media Player Viewer"});
+}
