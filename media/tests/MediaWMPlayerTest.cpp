@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "MediaTestSupport.h"
 #include "engine/document/links/MediaPlayParams.h"
@@ -21,6 +23,60 @@
 namespace {
 
 using namespace kv::media::test;
+
+// The screen's pixels over an area, as 0x00RRGGBB.
+std::vector<uint32_t> Capture(const RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  std::vector<uint32_t> pixels((size_t)w * h);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+  ::GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * 4);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Saves the pixels as a 32-bit BMP for a person to look at.
+void SaveBmp(const std::vector<uint32_t>& pixels, int w, int h, const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return;
+  const uint32_t bytes = (uint32_t)pixels.size() * 4;
+  BITMAPFILEHEADER header{0x4D42, 54 + bytes, 0, 0, 54};
+  BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, bytes, 0, 0, 0, 0};
+  std::fwrite(&header, sizeof header, 1, f);
+  std::fwrite(&info, sizeof info, 1, f);
+  std::fwrite(pixels.data(), 4, pixels.size(), f);
+  std::fclose(f);
+  std::printf("[screen] %ls\n", path.c_str());
+}
+
+// How many of the seven bars' colours cover at least 2 % of the upper half.
+int BarColours(const std::vector<uint32_t>& pixels, int w, int h) {
+  const uint32_t bars[] = {0xBFBFBF, 0xBFBF00, 0x00BFBF, 0x00BF00, 0xBF00BF, 0xBF0000, 0x0000BF};
+  int counts[7] = {}, total = 0;
+  for (int y = 0; y < h / 2; ++y)
+    for (int x = 0; x < w; ++x, ++total) {
+      const uint32_t c = pixels[(size_t)y * w + x];
+      for (int k = 0; k < 7; ++k) {
+        bool alike = true;
+        for (int shift : {0, 8, 16})
+          alike = alike && std::abs((int)((c >> shift) & 0xFF) - (int)((bars[k] >> shift) & 0xFF)) < 48;
+        counts[k] += alike;
+      }
+    }
+  int found = 0;
+  for (int count : counts) found += total > 0 && count * 50 >= total;
+  return found;
+}
 
 class RecordingApp : public CWinApp {
 public:
@@ -115,6 +171,34 @@ TEST_F(MediaWMPlayerTest, AClipInThePagePlaysThroughTheMediaServer) {
   const std::vector<std::string> log = server.LogLines();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                           [](const std::string& l) { return l.compare(0, 5, "PLAY|") == 0; }));
+  player.reset();
+  EndServer();
+}
+
+// The build's media server draws the clip's bars in a page-sized frame at the given rectangle.
+TEST_F(MediaWMPlayerTest, APageSizedClipShowsItsBarsThroughTheMediaServer) {
+  ServerFolder server(L"player-qiro", QiroServerPath());
+  g_mediaBackendFlags.serverUsable = 1;
+  params.windowType = 3;
+  params.mediaType = 7;
+  params.filePath = Utf8(ClipPath(L"bars.mp4"));
+  RECT rect = {20, 20, 620, 460};
+  std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, Host(), &rect));
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->Load());
+  player->Show(true, false);
+  player->Play();
+  ASSERT_TRUE(host.WaitFor(kMediaOpened, 8000));
+  Pump(1500);
+  RECT area;
+  player->GetHostWindow()->GetWindowRect(&area);
+  RECT inHost = area;
+  ::MapWindowPoints(nullptr, host.hwnd(), reinterpret_cast<POINT*>(&inHost), 2);
+  EXPECT_TRUE(::EqualRect(&inHost, &rect));
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const std::vector<uint32_t> shot = Capture(area);
+  SaveBmp(shot, w, h, RunFolder() + L"\\page-clip.bmp");
+  EXPECT_GE(BarColours(shot, w, h), 5);
   player.reset();
   EndServer();
 }
