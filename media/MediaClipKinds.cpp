@@ -303,7 +303,10 @@ void PrepareSoundMedia(MediaPlayParams* params, MultimediaFile* file) {
 std::string FreeTempMediaName(const std::string& t, const std::string& extension,
                               bool (*exists)(const std::string& path)) {
   std::string name = t + "." + extension;
-  for (int n = 1; n <= kMaxNameTries && exists(name); ++n) name = t + std::to_string(n) + "." + extension;
+  for (int n = 1; exists(name); ++n) {
+    if (n > kMaxNameTries) return std::string();
+    name = t + std::to_string(n) + "." + extension;
+  }
   return name;
 }
 
@@ -317,8 +320,8 @@ bool MakeTempMediaPath(MediaPlayParams* params, const std::string& folder) {
   params->filePath = FreeTempMediaName(t, params->fileExtension, Exists);
   int error = 0;
   osDeleteFile(t.c_str(), &error);
-  IsTempFile(*params) = 1;
-  return true;
+  IsTempFile(*params) = params->filePath.empty() ? 0 : 1;
+  return !params->filePath.empty();
 }
 
 int UnzipMediaArchive(const std::string& archivePath, const std::string& folder) {

@@ -62,10 +62,10 @@ void PrepareSoundMedia(MediaPlayParams* params, MultimediaFile* file);
 
 // A new temporary name "<T>.<extension>" in the folder, T being a unique empty file the system
 // made there (then deleted): playPath, isTempFile. False, with playPath empty and isTempFile
-// clear, when no file can be made in the folder.
+// clear, when no file can be made in the folder or no free name follows T.
 bool MakeTempMediaPath(MediaPlayParams* params, const std::string& folder);
-// The first of "<T>.<ext>", "<T>1.<ext>", "<T>2.<ext>" ... that exists(name) denies; after
-// kMaxNameTries names the last one tried.
+// The first of "<T>.<ext>", "<T>1.<ext>", "<T>2.<ext>" ... up to "<T>100.<ext>" that exists(name)
+// denies; empty when every one exists (a name in use is never written over).
 std::string FreeTempMediaName(const std::string& t, const std::string& extension,
                               bool (*exists)(const std::string& path));
 // Makes the clip playable (see the file's head); true only when an external zip-packaged clip

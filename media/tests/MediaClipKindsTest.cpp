@@ -268,7 +268,10 @@ TEST(MediaClipKinds, TemporaryNamesTryAtMostAHundredSuffixes) {
   EXPECT_EQ(FreeTempMediaName("d/A1.tmp", "mp4", exists), "d/A1.tmp.mp4");
   taken = {"d/A1.tmp.mp4", "d/A1.tmp1.mp4"};
   EXPECT_EQ(FreeTempMediaName("d/A1.tmp", "mp4", exists), "d/A1.tmp2.mp4");
-  EXPECT_EQ(FreeTempMediaName("d/A1.tmp", "mp4", [](const std::string&) { return true; }), "d/A1.tmp100.mp4");
+  auto allButTheHundredth = [](const std::string& path) { return path != "d/A1.tmp100.mp4"; };
+  EXPECT_EQ(FreeTempMediaName("d/A1.tmp", "mp4", allButTheHundredth), "d/A1.tmp100.mp4");
+  // Every name taken: none, rather than one in use written over.
+  EXPECT_EQ(FreeTempMediaName("d/A1.tmp", "mp4", [](const std::string&) { return true; }), "");
 }
 
 // A floating rendition: its settings and its window's size and place; the clip is external,
