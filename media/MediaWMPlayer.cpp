@@ -27,8 +27,9 @@ public:
   MediaObject* backend = nullptr;
   HWND notify = nullptr;
   MediaPlayParams* params;
-  bool opened = false;      // the clip has opened once
-  bool showWanted = false;  // the player was shown
+  MediaWMPlayer* player = nullptr;  // told when the window goes before the player does
+  bool opened = false;              // the clip has opened once
+  bool showWanted = false;          // the player was shown
 
   void ShowMedia(bool show) {
     showWanted = show;
@@ -55,6 +56,7 @@ protected:
     return CWnd::WindowProc(message, wParam, lParam);
   }
   void PostNcDestroy() override {
+    if (player) player->FrameGone();
     MediaObject* owned = backend;
     backend = nullptr;
     delete owned;
@@ -80,7 +82,9 @@ MediaObject* MakeBackend(const BackendChoice& choice, HWND frame) {
 }  // namespace
 
 MediaWMPlayer::~MediaWMPlayer() {
-  if (frame && frame->GetSafeHwnd()) frame->DestroyWindow();  // the frame deletes itself
+  if (!frame) return;
+  frame->player = nullptr;
+  if (frame->GetSafeHwnd()) frame->DestroyWindow();  // the frame deletes itself and the back end
 }
 
 bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int bottom) {
@@ -133,6 +137,7 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
     return false;
   }
   frame = made;
+  frame->player = this;
   frame->notify = parentWindow;
   backend = MakeBackend(choice, frame->GetSafeHwnd());
   frame->backend = backend;
@@ -184,7 +189,7 @@ bool MediaWMPlayer::Load() {
 }
 
 void MediaWMPlayer::SetRect(RECT rect) {
-  if (!frame || !frame->GetSafeHwnd()) return;
+  if (!frame || !frame->GetSafeHwnd() || params->windowType == 1) return;  // full screen stays
   RECT now;
   frame->GetWindowRect(&now);
   if (HWND parent = ::GetParent(frame->GetSafeHwnd()))

@@ -38,6 +38,9 @@ public:
   virtual int GetMediaState();
 
   MediaObject* Backend() const { return backend; }
+  // The frame's window was destroyed (with its parent, for example): the frame and the back end
+  // are gone.
+  void FrameGone() { frame = nullptr, backend = nullptr; }
 
 private:
   MediaObject* backend = nullptr;  // owned by the frame

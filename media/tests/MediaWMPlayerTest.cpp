@@ -236,6 +236,28 @@ TEST_F(MediaWMPlayerTest, AFloatingFrameStandsWhereItsPositionSays) {
   EndServer();
 }
 
+// The page window may go before its players: the player then has no frame and no back end, and
+// its end touches neither.
+TEST_F(MediaWMPlayerTest, APlayerOutlivesItsPageWindow) {
+  g_mediaBackendFlags.directShowUsable = 1;
+  g_mediaBackendFlags.serverUsable = 1;
+  params.windowType = 2;
+  params.mediaType = 6;
+  params.filePath = Utf8(ClipPath(L"tone.mp3"));
+  std::unique_ptr<RecordingHost> page(new RecordingHost(320, 240));
+  RECT rect = {0, 0, 0, 0};
+  std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, CWnd::FromHandle(page->hwnd()), &rect));
+  ASSERT_NE(player, nullptr);
+  player->Load();
+  player->Play();
+  page.reset();
+  EXPECT_EQ(player->GetHostWindow(), nullptr);
+  EXPECT_EQ(static_cast<MediaWMPlayer*>(player.get())->GetMediaState(), -1);
+  EXPECT_FALSE(player->IsPlaying());
+  player->Show(false, false);
+  EXPECT_TRUE(player->RunScript(L"tavro_media_seek(10)"));
+}
+
 TEST_F(MediaWMPlayerTest, NothingToPlayWithShowsTheFactorysBox) {
   params.windowType = 3;
   RECT rect = {0, 0, 10, 10};
