@@ -1,15 +1,15 @@
 #include "media/MediaClipKinds.h"
 
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
 #ifdef _WIN32
 #include <windows.h>
-#endif
-
-#include <cstdio>
-#ifndef _WIN32
+#else
 #include <unistd.h>
 #endif
-#include <cstring>
-#include <memory>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfTextString.h"
