@@ -189,14 +189,20 @@ TEST_F(MediaWMPlayerTest, APageSizedClipShowsItsBarsThroughTheMediaServer) {
   player->Show(true, false);
   player->Play();
   ASSERT_TRUE(host.WaitFor(kMediaOpened, 8000));
-  Pump(1500);
   RECT area;
   player->GetHostWindow()->GetWindowRect(&area);
   RECT inHost = area;
   ::MapWindowPoints(nullptr, host.hwnd(), reinterpret_cast<POINT*>(&inHost), 2);
   EXPECT_TRUE(::EqualRect(&inHost, &rect));
   const int w = area.right - area.left, h = area.bottom - area.top;
-  const std::vector<uint32_t> shot = Capture(area);
+  // The first pictures take their time on a loaded machine: looked for every half second, up to
+  // 15 s (reading the screen much more often keeps the renderer from drawing under Wine).
+  std::vector<uint32_t> shot;
+  for (int tries = 0; tries < 30; ++tries) {
+    Pump(500);
+    shot = Capture(area);
+    if (BarColours(shot, w, h) >= 5) break;
+  }
   SaveBmp(shot, w, h, RunFolder() + L"\\page-clip.bmp");
   EXPECT_GE(BarColours(shot, w, h), 5);
   player.reset();
