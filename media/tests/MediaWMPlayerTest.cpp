@@ -204,7 +204,19 @@ TEST_F(MediaWMPlayerTest, APageSizedClipShowsItsBarsThroughTheMediaServer) {
     if (BarColours(shot, w, h) >= 5) break;
   }
   SaveBmp(shot, w, h, RunFolder() + L"\\page-clip.bmp");
-  EXPECT_GE(BarColours(shot, w, h), 5);
+  // On failure: which window shows at the picture's upper middle.
+  const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 4};
+  HWND shown = ::WindowFromPoint(middle);
+  wchar_t name[64] = L"none";
+  DWORD process = 0;
+  if (shown) ::GetClassNameW(shown, name, 64), ::GetWindowThreadProcessId(shown, &process);
+  RECT shownRect = {0, 0, 0, 0};
+  if (shown) ::GetWindowRect(shown, &shownRect);
+  EXPECT_GE(BarColours(shot, w, h), 5)
+      << "the window there is of class " << Utf8(name)
+      << (process == ::GetCurrentProcessId() ? " (ours)" : " (another process's)") << " at " << shownRect.left
+      << "," << shownRect.top << "-" << shownRect.right << "," << shownRect.bottom << "; the frame at "
+      << area.left << "," << area.top;
   player.reset();
   EndServer();
 }
