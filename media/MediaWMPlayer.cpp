@@ -44,12 +44,6 @@ protected:
     if (message == WM_MEDIA_NOTIFY) {
       if ((int)wParam == kMediaOpened && !opened) {
         opened = true;
-        // The back end fills the frame's client area now that its picture has a size.
-        if (backend) {
-          RECT client;
-          GetClientRect(&client);
-          backend->SetRect(&client, true);
-        }
         if (showWanted && params->windowType != 2) ShowMedia(true);
       }
       return MediaWindowAlive(notify) ? ::SendMessageW(notify, WM_MEDIA_NOTIFY, wParam, lParam) : 0;
