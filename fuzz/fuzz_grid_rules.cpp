@@ -3,9 +3,11 @@
 // by zero or make an unbounded number of dots.
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "FuzzByteReader.h"
 #include "toolkit/grid/rules/ContentExpandGeometry.h"
+#include "toolkit/grid/rules/GridBaseRules.h"
 #include "toolkit/grid/rules/ScrollRules.h"
 
 using namespace kv::toolkit;
@@ -61,5 +63,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const IntRect rect{AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in)};
   const ContentExpandShapes shapes = BuildContentExpandShapes(rect, uint32_t(AnyInt(in)));
   if (shapes.dots.size() > 4 * (kMaxDottedLength / 8 + 1)) __builtin_trap();
+
+  // The grid base window's rules over counts, extents, positions and ranges as callers and
+  // providers may hand them in: bounded walks, no wrapped sums, no unbounded splits.
+  GridAxis gridAxis;
+  gridAxis.count = AnyInt(in) % 200000;
+  gridAxis.mode = in.byte() & 3;
+  gridAxis.defaultExtent = AnyInt(in);
+  gridAxis.uniform = flags & 1;
+  const int ext = AnyInt(in);
+  if (flags & 2) gridAxis.extent = [ext](int i) { return ext ^ i; };
+  (void)GridItemsExtent(gridAxis, AnyInt(in));
+  (void)GridScrollTotal(gridAxis);
+  (void)CalcGridAreas(rect, AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridPixelVisibleRange(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridItemsPerPage(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in));
+  (void)GridEnsureVisibleDistance(gridAxis, AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in));
+  std::vector<IntRect> ranges;
+  for (int n = in.byte() % 8; n > 0; --n) ranges.push_back({AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in)});
+  IntPoint focus{AnyInt(in), AnyInt(in)};
+  const int count = AnyInt(in);
+  (void)GridRemoveItems(count, gridAxis.mode, AnyInt(in), AnyInt(in), flags & 4, focus, ranges);
+  (void)GridInsertItems(count, gridAxis.mode, AnyInt(in), AnyInt(in), flags & 4, focus.x, ranges);
+  (void)IsGridCellSelected(ranges, flags & 8, AnyInt(in), AnyInt(in));
+  (void)FindGridSelectedCell(ranges, flags & 8, flags & 16, flags & 32, AnyInt(in), AnyInt(in),
+                             AnyInt(in) % 5000, AnyInt(in) % 5000);
+  if (SplitGridRanges(ranges, flags & 64, flags & 128, 4096) && ranges.size() > 4096) __builtin_trap();
+  GridKeyInput key;
+  key.key = in.byte();
+  key.modifiers = in.byte() & 3;
+  key.repeat = AnyInt(in);
+  key.style = uint32_t(AnyInt(in));
+  key.columnCount = AnyInt(in), key.rowCount = AnyInt(in);
+  key.horzMode = in.byte() & 3, key.vertMode = in.byte() & 3;
+  key.focus = {AnyInt(in), AnyInt(in)};
+  key.hasRanges = flags & 1;
+  key.lastRange = {AnyInt(in), AnyInt(in), AnyInt(in), AnyInt(in)};
+  key.firstFullRow = AnyInt(in), key.lastFullRow = AnyInt(in);
+  (void)GridKeyTarget(key);
   return 0;
 }

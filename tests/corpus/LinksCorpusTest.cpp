@@ -134,6 +134,14 @@ std::map<int, std::map<int, OurLink>> ourLinks(const std::string& text, int* dir
 
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-3 + 1e-5 * std::fabs(a); }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers only our side runs, for its memory faults: the comparison with the peer
+// (qpdf's objects as JSON, seconds for a large file) is the plain build's.
+const bool linksComparePeer = false;
+#else
+const bool linksComparePeer = true;
+#endif
+
 class LinksCorpusTest : public testing::TestWithParam<LinkFile> {};
 
 TEST_P(LinksCorpusTest, LinksEqualThePeersAnnotations) {
@@ -143,6 +151,14 @@ TEST_P(LinksCorpusTest, LinksEqualThePeersAnnotations) {
           .count(f.file))
     GTEST_SKIP() << "listed in links-differences.tsv";
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
+  if (!linksComparePeer) {
+    std::string errors;
+    int status = runCommandStatus(
+        std::string(KAVIRO_KVTOOL) + " links " + shellQuote(path) + " 2>&1 >/dev/null", &errors);
+    EXPECT_TRUE(status == 0 || status == 1) << f.file << ": " << errors;
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << f.file << ": " << errors;
+    return;
+  }
   int direct = 0;
   auto ours = ourLinks(
       runAndCapture(std::string(KAVIRO_KVTOOL) + " links " + shellQuote(path) + " 2>/dev/null"), &direct);

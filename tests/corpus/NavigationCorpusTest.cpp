@@ -201,12 +201,26 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers only our side runs, for its memory faults: the comparison with the peers
+// (mutool's outline, qpdf's objects as JSON) is the plain build's.
+const bool navigationComparePeers = false;
+#else
+const bool navigationComparePeers = true;
+#endif
+
 TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
   const NavFile& f = GetParam();
   std::string path = std::string(KAVIRO_CORPUS_DIR) + "/" + f.file;
   std::set<std::string> known = readKnownDifferences(std::string(KAVIRO_SOURCE_DIR) +
                                                      "/tests/corpus/navigation-differences.tsv")[f.file];
-  if (f.outlines && !known.count("outline")) {
+  if (f.outlines && !navigationComparePeers) {
+    std::string errors;
+    int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " outline " + quote(path) + " 2>&1 >/dev/null",
+                                  &errors);
+    EXPECT_TRUE(status == 0 || status == 1) << f.file << ": " << errors;
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << f.file << ": " << errors;
+  } else if (f.outlines && !known.count("outline")) {
     std::string ours = runAndCapture(std::string(KAVIRO_KVTOOL) + " outline " + quote(path) + " 2>/dev/null");
     std::string theirs = runAndCapture("mutool show " + quote(path) + " outline 2>/dev/null");
     std::vector<std::string> a = outlineLines(ours), b = outlineLines(theirs);
@@ -217,6 +231,13 @@ TEST_P(NavigationCorpusTest, OutlineLabelsAndThreadsEqualThePeers) {
   PdfDocument doc(new ByteString(path.c_str()), nullptr);
   errorCallback = nullptr;
   ASSERT_TRUE(doc.isOk()) << f.file;
+  if (!navigationComparePeers) {
+    if (f.labels) ourLabels(doc.getCatalog());
+    if (f.threads && !known.count("threads")) {
+      EXPECT_FALSE(ourBeads(doc.getCatalog()).empty()) << f.file;
+    }
+    return;
+  }
   if (f.labels && !known.count("labels")) {
     std::vector<std::string> a = ourLabels(doc.getCatalog()), b = peerLabels(path);
     EXPECT_EQ(a, b) << f.file;

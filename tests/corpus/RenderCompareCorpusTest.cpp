@@ -96,12 +96,55 @@ std::vector<CorpusEntry> plainFiles() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers six of a corpus file's pages, spread over them, are drawn by our device
+// alone at both resolutions, one process for the file and nothing written: the comparison with
+// the peers over all of them is the plain build's, and every page drawn costs this build about a
+// second (a process's start and end a third of one, writing a page out another tenth). A page
+// may fail to draw (a damaged file); a sanitizer report or a crash fails the test.
+void drawAlone(const std::string& file, const std::string& pages, const std::string& options = "") {
+  std::vector<int> all;
+  std::stringstream list(pages);
+  std::string item;
+  while (std::getline(list, item, ',')) all.push_back(atoi(item.c_str()));
+  std::string chosen;
+  for (int page : spread(all, 6)) chosen += (chosen.empty() ? "" : ",") + std::to_string(page);
+  std::string output;
+  int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) +
+                                    " --dpi 72,150 --pages " + chosen + " " + options + " 2>&1",
+                                &output);
+  EXPECT_TRUE(status == 0 || status == 1) << file << " pages " << chosen << ": " << output;
+  EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << file << " pages " << chosen << ": " << output;
+}
+#endif
+
+// The fixture pages of LIST ("FILE<TAB>PAGES" lines) against the peers; under the sanitizers
+// every one of them is drawn by our device alone (the fixture files hold a page or two each).
+void compareList(const std::string& list, const std::string& options) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::ifstream in(list);
+  std::string line;
+  int files = 0;
+  while (std::getline(in, line)) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    std::string pages = line.substr(tab + 1);
+    pages = pages.substr(0, pages.find('\t'));
+    drawAlone(line.substr(0, tab), pages, options);
+    ++files;
+  }
+  EXPECT_GT(files, 0) << list;
+#else
+  compare((options.empty() ? "" : options + " ") + "--jobs 2 --list " + shellQuote(list));
+#endif
+}
+
 TEST(RenderCompareFixtureCorpusTest, FixturePagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
   TestTempDir dir;
   ASSERT_TRUE(runCommand(fixturePython() + " " + shellQuote(source("tests/render/make-fixture-pages")) + " " +
                          shellQuote(dir.path()) + " >/dev/null"));
-  compare("--jobs 2 --list " + shellQuote(dir.path("pages.tsv")));
+  compareList(dir.path("pages.tsv"), "");
 }
 
 // The image fixtures through the image cache: the cache serves image XObjects only, so the
@@ -123,32 +166,8 @@ TEST(RenderCompareFixtureCorpusTest, ImageFixturePagesMatchThePeersThroughTheIma
   }
   images.close();
   ASSERT_GT(count, 0) << "no image fixtures were written";
-  compare("--image-cache --jobs 2 --list " + shellQuote(dir.path("images.tsv")));
+  compareList(dir.path("images.tsv"), "--image-cache");
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Under the sanitizers six of those pages, spread over them, are drawn by our device alone at
-// both resolutions, one process for each and nothing written: the comparison with the peers over
-// all of them is the plain build's, and every page drawn costs this build about a second (a
-// process's start and end a third of one, writing a page out another tenth). A page may fail to
-// draw (a damaged file); a sanitizer report or a crash fails the test.
-void drawAlone(const std::string& file, const std::string& pages, const std::string& options = "") {
-  std::vector<int> all;
-  std::stringstream list(pages);
-  std::string item;
-  while (std::getline(list, item, ',')) all.push_back(atoi(item.c_str()));
-  std::string chosen;
-  for (int page : spread(all, 6)) chosen += (chosen.empty() ? "" : ",") + std::to_string(page);
-  for (const char* dpi : {"72", "150"}) {
-    std::string output;
-    int status = runCommandStatus(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
-                                      dpi + " --pages " + chosen + " " + options + " 2>&1",
-                                  &output);
-    EXPECT_TRUE(status == 0 || status == 1) << "pages " << chosen << " at " << dpi << " dpi: " << output;
-    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "pages " << chosen << ": " << output;
-  }
-}
-#endif
 
 TEST_P(RenderCompareCorpusTest, PagesMatchThePeers) {
   if (!peersThere()) GTEST_SKIP() << "mutool, gs or python3 is missing";
@@ -242,6 +261,33 @@ TEST(KvtoolRenderTest, PagesOnFourThreadsEqualPagesOnOne) {
     std::string one = readFile(dir.path("one") + name);
     ASSERT_FALSE(one.empty()) << name;
     EXPECT_TRUE(one == readFile(dir.path("four") + name)) << name;
+  }
+}
+
+// Several resolutions from one open document draw each page at each of them, as separate runs
+// would; a list that cannot be drawn that way is refused before the file is opened.
+TEST(KvtoolRenderTest, SeveralResolutionsDrawEachPageAtEach) {
+  std::string file = corpusDir() + "/tl-pstricks--pst-pulley-doc.pdf";
+  if (!std::ifstream(file)) GTEST_SKIP() << "corpus file missing";
+  auto sizes = [&](const std::string& dpi) {
+    std::string out = runAndCapture(std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " +
+                                    dpi + " --pages 1,3 2>&1");
+    std::string found;
+    std::stringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.rfind("page ", 0) == 0) found += line.substr(0, line.find(',')) + "\n";
+    return found;
+  };
+  EXPECT_EQ(sizes("72,150"), sizes("72") + sizes("150"));
+  TestTempDir dir;
+  for (const char* bad : {"72,150", "0", "72,,150", "72;150", "1,2,3,4,5,6,7,8,9", "2401"}) {
+    std::string command =
+        std::string(KAVIRO_KVTOOL) + " render " + shellQuote(file) + " --dpi " + shellQuote(bad);
+    // Two resolutions draw, but not into one folder.
+    if (std::string(bad) == "72,150") command += " --out " + shellQuote(dir.path());
+    std::string output;
+    EXPECT_EQ(runCommandStatus(command + " 2>&1", &output), 2) << bad << ": " << output;
   }
 }
 

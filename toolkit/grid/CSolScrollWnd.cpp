@@ -111,14 +111,31 @@ void CSolScrollWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) {
   SyncPeerBars();
 }
 
+namespace {
+
+// Whether a bar already holds what a record would write. Writing the same values again still
+// redraws the bar, which under Wine is most of a scroll step, so such a record is left out.
+bool BarAlreadyHolds(HWND hWnd, int nBar, const SCROLLINFO& si) {
+  if (si.fMask & SIF_DISABLENOSCROLL) return false;
+  SCROLLINFO cur = {sizeof(cur), SIF_ALL};
+  if (!::GetScrollInfo(hWnd, nBar, &cur)) return false;
+  if ((si.fMask & SIF_RANGE) && (cur.nMin != si.nMin || cur.nMax != si.nMax)) return false;
+  if ((si.fMask & SIF_PAGE) && cur.nPage != si.nPage) return false;
+  if ((si.fMask & SIF_POS) && cur.nPos != si.nPos) return false;
+  return true;
+}
+
+}  // namespace
+
 BOOL CSolScrollWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
   if (CScrollBar* pCtrl = GetScrollBarCtrl(nBar)) {
     if (!pCtrl->m_hWnd) return FALSE;
-    ::SetScrollInfo(pCtrl->m_hWnd, SB_CTL, lpScrollInfo, bRedraw);
+    if (!BarAlreadyHolds(pCtrl->m_hWnd, SB_CTL, *lpScrollInfo))
+      ::SetScrollInfo(pCtrl->m_hWnd, SB_CTL, lpScrollInfo, bRedraw);
     return TRUE;
   }
   if (!m_hWnd) return FALSE;
-  ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
+  if (!BarAlreadyHolds(m_hWnd, nBar, *lpScrollInfo)) ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
   return TRUE;
 }
 

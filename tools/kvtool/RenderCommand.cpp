@@ -1,12 +1,13 @@
-// kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray]
+// kvtool render FILE --dpi N[,M...] [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray]
 // [--device raster|gdiplus] [--password PW] [--timeout-ms N] [--content PAGE FILE] [--image-cache]
 // [-v]: draws
 // pages through the raster device (or the GDI+ device, in the windows build) and prints the time
-// each took; -v prints the engine's reports. With --timeout-ms a page still drawing after N ms is
-// aborted, as the viewer aborts a page scrolled away: it is reported as timed out (and written as
-// far as it got), and the exit status is 3. --content replaces the content stream of page PAGE by
-// the bytes of FILE through the writer's overlay before drawing, as an edit shows before any save.
-// With --out every page goes to DIR/page-N.png; without it nothing is written (for timing). Each
+// each took; -v prints the engine's reports. Several resolutions draw the pages at each in turn
+// from the one opened document (the checks that only look for faults open a file once). With --timeout-ms a
+// page still drawing after N ms is aborted, as the viewer aborts a page scrolled away: it is reported as
+// timed out (and written as far as it got), and the exit status is 3. --content replaces the content stream
+// of page PAGE by the bytes of FILE through the writer's overlay before drawing, as an edit shows before any
+// save. With --out every page goes to DIR/page-N.png; without it nothing is written (for timing). Each
 // thread's device keeps its page bitmap for the next page of the same size. With
 // --threads the pages are shared out to N threads, each with its own device, all on the one
 // document and its font manager, as the book renders them. With --image-cache every device holds
@@ -152,6 +153,23 @@ private:
   bool asked = false;
 };
 
+// Resolutions: numbers above 0 and at most 2400, at most eight, joined by commas.
+bool parseResolutions(const char* text, std::vector<double>* out) {
+  std::vector<double> list;
+  const char* at = text;
+  for (;;) {
+    char* end = nullptr;
+    double dpi = strtod(at, &end);
+    if (end == at || !(dpi > 0 && dpi <= 2400) || list.size() == 8) return false;
+    list.push_back(dpi);
+    if (*end == 0) break;
+    if (*end != ',') return false;
+    at = end + 1;
+  }
+  *out = list;
+  return true;
+}
+
 // A list of pages: "N", "A-B" or such items joined by commas, each from 1. Pages past the end
 // are left out when the document is open; the list's length is bounded by what it names.
 bool parsePages(const char* text, std::vector<std::pair<long, long>>* ranges) {
@@ -178,7 +196,7 @@ bool parsePages(const char* text, std::vector<std::pair<long, long>>* ranges) {
 
 int runRender(int argc, char** argv) {
   const char* usage =
-      "usage: kvtool render FILE --dpi N [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray] "
+      "usage: kvtool render FILE --dpi N[,M...] [--pages A-B[,C-D...]] [--out DIR] [--threads N] [--gray] "
       "[--timeout-ms N]\n"
       "                         [--device raster|gdiplus] [--annots all|links|none]\n"
       "                         [--password PW] [--content PAGE FILE] [--image-cache] [-v]\n";
@@ -186,7 +204,7 @@ int runRender(int argc, char** argv) {
     fputs(usage, stderr);
     return 2;
   }
-  double dpi = 72;
+  std::vector<double> resolutions{72};
   std::vector<std::pair<long, long>> ranges;
   int threads = 1;
   long long timeoutMs = 0;
@@ -196,21 +214,26 @@ int runRender(int argc, char** argv) {
   const char* contentFile = nullptr;
   RasterPixelMode mode = rgb8;
   bool gdiplus = false;
-  bool imageCache = false;
+  bool wantImageCache = false;
   // The page as a reader sees it: every annotation with an appearance, on screen.
   int annotMode = 1;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--gray")) {
       mode = mono8;
     } else if (!strcmp(argv[i], "--image-cache")) {
-      imageCache = true;
+      wantImageCache = true;
     } else if (!strcmp(argv[i], "-v")) {
       errorCallback = printReport;
     } else if (i + 1 >= argc) {
       fputs(usage, stderr);
       return 2;
     } else if (!strcmp(argv[i], "--dpi")) {
-      dpi = atof(argv[++i]);
+      if (!parseResolutions(argv[++i], &resolutions)) {
+        fprintf(stderr,
+                "kvtool: the resolutions are numbers above 0 and at most 2400, at most 8 of them "
+                "joined by commas\n");
+        return 2;
+      }
     } else if (!strcmp(argv[i], "--pages")) {
       ranges.clear();
       if (!parsePages(argv[++i], &ranges)) {
@@ -258,8 +281,8 @@ int runRender(int argc, char** argv) {
       return 2;
     }
   }
-  if (!(dpi > 0 && dpi <= 2400)) {
-    fprintf(stderr, "kvtool: the resolution must be above 0 and at most 2400\n");
+  if (resolutions.size() > 1 && (!outDir.empty() || gdiplus)) {
+    fprintf(stderr, "kvtool: several resolutions are for drawing with the raster device without --out\n");
     return 2;
   }
   if (threads < 1 || threads > 64) {
@@ -288,7 +311,7 @@ int runRender(int argc, char** argv) {
   for (int p : pages) doc.getCatalog()->getPage(p);
 
   if (gdiplus) {
-    if (imageCache) {
+    if (wantImageCache) {
       fprintf(stderr, "kvtool: --image-cache is for the raster device\n");
       return 2;
     }
@@ -300,7 +323,7 @@ int runRender(int argc, char** argv) {
       fprintf(stderr, "kvtool: the GDI+ device renders 32-bit pages on one thread\n");
       return 2;
     }
-    return renderPagesGdiplus(&doc, dpi, annotMode, pages, outDir);
+    return renderPagesGdiplus(&doc, resolutions[0], annotMode, pages, outDir);
   }
 
   // The long-lived device owns the font manager that the page devices share.
@@ -308,31 +331,41 @@ int runRender(int argc, char** argv) {
   RasterOutputDev owner(mode, paper, true, true);
   owner.startDoc(doc.getXRef(), nullptr);
 
-  RenderJob job;
-  job.doc = &doc;
-  job.fontManager = owner.getFontManager();
-  job.mode = mode;
-  job.annotMode = annotMode;
-  job.dpi = dpi;
-  job.outDir = outDir;
-  job.pages = pages;
-  job.timeoutMs = timeoutMs;
   // One cache for the document, in the engine's temporary folder (or the system's), its file
   // enciphered when the document is, as the application opens it.
-  if (imageCache) {
-    job.imageCache = new RasterImageCache(tempDirPath, doc.getSecurityHandler() ? 1 : 0);
-    owner.imageCache = job.imageCache;
+  RasterImageCache* imageCache = nullptr;
+  if (wantImageCache) {
+    imageCache = new RasterImageCache(tempDirPath, doc.getSecurityHandler() ? 1 : 0);
+    owner.imageCache = imageCache;
   }
-  auto start = std::chrono::steady_clock::now();
-  if (threads == 1) {
-    renderPages(&job);
-  } else {
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) workers.emplace_back(renderPages, &job);
-    for (std::thread& t : workers) t.join();
+  int failures = 0, timedOut = 0;
+  for (double dpi : resolutions) {
+    RenderJob job;
+    job.doc = &doc;
+    job.fontManager = owner.getFontManager();
+    job.mode = mode;
+    job.annotMode = annotMode;
+    job.dpi = dpi;
+    job.outDir = outDir;
+    job.pages = pages;
+    job.timeoutMs = timeoutMs;
+    job.imageCache = imageCache;
+    auto start = std::chrono::steady_clock::now();
+    if (threads == 1) {
+      renderPages(&job);
+    } else {
+      std::vector<std::thread> workers;
+      for (int i = 0; i < threads; ++i) workers.emplace_back(renderPages, &job);
+      for (std::thread& t : workers) t.join();
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (resolutions.size() > 1)
+      printf("total at %g dpi: %d pages, %.2f ms\n", dpi, (int)pages.size(), ms);
+    else
+      printf("total: %d pages, %.2f ms\n", (int)pages.size(), ms);
+    failures += job.failures;
+    timedOut += job.timedOut;
   }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  printf("total: %d pages, %.2f ms\n", (int)pages.size(), ms);
-  if (job.failures) return 1;
-  return job.timedOut ? 3 : 0;
+  if (failures) return 1;
+  return timedOut ? 3 : 0;
 }

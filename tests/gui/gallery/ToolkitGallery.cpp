@@ -1,8 +1,8 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|docking|toolbars] [--date-rows N] [--look
-//   classic|xp]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|docking|toolbars] [--date-rows N]
+//   [--look classic|xp]
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
@@ -22,6 +22,7 @@
 #include "GalleryLayout.h"
 #include "GallerySysColors.h"
 #include "GridArchivePage.h"
+#include "GridBasePage.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 #include "ScrollPage.h"
@@ -252,6 +253,14 @@ public:
       m_pMainWnd->UpdateWindow();
       return TRUE;
     }
+    if (page == L"grid-base") {
+      CFrameWnd* pGrid = CreateGridBasePage((L"ToolkitGallery - grid-base - " + look).GetString());
+      if (!pGrid) return FALSE;
+      m_pMainWnd = pGrid;
+      pGrid->ShowWindow(SW_SHOW);
+      pGrid->UpdateWindow();
+      return TRUE;
+    }
     if (page == L"scroll") {
       CFrameWnd* pScroll = CreateScrollPage((L"ToolkitGallery - scroll - " + look).GetString());
       if (!pScroll) return FALSE;
@@ -333,6 +342,7 @@ public:
     m_pMainWnd = nullptr;
     keep(CreatePickersPage(m_nDateRows, L"ToolkitGallery - cycle - pickers"));
     keep(CreateMenusPage(L"ToolkitGallery - cycle - menus"));
+    keep(CreateGridBasePage(L"ToolkitGallery - cycle - grid-base"));
     keep(CreateColorsPage(false, L"ToolkitGallery - cycle - colors", CString()));
     keep(CreateColorsPage(true, L"ToolkitGallery - cycle - elements", CString()));
     PumpMessages();
