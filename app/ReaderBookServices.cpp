@@ -6,6 +6,7 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "forms/BookFormFieldModel.h"
+#include "media/MediaPlayerManager.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
@@ -91,6 +92,8 @@ CTalkDeclarationReader* ReaderBookManagerFactory::GetTalkDeclarationReader() {
   static TalkDeclarationReader reader;
   return &reader;
 }
+
+BookMediaPlayers* ReaderBookManagerFactory::GetMediaPlayers() { return GetBookMediaPlayers(); }
 
 ReaderBookManagerFactory* GetReaderBookManagerFactory() {
   static ReaderBookManagerFactory factory;

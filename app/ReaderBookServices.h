@@ -19,6 +19,8 @@ public:
   CTalkDeclarationReader* GetTalkDeclarationReader() override;
   // The form-field model over that editor.
   CFormFieldModel* CreateFormModel() override;
+  // The media subsystem's player manager.
+  BookMediaPlayers* GetMediaPlayers() override;
 };
 
 // The program's factory (one per process); the application installs it before its first book.

@@ -275,10 +275,11 @@ class COutlineEditor;
 
 // --- media players ---
 
-class MediaPlayerManager {
+// The process's media players as the book reaches them (the media subsystem's player manager).
+class BookMediaPlayers {
 public:
-  virtual ~MediaPlayerManager() = default;
-  // Clips that ask for their start mode get 3 until they have played.
+  virtual ~BookMediaPlayers() = default;
+  // A book exists: from now on the players' start gate lets clips start.
   virtual void ArmFirstPlay() = 0;
   // Completes the action's play record for the players (name, clip settings, window) and
   // extracts its embedded media into a file in the folder, recording its name and path.
@@ -333,7 +334,7 @@ public:
     return nullptr;
   }
   // Process-wide services, not owned by the book.
-  virtual MediaPlayerManager* GetMediaPlayers() { return nullptr; }
+  virtual BookMediaPlayers* GetMediaPlayers() { return nullptr; }
   virtual BookUiServices* GetUiServices() { return nullptr; }
   virtual CTalkDeclarationReader* GetTalkDeclarationReader() { return nullptr; }
 };

@@ -419,7 +419,7 @@ void CPDFBook::PrepareMediaPlay(LinkMedia* media, PdfAnnot* annot) {
     }
   }
   BookManagerFactory* factory = GetBookManagerFactory();
-  if (MediaPlayerManager* players = factory ? factory->GetMediaPlayers() : nullptr)
+  if (BookMediaPlayers* players = factory ? factory->GetMediaPlayers() : nullptr)
     players->PrepareLinkMedia(media, tempFolder);
   params->prepared = 1;
 }

@@ -16,7 +16,13 @@
 
 #include "book/CPDFBook.h"
 #include "book/engine/tests/BookFixtures.h"
+#include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/links/LinkMedia.h"
+#include "engine/document/links/MediaPlayParams.h"
+#include "media/MediaPlayerManager.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/DeferredProgressWindow.h"
 #include "reader/ProgressWindow.h"
@@ -326,5 +332,47 @@ TEST(ReaderBookServices, ABookOfTheProgramExchangesItsFormValues) {
     EXPECT_NE(readAll(outgoing).find("(Lee)"), std::string::npos);
     book->Close(false);
   }
+  SetBookManagerFactory(previous);
+}
+
+// The program's factory hands books the media player manager: a book arms its start gate, and a
+// rendition's embedded clip is prepared into the folder the book names.
+TEST(ReaderBookServices, BooksReachTheMediaPlayers) {
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  BookMediaPlayers* players = GetReaderBookManagerFactory()->GetMediaPlayers();
+  ASSERT_NE(players, nullptr);
+  { std::unique_ptr<CPDFBook> book(CPDFBook::Create()); }
+  EXPECT_EQ(MediaPlayerManager::StartState(), 3);
+
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  f.object(
+      4,
+      "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /C << /S /MCD /CT (video/mp4) /D << /Type /Filespec "
+      "/EF << /F 5 0 R >> >> /P << /TF (TEMPACCESS) >> >> >> >>");
+  f.object(5, streamObject("/Type /EmbeddedFile", "clip bytes"));
+  TestTempDir folder;
+  const std::string path = folder.path() + "/clip.pdf";
+  const std::string bytes = f.finishClassic("/Root 1 0 R");
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  PdfDocument doc(new ByteString(path.c_str()), nullptr);
+  PdfObject action, ref;
+  doc.getXRef()->fetch(4, 0, &action);
+  ref.makeRef(4, 0);
+  std::unique_ptr<LinkAction> media(LinkAction::parse(&doc, &action, &ref, nullptr, 1));
+  action.release();
+  ASSERT_NE(media, nullptr);
+  std::wstring clips = wideText(folder.path());
+  for (wchar_t& c : clips)
+    if (c == L'/') c = L'\\';
+  players->PrepareLinkMedia(static_cast<LinkMedia*>(media.get()), clips.c_str());
+  const std::string played = static_cast<LinkMedia*>(media.get())->getPlayParams()->filePath;
+  EXPECT_EQ(played.size() > 8 ? played.substr(played.size() - 8) : played, ".tmp.mp4");
+  std::ifstream in(wideText(played).c_str(), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            "clip bytes");
   SetBookManagerFactory(previous);
 }

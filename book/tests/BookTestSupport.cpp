@@ -275,7 +275,7 @@ public:
   RecordingTalker talker;
 };
 
-class RecordingMedia : public MediaPlayerManager {
+class RecordingMedia : public BookMediaPlayers {
 public:
   explicit RecordingMedia(ManagerLog* log) : log(log) {}
   void ArmFirstPlay() override { log->calls.push_back("media.ArmFirstPlay"); }
@@ -350,7 +350,7 @@ BookAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingA
 BookTalkClient* RecordingFactory::CreateTalkClient() {
   return new RecordingTalkClient(&log, talkDocumentId, talkerName);
 }
-MediaPlayerManager* RecordingFactory::GetMediaPlayers() { return media; }
+BookMediaPlayers* RecordingFactory::GetMediaPlayers() { return media; }
 BookUiServices* RecordingFactory::GetUiServices() { return ui; }
 
 // --- files and the registry ---

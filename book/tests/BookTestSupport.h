@@ -99,7 +99,7 @@ public:
   CUserTagManager* CreateUserTags() override;
   BookAnnotManager* CreateAnnotManager() override;
   BookTalkClient* CreateTalkClient() override;
-  MediaPlayerManager* GetMediaPlayers() override;
+  BookMediaPlayers* GetMediaPlayers() override;
   BookUiServices* GetUiServices() override;
 
   ManagerLog log;
@@ -117,7 +117,7 @@ public:
 
 private:
   BookManagerFactory* previous;
-  MediaPlayerManager* media;
+  BookMediaPlayers* media;
   BookUiServices* ui;
 };
 

@@ -541,12 +541,12 @@ namespace {
 // The players' media preparation as it treats an embedded clip: its bytes go into a file named
 // after the clip's order, whose path the play record keeps.
 // Installed as the books' factory while it lives.
-class ExtractingMedia : public MediaPlayerManager, public BookManagerFactory {
+class ExtractingMedia : public BookMediaPlayers, public BookManagerFactory {
 public:
   ExtractingMedia() : previous(GetBookManagerFactory()) { SetBookManagerFactory(this); }
   ~ExtractingMedia() override { SetBookManagerFactory(previous); }
   void ArmFirstPlay() override {}
-  MediaPlayerManager* GetMediaPlayers() override { return this; }
+  BookMediaPlayers* GetMediaPlayers() override { return this; }
   void PrepareLinkMedia(LinkMedia* media, LPCWSTR folder) override {
     ++prepared;
     MultimediaFile* file = media->getMediaFile();

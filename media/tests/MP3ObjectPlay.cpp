@@ -1,13 +1,22 @@
 // Plays a clip through MP3Object as a hidden MP3 clip plays, for the sound checks: the sound goes
 // to the test's ALSA file sink. Prints the codes the frame got and how long the playing took.
-//   kv_media_mp3_play FILE [--volume N] [--mute]
+// With --player the clip plays through the audio and video player of a hidden MP3 play record,
+// with the probe's DirectShow flag set, as a page plays it.
+//   kv_media_mp3_play FILE [--volume N] [--mute] [--player]
 // Exit status: 0 when the clip reached its end, 1 otherwise.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
+#include <memory>
+
+#include "engine/document/links/MediaPlayParams.h"
 #include "media/MP3Object.h"
+#include "media/MediaPlayers.h"
+#include "media/MediaProbe.h"
+#include "media/MediaText.h"
+#include "platform/mfc/window/CWnd.h"
 
 namespace {
 
@@ -27,8 +36,9 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   int volume = -1;
-  bool mute = false;
+  bool mute = false, player = false;
   for (int i = 2; i < argc; ++i) {
+    if (std::wcscmp(argv[i], L"--player") == 0) player = true;
     if (std::wcscmp(argv[i], L"--volume") == 0 && i + 1 < argc) volume = _wtoi(argv[++i]);
     if (std::wcscmp(argv[i], L"--mute") == 0) mute = true;
   }
@@ -42,7 +52,31 @@ int wmain(int argc, wchar_t** argv) {
                                 nullptr, wc.hInstance, nullptr);
   RECT rect = {0, 0, 0, 0};
   int status = 1;
-  {
+  if (player) {
+    // A player is made only where something besides DirectShow can play (here the media server,
+    // which a hidden MP3 then leaves to DirectShow).
+    g_mediaBackendFlags.directShowUsable = 1;
+    g_mediaBackendFlags.serverUsable = 1;
+    MediaPlayParams params(nullptr);
+    params.windowType = 2;
+    params.mediaType = 6;
+    params.annotNum = 1;
+    params.filePath = MediaUtf8(CString(argv[1]));
+    std::unique_ptr<IMediaPlayer> clip(NewMediaWMPlayer(&params, CWnd::FromHandle(host), &rect));
+    if (clip && clip->Load()) {
+      DWORD begin = ::GetTickCount();
+      clip->Play();
+      MSG msg;
+      while (!gEnded && ::GetTickCount() - begin < 30000) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      std::printf("played: %lu ms\n", static_cast<unsigned long>(::GetTickCount() - begin));
+      status = gEnded ? 0 : 1;
+    } else {
+      std::printf("could not make the player\n");
+    }
+  } else {
     MP3Object clip(host, 0, 0);
     if (clip.Create(host, &rect, 1) && clip.SetFile(CString(argv[1]))) {
       if (volume >= 0) clip.SetVolume(volume);

@@ -7,7 +7,8 @@ what it plays into a file (tools/setup, tools/env.sh). Each run's sink is judged
 with silence between them, so presence, pitch and level are judged, not length):
   - the MP3 of a 440 Hz tone: tone present, pitch within 3 %;
   - the same with SetVolume(50): 18 dB below (within 2), the back end's 60 dB a decade;
-  - muted: no tone at all.
+  - muted: no tone at all;
+  - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch.
 
 Usage: check_mp3_sound.py WINE_RUN KV_MEDIA_MP3_PLAY_EXE CLIPS_DIR OUT_DIR
 """
@@ -74,6 +75,7 @@ def main():
         full = play(wine_run, player, tone, out, "mp3")
         half = play(wine_run, player, tone, out, "mp3-volume-50", "--volume", "50")
         muted = play(wine_run, player, tone, out, "mp3-muted", "--mute")
+        through_player = play(wine_run, player, tone, out, "mp3-player", "--player")
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print("FAIL: %s" % error)
         return 1
@@ -88,6 +90,10 @@ def main():
         print("SetVolume(50): %.1f dB below 100" % drop)
         if abs(drop - 18.06) > 2.0:
             failures.append("SetVolume(50) lowered the level by %.1f dB, expected 18 (within 2)" % drop)
+    if through_player["seconds"] < 0.25:
+        failures.append("mp3 through the player: %.2f s of sound" % through_player["seconds"])
+    elif abs(through_player["pitch"] - TONE_HZ) > 0.03 * TONE_HZ:
+        failures.append("mp3 through the player: pitch %.1f Hz" % through_player["pitch"])
     if muted["seconds"] > 0:
         failures.append("muted: %.2f s of sound" % muted["seconds"])
     for failure in failures:

@@ -1,0 +1,252 @@
+#include "media/MediaWMPlayer.h"
+
+#include <algorithm>
+
+#include "engine/document/links/LinkAction.h"
+#include "engine/document/links/LinkMedia.h"
+#include "engine/document/links/MediaPlayParams.h"
+#include "media/FFmpegObject.h"
+#include "media/LibVlc.h"
+#include "media/MP3Object.h"
+#include "media/MediaBackendChoice.h"
+#include "media/MediaPlayRecord.h"
+#include "media/MediaPlayerRules.h"
+#include "media/MediaProbe.h"
+#include "media/MediaText.h"
+#include "media/VLCObject.h"
+#include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/window/CWnd.h"
+
+using namespace kv::media;
+
+// The window a clip plays in: it owns the back end, tells the host every media code, and shows
+// itself once the clip has opened and the player has been shown.
+class MediaClipFrame : public CWnd {
+public:
+  MediaClipFrame(MediaPlayParams* params) : params(params) {}
+  MediaObject* backend = nullptr;
+  HWND notify = nullptr;
+  MediaPlayParams* params;
+  MediaWMPlayer* player = nullptr;  // told when the window goes before the player does
+  bool opened = false;              // the clip has opened once
+  bool showWanted = false;          // the player was shown
+
+  void ShowMedia(bool show) {
+    showWanted = show;
+    if (!GetSafeHwnd()) return;
+    if (show && !opened) return;
+    ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    if (backend) backend->Refresh(show);
+  }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MEDIA_NOTIFY) {
+      if ((int)wParam == kMediaOpened && !opened) {
+        opened = true;
+        if (showWanted && params->windowType != 2) ShowMedia(true);
+      }
+      return MediaWindowAlive(notify) ? ::SendMessageW(notify, WM_MEDIA_NOTIFY, wParam, lParam) : 0;
+    }
+    if (message == WM_SIZE && backend) {
+      RECT client;
+      GetClientRect(&client);
+      backend->SetRect(&client, false);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void PostNcDestroy() override {
+    if (player) player->FrameGone();
+    MediaObject* owned = backend;
+    backend = nullptr;
+    delete owned;
+    delete this;
+  }
+};
+
+namespace {
+
+MediaObject* MakeBackend(const BackendChoice& choice, HWND frame) {
+  switch (choice.backend) {
+    case MediaBackend::kServer:
+      return new FFmpegObject(frame, 0, 0, choice.flag);
+    case MediaBackend::kDirectShow:
+      return new MP3Object(frame, 0, 0);
+    case MediaBackend::kVlc:
+      return LibVlc() ? new VLCObject(frame, 0, 0, choice.flag) : nullptr;
+    default:
+      return nullptr;  // this build has no media-control back end
+  }
+}
+
+}  // namespace
+
+MediaWMPlayer::~MediaWMPlayer() {
+  if (!frame) return;
+  frame->player = nullptr;
+  if (frame->GetSafeHwnd()) frame->DestroyWindow();  // the frame deletes itself and the back end
+}
+
+bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int bottom) {
+  if (backend || frame) return true;
+  BackendChoiceInputs in;
+  in.serverUsable = g_mediaBackendFlags.serverUsable != 0;
+  in.directShowUsable = g_mediaBackendFlags.directShowUsable != 0;
+  in.useWmp = g_mediaBackendFlags.useWmp;
+  in.windowType = params->windowType;
+  in.kind = params->mediaType;
+  in.showControls = params->showControls != 0;
+  const BackendChoice choice = ChooseMediaBackend(
+      in, [] { return LoadLibVlc(); }, [] { return 0; });
+  if (choice.backend == MediaBackend::kNone || choice.backend == MediaBackend::kControl) return false;
+
+  HWND parentWindow = parent ? parent->GetSafeHwnd() : nullptr;
+  RECT rect = {left, top, right, bottom};
+  const int type = params->windowType;
+  LPCWSTR windowClass =
+      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  MediaClipFrame* made = new MediaClipFrame(params);
+  RECT backendRect = {0, 0, 0, 0};
+  BOOL created = FALSE;
+  if (type == 1) {
+    MONITORINFO monitor = {sizeof monitor};
+    HMONITOR m = ::MonitorFromWindow(parentWindow, MONITOR_DEFAULTTONULL);
+    if (!m || !::GetMonitorInfoW(m, &monitor))
+      monitor.rcMonitor = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT& r = monitor.rcMonitor;
+    created = made->CreateEx(0, windowClass, L"Media", WS_POPUP, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, parentWindow, nullptr);
+    backendRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+  } else if (type == 0) {
+    DWORD style = WS_POPUP | WS_BORDER;
+    if (params->titleBar) style |= WS_CAPTION | WS_SYSMENU;
+    const CString title = MediaTextOfUtf8(params->title.data(), params->title.size());
+    backendRect = RECT{0, 0, params->winX2 - params->winX1, params->winY2 - params->winY1};
+    // Made at the clip's size, so that its border (window size minus client size) can be read.
+    created =
+        made->CreateEx(WS_EX_TOOLWINDOW, windowClass, title, style, 0, 0, std::max(1, (int)backendRect.right),
+                       std::max(1, (int)backendRect.bottom), parentWindow, nullptr);
+  } else {
+    if (type == 2) rect = RECT{0, 0, 0, 0};
+    created = made->CreateEx(0, windowClass, L"Media", WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, parentWindow, nullptr);
+    backendRect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  if (!created) {
+    delete made;
+    return false;
+  }
+  frame = made;
+  frame->player = this;
+  frame->notify = parentWindow;
+  backend = MakeBackend(choice, frame->GetSafeHwnd());
+  frame->backend = backend;
+  // A back end whose own Create fails still leaves the frame: the clip then does not play.
+  if (backend) backend->Create(frame->GetSafeHwnd(), &backendRect, params->annotNum);
+
+  if (type == 1) {
+    RECT r;
+    frame->GetWindowRect(&r);
+    frame->SetWindowPos(&CWnd::wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+  } else if (type == 0) {
+    RECT window, client;
+    frame->GetWindowRect(&window);
+    frame->GetClientRect(&client);
+    const int borderW = (window.right - window.left) - (client.right - client.left);
+    const int borderH = (window.bottom - window.top) - (client.bottom - client.top);
+    MediaRect floating;
+    floating.left = params->winX1, floating.top = params->winY1, floating.right = params->winX2,
+    floating.bottom = params->winY2;
+    RECT p = {0, 0, 0, 0};
+    if (parentWindow) {
+      ::GetClientRect(parentWindow, &p);
+      ::MapWindowPoints(parentWindow, nullptr, reinterpret_cast<POINT*>(&p), 2);
+    }
+    MediaRect parentOnScreen;
+    parentOnScreen.left = p.left, parentOnScreen.top = p.top, parentOnScreen.right = p.right,
+    parentOnScreen.bottom = p.bottom;
+    const MediaRect placed =
+        PlaceFloatingFrame(floating, borderW, borderH, parentOnScreen, params->windowPosition);
+    frame->SetWindowPos(nullptr, placed.left, placed.top, placed.right - placed.left,
+                        placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  } else {
+    frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  }
+  return true;
+}
+
+bool MediaWMPlayer::Load() {
+  if (!backend) return false;
+  if (IsPlaying()) return true;
+  backend->SetFile(MediaTextOfUtf8(params->filePath.data(), params->filePath.size()));
+  const LoadSettings s = MediaLoadSettings(*params);
+  backend->SetRepeatCount(s.repeatCount);
+  if (s.setPlayDuration) backend->SetPlayDuration(s.playDuration);
+  if (s.setVolume) backend->SetVolume(s.volume);
+  if (s.seek) backend->Seek(s.seekTo, false);
+  return true;
+}
+
+void MediaWMPlayer::SetRect(RECT rect) {
+  if (!frame || !frame->GetSafeHwnd() || params->windowType == 1) return;  // full screen stays
+  RECT now;
+  frame->GetWindowRect(&now);
+  if (HWND parent = ::GetParent(frame->GetSafeHwnd()))
+    if (frame->GetStyle() & WS_CHILD) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
+  if (!::EqualRect(&now, &rect))
+    frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void MediaWMPlayer::Show(bool show, bool keepPlaying) {
+  if (!frame) return;
+  if (!show && !keepPlaying && backend && !backend->GetFile().IsEmpty()) backend->SetFile(CString());
+  frame->ShowMedia(show);
+}
+
+void MediaWMPlayer::Seek(double seconds) {
+  if (backend) backend->Seek(seconds, false);
+}
+double MediaWMPlayer::GetPosition() { return backend ? backend->GetPosition() : 0.0; }
+double MediaWMPlayer::GetDuration() {
+  double seconds = 0.0;
+  return backend && backend->GetDuration(&seconds) ? seconds : 0.0;
+}
+int MediaWMPlayer::GetVolume() { return backend ? backend->GetVolume() : 0; }
+void MediaWMPlayer::SetVolume(int volume) {
+  if (backend) backend->SetVolume(volume);
+}
+double MediaWMPlayer::GetRate() { return backend ? backend->GetRate() : 0.0; }
+void MediaWMPlayer::SetRate(double rate) {
+  if (backend) backend->SetRate(rate);
+}
+void MediaWMPlayer::Play() {
+  if (backend) backend->Play();
+}
+void MediaWMPlayer::Stop() {
+  if (!backend) return;
+  if (ControllerType(*params) == 2)
+    backend->StopAtEnd();
+  else
+    backend->Stop();
+}
+void MediaWMPlayer::Pause() {
+  if (backend) backend->Pause();
+}
+bool MediaWMPlayer::IsVisible() { return backend && backend->IsVisible(); }
+CWnd* MediaWMPlayer::GetHostWindow() { return frame; }
+int MediaWMPlayer::GetMediaState() { return backend ? backend->GetState() : -1; }
+
+bool MediaWMPlayer::RunScript(CString text) {
+  const std::string script = MediaUtf8(text);
+  bool hasPosition = false;
+  int ms = 0;
+  if (!ParseSeekScript(script, &hasPosition, &ms)) return false;
+  if (hasPosition && backend) {
+    if (backend->GetState() != kMediaStatePaused) backend->Play();
+    backend->Seek(ms / 1000.0, true);
+    if (frame && frame->GetSafeHwnd()) frame->PostMessage(WM_MEDIA_NOTIFY, kMediaBeforeSegment, ms);
+  }
+  return true;
+}
