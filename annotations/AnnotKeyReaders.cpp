@@ -4,6 +4,7 @@
 
 #include "annotations/AnnotTexts.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/Utf8.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/stream/Stream.h"
@@ -13,37 +14,6 @@
 namespace kv::annot {
 
 namespace {
-
-// UTF-16 units (as PdfTextToWide gives them on every build) to UTF-8; a lone surrogate
-// becomes U+FFFD.
-std::string utf16ToUtf8(const std::wstring& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned c = (unsigned)text[i] & 0xFFFF;
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && ((unsigned)text[i + 1] & 0xFC00) == 0xDC00) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (((unsigned)text[i + 1] & 0xFFFF) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xF0 | (c >> 18));
-      out += (char)(0x80 | ((c >> 12) & 0x3F));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::wstring widen(const std::string& bytes) {
   std::wstring out;
@@ -126,7 +96,7 @@ void ReadMediaPlayKeys(PdfDict* dict, bool hasPoster, bool withController, Media
   if (dict) {
     ScopedObject name;
     dict->lookup("TAVRO_SCREEN_CONTROLLER_NAME", &name);
-    if (name.isString()) s->label = utf16ToUtf8(PdfTextToWide(name.getString()));
+    if (name.isString()) s->label = utf8OfWide(PdfTextToWide(name.getString()));
   }
   s->extra[0] = KeyInt(dict, "TAVRO_SCREEN_CONTROLLER_TYPE", 0);
   s->extra[1] = KeyInt(dict, "TAVRO_SCREEN_CONTROLLER_STYLE", 0);

@@ -1,5 +1,6 @@
 #include "app/DocumentNameRules.h"
 
+#include "engine/core/base/Utf8.h"
 #include "shell/EngineSetupRules.h"
 #include "shell/WindowHelperRules.h"
 
@@ -8,38 +9,6 @@ namespace kv::app {
 namespace {
 
 constexpr size_t kMaxNameUnits = 255;
-
-// URLs are ASCII; anything else given in one is carried as its UTF-8 bytes.
-std::string utf8Of(std::wstring_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = static_cast<uint32_t>(text[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    } else if (c > 0x10FFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::wstring_view trimSpaces(std::wstring_view s) {
   while (!s.empty() && s.front() == L' ') s.remove_prefix(1);
@@ -93,7 +62,7 @@ std::wstring urlQueryDocumentName(std::wstring_view url) {
     if (equals != std::wstring_view::npos) {
       const std::wstring_view name = segment.substr(0, equals);
       const std::wstring_view value = segment.substr(equals + 1);
-      if (!value.empty() && isCcn(name)) return decodeUrlComponent(utf8Of(value));
+      if (!value.empty() && isCcn(name)) return decodeUrlComponent(utf8OfWide(value));
     }
     from = to + 1;
   }

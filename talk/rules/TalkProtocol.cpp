@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/base/Utf8.h"
+
 namespace kv::talk {
 
 namespace {
@@ -10,43 +12,6 @@ namespace {
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.';
-}
-
-// The UTF-8 bytes of a wide text; a lone surrogate becomes U+FFFD.
-std::string Utf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-    if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDFFF) {
-      const bool pair = c <= 0xDBFF && i + 1 < text.size() &&
-                        static_cast<std::uint32_t>(text[i + 1]) >= 0xDC00 &&
-                        static_cast<std::uint32_t>(text[i + 1]) <= 0xDFFF;
-      if (pair) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    }
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 bool EqualsAsciiNoCase(const wchar_t* a, const char* b) {
@@ -78,7 +43,7 @@ std::wstring RequestUrl(std::wstring_view serverUrl, std::wstring_view query) {
 std::wstring EscapeQueryValue(std::wstring_view value) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::wstring out;
-  for (char byte : Utf8(value)) {
+  for (char byte : utf8OfWide(value)) {
     const unsigned char c = static_cast<unsigned char>(byte);
     if (IsUnreserved(c)) {
       out += static_cast<wchar_t>(c);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/base/Utf8.h"
+
 namespace kv::talk {
 
 namespace {
@@ -12,24 +14,6 @@ bool IsNameStart(wchar_t c) {
 }
 
 bool IsNameChar(wchar_t c) { return IsNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.'; }
-
-void PutUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The code point at text[*at] (a surrogate pair read whole, *at moved past its first half);
 // what XML cannot carry is U+FFFD.
@@ -92,7 +76,7 @@ void XmlTextWriter::AppendEscaped(std::wstring_view text, bool attribute) {
         out_ += "&#13;";
         break;
       default:
-        PutUtf8(out_, c);
+        appendUtf8(out_, c);
     }
   }
 }
@@ -130,7 +114,7 @@ void XmlTextWriter::CData(std::wstring_view text) {
       i += 2;
       continue;
     }
-    PutUtf8(out_, CodePoint(text, &i));
+    appendUtf8(out_, CodePoint(text, &i));
   }
   out_ += "]]>";
 }

@@ -30,3 +30,20 @@ void appendUtf8(std::string& out, unsigned u) {
   char bytes[utf8MaxBytes];
   out.append(bytes, (size_t)encodeUtf8(u, bytes));
 }
+
+std::string utf8OfWide(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned c = (unsigned)text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && (unsigned)text[i + 1] >= 0xDC00 &&
+        (unsigned)text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + ((unsigned)text[i + 1] - 0xDC00);
+      ++i;
+    } else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+      c = 0xFFFD;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}

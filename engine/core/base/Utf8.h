@@ -2,6 +2,7 @@
 // UTF-8 encoding of Unicode code points, shared by every part of the engine that writes UTF-8
 // (the platform layer keeps its own, below the engine).
 #include <string>
+#include <string_view>
 
 // Longest UTF-8 form of one code point.
 const int utf8MaxBytes = 4;
@@ -13,3 +14,7 @@ int encodeUtf8(unsigned u, char* out);
 
 // Appends the UTF-8 form of u to out; nothing for a value above U+10FFFF.
 void appendUtf8(std::string& out, unsigned u);
+
+// The UTF-8 form of wide text: UTF-16 units on Windows, code points natively. A surrogate pair
+// becomes its code point; a lone surrogate, or a value that is no code point, becomes U+FFFD.
+std::string utf8OfWide(std::wstring_view text);
