@@ -124,8 +124,12 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   // sideways, stays solid.
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kStyleCommand));
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kStyleExCommand + 27));
+  // The styles are in before the wheel, and the wheel's scroll is drawn before the shot: a busy
+  // program may still hold either in its queue.
+  ASSERT_TRUE(kvgui::WaitUntilSettled(page.program, page.frame));
   ASSERT_TRUE(kvgui::MoveTo(page.grid, CellCentre(4, 8)));
   ASSERT_TRUE(kvgui::Wheel(-2));
+  ASSERT_TRUE(kvgui::WaitUntilSettled(page.program, page.frame));
   kvgui::Image corners;
   EXPECT_TRUE(page.Shot(L"grid-base-open-corners.png", &corners));
   POINT corner{0, 0};
