@@ -58,7 +58,7 @@ struct FakeTalkClient : BookTalkClient {
   int made = 0;
   CString GetDocumentId() override { return CString(); }
   BookTalker* GetTalker() override { return nullptr; }
-  void Activate(LPCWSTR, LPCWSTR) override {}
+  int Activate(LPCWSTR, LPCWSTR) override { return 0; }
   void LoadTalks(const char*, int) override {}
   int GetTalkCount() override { return (int)talks.size(); }
   BookTalk* GetTalk(int i) override { return talks[(size_t)i].get(); }
