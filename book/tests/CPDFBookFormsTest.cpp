@@ -280,20 +280,20 @@ TEST_F(BookFormsTest, LoadingTakesUpperCaseHttpForAFileNameWhileSendingPostsToIt
   EXPECT_EQ(xml.m_pDoc, nullptr);
   EXPECT_TRUE(httptest::requests(port).empty());
 
-  // Sending takes the post road for any case of the letters; the HTTP form accepts only the
-  // lower-case schemes, so the post fails with its message, as it does for a file name that
-  // begins with the letters. No file is written either way.
+  // Sending takes the post road for any case of the letters, and a scheme's case does not matter
+  // to the HTTP form: the upper-case address is posted to. A file name that begins with the
+  // letters takes the post road too and fails with its message; no file is written.
   EXPECT_EQ(book->ExportFormXml(CString(upper.c_str())), 1);
-  EXPECT_FALSE(book->SendFormXml(L"httpform.xml"));
-  ASSERT_EQ(app.prompts.size(), 2u);
-  EXPECT_EQ(Narrow(app.prompts[0]), "ERROR: Invalid URL(" + upper + ")");
-  EXPECT_EQ(Narrow(app.prompts[1]).rfind("ERROR: Invalid URL(", 0), 0u) << Narrow(app.prompts[1]);
-  EXPECT_FALSE(Exists(L"httpform.xml"));
-  EXPECT_TRUE(httptest::requests(port).empty());
-  // The lower-case address of the same place is posted to.
-  EXPECT_TRUE(book->SendFormXml(CString(httptest::url(port, "/echo").c_str())));
   ASSERT_EQ(httptest::requests(port, 1).size(), 1u);
   EXPECT_EQ(httptest::requests(port)[0].find("method")->text, "POST");
+  EXPECT_FALSE(book->SendFormXml(L"httpform.xml"));
+  ASSERT_EQ(app.prompts.size(), 1u);
+  EXPECT_EQ(Narrow(app.prompts[0]).rfind("ERROR: Invalid URL(", 0), 0u) << Narrow(app.prompts[0]);
+  EXPECT_FALSE(Exists(L"httpform.xml"));
+  // The lower-case address of the same place is posted to as well.
+  EXPECT_TRUE(book->SendFormXml(CString(httptest::url(port, "/echo").c_str())));
+  ASSERT_EQ(httptest::requests(port, 2).size(), 2u);
+  EXPECT_EQ(httptest::requests(port)[1].find("method")->text, "POST");
   // A source that is no XML text, no address and no readable file loads nothing.
   EXPECT_FALSE(book->LoadFormXml(&xml, L"Z:\\no\\such\\form.xml"));
   EXPECT_FALSE(book->LoadFormXml(&xml, L""));
