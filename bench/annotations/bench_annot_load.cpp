@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "annotations/CTavroAnnotManager.h"
+#include "tests/support/PdfFixture.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/book/BookBenchHost.h"
 #include "book/BookInternals.h"
@@ -54,24 +55,7 @@ struct Writer {
     bodies.push_back(body);
     return (int)bodies.size();
   }
-  std::string finish() {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      offsets.push_back(pdf.size());
-      pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f\r\n";
-    for (size_t at : offsets) {
-      char entry[32];
-      snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", at);
-      pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-  }
+  std::string finish() const { return makePdf(bodies); }
 };
 
 std::string form(double w, double h, const char* ops) {
