@@ -213,21 +213,21 @@ int CQuorrelView::GoToDest(LinkDest* dest) {
 
 CPageViewInfo* CQuorrelView::MakeViewInfo(int clientWidth, int clientHeight, int scrollX, int scrollY) {
   auto* info = new CPageViewInfo;
-  info->clientWidth = clientWidth;
-  info->clientHeight = clientHeight;
+  info->windowCx = clientWidth;
+  info->windowCy = clientHeight;
   info->scrollX = scrollX;
   info->scrollY = scrollY;
   PagePoint point = {book->GetCurrentPage(), 0, 0};
   if (book->DocToPagePoint(scrollX, scrollY, &point)) {
     info->pointPage = point.page;
-    info->pdfX = point.x;
-    info->pdfY = point.y;
+    info->centerX = static_cast<float>(point.x);
+    info->centerY = static_cast<float>(point.y);
   } else {
     info->pointPage = book->GetCurrentPage();
   }
   info->zoom = GetZoomPercent();
   info->rotation = book->GetViewRotation();
-  info->fitMode = fitMode;
+  info->zoomMode = fitMode;
   info->page = book->GetCurrentPage();
   info->viewMode = book->GetViewMode();
   return info;
@@ -246,7 +246,7 @@ void CQuorrelView::RecordHistory(int clientWidth, int clientHeight, int scrollX,
   const bool hasLast = history->current >= 0 && history->current < history->entries.GetSize();
   if (hasLast) {
     const CPageViewInfo* entry = history->entries[history->current];
-    last = {entry->viewMode, entry->page,    entry->fitMode, entry->rotation,
+    last = {entry->viewMode, entry->page,    entry->zoomMode, entry->rotation,
             entry->zoom,     entry->scrollX, entry->scrollY};
   }
   if (!kv::app::viewPlaceIsNew(hasLast ? &last : nullptr, now, clientWidth, clientHeight)) return;
@@ -257,15 +257,15 @@ void CQuorrelView::RestoreView(const CPageViewInfo* info, bool fromHistory) {
   if (!info || !IsBookOpen()) return;
   if (fromHistory) history->navigating = true;
   BeginLayoutChange();
-  if (info->viewMode >= 0 && info->viewMode != book->GetViewMode()) book->SetViewMode(info->viewMode);
-  if (info->page >= 0 && info->page != book->GetCurrentPage()) book->GoToPage(info->page, false);
+  if (info->viewMode > 0 && info->viewMode != book->GetViewMode()) book->SetViewMode(info->viewMode);
+  if (info->page > 0 && info->page != book->GetCurrentPage()) book->GoToPage(info->page, false);
   if (info->rotation >= 0 && book->HasDocument() && info->rotation != book->GetViewRotation())
     book->SetRotation(info->rotation);
   int first = book->GetCurrentPage();
   int last = book->GetCurrentPage();
   book->GetSpreadPages(&first, &last);
-  if (info->fitMode >= kv::app::kFitPage) {
-    fitMode = info->fitMode;
+  if (info->zoomMode >= kv::app::kFitPage) {
+    fitMode = info->zoomMode;
     book->SetFitZoom(first, fitMode);
   } else if (info->zoom < 0) {
     book->LayoutPages(bookView);
@@ -274,7 +274,8 @@ void CQuorrelView::RestoreView(const CPageViewInfo* info, bool fromHistory) {
     book->SetZoom(info->zoom);
   }
   UpdateScrollSizes();
-  const POINT p = book->PageToDocPoint(info->pointPage > 0 ? info->pointPage : first, info->pdfX, info->pdfY);
+  const POINT p =
+      book->PageToDocPoint(info->pointPage > 0 ? info->pointPage : first, info->centerX, info->centerY);
   ScrollTo(p.x, p.y);
   EndLayoutChange();
   if (bookView) bookView->NotifyPageChanged(info->page);

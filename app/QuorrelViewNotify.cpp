@@ -202,8 +202,9 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
     }
     case kBookShowViewInfo:
       if (const auto* info = reinterpret_cast<const CPageViewInfo*>(value)) {
-        ZoomAtPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->pdfX, info->pdfY);
-        if (info->fitMode > 0) fitMode = info->fitMode;
+        ZoomAtPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->centerX,
+                    info->centerY);
+        if (info->zoomMode > 0) fitMode = info->zoomMode;
       }
       break;
     case kBookScrollToRect:

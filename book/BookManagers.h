@@ -1,17 +1,18 @@
 // The managers a book owns and calls whose subsystems sit above the book in the layer order:
 // annotations and their editor, media players, form fields and classroom tests, talk, progress
-// windows and skin files, user tags and the bookmark list. The book sees each through one small
-// interface here; those subsystems implement them and the program installs a factory that makes
-// them (tests install recording doubles). Without a factory, or when the factory answers null,
-// the book runs with that manager absent. The outline editor lies below the book and is the
-// book's own.
+// windows and skin files. The book sees each through one small interface here; those
+// subsystems implement them and the program installs a factory that makes them (tests install
+// recording doubles). Without a factory, or when the factory answers null,
+// the book runs with that manager absent. The outline editor, the user tags and the bookmark
+// list lie below the book and are the book's own.
 #pragma once
 
 #include "book/BookAnnotEditor.h"
+#include "panels/document/CTavroBookmarkList.h"
+#include "panels/document/CUserTagManager.h"
 #include "platform/mfc/base/CString.h"
 
 class ByteString;
-class CArchive;
 class CIniFile;
 class FdfFieldList;
 class LinkMedia;
@@ -231,44 +232,8 @@ public:
 
 // --- user tags, bookmarks, outline editing ---
 
-class CTavroBookmarkList;
-class CPageViewInfo;
-
-// An entry of the tag manager's sorted index: the tag and its index in the tag list, which is
-// also the tag's slot along the page edge.
-struct CUserTagSortData {
-  CPageViewInfo* tag = nullptr;
-  int index = 0;
-};
-
-class CUserTagManager {
-public:
-  virtual ~CUserTagManager() = default;
-  // Reads the tags stored in the custom-data entry "ColoredBookmark".
-  virtual void LoadFromDocument(CArchive& archive) = 0;
-  // -1 removes all.
-  virtual void RemoveTag(int index) = 0;
-  virtual int LoadFromBookmarks(CTavroBookmarkList* list) = 0;
-  virtual bool GetModified() = 0;
-  virtual void SetModified(bool modified) = 0;
-  // The draw-tags flag, which the process-wide value keeps between books: the book paints the
-  // tags only while it is set.
-  virtual bool GetSharedFlag() = 0;
-  virtual void SetSharedFlag(bool flag) = 0;
-  // What the book paints: the number of tags and the sorted index (descending page, then
-  // descending index), null outside 0..count - 1.
-  virtual int GetTagCount() { return 0; }
-  virtual CUserTagSortData* GetSortedTag(int position) { return nullptr; }
-};
-
-class CTavroBookmarkList {
-public:
-  virtual ~CTavroBookmarkList() = default;
-  virtual void Bind(PdfDocument* doc, XPDUpdater* updater) = 0;
-  virtual void Clear() = 0;
-  virtual void RemoveStale() = 0;
-};
-
+// The user tags (CUserTagManager) and the document's bookmark list (CTavroBookmarkList) lie
+// below the book in panels/document: the book makes and owns its own.
 // The outline editor lies below the book (panels/document/COutlineEditor.h): the book makes
 // and binds its own.
 class COutlineEditor;
@@ -324,11 +289,9 @@ public:
 class BookManagerFactory {
 public:
   virtual ~BookManagerFactory() = default;
-  virtual CUserTagManager* CreateUserTags() { return nullptr; }
   virtual BookAnnotManager* CreateAnnotManager() { return nullptr; }
   virtual BookTalkClient* CreateTalkClient() { return nullptr; }
   virtual BookAnnotEditor* CreateAnnotEditor() { return nullptr; }
-  virtual CTavroBookmarkList* CreateBookmarkList() { return nullptr; }
   virtual CFormFieldModel* CreateFormModel() { return nullptr; }
   virtual CTestManager* CreateTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model) {
     return nullptr;

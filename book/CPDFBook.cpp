@@ -34,7 +34,6 @@
 const wchar_t* const kBookModeText = L"ZADIRIDIZ_ORODAR";
 const wchar_t* const kClearModeText = L"TAVROBOOK_CLEAR";
 CString g_bookModeText;
-bool g_bookUserTagFlag = false;
 
 namespace {
 
@@ -90,12 +89,11 @@ CPDFBook::CPDFBook() {
   thumbnailCache->itemLimit = 300;
   thumbnailCache->byteBudget = 0;
 
+  userTags = CUserTagManager::Create();
   if (factory) {
-    userTags = factory->CreateUserTags();
     annotManager = factory->CreateAnnotManager();
     talkClient = factory->CreateTalkClient();
   }
-  if (userTags) userTags->SetSharedFlag(g_bookUserTagFlag);
   if (annotManager) {
     annotManager->SetBook(this);
     annotManager->SetTalkClient(talkClient);
@@ -117,9 +115,9 @@ CPDFBook::CPDFBook() {
     updater = new XPDUpdater(&prefix);
   }
   outlineEditor = new COutlineEditor();
+  bookmarkList = new CTavroBookmarkList();
   if (factory) {
     annotEditor = factory->CreateAnnotEditor();
-    bookmarkList = factory->CreateBookmarkList();
     formModel = factory->CreateFormModel();
   }
   if (annotEditor) {
@@ -180,7 +178,8 @@ CPDFBook::~CPDFBook() {
   delete findTool;
   textService = nullptr;
   findTool = nullptr;
-  if (userTags) g_bookUserTagFlag = userTags->GetSharedFlag();
+  // The next book starts with this one's choice.
+  if (userTags) CUserTagManager::drawTagsSetting = userTags->GetDrawTags() ? 1 : 0;
   delete userTags;
   delete annotManager;
   delete talkClient;

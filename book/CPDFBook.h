@@ -88,8 +88,6 @@ extern const wchar_t* const kBookModeText;
 extern const wchar_t* const kClearModeText;
 // The process-wide copy of the last book's mode text, for the annotation code.
 extern CString g_bookModeText;
-// The user-tag manager's flag, taken by every new book and written back by its destructor.
-extern bool g_bookUserTagFlag;
 // Whether pages get links made from the web addresses in their text (0 by default), and the
 // markers of such addresses handed to the text service.
 extern int autoLinkWebAddresses;
@@ -243,6 +241,9 @@ public:
   BookTalkClient* GetTalkClient() const { return talkClient; }
   // The book's outline editor, bound to its document and update layer while one is open.
   COutlineEditor* GetOutlineEditor() const { return outlineEditor; }
+  // The book's user tags, and the document's bookmark list bound while a document is open.
+  CUserTagManager* GetUserTags() const { return userTags; }
+  CTavroBookmarkList* GetBookmarkList() const { return bookmarkList; }
 
 private:
   // The render pipeline's host and the layout's view of the book work on the state; the book's

@@ -5,9 +5,6 @@
 
 #include <vector>
 
-#include "platform/mfc/base/CArchive.h"
-#include "platform/mfc/base/CException.h"
-#include "platform/mfc/base/CMemFile.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "writer/customdata/CCustomDataDict.h"
 
@@ -16,17 +13,10 @@ void CPDFBook::LoadCustomData(LPCWSTR path) {
   dict.LoadFromFile(CW2A(path, CP_UTF8));
 
   const CCustomData* tags = dict.Lookup("ColoredBookmark");
-  if (tags && tags->length > 0 && userTags) {
-    std::vector<BYTE> bytes(tags->data.begin(), tags->data.end());
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive archive(&file, CArchive::load, 4096);
-    // A damaged block loses the tags, not the document.
-    try {
-      userTags->LoadFromDocument(archive);
-    } catch (CException* e) {
-      e->Delete();
-    }
-  }
+  // The archived tag records; a damaged block keeps the records before the damage and the
+  // open goes on.
+  if (tags && tags->length > 0 && userTags)
+    userTags->LoadFromDocument(reinterpret_cast<const unsigned char*>(tags->data.data()), tags->data.size());
 
   const CCustomData* talks = dict.Lookup("Talk");
   if (talks && talks->length > 0 && talkClient && annotManager) {

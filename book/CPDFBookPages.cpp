@@ -179,7 +179,7 @@ int CPDFBook::OnPagesChanged() {
   }
 
   if (bookmarkList) bookmarkList->RemoveStale();
-  if (userTags && bookmarkList) userTags->LoadFromBookmarks(bookmarkList);
+  if (userTags && bookmarkList) userTags->LoadFromBookmarkList(bookmarkList);
   if (annotManager && annotEditor) annotManager->LoadPageAnnots(annotEditor, 0);
   if (testManager) testManager->ScanFields();
   return pageCount;

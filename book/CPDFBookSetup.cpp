@@ -221,7 +221,7 @@ void CPDFBook::InitWriter(bool loadAnnots) {
     embeddedFileWriter.updater = updater;
     Trace("4");
   }
-  if (userTags && bookmarkList) userTags->LoadFromBookmarks(bookmarkList);
+  if (userTags && bookmarkList) userTags->LoadFromBookmarkList(bookmarkList);
 
   if (loadAnnots && annotEditor && annotManager) {
     // A disc is slow to seek: its pages are walked as they are shown.

@@ -86,9 +86,7 @@ void forEachVisiblePage(CPDFBook& book, Visit visit) {
 
 }  // namespace
 
-bool CPDFBook::ShowsUserTags() {
-  return userTags && userTags->GetSharedFlag() && userTags->GetTagCount() > 0;
-}
+bool CPDFBook::ShowsUserTags() { return userTags && userTags->GetDrawTags() && userTags->GetTagCount() > 0; }
 
 void CPDFBook::DrawUserTags(Gdiplus::GpGraphics* graphics, bool front) {
   if (!IsOpen() || !graphics || !ShowsUserTags()) return;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/base/ErrorReport.h"
+#include "engine/core/base/Utf8.h"
 #include "engine/core/objects/PdfDocEncoding.h"
 
 namespace kv::app {
@@ -67,41 +68,7 @@ std::string engineReportText(int category, int position, std::string_view messag
 
 bool engineReportIsShown(int category) { return category == errInternalError; }
 
-std::wstring utf8ToUtf16(std::string_view bytes) {
-  std::wstring out;
-  size_t i = 0;
-  auto continuation = [&](size_t k) {
-    return k < bytes.size() && (static_cast<uint8_t>(bytes[k]) & 0xC0) == 0x80;
-  };
-  while (i < bytes.size() && bytes[i] != '\0') {
-    const uint8_t b = static_cast<uint8_t>(bytes[i]);
-    uint32_t code = 0xFFFD;
-    size_t length = 1;
-    if (b < 0x80) {
-      code = b;
-    } else if (b >= 0xC2 && b < 0xE0 && continuation(i + 1)) {
-      code = ((b & 0x1Fu) << 6) | (bytes[i + 1] & 0x3F);
-      length = 2;
-    } else if (b >= 0xE0 && b < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
-      code = ((b & 0x0Fu) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3F);
-      length = 3;
-      if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) code = 0xFFFD;  // overlong or a surrogate
-    } else if (b >= 0xF0 && b < 0xF5 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
-      code = ((b & 0x07u) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) | ((bytes[i + 2] & 0x3Fu) << 6) |
-             (bytes[i + 3] & 0x3F);
-      length = 4;
-      if (code < 0x10000 || code > 0x10FFFF) code = 0xFFFD;
-    }
-    if (code >= 0x10000) {
-      out += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(code);
-    }
-    i += length;
-  }
-  return out;
-}
+std::wstring utf8ToUtf16(std::string_view bytes) { return utf16OfUtf8(bytes); }
 
 std::wstring byteStringToUtf16(const unsigned char* bytes, size_t length) {
   std::wstring out;

@@ -1,25 +1,36 @@
-// One saved view of the main view: where the reader was (page, view mode, fit or zoom, rotation,
-// scroll position and the page point at the top-left) and the client size it was seen in. The
-// view history owns these records and deletes them through the virtual destructor, so views
-// that keep more derive from it.
+// One saved view: the record of a user tag (a coloured bookmark on a page), of the view
+// history and of a view the host is asked to restore. A tag made in the bookmark panel fills
+// only page, title and colour; the main view fills every field for its history. The owners
+// delete these records through the virtual destructor, so views that keep more derive from it.
 #pragma once
+
+#include <string>
 
 class CPageViewInfo {
 public:
+  CPageViewInfo() = default;
   virtual ~CPageViewInfo() = default;
 
-  int clientWidth = 0;
-  int clientHeight = 0;
+  static CPageViewInfo* Create() { return new CPageViewInfo; }
+  // A null text sets an empty title.
+  void SetTitle(const wchar_t* text) { title = text ? text : L""; }
+
+  std::wstring title;  // UTF-16 units (one per wchar_t in both builds)
+  int windowCx = 0;    // the view window's client size, pixels
+  int windowCy = 0;
   int scrollX = 0;  // document pixels at the top-left
   int scrollY = 0;
-  int pointPage = 0;  // the page under that point, and the point in its PDF units
-  double pdfX = 0;
-  double pdfY = 0;
-  int zoom = -1;      // percent; below 0 the book's own layout
-  int rotation = -1;  // degrees; below 0 unchanged
-  int fitMode = 0;    // 0 explicit zoom, 1 page, 2 width, 3 height, 4 one page of a spread
-  int page = -1;      // 1-based; below 0 unchanged
-  int viewMode = -1;  // 1 to 4; below 0 unchanged
-  // As a user tag: the colour of its tab (blue << 16 | green << 8 | red).
+  float centerX = 0;  // a point of the page the view shows, in its PDF units
+  float centerY = 0;
+  int zoom = 100;    // percent
+  int zoomMode = 0;  // 0 explicit zoom, 1 page, 2 width, 3 height, 4 one page of a spread
+  int rotation = 0;  // degrees
+  int page = 0;      // 1-based; 0 none
+  int viewMode = 0;  // 1 to 4; 0 none
+  // The colour of the tag's tab (blue << 16 | green << 8 | red).
   unsigned int tagColor = 255;
+
+  // The history's own: the page the centre point lies on, when the view showed another page
+  // at its top-left than the current one (0: the record's page).
+  int pointPage = 0;
 };

@@ -913,7 +913,7 @@ TEST_F(MainWindow, PaintsRecordHistoryOnlyForNewPlacesAndRestoreBringsThemBack) 
   view->RestoreView(&first, true);
   EXPECT_EQ(book->GetCurrentPage(), first.page);
   EXPECT_EQ(view->GetZoomPercent(), first.zoom);
-  EXPECT_EQ(view->fitMode, first.fitMode);
+  EXPECT_EQ(view->fitMode, first.zoomMode);
   EXPECT_EQ(view->GetDeviceScrollPosition().y, first.scrollY);
   Paint(view);
   EXPECT_FALSE(view->history->navigating);  // cleared after the paint
@@ -1424,9 +1424,9 @@ TEST_F(MainWindow, CodesWithPointersReachTheViewAndTheRestGoOnToTheFrame) {
     CPageViewInfo entry;
     entry.zoom = 250;
     entry.page = 2;  // the page shown
-    entry.pdfX = 306;
-    entry.pdfY = 396;
-    entry.fitMode = fit;
+    entry.centerX = 306;
+    entry.centerY = 396;
+    entry.zoomMode = fit;
     FrameNotifyRecorder frameSaw(frame);
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookShowViewInfo, reinterpret_cast<LPARAM>(&entry)), 1);
     EXPECT_EQ(view->GetZoomPercent(), 250);

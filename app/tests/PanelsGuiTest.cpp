@@ -2,7 +2,9 @@
 // lists: View > Contents View opens it, its tree holds the rows kvtool's outline gives, Return and
 // Escape leave it open, the close box hides it and the command shows it again, a click on a label
 // runs the entry's action and a drag moves an entry; its placement is kept in the registry and
-// used by the next start. Screenshots of each step go to the screenshot folder (look at them).
+// used by the next start. The user tags of a document's bookmark list and of its archived
+// "ColoredBookmark" records show as coloured tabs at the page edges. Screenshots of each step go
+// to the screenshot folder (look at them).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -17,7 +19,9 @@
 
 #include "GuiHarness.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 
@@ -31,8 +35,9 @@ std::string corpusFolder() {
   return corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev";
 }
 
+// A host path as a Windows program names it (a path with a drive already stays on it).
 std::wstring windowsPath(const std::string& unixPath) {
-  std::string path = "Z:" + unixPath;
+  std::string path = unixPath.size() > 1 && unixPath[1] == ':' ? unixPath : "Z:" + unixPath;
   for (char& c : path)
     if (c == '/') c = '\\';
   return std::wstring(path.begin(), path.end());
@@ -180,4 +185,93 @@ TEST(PanelsGui, ShowOutlineOpensThePanelAfterTheFirstOpen) {
   if (panel) EXPECT_GT(int(::SendMessageW(::GetDlgItem(panel, kTree), TVM_GETCOUNT, 0, 0)), 0);
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   program.WaitForExit(30000);
+}
+
+namespace {
+
+// Empty pages (page k is object 2 + k) whose bookmark list holds the items (page, dictionary
+// entries), the items after the pages.
+std::string taggedPdf(int pages, const std::vector<std::pair<int, std::string>>& items) {
+  PdfFixture pdf;
+  std::string kids, list;
+  for (int k = 1; k <= pages; ++k) kids += std::to_string(2 + k) + " 0 R ";
+  for (size_t i = 0; i < items.size(); ++i) list += std::to_string(3 + pages + int(i)) + " 0 R ";
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R" +
+                    (items.empty() ? std::string() : " /TAVROBookmarks [" + list + "]") + " >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int k = 1; k <= pages; ++k)
+    pdf.object(2 + k, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
+  for (size_t i = 0; i < items.size(); ++i)
+    pdf.object(3 + pages + int(i), "<< /Type /TAVROBookmark /P " + std::to_string(2 + items[i].first) +
+                                       " 0 R " + items[i].second + " >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+// The pixels of the view whose own component leads by far, as a tab's colour drawn at alpha 200
+// over the white page or the background does: red, green and blue counts.
+struct TabPixels {
+  int red = 0, green = 0, blue = 0;
+};
+
+TabPixels tabPixels(const kvgui::Image& image) {
+  TabPixels n;
+  for (uint32_t rgb : image.pixels) {
+    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    n.red += r > 150 && g < 100 && b < 100;
+    n.green += g > 150 && r < 100 && b < 100;
+    n.blue += b > 150 && r < 100 && g < 100;
+  }
+  return n;
+}
+
+TabPixels shownTabs(const std::string& file, const std::wstring& shot) {
+  TabPixels n;
+  Viewer v(file);
+  EXPECT_NE(v.frame, nullptr);
+  if (!v.frame) return n;
+  HWND view = ::GetDlgItem(v.frame, 0xE900);
+  EXPECT_NE(view, nullptr);
+  if (!view) return n;
+  kvgui::Image image;
+  EXPECT_TRUE(kvgui::Capture(view, true, image));
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + shot);
+  return tabPixels(image);
+}
+
+}  // namespace
+
+TEST(PanelsGui, UserTagsShowAsColouredTabs) {
+  // The bookmark list: red on page 1, green on page 2, blue on page 3; the white pages have no
+  // colour of their own.
+  const std::string listed = tempFile("tags-listed.pdf");
+  {
+    std::ofstream out(listed, std::ios::binary);
+    out << taggedPdf(3,
+                     {{1, "/T (Red) /C [1 0 0]"}, {2, "/T (Green) /C [0 1 0]"}, {3, "/T (Blue) /C [0 0 1]"}});
+  }
+  const TabPixels fromList = shownTabs(listed, L"user-tags-list.png");
+  EXPECT_GT(fromList.red, 20);
+  EXPECT_GT(fromList.green, 20);
+  EXPECT_GT(fromList.blue, 20);
+
+  // An archived record (page 2, blue) in the reader-data block after the document.
+  std::string file = taggedPdf(2, {});
+  std::string archive(4 + 4 + 40, '\0');
+  archive[0] = 1;
+  archive[4] = 2;
+  archive += std::string(1, '\x04') + "Blue" + std::string("\0\0\xFF\0", 4);
+  const size_t at = file.size();
+  file += archive;
+  file += "%%--BeginOfTavroReaderDataDirectory--%%\r\n%%ColoredBookmark:" + std::to_string(at) + "," +
+          std::to_string(archive.size()) + "\r\n%%--EndOfTavroReaderDataDirectory--%%\nstartxref\n" +
+          std::to_string(file.find("xref")) + "\n%%EOF\n";
+  const std::string archived = tempFile("tags-archived.pdf");
+  {
+    std::ofstream out(archived, std::ios::binary);
+    out << file;
+  }
+  const TabPixels fromArchive = shownTabs(archived, L"user-tags-archive.png");
+  EXPECT_GT(fromArchive.blue, 20);
+  EXPECT_EQ(fromArchive.red, 0);
+  EXPECT_EQ(fromArchive.green, 0);
 }

@@ -14,6 +14,7 @@
 #include "platform/mfc/base/StringConversion.h"
 #include "services/settings/CIniFile.h"
 #include "services/settings/ViewerPreferences.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/StartProcess.h"
 #include "tests/support/TestTempDir.h"
 
@@ -149,25 +150,6 @@ bool ManagerLog::Has(const std::string& call) const {
 }
 
 namespace {
-
-class RecordingUserTags : public CUserTagManager {
-public:
-  explicit RecordingUserTags(ManagerLog* log) : log(log) {}
-  void LoadFromDocument(CArchive& archive) override {
-    char bytes[64] = {};
-    const UINT n = archive.Read(bytes, sizeof bytes - 1);
-    log->calls.push_back("tags.LoadFromDocument " + std::string(bytes, n));
-  }
-  void RemoveTag(int index) override { log->calls.push_back("tags.RemoveTag " + std::to_string(index)); }
-  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  bool GetModified() override { return modified; }
-  void SetModified(bool value) override { modified = value; }
-  bool GetSharedFlag() override { return flag; }
-  void SetSharedFlag(bool value) override { flag = value; }
-  ManagerLog* log;
-  int modified = 0;
-  int flag = 0;
-};
 
 class RecordingAnnotation : public BookAnnotation {
 public:
@@ -345,7 +327,6 @@ RecordingFactory::~RecordingFactory() {
   delete ui;
 }
 
-CUserTagManager* RecordingFactory::CreateUserTags() { return new RecordingUserTags(&log); }
 BookAnnotManager* RecordingFactory::CreateAnnotManager() { return new RecordingAnnotManager(&log); }
 BookTalkClient* RecordingFactory::CreateTalkClient() {
   return new RecordingTalkClient(&log, talkDocumentId, talkerName);
@@ -370,6 +351,21 @@ std::string WriteFixture(const std::string& name, const std::string& bytes) {
 std::string PagesPdf(int pages) {
   std::vector<FixturePage> list(pages, quadrantPage());
   return bookPdf(list);
+}
+
+std::string BookmarkListPdf(int pages, const std::vector<std::pair<int, std::string>>& items) {
+  PdfFixture pdf;
+  std::string kids, list;
+  for (int k = 1; k <= pages; ++k) kids += std::to_string(2 + k) + " 0 R ";
+  for (size_t i = 0; i < items.size(); ++i) list += std::to_string(3 + pages + (int)i) + " 0 R ";
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /TAVROBookmarks [" + list + "] >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int k = 1; k <= pages; ++k)
+    pdf.object(2 + k, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  for (size_t i = 0; i < items.size(); ++i)
+    pdf.object(3 + pages + (int)i, "<< /Type /TAVROBookmark /P " + std::to_string(2 + items[i].first) +
+                                       " 0 R " + items[i].second + " >>");
+  return pdf.finishClassic("/Root 1 0 R");
 }
 
 DWORD RunReg(const std::wstring& arguments, std::string* output) {

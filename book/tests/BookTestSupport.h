@@ -96,7 +96,6 @@ class RecordingFactory : public BookManagerFactory {
 public:
   RecordingFactory();
   ~RecordingFactory() override;
-  CUserTagManager* CreateUserTags() override;
   BookAnnotManager* CreateAnnotManager() override;
   BookTalkClient* CreateTalkClient() override;
   BookMediaPlayers* GetMediaPlayers() override;
@@ -127,6 +126,10 @@ CString WidePath(const std::string& path);
 std::string WriteFixture(const std::string& name, const std::string& bytes);
 // A small document of `pages` pages.
 std::string PagesPdf(int pages);
+// Empty 200 x 200 pages (page k is object 2 + k) whose bookmark list holds one item per entry:
+// its page and further entries of its dictionary (/T (Title) /C [1 0 0]); the items are the
+// objects after the pages, in order.
+std::string BookmarkListPdf(int pages, const std::vector<std::pair<int, std::string>>& items);
 // reg.exe with the arguments, as another process sees the registry: its exit code, and what
 // it printed into output when given.
 DWORD RunReg(const std::wstring& arguments, std::string* output = nullptr);

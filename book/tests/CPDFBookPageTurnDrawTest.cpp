@@ -165,38 +165,6 @@ public:
   std::vector<BoxAnnotation*> annots;
 };
 
-// Tags, each a coloured tab at its page's edge, sorted as the book reads them.
-class TagList : public CUserTagManager {
-public:
-  ~TagList() override {
-    for (CPageViewInfo* t : tags) delete t;
-  }
-  CPageViewInfo* Add(int page, unsigned color) {
-    CPageViewInfo* t = new CPageViewInfo;
-    t->page = page, t->tagColor = color;
-    tags.push_back(t);
-    sorted.clear();
-    for (size_t i = 0; i < tags.size(); ++i) sorted.push_back({tags[i], (int)i});
-    std::sort(sorted.begin(), sorted.end(), [](const CUserTagSortData& a, const CUserTagSortData& b) {
-      return a.tag->page != b.tag->page ? a.tag->page > b.tag->page : a.index > b.index;
-    });
-    return t;
-  }
-  void LoadFromDocument(CArchive&) override {}
-  void RemoveTag(int) override {}
-  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  bool GetModified() override { return false; }
-  void SetModified(bool) override {}
-  bool GetSharedFlag() override { return true; }
-  void SetSharedFlag(bool) override {}
-  int GetTagCount() override { return (int)tags.size(); }
-  CUserTagSortData* GetSortedTag(int position) override {
-    return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
-  }
-  std::vector<CPageViewInfo*> tags;
-  std::vector<CUserTagSortData> sorted;
-};
-
 class CPDFBookPageTurnDraw : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -467,10 +435,11 @@ TEST_F(CPDFBookPageTurnDraw, WithoutABackImageTheBackIsBlankPaper) {
 // 6's tab stands.
 TEST_F(CPDFBookPageTurnDraw, TheUncoveredPageShowsItsUserTabs) {
   OpenBook(false);
-  auto* tags = new TagList;
-  delete Internals(book).userTags;
-  Internals(book).userTags = tags;
-  CPageViewInfo* tag = tags->Add(6, RGB(255, 0, 0));
+  CUserTagManager* tags = book->GetUserTags();
+  tags->SetDrawTags(true);
+  CPageViewInfo* tag = CPageViewInfo::Create();
+  tag->page = 6;
+  tags->AddTag(tag, nullptr, RGB(255, 0, 0));
   TurnRect area = {0, 0, Internals(book).docRect.right - Internals(book).docRect.left,
                    Internals(book).docRect.bottom - Internals(book).docRect.top};
   auto* tool = new CPageTurnTool(area, CPageTurnTool::directionNormal | CPageTurnTool::stateDragging, 0, 0, 2,

@@ -19,10 +19,14 @@
 #include "book/render/PageImageRequest.h"
 #include "book/engine/tests/BookFixtures.h"
 #include "book/tests/BookTestSupport.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfArray.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/PdfCatalog.h"
 #include "engine/document/PdfDocument.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "tests/support/TestTempDir.h"
+#include "text/CPageViewInfo.h"
 #include "text/CTextService.h"
 
 #ifndef BOOK_PAGES_SAVED_FOLDER
@@ -128,31 +132,6 @@ public:
   std::vector<BookTalk*> talks;
 };
 
-class PageBookmarks : public CTavroBookmarkList {
-public:
-  explicit PageBookmarks(ManagerLog* log) : log(log) {}
-  void Bind(PdfDocument*, XPDUpdater*) override { log->calls.push_back("bookmarks.Bind"); }
-  void Clear() override { log->calls.push_back("bookmarks.Clear"); }
-  void RemoveStale() override { log->calls.push_back("bookmarks.RemoveStale"); }
-  ManagerLog* log;
-};
-
-class PageTags : public CUserTagManager {
-public:
-  explicit PageTags(ManagerLog* log) : log(log) {}
-  void LoadFromDocument(CArchive&) override {}
-  void RemoveTag(int index) override { log->calls.push_back("tags.RemoveTag " + std::to_string(index)); }
-  int LoadFromBookmarks(CTavroBookmarkList*) override {
-    log->calls.push_back("tags.LoadFromBookmarks");
-    return 0;
-  }
-  bool GetModified() override { return false; }
-  void SetModified(bool) override {}
-  bool GetSharedFlag() override { return false; }
-  void SetSharedFlag(bool) override {}
-  ManagerLog* log;
-};
-
 class PageEditor : public BookAnnotEditor {
 public:
   explicit PageEditor(ManagerLog* log) : log(log) {}
@@ -175,8 +154,6 @@ class PagesFactory : public RecordingFactory {
 public:
   BookAnnotEditor* CreateAnnotEditor() override { return new PageEditor(&log); }
   BookTalkClient* CreateTalkClient() override { return new PageTalkClient(&log); }
-  CTavroBookmarkList* CreateBookmarkList() override { return new PageBookmarks(&log); }
-  CUserTagManager* CreateUserTags() override { return new PageTags(&log); }
 };
 
 // The calls after the first one named `from`, in order.
@@ -438,10 +415,7 @@ TEST(BookPages, AfterACommandEveryManagerIsBackInStep) {
   const std::vector<std::string> calls = CallsFrom(factory.log, before);
   const std::vector<std::string> want = {"editor.Unbind",          "editor.Bind",
                                          "talk.RemoveReply T1 R1", "talk.QueueDelete T1",
-                                         "talk.QueueDelete T2",    "bookmarks.Clear",
-                                         "bookmarks.Bind",         "tags.RemoveTag -1",
-                                         "bookmarks.RemoveStale",  "tags.LoadFromBookmarks",
-                                         "annots.LoadPageAnnots 0"};
+                                         "talk.QueueDelete T2",    "annots.LoadPageAnnots 0"};
   size_t at = 0;
   for (const std::string& call : want) {
     const size_t found = IndexOf(calls, call);
@@ -449,6 +423,61 @@ TEST(BookPages, AfterACommandEveryManagerIsBackInStep) {
     EXPECT_GE(found, at) << call << " out of order";
     at = found;
   }
+}
+
+// Deleting a page takes its bookmark-list items with it: their elements leave the array and
+// their objects the saved file, and the tags are rebuilt from the items that stay.
+TEST(BookPages, DeletedPagesTakeTheirBookmarkItems) {
+  CBookTestApp app;
+  // Pages are objects 3 to 6, the items 7 to 10.
+  std::unique_ptr<CPDFBook> book =
+      OpenCopy("tagged.pdf",
+               BookmarkListPdf(
+                   4, {{1, "/T (one)"}, {2, "/T (two)"}, {3, "/T (three) /C [0 1 0]"}, {2, "/T (again)"}}));
+  ASSERT_TRUE(book);
+  CUserTagManager* tags = book->GetUserTags();
+  CTavroBookmarkList* list = book->GetBookmarkList();
+  ASSERT_EQ(list->GetItemCount(), 4);
+  ASSERT_EQ(tags->GetTagCount(), 4);
+
+  ASSERT_EQ(book->DeletePage(2), 1);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  ASSERT_EQ(tags->GetTagCount(), 2);
+  EXPECT_EQ(tags->GetTag(0)->page, 1);
+  EXPECT_EQ(tags->GetTag(0)->title, L"one");
+  EXPECT_EQ(tags->GetTag(1)->page, 2);  // the former page 3
+  EXPECT_EQ(tags->GetTag(1)->title, L"three");
+  EXPECT_EQ(tags->GetTag(1)->tagColor, 0x00FF00u);
+  EXPECT_EQ(list->FindItemByPage(2), 1);
+
+  const CString saved = WidePath(testTempDir() + "/tagged-saved.pdf");
+  ASSERT_EQ(book->Save(saved), 1);
+  PdfDocument doc(new ByteString(Narrow(saved).c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  EXPECT_EQ(doc.getNumPages(), 3);
+  PdfObject catalog, array, object;
+  doc.getXRef()->fetch(doc.getXRef()->rootNum, doc.getXRef()->rootGen, &catalog);
+  ASSERT_TRUE(catalog.isDict());
+  catalog.getDict()->lookup("TAVROBookmarks", &array);
+  ASSERT_TRUE(array.isArray());
+  ASSERT_EQ(array.getArray()->getLength(), 2);
+  for (int i = 0; i < 2; ++i) {
+    PdfObject item, page;
+    array.getArray()->get(i, &item);
+    ASSERT_TRUE(item.isDict());
+    item.getDict()->lookupRaw("P", &page);
+    ASSERT_TRUE(page.isRef());
+    EXPECT_EQ(page.getRefNum(), i == 0 ? 3 : 5);
+    page.release();
+    item.release();
+  }
+  for (int gone : {8, 10}) {
+    doc.getXRef()->fetch(gone, 0, &object);
+    EXPECT_FALSE(object.isDict()) << gone;
+    object.release();
+  }
+  array.release();
+  catalog.release();
 }
 
 TEST(BookPages, ACommandWhileRenderWorkersRunWaitsForThem) {

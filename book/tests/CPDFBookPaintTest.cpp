@@ -585,45 +585,25 @@ TEST(CPDFBookPaint, XorSelectionErasesItselfAndKeepsTwentyPages) {
   for (CTextSelection* s : Internals(b).selections) EXPECT_NE(s->pageNumber, 1);
 }
 
-// The tag manager as the book sees it: tags in the order they were added and the sorted index
-// (descending page, then descending index).
-class TagList : public CUserTagManager {
+// Tags put into the book's own manager, which it paints in its sorted order.
+class TagList {
 public:
-  ~TagList() override {
-    for (CPageViewInfo* t : tags) delete t;
-  }
+  explicit TagList(CUserTagManager* managerA) : manager(managerA) {}
   CPageViewInfo* Add(int page, unsigned color) {
-    CPageViewInfo* t = new CPageViewInfo;
-    t->page = page, t->tagColor = color;
-    tags.push_back(t);
-    sorted.clear();
-    for (size_t i = 0; i < tags.size(); ++i) sorted.push_back({tags[i], (int)i});
-    std::sort(sorted.begin(), sorted.end(), [](const CUserTagSortData& a, const CUserTagSortData& b) {
-      return a.tag->page != b.tag->page ? a.tag->page > b.tag->page : a.index > b.index;
-    });
+    CPageViewInfo* t = CPageViewInfo::Create();
+    t->page = page;
+    manager->AddTag(t, nullptr, color);
     return t;
   }
-  void LoadFromDocument(CArchive&) override {}
-  void RemoveTag(int) override {}
-  int LoadFromBookmarks(CTavroBookmarkList*) override { return 0; }
-  bool GetModified() override { return false; }
-  void SetModified(bool) override {}
-  bool GetSharedFlag() override { return shown; }
-  void SetSharedFlag(bool flag) override { shown = flag; }
-  int GetTagCount() override { return (int)tags.size(); }
-  CUserTagSortData* GetSortedTag(int position) override {
-    return position >= 0 && position < (int)sorted.size() ? &sorted[position] : nullptr;
-  }
-  int shown = 1;
-  std::vector<CPageViewInfo*> tags;
-  std::vector<CUserTagSortData> sorted;
+  void Hide() { manager->SetDrawTags(false); }
+  CUserTagManager* manager;
 };
 
-TagList* giveTags(CPDFBook* b) {
-  delete Internals(b).userTags;
-  TagList* tags = new TagList;
-  Internals(b).userTags = tags;
-  return tags;
+TagList giveTags(CPDFBook* b) {
+  CUserTagManager* manager = b->GetUserTags();
+  manager->RemoveTag(-1);
+  manager->SetDrawTags(true);
+  return TagList(manager);
 }
 
 // A tab's colour drawn at alpha 200 over the dark background or the white page: its own
@@ -645,10 +625,10 @@ TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
   PaintBook pb(FixturePath("paint.pdf"), 1, 10, 0);
   CPDFBook* b = pb.book;
   Internals(b).currentPage = 5;
-  TagList* tags = giveTags(b);
-  CPageViewInfo* shown = tags->Add(5, RGB(255, 0, 0));
-  CPageViewInfo* later = tags->Add(8, RGB(0, 255, 0));
-  CPageViewInfo* earlier = tags->Add(2, RGB(0, 0, 255));
+  TagList tags = giveTags(b);
+  CPageViewInfo* shown = tags.Add(5, RGB(255, 0, 0));
+  CPageViewInfo* later = tags.Add(8, RGB(0, 255, 0));
+  CPageViewInfo* earlier = tags.Add(2, RGB(0, 0, 255));
   pb.Relayout();
   std::unique_ptr<Canvas> painted(pb.NewCanvas());
   Canvas& canvas = *painted;
@@ -679,7 +659,7 @@ TEST(CPDFBookPaint, UserTagsAreTabsAtThePageEdgesThatThePointerFinds) {
   EXPECT_EQ(Internals(b).pageCursor, 0);
 
   // Hidden tags are neither drawn nor found.
-  tags->shown = 0;
+  tags.Hide();
   pb.Paint(canvas);
   EXPECT_EQ(canvas.Pixel(R + 1, T + 6), kBackground);
   EXPECT_EQ(b->HitTestUserTag(R + 1, T + 6), nullptr);
@@ -694,9 +674,9 @@ TEST(CPDFBookPaint, UserTagsOfASpreadStandAtItsOuterEdges) {
     CPDFBook* b = pb.book;
     Internals(b).spreadFirstPage = 2;
     Internals(b).readingOrderR2L = r2l;
-    TagList* tags = giveTags(b);
-    CPageViewInfo* left = tags->Add(2, RGB(255, 0, 0));   // slot 0: 7..22 below the top
-    CPageViewInfo* right = tags->Add(5, RGB(0, 255, 0));  // slot 1: 29..44, behind
+    TagList tags = giveTags(b);
+    CPageViewInfo* left = tags.Add(2, RGB(255, 0, 0));   // slot 0: 7..22 below the top
+    CPageViewInfo* right = tags.Add(5, RGB(0, 255, 0));  // slot 1: 29..44, behind
     pb.Relayout();
     std::unique_ptr<Canvas> painted(pb.NewCanvas());
     pb.Paint(*painted);

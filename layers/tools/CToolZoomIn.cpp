@@ -23,8 +23,8 @@ void CToolZoomIn::ZoomAt(int zoom, int x, int y) {
   const PagePoint at = book->ViewToPagePoint(x, y, &page);
   info.page = page;
   info.pointPage = page;
-  info.pdfX = at.x;
-  info.pdfY = at.y;
+  info.centerX = static_cast<float>(at.x);
+  info.centerY = static_cast<float>(at.y);
   // The host reads the request while the send lasts.
   host->SendMessage(kBookNotifyMessage, kBookShowViewInfo, reinterpret_cast<LPARAM>(&info));
 }

@@ -8,3 +8,10 @@ bool osWideToAnsiExact(std::wstring_view text, std::string& out) {
   }
   return true;
 }
+
+std::wstring osAnsiToWide(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'\xFFFD';
+  return out;
+}

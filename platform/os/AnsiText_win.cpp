@@ -23,3 +23,13 @@ bool osWideToAnsiExact(std::wstring_view text, std::string& out) {
     return false;
   return check == text;
 }
+
+std::wstring osAnsiToWide(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > 0x7FFFFFF) return std::wstring();
+  const int length = static_cast<int>(bytes.size());
+  const int n = ::MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), length, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), length, out.data(), n);
+  return out;
+}

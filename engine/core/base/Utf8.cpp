@@ -47,3 +47,38 @@ std::string utf8OfWide(std::wstring_view text) {
   }
   return out;
 }
+
+std::wstring utf16OfUtf8(std::string_view bytes) {
+  std::wstring out;
+  size_t i = 0;
+  auto continuation = [&](size_t k) { return k < bytes.size() && ((unsigned char)bytes[k] & 0xC0) == 0x80; };
+  while (i < bytes.size() && bytes[i] != '\0') {
+    const unsigned b = (unsigned char)bytes[i];
+    unsigned code = 0xFFFD;
+    size_t length = 1;
+    if (b < 0x80) {
+      code = b;
+    } else if (b >= 0xC2 && b < 0xE0 && continuation(i + 1)) {
+      code = ((b & 0x1Fu) << 6) | ((unsigned char)bytes[i + 1] & 0x3Fu);
+      length = 2;
+    } else if (b >= 0xE0 && b < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
+      code = ((b & 0x0Fu) << 12) | (((unsigned char)bytes[i + 1] & 0x3Fu) << 6) |
+             ((unsigned char)bytes[i + 2] & 0x3Fu);
+      length = 3;
+      if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) code = 0xFFFD;  // overlong or a surrogate
+    } else if (b >= 0xF0 && b < 0xF5 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+      code = ((b & 0x07u) << 18) | (((unsigned char)bytes[i + 1] & 0x3Fu) << 12) |
+             (((unsigned char)bytes[i + 2] & 0x3Fu) << 6) | ((unsigned char)bytes[i + 3] & 0x3Fu);
+      length = 4;
+      if (code < 0x10000 || code > 0x10FFFF) code = 0xFFFD;
+    }
+    if (code >= 0x10000) {
+      out += (wchar_t)(0xD800 + ((code - 0x10000) >> 10));
+      out += (wchar_t)(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += (wchar_t)code;
+    }
+    i += length;
+  }
+  return out;
+}

@@ -18,3 +18,8 @@ void appendUtf8(std::string& out, unsigned u);
 // The UTF-8 form of wide text: UTF-16 units on Windows, code points natively. A surrogate pair
 // becomes its code point; a lone surrogate, or a value that is no code point, becomes U+FFFD.
 std::string utf8OfWide(std::wstring_view text);
+
+// UTF-16 units (one per wchar_t in both builds) of UTF-8 text, up to its end or a NUL byte. A
+// byte that begins no well-formed sequence, an overlong form, a surrogate or a value past
+// U+10FFFF becomes U+FFFD; code points above U+FFFF become surrogate pairs.
+std::wstring utf16OfUtf8(std::string_view bytes);
