@@ -207,35 +207,40 @@ std::string taggedPdf(int pages, const std::vector<std::pair<int, std::string>>&
   return pdf.finishClassic("/Root 1 0 R");
 }
 
-// The pixels of the view whose own component leads by far, as a tab's colour drawn at alpha 200
-// over the white page or the background does: red, green and blue counts.
-struct TabPixels {
-  int red = 0, green = 0, blue = 0;
-};
+// A tag's colour as the book paints its tab: at alpha 200 over what lies below.
+uint32_t tabOver(uint32_t colour, uint32_t below) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t c = colour >> shift & 0xFF, b = below >> shift & 0xFF;
+    out |= ((c * 200 + b * 55 + 127) / 255) << shift;
+  }
+  return out;
+}
 
-TabPixels tabPixels(const kvgui::Image& image) {
-  TabPixels n;
-  for (uint32_t rgb : image.pixels) {
-    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
-    n.red += r > 150 && g < 100 && b < 100;
-    n.green += g > 150 && r < 100 && b < 100;
-    n.blue += b > 150 && r < 100 && g < 100;
+// The pixels of the image within 3 of the colour in every channel.
+int pixelsNear(const kvgui::Image& image, uint32_t rgb) {
+  int n = 0;
+  for (uint32_t p : image.pixels) {
+    bool within = true;
+    for (int shift = 0; shift <= 16; shift += 8)
+      within = within && std::abs(int(p >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= 3;
+    n += within;
   }
   return n;
 }
 
-TabPixels shownTabs(const std::string& file, const std::wstring& shot) {
-  TabPixels n;
+// The view of Kaviro.exe showing the file, captured and saved under the name.
+kvgui::Image shownView(const std::string& file, const std::wstring& shot) {
+  kvgui::Image image;
   Viewer v(file);
   EXPECT_NE(v.frame, nullptr);
-  if (!v.frame) return n;
+  if (!v.frame) return image;
   HWND view = ::GetDlgItem(v.frame, 0xE900);
   EXPECT_NE(view, nullptr);
-  if (!view) return n;
-  kvgui::Image image;
+  if (!view) return image;
   EXPECT_TRUE(kvgui::Capture(view, true, image));
   kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + shot);
-  return tabPixels(image);
+  return image;
 }
 
 }  // namespace
@@ -249,10 +254,14 @@ TEST(PanelsGui, UserTagsShowAsColouredTabs) {
     out << taggedPdf(3,
                      {{1, "/T (Red) /C [1 0 0]"}, {2, "/T (Green) /C [0 1 0]"}, {3, "/T (Blue) /C [0 0 1]"}});
   }
-  const TabPixels fromList = shownTabs(listed, L"user-tags-list.png");
-  EXPECT_GT(fromList.red, 20);
-  EXPECT_GT(fromList.green, 20);
-  EXPECT_GT(fromList.blue, 20);
+  // The shown page's tab reaches into the white page; the others stand over the background.
+  const kvgui::Image list = shownView(listed, L"user-tags-list.png");
+  ASSERT_GT(list.width, 0);
+  const uint32_t white = kvgui::Rgb(255, 255, 255), background = list.At(1, list.height - 2);
+  EXPECT_GT(pixelsNear(list, tabOver(kvgui::Rgb(255, 0, 0), white)), 100);
+  EXPECT_GT(pixelsNear(list, tabOver(kvgui::Rgb(255, 0, 0), background)), 100);
+  EXPECT_GT(pixelsNear(list, tabOver(kvgui::Rgb(0, 255, 0), background)), 100);
+  EXPECT_GT(pixelsNear(list, tabOver(kvgui::Rgb(0, 0, 255), background)), 100);
 
   // An archived record (page 2, blue) in the reader-data block after the document.
   std::string file = taggedPdf(2, {});
@@ -270,8 +279,9 @@ TEST(PanelsGui, UserTagsShowAsColouredTabs) {
     std::ofstream out(archived, std::ios::binary);
     out << file;
   }
-  const TabPixels fromArchive = shownTabs(archived, L"user-tags-archive.png");
-  EXPECT_GT(fromArchive.blue, 20);
-  EXPECT_EQ(fromArchive.red, 0);
-  EXPECT_EQ(fromArchive.green, 0);
+  const kvgui::Image one = shownView(archived, L"user-tags-archive.png");
+  ASSERT_GT(one.width, 0);
+  const uint32_t under = one.At(1, one.height - 2);
+  EXPECT_GT(pixelsNear(one, tabOver(kvgui::Rgb(0, 0, 255), under)), 100);
+  EXPECT_EQ(pixelsNear(one, tabOver(kvgui::Rgb(255, 0, 0), under)), 0);
 }

@@ -180,12 +180,12 @@ TEST(UserTagFiles, ImportReadsWhatTheFileHolds) {
   EXPECT_EQ(broken.GetTag(0)->title, L"a\xFFFD\xFFFD(b");
 
   // Centres past the file's 32-bit integer are clamped to it.
-  CUserTagManager far;
-  ASSERT_EQ(importText(far, "far.bmk",
+  CUserTagManager distant;
+  ASSERT_EQ(importText(distant, "distant.bmk",
                        "Count=1\r\nTitleU=f\r\nCenterPos=99999999999999,-99999999999999\r\nPage=1\r\n"),
             1);
-  EXPECT_FLOAT_EQ(far.GetTag(0)->centerX, 2147483.647f);
-  EXPECT_FLOAT_EQ(far.GetTag(0)->centerY, -2147483.648f);
+  EXPECT_FLOAT_EQ(distant.GetTag(0)->centerX, 2147483.647f);
+  EXPECT_FLOAT_EQ(distant.GetTag(0)->centerY, -2147483.648f);
 
   CUserTagManager none;
   EXPECT_EQ(none.ImportFromFile(tempFile("missing.bmk").c_str()), 0);
@@ -217,10 +217,10 @@ TEST(UserTagFiles, ExportWritesSafely) {
 
   // Centres beyond the written integer, and NaN, are clamped.
   CUserTagManager tags;
-  CPageViewInfo* far = tagOn(1);
-  far->centerX = 3.0e38f;
-  far->centerY = std::numeric_limits<float>::quiet_NaN();
-  tags.AddTag(far);
+  CPageViewInfo* distant = tagOn(1);
+  distant->centerX = 3.0e38f;
+  distant->centerY = std::numeric_limits<float>::quiet_NaN();
+  tags.AddTag(distant);
   CPageViewInfo* lineBreak = tagOn(2);
   tags.AddTag(lineBreak, L"two\r\nlines");
 
