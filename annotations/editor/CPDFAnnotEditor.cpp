@@ -405,6 +405,35 @@ int CPDFAnnotEditor::MarkAnnotRemoved(int index) {
   return 1;
 }
 
+int CPDFAnnotEditor::DeleteAnnot(int index) {
+  PdfAnnot* a = annotAt(index);
+  if (!a || !writer || a->ref.num <= 0) return 0;
+  const int page = a->pageNum, num = a->ref.num;
+  document->lock();
+  XPDObj* annots = GetPageAnnotsDict(page);
+  // The page's list was refreshed by the call above: it still holds the annotation at index.
+  a = annotAt(index);
+  int removed = 0;
+  if (annots && annots->value && annots->value->isArray() && a && a->ref.num == num) {
+    PdfArray* array = annots->value->getArray();
+    for (int i = array->getLength(); i-- > 0;) {
+      ScopedObject item;
+      array->getRaw(i, &item);
+      const int itemNum = item.isRef() ? item.getRefNum() : item.isXPDObj() && item.getXPDObj() ? item.getXPDObj()->num : 0;
+      if (itemNum == num) {
+        array->remove(i);
+        ++removed;
+      }
+    }
+    if (removed) {
+      MarkAnnotRemoved(index);
+      AddAnnotChangeRecord(a->pageNum, AnnotChangeRepaint, a->xMin, a->yMin, a->xMax, a->yMax);
+    }
+  }
+  document->unlock();
+  return removed;
+}
+
 int CPDFAnnotEditor::SetAnnotHidden(int index, bool hide) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;
