@@ -96,6 +96,19 @@ void SetKeys(bool ctrl, bool shift) {
   ::SetKeyboardState(keys);
 }
 
+// A talk client that hands a talk over to the caller who deletes it.
+struct ForgettingTalks : FakeTalkClient {
+  bool ForgetTalk(BookTalk* talk) override {
+    for (size_t i = 0; i < talks.size(); ++i)
+      if (talks[i].get() == talk) {
+        talks[i].release();
+        talks.erase(talks.begin() + (long)i);
+        return true;
+      }
+    return false;
+  }
+};
+
 struct ManagerFactory : BookManagerFactory {
   BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
@@ -180,14 +193,23 @@ protected:
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
   }
-  // A point on the left edge of an annotation's box, a quarter down: its body, no handle.
+  POINT OnPage(double x, double y) { return book->PageToViewPoint(1, (float)x, (float)y); }
+  // A point of an annotation's body that is none of its handles: on a rectangle's left edge a
+  // quarter down, on an ellipse's outline up and left, on the fixture's line and ink stroke.
   POINT Body(int id) {
+    CTavroAnnotation* a = A(id);
     const RECT r = ClientRect(id);
-    return POINT{r.left + 1, r.top + (r.bottom - r.top) / 4};
-  }
-  POINT Centre(int id) {
-    const RECT r = ClientRect(id);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    switch (a->type) {
+      case kAnnotTypeRectangle:
+        return POINT{r.left + 1, r.top + (r.bottom - r.top) / 4};
+      case kAnnotTypeEllipse:
+        return POINT{cx - (int)((r.right - r.left) / 2 * 0.7071), cy - (int)((r.bottom - r.top) / 2 * 0.7071)};
+      case kAnnotTypeInk:
+        return OnPage(175, 140);
+      default:
+        return POINT{cx, cy};
+    }
   }
   // One gesture: the moves and the release are queued, then the layer gets the press.
   BOOL Press(POINT at, const std::vector<POINT>& moves = {}, bool ctrl = false, bool shift = false,
@@ -251,7 +273,7 @@ TEST_F(AnnotLayerTest, CtrlPressTogglesAndOnlyAnAddedAnnotationIsPosted) {
 }
 
 TEST_F(AnnotLayerTest, APressBesideEveryAnnotationClearsTheSelectionOnce) {
-  const POINT empty = {Centre(10).x, ClientRect(10).bottom + 30};
+  const POINT empty = {(ClientRect(10).left + ClientRect(10).right) / 2, ClientRect(10).bottom + 30};
   EXPECT_FALSE(Press(empty));
   EXPECT_TRUE(Codes(0xE09).empty()) << "nothing selected: not taken, nothing sent";
   ASSERT_TRUE(Press(Body(10)));
@@ -266,18 +288,18 @@ TEST_F(AnnotLayerTest, APressBesideEveryAnnotationClearsTheSelectionOnce) {
 
 TEST_F(AnnotLayerTest, HighlightCommandsNeedUnlockedHighlightsByTheirAuthor) {
   EXPECT_FALSE(layer->CanEdit(kLayerEditSelection)) << "empty selection";
-  ASSERT_TRUE(Press(Centre(14)));
+  ASSERT_TRUE(Press(Body(14)));
   EXPECT_TRUE(layer->CanEdit(kLayerEditSelection));
   EXPECT_FALSE(layer->CanEdit(kLayerEditCopy));
-  ASSERT_TRUE(Press(Centre(20), {}, true));
+  ASSERT_TRUE(Press(Body(20), {}, true));
   EXPECT_FALSE(layer->CanEdit(kLayerEditSelection)) << "another author";
   layer->Deselect();
-  ASSERT_TRUE(Press(Centre(14)));
-  ASSERT_TRUE(Press(Centre(21), {}, true));
+  ASSERT_TRUE(Press(Body(14)));
+  ASSERT_TRUE(Press(Body(21), {}, true));
   EXPECT_EQ(layer->GetSelectedCount(), 2);
   EXPECT_FALSE(layer->CanEdit(kLayerEditSelection)) << "locked";
   layer->Deselect();
-  ASSERT_TRUE(Press(Centre(14)));
+  ASSERT_TRUE(Press(Body(14)));
   ASSERT_TRUE(Press(Body(10), {}, true));
   EXPECT_FALSE(layer->CanEdit(kLayerEditSelection)) << "another type";
 }
@@ -290,7 +312,7 @@ TEST_F(AnnotLayerTest, DeletingSendsEachIdThenTheEndAndSkipsNegativeIds) {
   loose->page = 1;
   loose->SetBBox(40, 60, 60, 80);
   ASSERT_EQ(manager->AddAnnot(loose), -5);
-  FakeTalkClient talks;
+  ForgettingTalks talks;
   Internals(book).talkClient = &talks;
   talks.NewTalk(L"talk-of-10");
   A(10)->SetTalkId(L"talk-of-10");
@@ -319,6 +341,7 @@ TEST_F(AnnotLayerTest, DeletingSendsEachIdThenTheEndAndSkipsNegativeIds) {
   EXPECT_FALSE(PdfRect(11, r)) << "the ellipse left its page";
   EXPECT_TRUE(PdfRect(12, r));
   EXPECT_TRUE(manager->GetModified());
+  Internals(book).talkClient = nullptr;
 }
 
 TEST_F(AnnotLayerTest, PropertiesAreAnnouncedInTheirOrder) {
@@ -335,7 +358,7 @@ TEST_F(AnnotLayerTest, PropertiesAreAnnouncedInTheirOrder) {
   };
   for (const Case& c : cases) {
     host.log.clear();
-    ASSERT_TRUE(Press(c.id == 10 ? Body(10) : Centre(c.id))) << c.id;
+    ASSERT_TRUE(Press(Body(c.id))) << c.id;
     std::vector<WPARAM> codes;
     for (const Notice& n : host.log)
       if (n.code >= 0xE01 && n.code <= 0xE09) codes.push_back(n.code);
@@ -360,12 +383,12 @@ TEST_F(AnnotLayerTest, DoubleClicksPostByType) {
     LPARAM value;
   };
   const Case cases[] = {
-      {Centre(18), TRUE, kBookAnnotsChanged, 0x70000012},
-      {Centre(19), TRUE, kBookAnnotChosen, (LPARAM)0x90000013},
+      {Body(18), TRUE, kBookAnnotsChanged, 0x70000012},
+      {Body(19), TRUE, kBookAnnotChosen, (LPARAM)0x90000013},
       {Body(10), TRUE, kBookAnnotsChanged, 0x0100000A},
       // The book's hit test never finds annotations with these records: the press is not taken.
-      {Centre(16), FALSE, 0, 0},
-      {Centre(17), FALSE, 0, 0},
+      {Body(16), FALSE, 0, 0},
+      {Body(17), FALSE, 0, 0},
   };
   for (const Case& c : cases) {
     host.log.clear();
@@ -429,7 +452,7 @@ TEST_F(AnnotLayerTest, CursorsOverHandlesLineEndsAndBodies) {
   EXPECT_TRUE(layer->OnMouseMove(0, Body(11)));
   EXPECT_EQ(book->GetPageCursor(), 215);
   // A line's ends are its handles.
-  ASSERT_TRUE(Press(Centre(12)));
+  ASSERT_TRUE(Press(Body(12)));
   auto* line = dynamic_cast<CTavroLineAnnot*>(A(12));
   ASSERT_TRUE(line);
   const POINT end = book->PageToViewPoint(1, (float)line->x2, (float)line->y2);
@@ -438,7 +461,7 @@ TEST_F(AnnotLayerTest, CursorsOverHandlesLineEndsAndBodies) {
   EXPECT_EQ(book->GetPageCursor(), 215);
   EXPECT_FALSE(layer->OnMouseMove(0, POINT{r.left, r.bottom + 30}));
   // A toggle-layer annotation is the toggle layer's: the book's hit test leaves it out.
-  EXPECT_FALSE(layer->OnMouseMove(0, Centre(16)));
+  EXPECT_FALSE(layer->OnMouseMove(0, Body(16)));
 }
 
 TEST_F(AnnotLayerTest, DraggingMovesTheSelectionIntoTheDocument) {
@@ -532,7 +555,7 @@ TEST_F(AnnotLayerTest, HandleTwoWithShiftKeepsTheAspect) {
 }
 
 TEST_F(AnnotLayerTest, ALineEndWithShiftSnapsAndIsWritten) {
-  ASSERT_TRUE(Press(Centre(12)));
+  ASSERT_TRUE(Press(Body(12)));
   auto* line = dynamic_cast<CTavroLineAnnot*>(A(12));
   ASSERT_TRUE(line);
   const POINT start = book->PageToViewPoint(1, (float)line->x1, (float)line->y1);

@@ -11,7 +11,33 @@
 
 namespace {
 
-using namespace kv::layers;
+using kv::layers::AnnotChangeValue;
+using kv::layers::AttachmentChosenValue;
+using kv::layers::Band;
+using kv::layers::CanEditHighlights;
+using kv::layers::ClampMoveOffset;
+using kv::layers::DecideSelect;
+using kv::layers::DoubleClickNotice;
+using kv::layers::DoubleClickOf;
+using kv::layers::HandleAnchor;
+using kv::layers::HandleCursor;
+using kv::layers::LineOctant;
+using kv::layers::MoveDrag;
+using kv::layers::NormalizePageRect;
+using kv::layers::NudgeOffset;
+using kv::layers::PageOffset;
+using kv::layers::PageOffsetOfMove;
+using kv::layers::Point;
+using kv::layers::PropertyCodes;
+using kv::layers::PropertyFacts;
+using kv::layers::ScaleRect;
+using kv::layers::SelectStep;
+using kv::layers::SelectedFacts;
+using kv::layers::SnapLineEnd;
+using kv::layers::TrackedCorner;
+using kv::layers::kAnnotDeleted;
+using kv::layers::kAnnotReshaped;
+using kv::layers::kAnnotSelected;
 
 // The move tracker sees the corners the rectangle tracker reports (its minimum size is 4 by 4)
 // and draws its ghost only once the drag has passed 4 pixels in one direction.
