@@ -410,24 +410,31 @@ int CPDFAnnotEditor::DeleteAnnot(int index) {
   if (!a || !writer || a->ref.num <= 0) return 0;
   const int page = a->pageNum, num = a->ref.num;
   document->lock();
+  // The area is repainted; the record is taken while the annotation is still listed.
+  AddAnnotChangeRecord(page, (a->flags & annotFlagPageDrawn) ? AnnotChangePageImage : AnnotChangeRepaint, a->xMin,
+                       a->yMin, a->xMax, a->yMax);
   XPDObj* annots = GetPageAnnotsDict(page);
-  // The page's list was refreshed by the call above: it still holds the annotation at index.
-  a = annotAt(index);
   int removed = 0;
-  if (annots && annots->value && annots->value->isArray() && a && a->ref.num == num) {
+  if (annots && annots->value && annots->value->isArray()) {
     PdfArray* array = annots->value->getArray();
     for (int i = array->getLength(); i-- > 0;) {
       ScopedObject item;
       array->getRaw(i, &item);
-      const int itemNum = item.isRef() ? item.getRefNum() : item.isXPDObj() && item.getXPDObj() ? item.getXPDObj()->num : 0;
+      const int itemNum = item.isRef()                             ? item.getRefNum()
+                          : item.isXPDObj() && item.getXPDObj() ? item.getXPDObj()->num
+                                                                 : 0;
       if (itemNum == num) {
         array->remove(i);
         ++removed;
       }
     }
-    if (removed) {
-      MarkAnnotRemoved(index);
-      AddAnnotChangeRecord(a->pageNum, AnnotChangeRepaint, a->xMin, a->yMin, a->xMax, a->yMax);
+  }
+  if (removed) {
+    // The page's list is made again from the shorter array.
+    PdfPage* p = document->getCatalog() ? document->getCatalog()->getPage(page) : nullptr;
+    if (p) {
+      p->setAnnots(annots->value);
+      if (currentPage == page) currentList = p->getAnnotList(true);
     }
   }
   document->unlock();
