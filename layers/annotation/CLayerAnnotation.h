@@ -86,6 +86,8 @@ public:
   static HCURSOR LoadLayerCursor(int id);
 
 protected:
+  static bool KeyHeld(int key);
+  static RECT NormalizedRect(RECT r);
   CTavroAnnotManager* Manager();
   CPDFAnnotEditor* Editor();
   bool HasDocument();
