@@ -159,6 +159,9 @@ void CLayerAnnotation::DeleteSelectedAnnots() {
   if (!HasDocument()) return;
   CPDFAnnotEditor* editor = Editor();
   BookTalkClient* talks = book->GetTalkClient();
+  // Taking an annotation off its page makes the page's annotation list again: no render worker
+  // may be drawing from the old one meanwhile.
+  if (editor) book->StopBackgroundWork();
   bool deleted = false;
   for (const auto& entry : Selection()) {
     CTavroAnnotation* annot = entry.first;
