@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Within int a diagonal end lies as far along both axes.
   const kv::layers::Point snapped = kv::layers::SnapLineEnd(a, b);
   const long long sdx = (long long)snapped.x - a.x, sdy = (long long)snapped.y - a.y;
-  const bool cut = snapped.x == INT_MAX || snapped.x == INT_MIN || snapped.y == INT_MAX || snapped.y == INT_MIN;
+  const bool cut =
+      snapped.x == INT_MAX || snapped.x == INT_MIN || snapped.y == INT_MAX || snapped.y == INT_MIN;
   if (!cut && sdx != 0 && sdy != 0 && sdx != sdy && sdx != -sdy) std::abort();
   kv::layers::TrackedCorner(a, b, in.below(65), in.below(65));
   kv::layers::MoveDrag drag;

@@ -411,8 +411,8 @@ int CPDFAnnotEditor::DeleteAnnot(int index) {
   const int page = a->pageNum, num = a->ref.num;
   document->lock();
   // The area is repainted; the record is taken while the annotation is still listed.
-  AddAnnotChangeRecord(page, (a->flags & annotFlagPageDrawn) ? AnnotChangePageImage : AnnotChangeRepaint, a->xMin,
-                       a->yMin, a->xMax, a->yMax);
+  AddAnnotChangeRecord(page, (a->flags & annotFlagPageDrawn) ? AnnotChangePageImage : AnnotChangeRepaint,
+                       a->xMin, a->yMin, a->xMax, a->yMax);
   XPDObj* annots = GetPageAnnotsDict(page);
   int removed = 0;
   if (annots && annots->value && annots->value->isArray()) {
@@ -420,9 +420,9 @@ int CPDFAnnotEditor::DeleteAnnot(int index) {
     for (int i = array->getLength(); i-- > 0;) {
       ScopedObject item;
       array->getRaw(i, &item);
-      const int itemNum = item.isRef()                             ? item.getRefNum()
+      const int itemNum = item.isRef()                          ? item.getRefNum()
                           : item.isXPDObj() && item.getXPDObj() ? item.getXPDObj()->num
-                                                                 : 0;
+                                                                : 0;
       if (itemNum == num) {
         array->remove(i);
         ++removed;

@@ -660,7 +660,8 @@ std::wstring WriteAnnotBook() {
       streamObject(content),
       "<< /Type /Annot /Subtype /Square /P 3 0 R /Rect [100 500 200 600] /C [0 0 1] /IC [0.8 0.9 1] /F 4 >>",
       "<< /Type /Annot /Subtype /Circle /P 3 0 R /Rect [300 500 400 600] /C [1 0 0] /F 4 >>",
-      "<< /Type /Annot /Subtype /Line /P 3 0 R /Rect [90 290 310 360] /L [100 300 300 350] /C [0 0.5 0] /F 4 >>",
+      "<< /Type /Annot /Subtype /Line /P 3 0 R /Rect [90 290 310 360] /L [100 300 300 350] /C [0 0.5 0] /F 4 "
+      ">>",
       "<< /Type /Annot /Subtype /Highlight /P 3 0 R /Rect [100 100 250 120] "
       "/QuadPoints [100 120 250 120 100 100 250 100] /C [1 1 0] /T (KXhighlight) /F 4 >>"};
   const std::string pdf = makePdf(objects);

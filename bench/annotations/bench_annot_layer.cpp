@@ -68,12 +68,14 @@ std::string makePage() {
     const int ap = num++;
     f.stream(ap, "/Type /XObject /Subtype /Form /BBox [0 0 24 24]", ops);
     const int annot = num++;
-    f.object(annot, std::string("<< /Type /Annot ") +
-                        (square ? "/Subtype /Square /C [1 0 0]" : "/Subtype /Text /C [1 1 0] /Contents (note)") +
-                        " " + rect + " /F 4 /P 3 0 R /AP << /N " + std::to_string(ap) + " 0 R >> >>");
+    f.object(annot,
+             std::string("<< /Type /Annot ") +
+                 (square ? "/Subtype /Square /C [1 0 0]" : "/Subtype /Text /C [1 1 0] /Contents (note)") +
+                 " " + rect + " /F 4 /P 3 0 R /AP << /N " + std::to_string(ap) + " 0 R >> >>");
     annots += std::to_string(annot) + " 0 R ";
   }
-  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [" + annots + "] >>");
+  f.object(
+      3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [" + annots + "] >>");
   return f.finishClassic("/Root 1 0 R");
 }
 
@@ -204,7 +206,8 @@ int wmain(int argc, wchar_t** argv) {
   printf("move ghost redrawn (erase + draw)  median %.3f ms (target under 16 ms)\n", ghost);
   printf("view paint, layer drawing          median %.3f ms\n", withLayer);
   printf("view paint, SetVisible(0)          median %.3f ms\n", without);
-  printf("ratio                              %.2f (target within 1.2)\n", without > 0 ? withLayer / without : 0.0);
+  printf("ratio                              %.2f (target within 1.2)\n",
+         without > 0 ? withLayer / without : 0.0);
   Internals(book).view->host = nullptr;
   delete book;
   host.DestroyWindow();

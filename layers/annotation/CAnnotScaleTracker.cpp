@@ -42,8 +42,8 @@ void CAnnotScaleTracker::OnChangedRect(const CRect&) {
   if (!dc) return;
   if (ghostShown) Draw(dc);
   point = mouse;
-  const kv::layers::Band b = kv::layers::ScaleRect(BandOf(initial), handle, mouse, ::GetKeyState(VK_SHIFT) < 0,
-                                                   ::GetKeyState(VK_CONTROL) < 0);
+  const kv::layers::Band b = kv::layers::ScaleRect(
+      BandOf(initial), handle, mouse, ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0);
   current = RECT{b.left, b.top, b.right, b.bottom};
   Draw(dc);
   ghostShown = true;

@@ -25,7 +25,8 @@ int IdOf(void* value) { return static_cast<int>(reinterpret_cast<intptr_t>(value
 
 }  // namespace
 
-CLayerAnnotation::CLayerAnnotation(CPDFBook* book, CWnd* host) : CLayerBase(L"ANNOTATION", book, host), selection(10) {
+CLayerAnnotation::CLayerAnnotation(CPDFBook* book, CWnd* host)
+    : CLayerBase(L"ANNOTATION", book, host), selection(10) {
   selection.InitHashTable(10);
 }
 

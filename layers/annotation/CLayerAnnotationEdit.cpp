@@ -50,8 +50,8 @@ int CLayerAnnotation::MoveSelectionBy(int dx, int dy) {
       int onPage = page;
       return book->ViewToPagePoint(x, y, &onPage);
     };
-    const kv::layers::PageOffset offset =
-        kv::layers::ClampMoveOffset(annot->box, crop[2], crop[3], kv::layers::PageOffsetOfMove(toPage, dx, dy));
+    const kv::layers::PageOffset offset = kv::layers::ClampMoveOffset(
+        annot->box, crop[2], crop[3], kv::layers::PageOffsetOfMove(toPage, dx, dy));
     if (!annot->MoveBy(offset.dx, offset.dy)) continue;
     annot->ReleaseAppearanceImage(book);
     ++moved;
@@ -213,10 +213,10 @@ void CLayerAnnotation::AnnounceProperties(CTavroAnnotation* annot) {
         Notify(code, (LPARAM)freeText->textColor, false);
         break;
       case kv::layers::kPropFontSize:
-        text.Format(L"%d pt", static_cast<int>(std::isfinite(freeText->fontSize) &&
-                                                       std::fabs(freeText->fontSize) < 1e9
-                                                   ? freeText->fontSize
-                                                   : 0));
+        text.Format(L"%d pt",
+                    static_cast<int>(std::isfinite(freeText->fontSize) && std::fabs(freeText->fontSize) < 1e9
+                                         ? freeText->fontSize
+                                         : 0));
         Notify(code, (LPARAM)&text, false);
         break;
       case kv::layers::kPropFontName:

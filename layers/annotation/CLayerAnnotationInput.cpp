@@ -68,7 +68,8 @@ BOOL CLayerAnnotation::OnLButtonDown(UINT, POINT point) {
     if (accepted && tracker.started) {
       if (MoveSelectionBy(tracker.offset.x, tracker.offset.y) > 0) {
         Manager()->SetModified(true);
-        Notify(kBookAnnotsChanged, (LPARAM)kv::layers::AnnotChangeValue(kv::layers::kAnnotReshaped, -1), true);
+        Notify(kBookAnnotsChanged, (LPARAM)kv::layers::AnnotChangeValue(kv::layers::kAnnotReshaped, -1),
+               true);
         host->Invalidate(TRUE);
       }
     }
@@ -109,7 +110,8 @@ BOOL CLayerAnnotation::OnMouseMove(UINT, POINT point) {
 BOOL CLayerAnnotation::OnLButtonDblClk(UINT, POINT point) {
   if (!HasDocument()) return FALSE;
   const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
-  auto* annot = dynamic_cast<CTavroAnnotation*>(book->FindAnnotationAt(point.x + origin.x, point.y + origin.y));
+  auto* annot =
+      dynamic_cast<CTavroAnnotation*>(book->FindAnnotationAt(point.x + origin.x, point.y + origin.y));
   if (!annot) return FALSE;
   const kv::layers::DoubleClickNotice notice = kv::layers::DoubleClickOf(
       annot->type, annot->toggleLayer || annot->dragDrop, Manager()->GetAnnotId(annot), annot->objNum);

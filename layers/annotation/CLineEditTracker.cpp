@@ -6,7 +6,8 @@
 #include "layers/annotation/CLayerAnnotation.h"
 #include "platform/mfc/window/CWnd.h"
 
-CLineEditTracker::CLineEditTracker(CWnd* host, CPDFBook* book, int fixedX, int fixedY, int movingX, int movingY)
+CLineEditTracker::CLineEditTracker(CWnd* host, CPDFBook* book, int fixedX, int fixedY, int movingX,
+                                   int movingY)
     : host(host), book(book), bookView(book ? book->GetBookView() : nullptr) {
   m_sizeMin = CSize(kv::layers::kLineTrackerMinimum, kv::layers::kLineTrackerMinimum);
   fixed = {fixedX, fixedY};

@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int CutToInt(long long v) { return static_cast<int>(std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX)); }
+int CutToInt(long long v) {
+  return static_cast<int>(std::min<long long>(std::max<long long>(v, INT_MIN), INT_MAX));
+}
 
 long long Distance(int from, int to) { return static_cast<long long>(to) - from; }
 
@@ -132,8 +134,9 @@ int LineOctant(int dx, int dy) {
 Point SnapLineEnd(Point fixed, Point moving) {
   const long long dx = Distance(fixed.x, moving.x), dy = Distance(fixed.y, moving.y);
   if (dx == 0 || dy == 0) return moving;
-  const int octant = LineOctant(static_cast<int>(std::max<long long>(std::min<long long>(dx, INT_MAX), INT_MIN)),
-                                static_cast<int>(std::max<long long>(std::min<long long>(dy, INT_MAX), INT_MIN)));
+  const int octant =
+      LineOctant(static_cast<int>(std::max<long long>(std::min<long long>(dx, INT_MAX), INT_MIN)),
+                 static_cast<int>(std::max<long long>(std::min<long long>(dy, INT_MAX), INT_MIN)));
   switch (octant) {
     case 0:
     case 4:
@@ -145,7 +148,8 @@ Point SnapLineEnd(Point fixed, Point moving) {
       break;
   }
   const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-  const long long d = std::llabs(static_cast<long long>(TruncDouble(std::cos(octant * 45.0 * kPi / 180.0) * length)));
+  const long long d =
+      std::llabs(static_cast<long long>(TruncDouble(std::cos(octant * 45.0 * kPi / 180.0) * length)));
   const long long sx = octant == 1 || octant == 7 ? 1 : -1;
   const long long sy = octant == 1 || octant == 3 ? 1 : -1;
   return Point{CutToInt(fixed.x + sx * d), CutToInt(fixed.y + sy * d)};

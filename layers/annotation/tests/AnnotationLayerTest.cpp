@@ -70,7 +70,7 @@ public:
         code == kBookQueryZoom)
       return 0;
     Notice n = {code, value, L"", !::InSendMessage()};
-    if (CarriesText(code) && value) n.text = (LPCWSTR)*reinterpret_cast<const CString*>(value);
+    if (CarriesText(code) && value) n.text = (LPCWSTR) * reinterpret_cast<const CString*>(value);
     log.push_back(n);
     return 0;
   }
@@ -122,17 +122,21 @@ AnnotDocSpec LayerFixture() {
       /*11*/ "/Subtype /Circle /Rect [120 200 180 260] /C [1 0 0] /T (Ann)",
       /*12*/ "/Subtype /Line /Rect [20 100 120 160] /L [30 110 110 150] /C [0 0.5 0] /T (Ann)",
       /*13*/ "/Subtype /Ink /Rect [150 100 200 150] /InkList [[155 105 175 140 195 110]] /C [0 0 0]",
-      /*14*/ "/Subtype /Highlight /Rect [20 20 100 40] /QuadPoints [20 40 100 40 20 20 100 20] /C [1 1 0] "
-             "/T (KXhighlight)",
+      /*14*/
+      "/Subtype /Highlight /Rect [20 20 100 40] /QuadPoints [20 40 100 40 20 20 100 20] /C [1 1 0] "
+      "/T (KXhighlight)",
       /*15*/ "/Subtype /Square /Rect [220 200 280 260] /F 132 /C [0 0 0] /T (Ann)",
       /*16*/ "/Subtype /Square /Rect [200 20 230 50] /F 131076 /TAVRO_TOGGLELAYER.GROUP (g) /C [0 0 0]",
       /*17*/ "/Subtype /Square /Rect [240 20 270 50] /F 262148 /TAVRO_DRAGNDROP.TYPE /Drag /C [0 0 0]",
-      /*18*/ "/Subtype /FreeText /Rect [200 100 290 140] /DA (/Helv 14 Tf 1 0 0 rg) /Contents (Hi) /C [0 0 1]",
+      /*18*/
+      "/Subtype /FreeText /Rect [200 100 290 140] /DA (/Helv 14 Tf 1 0 0 rg) /Contents (Hi) /C [0 0 1]",
       /*19*/ "/Subtype /FileAttachment /Rect [270 60 290 80] /FS << /F (a.txt) >>",
-      /*20*/ "/Subtype /Highlight /Rect [110 20 150 40] /QuadPoints [110 40 150 40 110 20 150 20] /C [1 1 0] "
-             "/T (Other)",
-      /*21*/ "/Subtype /Highlight /Rect [160 20 190 40] /QuadPoints [160 40 190 40 160 20 190 20] /C [1 1 0] "
-             "/T (KXhighlight) /F 132",
+      /*20*/
+      "/Subtype /Highlight /Rect [110 20 150 40] /QuadPoints [110 40 150 40 110 20 150 20] /C [1 1 0] "
+      "/T (Other)",
+      /*21*/
+      "/Subtype /Highlight /Rect [160 20 190 40] /QuadPoints [160 40 190 40 160 20 190 20] /C [1 1 0] "
+      "/T (KXhighlight) /F 132",
       /*22*/ "/Subtype /Text /Rect [10 270 30 290] /Contents (Note)",
   };
   return spec;
@@ -204,7 +208,8 @@ protected:
       case kAnnotTypeRectangle:
         return POINT{r.left + 1, r.top + (r.bottom - r.top) / 4};
       case kAnnotTypeEllipse:
-        return POINT{cx - (int)((r.right - r.left) / 2 * 0.7071), cy - (int)((r.bottom - r.top) / 2 * 0.7071)};
+        return POINT{cx - (int)((r.right - r.left) / 2 * 0.7071),
+                     cy - (int)((r.bottom - r.top) / 2 * 0.7071)};
       case kAnnotTypeInk:
         return OnPage(175, 140);
       default:
@@ -440,8 +445,8 @@ TEST_F(AnnotLayerTest, CursorsOverHandlesLineEndsAndBodies) {
   RECT h = book->PageToViewRect(1, inner);
   if (h.top > h.bottom) std::swap(h.top, h.bottom);
   const int mx = (h.left + h.right) / 2, my = (h.top + h.bottom) / 2;
-  const POINT handles[8] = {{h.left, h.top},  {h.right, h.top}, {h.right, h.bottom}, {h.left, h.bottom},
-                            {mx, h.top},      {h.right, my},    {mx, h.bottom},      {h.left, my}};
+  const POINT handles[8] = {{h.left, h.top}, {h.right, h.top}, {h.right, h.bottom}, {h.left, h.bottom},
+                            {mx, h.top},     {h.right, my},    {mx, h.bottom},      {h.left, my}};
   const int cursors[8] = {30983, 30984, 30983, 30984, 30985, 30986, 30985, 30986};
   for (int i = 0; i < 8; ++i) {
     book->ClearPageCursor();

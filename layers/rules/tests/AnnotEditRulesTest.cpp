@@ -21,6 +21,9 @@ using kv::layers::DoubleClickNotice;
 using kv::layers::DoubleClickOf;
 using kv::layers::HandleAnchor;
 using kv::layers::HandleCursor;
+using kv::layers::kAnnotDeleted;
+using kv::layers::kAnnotReshaped;
+using kv::layers::kAnnotSelected;
 using kv::layers::LineOctant;
 using kv::layers::MoveDrag;
 using kv::layers::NormalizePageRect;
@@ -31,13 +34,10 @@ using kv::layers::Point;
 using kv::layers::PropertyCodes;
 using kv::layers::PropertyFacts;
 using kv::layers::ScaleRect;
-using kv::layers::SelectStep;
 using kv::layers::SelectedFacts;
+using kv::layers::SelectStep;
 using kv::layers::SnapLineEnd;
 using kv::layers::TrackedCorner;
-using kv::layers::kAnnotDeleted;
-using kv::layers::kAnnotReshaped;
-using kv::layers::kAnnotSelected;
 
 // The move tracker sees the corners the rectangle tracker reports (its minimum size is 4 by 4)
 // and draws its ghost only once the drag has passed 4 pixels in one direction.
@@ -48,12 +48,12 @@ TEST(AnnotMoveTracker, GhostOffsetFollowsTheReportedCornerPastTheThreshold) {
     Point offset;
   };
   const Case cases[] = {
-      {{103, 110}, true, {4, 10}},     // 3 right is reported as the minimum 4
-      {{100, 90}, true, {4, -10}},     // no horizontal movement counts as positive
-      {{102, 103}, false, {0, 0}},     // reported as (4, 4): not past 4
-      {{96, 104}, false, {0, 0}},      // (-4, 4)
-      {{95, 100}, true, {-5, 4}},      // 5 left passes
-      {{100, 100}, false, {0, 0}},     // the press point itself
+      {{103, 110}, true, {4, 10}},  // 3 right is reported as the minimum 4
+      {{100, 90}, true, {4, -10}},  // no horizontal movement counts as positive
+      {{102, 103}, false, {0, 0}},  // reported as (4, 4): not past 4
+      {{96, 104}, false, {0, 0}},   // (-4, 4)
+      {{95, 100}, true, {-5, 4}},   // 5 left passes
+      {{100, 100}, false, {0, 0}},  // the press point itself
       {{INT_MAX, 100}, true, {INT_MAX - 100, 4}},
   };
   for (const Case& c : cases) {
@@ -76,7 +76,8 @@ TEST(AnnotMoveTracker, GhostOffsetFollowsTheReportedCornerPastTheThreshold) {
 
 TEST(AnnotScaleTracker, HandleAnchorsTakeIntegerMiddles) {
   const Band r = {11, -7, 100, 50};
-  const Point expected[8] = {{11, -7}, {100, -7}, {100, 50}, {11, 50}, {55, -7}, {100, 21}, {55, 50}, {11, 21}};
+  const Point expected[8] = {{11, -7}, {100, -7}, {100, 50}, {11, 50},
+                             {55, -7}, {100, 21}, {55, 50},  {11, 21}};
   for (int h = 0; h < 8; ++h) {
     const Point a = HandleAnchor(r, h);
     EXPECT_EQ(a.x, expected[h].x) << "handle " << h;
@@ -115,7 +116,13 @@ TEST(AnnotScaleTracker, EdgesFollowTheHandleWithShiftAspectAndCtrlCentre) {
       // An annotation of no width or height takes the ratio 1 on that axis.
       {"zero width", {10, 10, 10, 60}, 2, {30, 110}, true, false, {10, 10, 10, 110}},
       {"zero height", {10, 10, 60, 10}, 2, {110, 30}, true, false, {10, 10, 110, 10}},
-      {"no size at all: the width stays with Shift", {10, 10, 10, 10}, 0, {0, 0}, true, true, {10, 0, 10, 20}},
+      {"no size at all: the width stays with Shift",
+       {10, 10, 10, 10},
+       0,
+       {0, 0},
+       true,
+       true,
+       {10, 0, 10, 20}},
       {"not a handle", r, 8, {150, 60}, true, true, r},
   };
   for (const Case& c : cases) {
@@ -136,8 +143,8 @@ TEST(AnnotLineTracker, ShiftSnapsTheMovingEndToTheNearestOctant) {
   struct Case {
     const char* what;
     Point moving;
-    int octant;      // a diagonal's octant, -1 for a straight line
-    Point snapped;   // a straight line's end
+    int octant;     // a diagonal's octant, -1 for a straight line
+    Point snapped;  // a straight line's end
   };
   const Point fixed = {100, 100};
   const Case cases[] = {
@@ -160,7 +167,8 @@ TEST(AnnotLineTracker, ShiftSnapsTheMovingEndToTheNearestOctant) {
       continue;
     }
     const double dx = c.moving.x - fixed.x, dy = c.moving.y - fixed.y;
-    const int d = std::abs(static_cast<int>(std::cos(c.octant * 3.14159265358979323846 / 4) * std::sqrt(dx * dx + dy * dy)));
+    const int d = std::abs(
+        static_cast<int>(std::cos(c.octant * 3.14159265358979323846 / 4) * std::sqrt(dx * dx + dy * dy)));
     EXPECT_GT(d, 0) << c.what;
     const int sx = c.octant == 1 || c.octant == 7 ? 1 : -1;
     const int sy = c.octant == 1 || c.octant == 3 ? 1 : -1;
