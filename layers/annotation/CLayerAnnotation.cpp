@@ -8,6 +8,7 @@
 #include "annotations/AnnotTextUtils.h"
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "layers/CToolBase.h"

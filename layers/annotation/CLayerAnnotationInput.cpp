@@ -159,7 +159,7 @@ int CLayerAnnotation::OnToolHitTest(POINT point, tagTOOLINFOW* info) {
   return static_cast<int>(reinterpret_cast<intptr_t>(annot));
 }
 
-BOOL CLayerAnnotation::OnKeyHeld(UINT key, UINT, UINT) {
+BOOL CLayerAnnotation::OnKeyDown(UINT key, UINT, UINT) {
   if (!HasDocument()) return FALSE;
   kv::layers::Point step;
   if (!kv::layers::NudgeOffset(key, KeyHeld(VK_SHIFT), &step)) return FALSE;
