@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "GuiHarness.h"
+#include "app/ReaderBookServices.h"
 #include "app/tests/TemplateHost.h"
 #include "book/BookInternals.h"
 #include "book/BookManagers.h"
@@ -672,6 +674,28 @@ std::wstring WriteAnnotBook() {
   return path;
 }
 
+// The annotation book open in the view with the program's own managers, single page, the hand.
+CQuorrelView* OpenAnnotBook() {
+  // The window's book is made with the window: it starts again with the program's factory.
+  App().Close();
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  const bool opened = App().Start() && App().OpenDocumentFile(WriteAnnotBook().c_str()) != nullptr;
+  SetBookManagerFactory(previous);
+  if (!opened) return nullptr;
+  CQuorrelView* view = App().View();
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  App().Frame()->SendMessage(WM_COMMAND, 32842);
+  Settle(view);
+  return view;
+}
+
+void Shot(CWnd* view, const wchar_t* name) {
+  kvgui::Image image;
+  if (kvgui::Capture(view->m_hWnd, true, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+}
+
 void HoldKeys(bool shift) {
   BYTE keys[256];
   ::GetKeyboardState(keys);
@@ -686,11 +710,8 @@ void HoldKeys(bool shift) {
 // drag moves, a handle with Shift scales, a line's end with Shift snaps, and what changed is in
 // the document the view's book writes.
 TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheView) {
-  ASSERT_TRUE(App().OpenDocumentFile(WriteAnnotBook().c_str()));
-  CQuorrelView* view = App().View();
-  App().Frame()->SendMessage(WM_COMMAND, 32803);
-  App().Frame()->SendMessage(WM_COMMAND, 32842);
-  Settle(view);
+  CQuorrelView* view = OpenAnnotBook();
+  ASSERT_NE(view, nullptr);
   CPDFBook* book = view->book;
   ASSERT_NE(book, nullptr);
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
@@ -725,6 +746,7 @@ TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheVie
   press(body, {}, false);
   EXPECT_EQ(layer->GetFirstSelected(), square);
   EXPECT_GT(Differences(plain, ClientPixels(view)), 300u) << "the hatched frame and eight handles";
+  Shot(view, L"annotation-layer-selected.png");
 
   // 100 pixels to the right (and, as the tracker reports no vertical movement, its minimum of 4
   // pixels down).
@@ -753,6 +775,7 @@ TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheVie
   press(end, {{end.x + 4, end.y + 4}, {start.x + 300, start.y + 100}}, true);
   EXPECT_NEAR(line->y2, line->y1, 0.8);
   EXPECT_NEAR(line->x2, line->x1 + 300 * pointsPerPixel, 1);
+  Shot(view, L"annotation-layer-edited.png");
 
   // The document's own annotations follow.
   ASSERT_GE(editor->LockPage(1), 0);
@@ -772,11 +795,8 @@ TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheVie
 // selection of unlocked highlights by "KXhighlight". Then the menu's command deletes them; over
 // the ellipse it stays greyed and the ellipse stays.
 TEST_F(ViewLayers, TheDeleteCommandTakesTheSelectedHighlightsOffThePage) {
-  ASSERT_TRUE(App().OpenDocumentFile(WriteAnnotBook().c_str()));
-  CQuorrelView* view = App().View();
-  App().Frame()->SendMessage(WM_COMMAND, 32803);
-  App().Frame()->SendMessage(WM_COMMAND, 32842);
-  Settle(view);
+  CQuorrelView* view = OpenAnnotBook();
+  ASSERT_NE(view, nullptr);
   CPDFBook* book = view->book;
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
   ASSERT_TRUE(manager);
