@@ -182,7 +182,7 @@ int wmain(int argc, wchar_t** argv) {
     paint();
     book->WaitRenderIdle();
   }
-  std::vector<double> shown, hidden;
+  std::vector<double> shown, hidden, bookAlone, layerAlone;
   for (int round = 0; round < rounds; ++round) {
     layer.SetVisible(1);
     auto start = std::chrono::steady_clock::now();
@@ -192,6 +192,16 @@ int wmain(int argc, wchar_t** argv) {
     start = std::chrono::steady_clock::now();
     paint();
     hidden.push_back(msSince(start));
+    // The two parts apart: the book's paint, and the layer's paint with its drawing on.
+    start = std::chrono::steady_clock::now();
+    book->Draw(memory, &client);
+    GdiFlush();
+    bookAlone.push_back(msSince(start));
+    layer.SetVisible(1);
+    start = std::chrono::steady_clock::now();
+    layer.Paint(&dc);
+    GdiFlush();
+    layerAlone.push_back(msSince(start));
   }
   layer.SetVisible(1);
   dc.Detach();
@@ -206,6 +216,8 @@ int wmain(int argc, wchar_t** argv) {
   printf("move ghost redrawn (erase + draw)  median %.3f ms (target under 16 ms)\n", ghost);
   printf("view paint, layer drawing          median %.3f ms\n", withLayer);
   printf("view paint, SetVisible(0)          median %.3f ms\n", without);
+  printf("  of which the book's paint          median %.3f ms, the layer's paint %.3f ms\n", median(bookAlone),
+         median(layerAlone));
   printf("ratio                              %.2f (target within 1.2)\n",
          without > 0 ? withLayer / without : 0.0);
   Internals(book).view->host = nullptr;
