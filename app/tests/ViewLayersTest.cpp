@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "layers/tools/CToolAnnotCreator.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
+#include "tests/support/TestPaths.h"
 #include "text/CTextSelection.h"
 
 namespace {
@@ -788,7 +790,29 @@ TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheVie
   ASSERT_GE(lineIndex, 0);
   ASSERT_TRUE(editor->GetAnnotRect(lineIndex, &pdf[0], &pdf[1], &pdf[2], &pdf[3], false));
   EXPECT_LT(pdf[3] - pdf[1], 20) << "a horizontal line's box is flat";
+  ASSERT_GE(editor->FindAnnotByRef(5), 0);
+  ASSERT_TRUE(editor->GetAnnotRect(editor->FindAnnotByRef(5), &pdf[0], &pdf[1], &pdf[2], &pdf[3], false));
   editor->UnlockPage();
+
+  // The highlight by "KXhighlight" is selected and deleted with the menu's command.
+  RECT h = clientOf(manager->FindAnnot(8)->box);
+  press(POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, {}, false);
+  App().Frame()->SendMessage(WM_COMMAND, 32938);
+  Settle(view);
+  EXPECT_EQ(manager->FindAnnot(8), nullptr);
+
+#ifdef KAVIRO_ANNOTATION_COPY
+  // A copy as the program writes it, for the host's qpdf and mutool (kv_annotation_layer_copy_check):
+  // the rectangle and the line as the book holds them now, the highlight gone.
+  const std::string folder = KAVIRO_ANNOTATION_COPY;
+  const std::wstring copy = std::wstring(folder.begin(), folder.end()) + L"\\copy.pdf";
+  ::DeleteFileW(copy.c_str());
+  ASSERT_EQ(book->SaveCopyAs(copy.c_str()), 1);
+  std::ofstream expected(folder + "\\expected.txt");
+  expected << "rect 5 " << pdf[0] << " " << pdf[1] << " " << pdf[2] << " " << pdf[3] << "\n";
+  expected << "line 7 " << line->x1 << " " << line->y1 << " " << line->x2 << " " << line->y2 << "\n";
+  expected << "gone 8\n";
+#endif
 }
 
 // Delete (32938) is enabled while a layer can edit its selection: for the annotation layer a

@@ -216,8 +216,8 @@ int wmain(int argc, wchar_t** argv) {
   printf("move ghost redrawn (erase + draw)  median %.3f ms (target under 16 ms)\n", ghost);
   printf("view paint, layer drawing          median %.3f ms\n", withLayer);
   printf("view paint, SetVisible(0)          median %.3f ms\n", without);
-  printf("  of which the book's paint          median %.3f ms, the layer's paint %.3f ms\n", median(bookAlone),
-         median(layerAlone));
+  printf("  of which the book's paint          median %.3f ms, the layer's paint %.3f ms\n",
+         median(bookAlone), median(layerAlone));
   printf("ratio                              %.2f (target within 1.2)\n",
          without > 0 ? withLayer / without : 0.0);
   Internals(book).view->host = nullptr;
