@@ -2,11 +2,13 @@
 // control's object through reflection.
 #include "WindowTestSupport.h"
 
+#include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CButton.h"
 #include "platform/mfc/window/CComboBox.h"
 #include "platform/mfc/window/CEdit.h"
 #include "platform/mfc/window/CListBox.h"
 #include "platform/mfc/window/CListCtrl.h"
+#include "platform/mfc/window/CMFCButton.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CProgressCtrl.h"
 #include "platform/mfc/window/CScrollBar.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -304,4 +307,142 @@ TEST(Controls, MenusBuildEnableAndCheck)
     EXPECT_EQ(CMenu::FromHandle(pSub->m_hMenu), pSub);  // one temporary per handle
     CMenu::DeleteTempMap();
     EXPECT_TRUE(menu.DestroyMenu());
+}
+
+namespace {
+
+// A 32-bit picture of one colour (opaque), as pictures loaded from PNG files are.
+HBITMAP SolidPicture(int w, int h, COLORREF color)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<uint32_t*>(bits);
+    for (int i = 0; i < w * h; ++i)
+        p[i] = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    return bitmap;
+}
+
+// A parent that erases in its own colour, to show through transparent buttons.
+class CPaintedParent : public CWnd
+{
+public:
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        RECT rc;
+        GetClientRect(&rc);
+        HBRUSH brush = ::CreateSolidBrush(RGB(1, 99, 7));
+        ::FillRect(pDC->GetSafeHdc(), &rc, brush);
+        ::DeleteObject(brush);
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPaintedParent, CWnd)
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+// The button as it paints into a memory canvas of its size.
+struct ButtonShot
+{
+    explicit ButtonShot(CMFCButton& button, UINT state = 0)
+    {
+        CRect rc;
+        button.GetClientRect(&rc);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, rc.Width(), rc.Height());
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.hwndItem = button.m_hWnd;
+        dis.hDC = dc;
+        dis.rcItem = rc;
+        dis.itemState = state;
+        button.DrawItem(&dis);
+    }
+    ~ButtonShot()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+}  // namespace
+
+TEST(Controls, SkinnedButtonsPaintTheirPicturesFaceAndHotState)
+{
+    ControlHost host;
+    CMFCButton button;
+    ASSERT_TRUE(button.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(10, 10, 94, 44), &host.parent, 20));
+    EXPECT_EQ(button.GetButtonStyle() & BS_TYPEMASK, UINT(BS_OWNERDRAW));  // it draws itself
+
+    // Face colour and caption without pictures.
+    button.m_nFlatStyle = CMFCButton::BUTTONSTYLE_NOBORDERS;
+    button.SetFaceColor(RGB(230, 246, 255));
+    {
+        ButtonShot shot(button);
+        EXPECT_EQ(shot.At(1, 1), RGB(230, 246, 255));
+    }
+
+    // Pictures smaller than the button sit in its middle; the hot one shows under the mouse.
+    button.SetWindowText(L"");
+    button.SetImage(SolidPicture(82, 32, RGB(10, 20, 30)), TRUE, SolidPicture(82, 32, RGB(200, 100, 0)));
+    {
+        ButtonShot shot(button);
+        EXPECT_EQ(shot.At(0, 0), RGB(230, 246, 255));
+        EXPECT_EQ(shot.At(1, 1), RGB(10, 20, 30));
+        EXPECT_EQ(shot.At(82, 32), RGB(10, 20, 30));
+    }
+    {
+        ButtonShot pressed(button, ODS_SELECTED);
+        EXPECT_EQ(pressed.At(40, 16), RGB(200, 100, 0));
+    }
+    EXPECT_FALSE(button.IsHighlighted());
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(button.IsHighlighted());
+    {
+        ButtonShot hot(button);
+        EXPECT_EQ(hot.At(40, 16), RGB(200, 100, 0));
+    }
+    button.SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(button.IsHighlighted());
+
+    // Transparent: the parent's background under the picture's margin.
+    CPaintedParent painted;
+    ASSERT_TRUE(painted.CreateEx(0, nullptr, L"painted", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CMFCButton clear;
+    ASSERT_TRUE(clear.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 104, 54), &painted, 21));
+    clear.m_bTransparent = TRUE;
+    clear.m_nFlatStyle = CMFCButton::BUTTONSTYLE_NOBORDERS;
+    clear.SetImage(SolidPicture(82, 32, RGB(10, 20, 30)));
+    {
+        ButtonShot shot(clear);
+        EXPECT_EQ(shot.At(0, 0), RGB(1, 99, 7));
+        EXPECT_EQ(shot.At(5, 5), RGB(10, 20, 30));
+    }
+    clear.DestroyWindow();
+    painted.DestroyWindow();
+
+    // The hand over it.
+    button.SetMouseCursorHand();
+    EXPECT_TRUE(button.SendMessage(WM_SETCURSOR, WPARAM(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+
+    // Owned pictures go with a replacement (and with the button).
+    HBITMAP kept = SolidPicture(4, 4, RGB(1, 2, 3));
+    button.SetImage(kept, FALSE);
+    BITMAP info = {};
+    EXPECT_EQ(::GetObjectW(kept, sizeof(info), &info), int(sizeof(info)));
+    button.SetImage(nullptr);
+    EXPECT_EQ(::GetObjectW(kept, sizeof(info), &info), int(sizeof(info)));  // it was not owned
+    ::DeleteObject(kept);
+    button.DestroyWindow();
 }
