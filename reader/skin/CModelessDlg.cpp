@@ -4,6 +4,7 @@
 
 #include "platform/mfc/gdi/CBitmap.h"
 #include "reader/rules/PopupRules.h"
+#include "reader/skin/SkinFiles.h"
 #include "shell/AppFolders.h"
 
 namespace {
@@ -20,6 +21,7 @@ const UINT_PTR kTipTimer = 1;
 // when the file doesn't.
 void LoadStrip(CImageList& list, const CString& path, int initial) {
   if (!list.GetSafeHandle()) list.Create(30, 30, ILC_COLOR24 | ILC_MASK, initial, 1);
+  if (!CheckPictureFileHeader(path)) return;
   HBITMAP bitmap = HBITMAP(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!bitmap) return;
   ImageList_AddMasked(list.GetSafeHandle(), bitmap, kMaskColor);
