@@ -3,12 +3,14 @@
 #include "WindowTestSupport.h"
 
 #include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/rules/ColorPickerMath.h"
 #include "platform/mfc/window/CButton.h"
 #include "platform/mfc/window/CComboBox.h"
 #include "platform/mfc/window/CEdit.h"
 #include "platform/mfc/window/CListBox.h"
 #include "platform/mfc/window/CListCtrl.h"
 #include "platform/mfc/window/CMFCButton.h"
+#include "platform/mfc/window/CMFCColorPickerCtrl.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CProgressCtrl.h"
 #include "platform/mfc/window/CScrollBar.h"
@@ -346,7 +348,7 @@ END_MESSAGE_MAP()
 // The button as it paints into a memory canvas of its size.
 struct ButtonShot
 {
-    explicit ButtonShot(CMFCButton& button, UINT state = 0)
+    explicit ButtonShot(CButton& button, UINT state = 0)
     {
         CRect rc;
         button.GetClientRect(&rc);
@@ -445,4 +447,59 @@ TEST(Controls, SkinnedButtonsPaintTheirPicturesFaceAndHotState)
     EXPECT_EQ(::GetObjectW(kept, sizeof(info), &info), int(sizeof(info)));  // it was not owned
     ::DeleteObject(kept);
     button.DestroyWindow();
+}
+
+TEST(Controls, ColourPickerFieldAndLuminanceBarTakeAndReportAColour)
+{
+    ControlHost host;
+    CMFCColorPickerCtrl field, bar;
+    ASSERT_TRUE(field.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 111, 61), &host.parent, 30));
+    ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(130, 10, 160, 111), &host.parent, 31));
+    field.SetType(CMFCColorPickerCtrl::PICKER);
+    bar.SetType(CMFCColorPickerCtrl::LUMINANCE);
+    bar.SetLuminanceBarWidth(10);
+
+    field.SetColor(RGB(0, 125, 197));
+    EXPECT_EQ(field.GetColor(), RGB(0, 125, 197));
+
+    // A press at the field's left edge, a drag to its right half: hue follows x, saturation y.
+    field.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    EXPECT_EQ(CWnd::GetCapture(), &field);
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 1);
+    EXPECT_EQ(field.GetColor(), kv::mfc::HlsToColorRef({0, field.GetLuminance(), 1}));
+    field.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 25));
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0.5);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 0.5);
+    field.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));  // no button: nothing
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0.5);
+    field.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(500, -40));  // released outside: kept to the edge
+    EXPECT_DOUBLE_EQ(field.GetHue(), 1);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 1);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+    // The bar keeps hue and saturation and changes the luminance: the top row is white.
+    bar.SetColor(RGB(0, 125, 197));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 0));
+    EXPECT_EQ(bar.GetColor(), RGB(255, 255, 255));
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 100));
+    EXPECT_EQ(bar.GetColor(), RGB(0, 0, 0));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 50));
+    EXPECT_DOUBLE_EQ(bar.GetLuminance(), 0.5);
+    EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);  // the hue stayed through white and black
+    bar.SetColor(RGB(128, 128, 128));  // a grey keeps the hue too
+    EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);
+
+    // Drawn: the bar's rows from light to dark at its width, the field's colours across.
+    {
+        ButtonShot shot(bar);
+        EXPECT_EQ(shot.At(2, 0), RGB(255, 255, 255));
+        EXPECT_EQ(shot.At(2, 100), RGB(0, 0, 0));
+        EXPECT_EQ(shot.At(20, 3), ::GetSysColor(COLOR_BTNFACE));
+    }
+    {
+        ButtonShot shot(field);
+        EXPECT_EQ(shot.At(0, 0), RGB(255, 0, 0));  // hue 0, full saturation, middle luminance
+        EXPECT_EQ(shot.At(0, 50), RGB(128, 128, 128));
+    }
 }
