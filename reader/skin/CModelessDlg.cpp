@@ -100,7 +100,12 @@ void CModelessToolTip::Hide() {
 }
 
 void CModelessToolTip::OnTimer(UINT_PTR id) {
-  if (id == kTipTimer) Hide();
+  // The control's own timers share the number: ours is not passed on, so that the control
+  // doesn't take it for its show timer.
+  if (id == kTipTimer) {
+    Hide();
+    return;
+  }
   Default();
 }
 
@@ -303,7 +308,9 @@ void CModelessDlg::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) 
 LRESULT CModelessDlg::OnNcHitTest(CPoint point) {
   const int part = HitPart(point);
   const bool captured = ::GetCapture() == m_hWnd;
-  const LRESULT fallback = (!m_resizable && part == 0) || (captured && part != m_hotPart) ? 0 : Default();
+  LRESULT fallback = (!m_resizable && part == 0) || (captured && part != m_hotPart) ? 0 : Default();
+  // The bar is taller than the system's caption: all of it drags.
+  if (part == kv::reader::kPopupPartTitle && fallback == HTNOWHERE) fallback = HTCAPTION;
   return kv::reader::PopupNcHitResult(part, m_resizable != FALSE, captured, m_hotPart, int(fallback));
 }
 
