@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int cell = in.below(8) - 1, cw = in.below(40000) - 100, ch = in.below(40000) - 100;
   const int sw = in.below(40000) - 100, sh = in.below(40000) - 100;
   if (const auto s = StripCellSource(cell, cw, ch, sw, sh)) {
-    if (s->left < 0 || s->top != 0 || s->right > sw || s->bottom > sh || s->right <= s->left || s->bottom <= s->top)
+    if (s->left < 0 || s->top != 0 || s->right > sw || s->bottom > sh || s->right <= s->left ||
+        s->bottom <= s->top)
       std::abort();
   }
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<std::wstring> lines = TreeItemLines(text);
   for (const std::wstring& line : lines) {
-    if (line.empty() || line.front() == L' ' || line.back() == L' ' || line.find(L"\r\n") != std::wstring::npos)
+    if (line.empty() || line.front() == L' ' || line.back() == L' ' ||
+        line.find(L"\r\n") != std::wstring::npos)
       std::abort();
   }
   const SkinRect rect{0, 0, 200, 40};

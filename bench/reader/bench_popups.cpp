@@ -61,9 +61,10 @@ int RunTitleBar(int moves) {
     times.push_back(msSince(t0));
   }
   Pump();
-  std::printf("%d non-client moves over a 1280-pixel title bar: median %.3f ms, slowest %.3f ms "
-              "(target: median under 2 ms); %d repaints\n",
-              moves, Median(times), *std::max_element(times.begin(), times.end()), dlg.m_ncPaints - before);
+  std::printf(
+      "%d non-client moves over a 1280-pixel title bar: median %.3f ms, slowest %.3f ms "
+      "(target: median under 2 ms); %d repaints\n",
+      moves, Median(times), *std::max_element(times.begin(), times.end()), dlg.m_ncPaints - before);
   dlg.DestroyWindow();
   return 0;
 }
@@ -79,7 +80,13 @@ int RunRegion(int rounds) {
   // Four cells of a rounded button on the green key.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int cy = y % 156, dx = x < 20 ? 20 - x : x > 153 ? x - 153 : 0, dy = cy < 20 ? 20 - cy : cy > 135 ? cy - 135 : 0;
+      const int cy = y % 156,
+                dx = x < 20    ? 20 - x
+                     : x > 153 ? x - 153
+                               : 0,
+                dy = cy < 20    ? 20 - cy
+                     : cy > 135 ? cy - 135
+                                : 0;
       p[y * w + x] = dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16);
     }
   std::vector<uint32_t> pixels(size_t(w) * h);
@@ -97,9 +104,10 @@ int RunRegion(int rounds) {
   ReleaseDC(nullptr, screen);
   DeleteObject(strip);
   const double r = Median(read), b = Median(built);
-  std::printf("174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
-              "ratio %.2f (target at most 3)\n",
-              rounds, r, b, r > 0 ? b / r : 0.0);
+  std::printf(
+      "174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
+      "ratio %.2f (target at most 3)\n",
+      rounds, r, b, r > 0 ? b / r : 0.0);
   return 0;
 }
 

@@ -47,7 +47,9 @@ PopupTitleLayout PopupTitleBar(int windowWidth, int buttonFlags, int iconIndex) 
   return l;
 }
 
-bool RectHas(const SkinRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool RectHas(const SkinRect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 int PopupTitleHitPart(const PopupTitleLayout& layout, bool draggable, int x, int y) {
   if (RectHas(layout.close, x, y)) return kPopupPartClose;
@@ -88,15 +90,18 @@ std::vector<SkinRect> PopupFrameRects(int width, int height, bool resizable, int
   return out;
 }
 
-int PopupExtraTop(int captionHeight, int borderHeight) { return kPopupTitleHeight - captionHeight - borderHeight; }
+int PopupExtraTop(int captionHeight, int borderHeight) {
+  return kPopupTitleHeight - captionHeight - borderHeight;
+}
 
 PopupSize PopupInitialSize(int width, int height, int extraTop, int dpi, bool scaling) {
   PopupSize s;
   if (scaling && dpi > 0 && dpi != 96) {
     const double f = dpi / 96.0;
     s.width = Clamp(int64_t(width / f), 0, 1 << 20);
-    s.height = Clamp(int64_t(extraTop) + kPopupTitleHeight + int64_t((int64_t(height) + extraTop - kPopupTitleHeight) / f),
-                     0, 1 << 20);
+    s.height = Clamp(
+        int64_t(extraTop) + kPopupTitleHeight + int64_t((int64_t(height) + extraTop - kPopupTitleHeight) / f),
+        0, 1 << 20);
   } else {
     s.width = Clamp(width, 0, 1 << 20);
     s.height = Clamp(int64_t(height) + extraTop, 0, 1 << 20);
@@ -189,7 +194,8 @@ int BitButtonKind(uint32_t style) {
 int BitButtonPressedCell(bool threeState, bool checked) { return threeState || checked ? 2 : 0; }
 
 bool BitButtonCellSizeFits(int cellWidth, int cellHeight) {
-  return cellWidth > 0 && cellHeight > 0 && cellWidth <= kSkinPictureMaxSide && cellHeight <= kSkinPictureMaxSide &&
+  return cellWidth > 0 && cellHeight > 0 && cellWidth <= kSkinPictureMaxSide &&
+         cellHeight <= kSkinPictureMaxSide &&
          uint64_t(cellWidth) * uint64_t(cellHeight) <= kSkinPictureMaxPixels;
 }
 
@@ -211,7 +217,9 @@ bool BitButtonCheckAfterRelease(int kind, bool checked, bool over) {
   return checked;
 }
 
-bool BitButtonCheckAfterSpace(int kind, bool checked) { return BitButtonCheckAfterRelease(kind, checked, true); }
+bool BitButtonCheckAfterSpace(int kind, bool checked) {
+  return BitButtonCheckAfterRelease(kind, checked, true);
+}
 
 int StopCharSelectionEnd(const std::wstring& text, const std::wstring& stopChars) {
   if (stopChars.empty()) return -1;
@@ -292,7 +300,8 @@ SkinRect TreeLineBand(const SkinRect& rect, int index, int count) {
   if (count <= 0) return Rect(rect.left, rect.top, rect.right, rect.top);
   const int band = (rect.bottom - rect.top) / count;
   const int top = int(std::clamp<int64_t>(int64_t(rect.top) + int64_t(band) * index, INT32_MIN, INT32_MAX));
-  return Rect(rect.left, top, rect.right, int(std::clamp<int64_t>(int64_t(top) + band, INT32_MIN, INT32_MAX)));
+  return Rect(rect.left, top, rect.right,
+              int(std::clamp<int64_t>(int64_t(top) + band, INT32_MIN, INT32_MAX)));
 }
 
 BufferPlan QBufferPlan(int needWidth, int needHeight, int haveWidth, int haveHeight, int screenWidth,
@@ -313,7 +322,8 @@ std::optional<SkinRect> QBufferCopyRect(const SkinRect& bounds, const SkinRect& 
                     std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom));
   const SkinRect c = Rect(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
                           std::max(clip.left, clip.right), std::max(clip.top, clip.bottom));
-  b = Rect(std::max(b.left, c.left), std::max(b.top, c.top), std::min(b.right, c.right), std::min(b.bottom, c.bottom));
+  b = Rect(std::max(b.left, c.left), std::max(b.top, c.top), std::min(b.right, c.right),
+           std::min(b.bottom, c.bottom));
   if (b.right <= b.left || b.bottom <= b.top) return std::nullopt;
   if (!textMapMode) b = Rect(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
   return b;
@@ -322,7 +332,8 @@ std::optional<SkinRect> QBufferCopyRect(const SkinRect& bounds, const SkinRect& 
 std::wstring ConfigRootFromWindowsFolder(const std::wstring& windowsFolder) {
   std::wstring drive = L"C:";
   if (windowsFolder.size() >= 2 && windowsFolder[1] == L':' &&
-      ((windowsFolder[0] >= L'A' && windowsFolder[0] <= L'Z') || (windowsFolder[0] >= L'a' && windowsFolder[0] <= L'z')))
+      ((windowsFolder[0] >= L'A' && windowsFolder[0] <= L'Z') ||
+       (windowsFolder[0] >= L'a' && windowsFolder[0] <= L'z')))
     drive = windowsFolder.substr(0, 2);
   return drive + L"\\DorvanConfig\\";
 }

@@ -20,9 +20,9 @@ namespace kv::reader {
 // ---- The popup's title bar ----------------------------------------------------------------
 
 constexpr int kPopupTitleHeight = 46;
-constexpr int kPopupCell = 30;        // one button picture, one title icon
-constexpr int kPopupNoIcon = 255;     // the title icon index meaning none
-constexpr int kPopupCloseFlag = 1;    // button flags
+constexpr int kPopupCell = 30;      // one button picture, one title icon
+constexpr int kPopupNoIcon = 255;   // the title icon index meaning none
+constexpr int kPopupCloseFlag = 1;  // button flags
 constexpr int kPopupHelpFlag = 4;
 
 // The parts a title-bar point falls on (also the hot and pressed part).
@@ -155,13 +155,13 @@ constexpr uint32_t kNoColor = 0xFFFFFFFFu;
 // colour already listed changes nothing; else it takes the first empty entry, or, with none, the
 // entries move towards the front (the oldest drops) and it becomes the last.
 class RecentColors {
- public:
+public:
   RecentColors() { entries_.fill(kNoColor); }
   bool Contains(uint32_t color) const;
   void Complete(uint32_t color);
   const std::array<uint32_t, 8>& Entries() const { return entries_; }
 
- private:
+private:
   std::array<uint32_t, 8> entries_;
 };
 

@@ -38,7 +38,8 @@ void Place(CWnd& control, int x, int y, int w = -1, int h = -1) {
 
 void Place(CWnd* control, const kv::reader::SkinRect& r) {
   if (control && control->m_hWnd)
-    control->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    control->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The swatch without a bitmap, drawn with GDI where GDI+ is not running.
@@ -77,8 +78,8 @@ void CDorvanColorPickerBtn::SetColorButton(COLORREF color, int width, int height
   m_width = width;
   m_height = height;
   if (bitmapPath && *bitmapPath && CheckPictureFileHeader(bitmapPath)) {
-    if (HBITMAP bitmap = HBITMAP(::LoadImageW(nullptr, bitmapPath, IMAGE_BITMAP, 0, 0,
-                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION))) {
+    if (HBITMAP bitmap = HBITMAP(
+            ::LoadImageW(nullptr, bitmapPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION))) {
       m_bitmap.DeleteObject();
       m_bitmap.Attach(bitmap);
     }
@@ -126,7 +127,8 @@ void CDorvanColorPickerBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
       graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
       graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
       graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
-      Gdiplus::SolidBrush back(Gdiplus::Color(255, GetRValue(kSwatchBack), GetGValue(kSwatchBack), GetBValue(kSwatchBack)));
+      Gdiplus::SolidBrush back(
+          Gdiplus::Color(255, GetRValue(kSwatchBack), GetGValue(kSwatchBack), GetBValue(kSwatchBack)));
       graphics.FillRectangle(&back, 0, 0, w, h);
       if (face != kNoColorRef) {
         Gdiplus::SolidBrush fill(Gdiplus::Color(255, GetRValue(face), GetGValue(face), GetBValue(face)));
@@ -231,7 +233,8 @@ POINT& CDorvanColorPickerDlg::LastPosition() {
 }
 
 CDorvanColorPickerDlg::CDorvanColorPickerDlg(COLORREF color, CWnd* parent)
-    : CModelessDlg(IDD_COLOR_PICKER, parent, kv::reader::kPopupCloseFlag, kv::reader::kPopupNoIcon), m_color(color) {
+    : CModelessDlg(IDD_COLOR_PICKER, parent, kv::reader::kPopupCloseFlag, kv::reader::kPopupNoIcon),
+      m_color(color) {
   m_line6099.m_color = RGB(160, 220, 255);
   m_line6101.m_color = RGB(232, 233, 233);
   m_line6103.m_color = RGB(255, 255, 255);

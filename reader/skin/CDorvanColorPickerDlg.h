@@ -21,7 +21,7 @@
 constexpr UINT kColorChangedMessage = WM_USER + 100;
 
 class CDorvanColorPickerBtn : public CMFCButton {
- public:
+public:
   CDorvanColorPickerBtn() = default;
   // Flat, no border, no caption, that face colour (-1 none) and size; with a bitmap file (its own
   // size) drawn over the face with green transparent, else a circle of the colour.
@@ -34,7 +34,7 @@ class CDorvanColorPickerBtn : public CMFCButton {
 };
 
 class CDorvanColorPickerCtrl : public CMFCColorPickerCtrl {
- protected:
+protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
@@ -42,7 +42,7 @@ class CDorvanColorPickerCtrl : public CMFCColorPickerCtrl {
 };
 
 class CDorvanColorLuminanceCtrl : public CMFCColorPickerCtrl {
- protected:
+protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
@@ -51,10 +51,10 @@ class CDorvanColorLuminanceCtrl : public CMFCColorPickerCtrl {
 
 // A static that paints its whole client area in one colour (set before it is shown).
 class CDorvanLineCtrl : public CStatic {
- public:
+public:
   COLORREF m_color = RGB(0, 0, 0);
 
- protected:
+protected:
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()
@@ -63,7 +63,7 @@ class CDorvanLineCtrl : public CStatic {
 class CDorvanColorPickerDlg : public CModelessDlg {
   DECLARE_DYNAMIC(CDorvanColorPickerDlg)
 
- public:
+public:
   CDorvanColorPickerDlg(COLORREF color, CWnd* parent);
   ~CDorvanColorPickerDlg() override;
 
@@ -85,7 +85,7 @@ class CDorvanColorPickerDlg : public CModelessDlg {
   CMFCButton m_completion;
   CBrush m_lightBrush, m_backBrush;
 
- protected:
+protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
@@ -98,7 +98,7 @@ class CDorvanColorPickerDlg : public CModelessDlg {
 
 // A small top-most text box beside the mouse.
 class C_ColorToolTip : public CWnd {
- public:
+public:
   C_ColorToolTip();
   ~C_ColorToolTip() override;
   BOOL Create(CWnd* parent, int width, int height);
@@ -112,7 +112,7 @@ class C_ColorToolTip : public CWnd {
   COLORREF m_borderColor = RGB(155, 110, 53);
   CFont m_font;
 
- protected:
+protected:
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()

@@ -23,7 +23,8 @@ CRect ChildRect(CWnd* dialog, CWnd* child) {
 
 }  // namespace
 
-void SetDlgItemFont(CWnd* dialog, int controlId, CFont& font, int height, int weight, const CString& faceName) {
+void SetDlgItemFont(CWnd* dialog, int controlId, CFont& font, int height, int weight,
+                    const CString& faceName) {
   font.DeleteObject();
   LOGFONTW lf = {};
   lf.lfHeight = height;
@@ -40,14 +41,15 @@ void SetDlgItemFont(CWnd* dialog, int controlId, CFont& font, int height, int we
     ::SendMessageW(control, WM_SETFONT, WPARAM(font.GetSafeHandle()), TRUE);
 }
 
-BOOL SetSkinButtonImages(CMFCButton& button, int x, const CString& normalPath, const CString& pressedPath, int y,
-                         int width, int height, BOOL move) {
+BOOL SetSkinButtonImages(CMFCButton& button, int x, const CString& normalPath, const CString& pressedPath,
+                         int y, int width, int height, BOOL move) {
   // The pictures' headers are checked before the system decodes them.
   CImage normal, pressed;
   if (!CheckPictureFileHeader(normalPath) || !CheckPictureFileHeader(pressedPath)) return FALSE;
   if (normal.Load(normalPath) != S_OK || pressed.Load(pressedPath) != S_OK) return FALSE;
   if (!button.m_hWnd) return FALSE;
-  button.SetWindowPos(nullptr, x, y, width + 2, height + 2, SWP_NOZORDER | SWP_NOACTIVATE | (move ? 0 : SWP_NOMOVE));
+  button.SetWindowPos(nullptr, x, y, width + 2, height + 2,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (move ? 0 : SWP_NOMOVE));
   button.m_nFlatStyle = CMFCButton::BUTTONSTYLE_NOBORDERS;
   button.m_bTransparent = TRUE;
   button.m_bDrawFocus = FALSE;
@@ -99,8 +101,8 @@ BOOL CDorvanCommonDlg::OnInitDialog() {
       m_type, std::wstring(Pictures().GetString()), m_okNormalImage.GetString(), m_okPressedImage.GetString(),
       m_cancelNormalImage.GetString(), m_cancelPressedImage.GetString(), m_buttonWidth);
   if (pictures.skinned) {
-    SetSkinButtonImages(m_okButton, 0, pictures.okNormal.c_str(), pictures.okPressed.c_str(), 0, pictures.width, 32,
-                        FALSE);
+    SetSkinButtonImages(m_okButton, 0, pictures.okNormal.c_str(), pictures.okPressed.c_str(), 0,
+                        pictures.width, 32, FALSE);
     SetSkinButtonImages(m_cancelButton, 0, pictures.cancelNormal.c_str(), pictures.cancelPressed.c_str(), 0,
                         pictures.width, 32, FALSE);
   }
@@ -110,10 +112,12 @@ BOOL CDorvanCommonDlg::OnInitDialog() {
   GetClientRect(&client);
   m_okButton.GetClientRect(&ok);
   const CRect textRect = text ? ChildRect(this, text) : CRect(0, 0, 0, 0);
-  const kv::reader::CommonMessageLayout layout = kv::reader::CommonMessageBoxLayout(
-      m_type, client.Width(), client.Height(), ok.Width(), ok.Height(), textRect.left, textRect.top, m_textOffset);
+  const kv::reader::CommonMessageLayout layout =
+      kv::reader::CommonMessageBoxLayout(m_type, client.Width(), client.Height(), ok.Width(), ok.Height(),
+                                         textRect.left, textRect.top, m_textOffset);
   if (layout.moveButtons) {
-    m_okButton.SetWindowPos(nullptr, layout.okX, layout.buttonsTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_okButton.SetWindowPos(nullptr, layout.okX, layout.buttonsTop, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (layout.cancelShown)
       m_cancelButton.SetWindowPos(nullptr, layout.cancelX, layout.buttonsTop, 0, 0,
                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -171,10 +175,12 @@ BOOL CZipDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const CString folder = Pictures();
-  SetSkinButtonImages(m_openButton, kv::reader::ZipOpenButtonX(client.Width()), folder + L"btn_popup_open_nor.png",
-                      folder + L"btn_popup_open_pre.png", kv::reader::kZipButtonsTop, 82, 32, TRUE);
-  SetSkinButtonImages(m_saveButton, kv::reader::ZipSaveButtonX(client.Width()), folder + L"btn_popup_save_nor.png",
-                      folder + L"btn_popup_save_pre.png", kv::reader::kZipButtonsTop, 82, 32, TRUE);
+  SetSkinButtonImages(m_openButton, kv::reader::ZipOpenButtonX(client.Width()),
+                      folder + L"btn_popup_open_nor.png", folder + L"btn_popup_open_pre.png",
+                      kv::reader::kZipButtonsTop, 82, 32, TRUE);
+  SetSkinButtonImages(m_saveButton, kv::reader::ZipSaveButtonX(client.Width()),
+                      folder + L"btn_popup_save_nor.png", folder + L"btn_popup_save_pre.png",
+                      kv::reader::kZipButtonsTop, 82, 32, TRUE);
   return TRUE;
 }
 

@@ -11,19 +11,20 @@
 
 // Deletes the font object's font, makes one of that cell height, weight and face and gives it to
 // the dialog's control (with redraw). An absent face falls back to the system's choice.
-void SetDlgItemFont(CWnd* dialog, int controlId, CFont& font, int height, int weight, const CString& faceName);
+void SetDlgItemFont(CWnd* dialog, int controlId, CFont& font, int height, int weight,
+                    const CString& faceName);
 
 // Makes the button a borderless, transparent picture button of (width + 2) x (height + 2): the
 // normal picture, the pressed one under the mouse, no caption, the hand cursor; at (x, y) when move
 // is set, else where it is. When either picture can't be loaded the button stays as it was;
 // FALSE then.
-BOOL SetSkinButtonImages(CMFCButton& button, int x, const CString& normalPath, const CString& pressedPath, int y,
-                         int width, int height, BOOL move);
+BOOL SetSkinButtonImages(CMFCButton& button, int x, const CString& normalPath, const CString& pressedPath,
+                         int y, int width, int height, BOOL move);
 
 class CDorvanCommonDlg : public CModelessDlg {
   DECLARE_DYNAMIC(CDorvanCommonDlg)
 
- public:
+public:
   CDorvanCommonDlg(const CString& text, const CString& title, int type, CWnd* parent);
   ~CDorvanCommonDlg() override;
 
@@ -43,7 +44,7 @@ class CDorvanCommonDlg : public CModelessDlg {
   BOOL m_keepFocus = FALSE;
   CFont m_textFont;
 
- protected:
+protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override;
@@ -58,7 +59,7 @@ int CommonMessageBox(const CString& text, const CString& title, int type, CWnd* 
 
 // The open-or-save question: both buttons answer IDOK; m_choice tells Open (0) from Save (1).
 class CZipDlg : public CModelessDlg {
- public:
+public:
   explicit CZipDlg(CWnd* parent);
 
   int m_choice = 0;
@@ -66,7 +67,7 @@ class CZipDlg : public CModelessDlg {
   CMFCButton m_saveButton;
   CFont m_labelFont;
 
- protected:
+protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   afx_msg void OnOpen();

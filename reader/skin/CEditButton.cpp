@@ -53,8 +53,9 @@ LRESULT CEditButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!m_focusOnClick && !m_stopChars.IsEmpty()) {
         CString text;
         GetWindowText(text);
-        const int end = kv::reader::StopCharSelectionEnd(std::wstring(text.GetString(), text.GetLength()),
-                                                         std::wstring(m_stopChars.GetString(), m_stopChars.GetLength()));
+        const int end =
+            kv::reader::StopCharSelectionEnd(std::wstring(text.GetString(), text.GetLength()),
+                                             std::wstring(m_stopChars.GetString(), m_stopChars.GetLength()));
         if (end >= 0) SetSel(0, end);
       }
       return result;

@@ -7,7 +7,7 @@
 #include "toolkit/controls/edit/CSolEdit.h"
 
 class CEditButton : public CSolEdit {
- public:
+public:
   CEditButton(CWnd* owner, int commandId);
 
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -18,6 +18,6 @@ class CEditButton : public CSolEdit {
   BOOL m_focusOnClick = FALSE;
   CString m_stopChars;
 
- protected:
+protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -22,7 +22,8 @@ const UINT_PTR kTipTimer = 1;
 void LoadStrip(CImageList& list, const CString& path, int initial) {
   if (!list.GetSafeHandle()) list.Create(30, 30, ILC_COLOR24 | ILC_MASK, initial, 1);
   if (!CheckPictureFileHeader(path)) return;
-  HBITMAP bitmap = HBITMAP(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  HBITMAP bitmap =
+      HBITMAP(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!bitmap) return;
   ImageList_AddMasked(list.GetSafeHandle(), bitmap, kMaskColor);
   ::DeleteObject(bitmap);
@@ -145,7 +146,8 @@ void CModelessDlg::Construct(int buttonFlags, int iconIndex) {
   m_iconIndex = iconIndex;
   m_titleHeight = kv::reader::kPopupTitleHeight;
   const CString folder = Pictures();
-  if (buttonFlags & kv::reader::kPopupCloseFlag) m_closeButton.LoadBitmapFile(folder + L"btn_popup_close.bmp");
+  if (buttonFlags & kv::reader::kPopupCloseFlag)
+    m_closeButton.LoadBitmapFile(folder + L"btn_popup_close.bmp");
   if (buttonFlags & kv::reader::kPopupHelpFlag) m_helpButton.LoadBitmapFile(folder + L"btn_popup_help.bmp");
   LoadStrip(m_titleIcons, folder + L"icon_popup_title.bmp", 8);
   m_extraTop = kv::reader::PopupExtraTop(::GetSystemMetrics(SM_CYCAPTION), ::GetSystemMetrics(SM_CYBORDER));
@@ -259,18 +261,20 @@ void CModelessDlg::PaintNonClient() {
       m_closeButton.m_rect = ToRect(layout.close);
       const int image = kv::reader::PopupButtonImage(kv::reader::kPopupPartClose, m_hotPart, m_pressedPart);
       if (m_closeButton.m_images.GetSafeHandle())
-        ImageList_Draw(m_closeButton.m_images.GetSafeHandle(), image, memory, layout.close.left, layout.close.top,
-                       ILD_NORMAL);
+        ImageList_Draw(m_closeButton.m_images.GetSafeHandle(), image, memory, layout.close.left,
+                       layout.close.top, ILD_NORMAL);
       if (m_buttonFlags & kv::reader::kPopupHelpFlag) {
         m_helpButton.m_rect = ToRect(layout.help);
-        const int helpImage = kv::reader::PopupButtonImage(kv::reader::kPopupPartHelp, m_hotPart, m_pressedPart);
+        const int helpImage =
+            kv::reader::PopupButtonImage(kv::reader::kPopupPartHelp, m_hotPart, m_pressedPart);
         if (m_helpButton.m_images.GetSafeHandle())
-          ImageList_Draw(m_helpButton.m_images.GetSafeHandle(), helpImage, memory, layout.help.left, layout.help.top,
-                         ILD_NORMAL);
+          ImageList_Draw(m_helpButton.m_images.GetSafeHandle(), helpImage, memory, layout.help.left,
+                         layout.help.top, ILD_NORMAL);
       }
     }
     if (m_iconIndex != kv::reader::kPopupNoIcon && m_titleIcons.GetSafeHandle())
-      ImageList_Draw(m_titleIcons.GetSafeHandle(), m_iconIndex, memory, m_iconRect.left, m_iconRect.top, ILD_NORMAL);
+      ImageList_Draw(m_titleIcons.GetSafeHandle(), m_iconIndex, memory, m_iconRect.left, m_iconRect.top,
+                     ILD_NORMAL);
     CString text;
     GetWindowText(text);
     if (!text.IsEmpty()) {

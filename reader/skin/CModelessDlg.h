@@ -16,7 +16,7 @@
 // One title-bar button: two 30 x 30 pictures (0 normal, 1 hot or pressed) and where it was last
 // painted, in title-bar coordinates.
 class CModelessBtnInfo {
- public:
+public:
   CModelessBtnInfo() = default;
   virtual ~CModelessBtnInfo();
   // Loads the two-cell strip; the button counts as shown even when the file is missing (it then
@@ -31,7 +31,7 @@ class CModelessBtnInfo {
 
 // The dialog's balloon tip. Its one tool is the dialog itself, tool 0, tracked.
 class CModelessToolTip : public CToolTipCtrl {
- public:
+public:
   CModelessToolTip() = default;
   // Stores the text and makes it the tool's; an empty text leaves no tool.
   void SetTipText(const CString& text);
@@ -42,7 +42,7 @@ class CModelessToolTip : public CToolTipCtrl {
   BOOL m_shown = FALSE;
   CString m_text;
 
- protected:
+protected:
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
@@ -51,7 +51,7 @@ class CModelessToolTip : public CToolTipCtrl {
 class CModelessDlg : public CDialogEx {
   DECLARE_DYNCREATE(CModelessDlg)
 
- public:
+public:
   // Close button, no icon.
   CModelessDlg();
   // buttonFlags: 1 close button, 4 help button (painted only with the close button); iconIndex:
@@ -93,7 +93,7 @@ class CModelessDlg : public CDialogEx {
   CModelessToolTip m_helpTip;
   BOOL m_resizable = FALSE;
 
- protected:
+protected:
   int TitleHitPart(int x, int y) const;  // title-bar coordinates
   void ReleaseTitleCapture();
 
@@ -111,6 +111,6 @@ class CModelessDlg : public CDialogEx {
   afx_msg LRESULT OnSetText(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
- private:
+private:
   void Construct(int buttonFlags, int iconIndex);
 };

@@ -7,11 +7,11 @@
 class CSkinBtn : public CMFCButton {
   DECLARE_DYNAMIC(CSkinBtn)
 
- public:
+public:
   CSkinBtn() = default;
   BOOL m_tracking = FALSE;
 
- protected:
+protected:
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnMouseHover(UINT flags, CPoint point);
   afx_msg void OnMouseLeave();

@@ -47,7 +47,8 @@ void CTreeCtrlEx::OnPaint() {
   for (UINT i = 0; item && i < count; ++i, item = GetNextVisibleItem(item)) {
     RECT text;
     if (!GetItemRect(item, &text, TRUE)) continue;
-    const bool marked = (GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) & (TVIS_SELECTED | TVIS_DROPHILITED)) != 0;
+    const bool marked =
+        (GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED) & (TVIS_SELECTED | TVIS_DROPHILITED)) != 0;
     const int back = marked ? (focus ? COLOR_HIGHLIGHT : COLOR_MENU) : COLOR_WINDOW;
     const int fore = marked && focus ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
     ::FillRect(memory, &text, ::GetSysColorBrush(back));
@@ -69,8 +70,8 @@ void CTreeCtrlEx::OnPaint() {
   ::SetBkMode(memory, oldMode);
   if (oldFont) ::SelectObject(memory, oldFont);
   if (font) ::DeleteObject(font);
-  ::BitBlt(paint, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, memory, clip.left, clip.top,
-           SRCCOPY);
+  ::BitBlt(paint, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, memory, clip.left,
+           clip.top, SRCCOPY);
   ::SelectObject(memory, oldBitmap);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);

@@ -8,10 +8,10 @@
 class CTreeCtrlEx : public CTreeCtrl {
   DECLARE_DYNAMIC(CTreeCtrlEx)
 
- public:
+public:
   CTreeCtrlEx() = default;
 
- protected:
+protected:
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 };

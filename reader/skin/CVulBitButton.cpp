@@ -8,7 +8,6 @@
 #include "reader/rules/SkinPictureCheck.h"
 #include "reader/skin/SkinFiles.h"
 
-
 BEGIN_MESSAGE_MAP(CVulBitButton, CButton)
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
@@ -25,18 +24,20 @@ namespace {
 const wchar_t kButtonFace[] = L"\uAD74\uB9BC";
 
 // A blank cell of that size with the part of the strip that lies inside it.
-HBITMAP CutCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth, int cellHeight) {
+HBITMAP CutCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth,
+                int cellHeight) {
   HBITMAP out = ::CreateCompatibleBitmap(screen, cellWidth, cellHeight);
   if (!out) return nullptr;
   HDC to = ::CreateCompatibleDC(screen);
   HGDIOBJ oldTo = ::SelectObject(to, out);
   ::PatBlt(to, 0, 0, cellWidth, cellHeight, BLACKNESS);
   if (strip) {
-    if (const auto source = kv::reader::StripCellSource(cell, cellWidth, cellHeight, stripWidth, stripHeight)) {
+    if (const auto source =
+            kv::reader::StripCellSource(cell, cellWidth, cellHeight, stripWidth, stripHeight)) {
       HDC from = ::CreateCompatibleDC(screen);
       HGDIOBJ oldFrom = ::SelectObject(from, strip);
-      ::BitBlt(to, 0, 0, source->right - source->left, source->bottom - source->top, from, source->left, source->top,
-               SRCCOPY);
+      ::BitBlt(to, 0, 0, source->right - source->left, source->bottom - source->top, from, source->left,
+               source->top, SRCCOPY);
       ::SelectObject(from, oldFrom);
       ::DeleteDC(from);
     }
@@ -49,8 +50,8 @@ HBITMAP CutCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int 
 void DrawCell(HDC dc, const RECT& rc, CBitmap& image, int cellWidth, int cellHeight, COLORREF transparent) {
   HDC source = ::CreateCompatibleDC(dc);
   HGDIOBJ old = ::SelectObject(source, image.GetSafeHandle());
-  ::TransparentBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, cellWidth, cellHeight,
-                   transparent);
+  ::TransparentBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, cellWidth,
+                   cellHeight, transparent);
   ::SelectObject(source, old);
   ::DeleteDC(source);
 }
@@ -71,7 +72,8 @@ void CVulBitButton::PreSubclassWindow() {
 }
 
 void CVulBitButton::LoadBitmapResource(UINT resourceId) {
-  HBITMAP strip = HBITMAP(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, 0));
+  HBITMAP strip =
+      HBITMAP(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, 0));
   if (!strip) return;
   SetBitmaps(strip, 30, 30, TRUE, RGB(0, 0, 0));
   ::DeleteObject(strip);
@@ -86,7 +88,8 @@ void CVulBitButton::LoadBitmapFile(const CString& path, int cellWidth, int cellH
   if (strip) ::DeleteObject(strip);
 }
 
-void CVulBitButton::SetBitmaps(HBITMAP strip, int cellWidth, int cellHeight, BOOL threeState, COLORREF transparent) {
+void CVulBitButton::SetBitmaps(HBITMAP strip, int cellWidth, int cellHeight, BOOL threeState,
+                               COLORREF transparent) {
   if (!kv::reader::BitButtonCellSizeFits(cellWidth, cellHeight)) return;
   m_cellWidth = cellWidth;
   m_cellHeight = cellHeight;
@@ -146,7 +149,8 @@ HRGN CVulBitButton::CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
   header->nRgnSize = DWORD(runs.size() * sizeof(RECT));
   header->rcBound = RECT{0, 0, w, h};
   auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-  for (size_t i = 0; i < runs.size(); ++i) rects[i] = RECT{runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
+  for (size_t i = 0; i < runs.size(); ++i)
+    rects[i] = RECT{runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
   if (runs.empty()) return ::CreateRectRgn(0, 0, 0, 0);
   return ::ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
@@ -206,8 +210,9 @@ void CVulBitButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   RECT textRect = {item.left + 22, item.top, item.right - 2, item.bottom};
   const bool selected = (dis->itemState & ODS_SELECTED) != 0 || m_checked;
   const bool bold = selected || (m_hovering && m_hover.GetSafeHandle());
-  HFONT font = ::CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kButtonFace);
+  HFONT font =
+      ::CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kButtonFace);
   HGDIOBJ oldFont = ::SelectObject(dc, font);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
 
@@ -247,7 +252,12 @@ void CVulBitButton::DrawItem(LPDRAWITEMSTRUCT dis) {
 
 void CVulBitButton::Relay(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!m_tooltip.m_hWnd) return;
-  MSG msg = {m_hWnd, message, wParam, lParam, DWORD(::GetMessageTime()), {short(LOWORD(lParam)), short(HIWORD(lParam))}};
+  MSG msg = {m_hWnd,
+             message,
+             wParam,
+             lParam,
+             DWORD(::GetMessageTime()),
+             {short(LOWORD(lParam)), short(HIWORD(lParam))}};
   m_tooltip.RelayEvent(&msg);
 }
 
@@ -294,7 +304,8 @@ void CVulBitButton::OnLButtonUp(UINT, CPoint point) {
   if (m_kind == 2 || m_kind == 4) {
     RECT rc;
     GetClientRect(&rc);
-    const bool checked = kv::reader::BitButtonCheckAfterRelease(m_kind, m_checked, ::PtInRect(&rc, point) != FALSE);
+    const bool checked =
+        kv::reader::BitButtonCheckAfterRelease(m_kind, m_checked, ::PtInRect(&rc, point) != FALSE);
     if (checked != m_checked) {
       m_checked = checked;
       Invalidate();

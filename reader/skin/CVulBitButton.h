@@ -11,14 +11,15 @@
 #include "platform/mfc/window/CToolTipCtrl.h"
 
 class CVulBitButton : public CButton {
- public:
+public:
   CVulBitButton();
   ~CVulBitButton() override;
 
   // The module's bitmap resource in 30 x 30 cells, three states, black transparent.
   void LoadBitmapResource(UINT resourceId);
   // A bitmap file; a missing file gives blank cells of that size.
-  void LoadBitmapFile(const CString& path, int cellWidth, int cellHeight, BOOL threeState, COLORREF transparent);
+  void LoadBitmapFile(const CString& path, int cellWidth, int cellHeight, BOOL threeState,
+                      COLORREF transparent);
   // Cuts the cells from the strip (not taken over) and shapes the window.
   void SetBitmaps(HBITMAP strip, int cellWidth, int cellHeight, BOOL threeState, COLORREF transparent);
   void SetTooltipText(const CString& text);
@@ -44,7 +45,7 @@ class CVulBitButton : public CButton {
   HRGN m_region = nullptr;
   COLORREF m_transparent = 0;
 
- protected:
+protected:
   void PreSubclassWindow() override;
   void Relay(UINT message, WPARAM wParam, LPARAM lParam);
   bool CursorOver() const;

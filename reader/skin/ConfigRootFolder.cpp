@@ -22,5 +22,6 @@ void SetWindowsFolderSource(WindowsFolderSource source) { gWindowsFolderSource =
 
 CString GetConfigRootFolder() {
   const CString windows = gWindowsFolderSource ? gWindowsFolderSource() : SystemWindowsFolder();
-  return kv::reader::ConfigRootFromWindowsFolder(std::wstring(windows.GetString(), windows.GetLength())).c_str();
+  return kv::reader::ConfigRootFromWindowsFolder(std::wstring(windows.GetString(), windows.GetLength()))
+      .c_str();
 }

@@ -125,7 +125,8 @@ QBufferDC::~QBufferDC() {
       ::DPtoLP(memory, reinterpret_cast<POINT*>(&area), 2);
       area.NormalizeRect();
     }
-    ::BitBlt(m_target->m_hDC, area.left, area.top, area.Width(), area.Height(), memory, area.left, area.top, m_rop);
+    ::BitBlt(m_target->m_hDC, area.left, area.top, area.Width(), area.Height(), memory, area.left, area.top,
+             m_rop);
   }
   ::SelectObject(memory, m_oldBitmap);
   m_hDC = m_hAttribDC = nullptr;

@@ -11,7 +11,7 @@
 #include "platform/mfc/gdi/CDC.h"
 
 class QBufferDC : public CDC {
- public:
+public:
   explicit QBufferDC(CDC* target);
   ~QBufferDC() override;
   QBufferDC(const QBufferDC&) = delete;
@@ -26,6 +26,6 @@ class QBufferDC : public CDC {
   DWORD m_rop = 0x00990066;  // the inverse of source xor destination
   HGDIOBJ m_oldBitmap = nullptr;
 
- private:
+private:
   bool m_direct = false;
 };

@@ -28,7 +28,9 @@ bool CheckPictureFileHeader(LPCWSTR path) {
   return ok && kv::reader::CheckSkinPictureHeader(head.data(), read, size).has_value();
 }
 
-bool CheckSkinPictureFile(LPCWSTR path) { return CheckPictureFileHeader(path) && QzEncCheckFileDigestName(path); }
+bool CheckSkinPictureFile(LPCWSTR path) {
+  return CheckPictureFileHeader(path) && QzEncCheckFileDigestName(path);
+}
 
 HBITMAP LoadSkinBitmap(LPCWSTR name) {
   const CString text = SkinNameText(name);

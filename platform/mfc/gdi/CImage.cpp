@@ -130,12 +130,14 @@ BOOL CImage::Draw(HDC hDestDC, const RECT& rectDest) const
     BOOL ok;
     if (m_bHasAlpha) {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ok = ::AlphaBlend(hDestDC, rectDest.left, rectDest.top, w, h, source, 0, 0, m_nWidth, m_nHeight, blend);
+        ok = ::AlphaBlend(hDestDC, rectDest.left, rectDest.top, w, h, source, 0, 0, m_nWidth, m_nHeight,
+                          blend);
     } else if (w == m_nWidth && h == m_nHeight) {
         ok = ::BitBlt(hDestDC, rectDest.left, rectDest.top, w, h, source, 0, 0, SRCCOPY);
     } else {
         const int oldMode = ::SetStretchBltMode(hDestDC, COLORONCOLOR);
-        ok = ::StretchBlt(hDestDC, rectDest.left, rectDest.top, w, h, source, 0, 0, m_nWidth, m_nHeight, SRCCOPY);
+        ok = ::StretchBlt(hDestDC, rectDest.left, rectDest.top, w, h, source, 0, 0, m_nWidth, m_nHeight,
+                          SRCCOPY);
         ::SetStretchBltMode(hDestDC, oldMode);
     }
     ::SelectObject(source, old);

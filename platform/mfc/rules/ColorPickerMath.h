@@ -7,8 +7,9 @@
 
 namespace kv::mfc {
 
-struct Hls {
-  double hue = 0, luminance = 0, saturation = 0;
+struct Hls
+{
+    double hue = 0, luminance = 0, saturation = 0;
 };
 
 Hls RgbToHls(uint8_t red, uint8_t green, uint8_t blue);

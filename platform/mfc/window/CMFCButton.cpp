@@ -135,7 +135,7 @@ void CMFCButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         if (pushed && m_nFlatStyle != BUTTONSTYLE_NOBORDERS)
             ::OffsetRect(&textRect, 1, 1);
         const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-        const COLORREF text = disabled ? ::GetSysColor(COLOR_GRAYTEXT)
+        const COLORREF text = disabled                   ? ::GetSysColor(COLOR_GRAYTEXT)
                               : m_clrText == CLR_INVALID ? ::GetSysColor(COLOR_BTNTEXT)
                                                          : m_clrText;
         const COLORREF oldColor = ::SetTextColor(hdc, text);

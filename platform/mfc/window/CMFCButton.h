@@ -9,13 +9,7 @@ class CMFCButton : public CButton
 {
     DECLARE_DYNCREATE(CMFCButton)
 public:
-    enum FlatStyle
-    {
-        BUTTONSTYLE_3D,
-        BUTTONSTYLE_FLAT,
-        BUTTONSTYLE_SEMIFLAT,
-        BUTTONSTYLE_NOBORDERS
-    };
+    enum FlatStyle { BUTTONSTYLE_3D, BUTTONSTYLE_FLAT, BUTTONSTYLE_SEMIFLAT, BUTTONSTYLE_NOBORDERS };
 
     CMFCButton();
     ~CMFCButton() override;

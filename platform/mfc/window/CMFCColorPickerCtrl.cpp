@@ -19,8 +19,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // A 32-bit picture of w x h whose pixels the function gives (0x00BBGGRR), copied to (x, y).
-template <typename Pixel>
-void PaintPixels(HDC hdc, int x, int y, int w, int h, Pixel pixel)
+template <typename Pixel> void PaintPixels(HDC hdc, int x, int y, int w, int h, Pixel pixel)
 {
     if (w <= 0 || h <= 0)
         return;
@@ -29,7 +28,8 @@ void PaintPixels(HDC hdc, int x, int y, int w, int h, Pixel pixel)
         for (int col = 0; col < w; ++col) {
             const uint32_t c = pixel(col, row);
             // The DIB holds 0x00RRGGBB.
-            bits[size_t(row) * size_t(w) + size_t(col)] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            bits[size_t(row) * size_t(w) + size_t(col)] =
+                ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
         }
     BITMAPINFO info = {};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
@@ -118,7 +118,8 @@ void CMFCColorPickerCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         PaintPixels(hdc, rc.left, rc.top, bar, h, [&](int, int y) { return rows[size_t(y)]; });
         // The marker: a small triangle right of the bar pointing at the current row.
         const int y = rc.top + kv::mfc::LuminanceRow(m_dblLum, h);
-        const POINT marker[3] = {{rc.left + bar + 1, y}, {rc.left + bar + 7, y - 5}, {rc.left + bar + 7, y + 5}};
+        const POINT marker[3] = {
+            {rc.left + bar + 1, y}, {rc.left + bar + 7, y - 5}, {rc.left + bar + 7, y + 5}};
         HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(BLACK_BRUSH));
         HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
         ::Polygon(hdc, marker, 3);

@@ -12,14 +12,7 @@ class CMFCColorPickerCtrl : public CButton
 {
     DECLARE_DYNCREATE(CMFCColorPickerCtrl)
 public:
-    enum COLORTYPE
-    {
-        CURRENT,
-        LUMINANCE,
-        PICKER,
-        HEX,
-        HEX_GREYSCALE
-    };
+    enum COLORTYPE { CURRENT, LUMINANCE, PICKER, HEX, HEX_GREYSCALE };
 
     CMFCColorPickerCtrl();
     ~CMFCColorPickerCtrl() override;

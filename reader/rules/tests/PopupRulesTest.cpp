@@ -75,9 +75,9 @@ TEST(PopupTitleBar, HitPartsAndTheSystemsAnswer) {
   EXPECT_EQ(y, 7);
 
   // part, resizable, capture, hot, system's answer -> answer
-  EXPECT_EQ(PopupNcHitResult(kPopupPartNone, false, false, 0, 2), 0);            // HTNOWHERE, no drag
-  EXPECT_EQ(PopupNcHitResult(kPopupPartNone, true, false, 0, 13), 13);           // a resizable frame
-  EXPECT_EQ(PopupNcHitResult(kPopupPartTitle, false, false, 2, 2), 2);           // the caption drags
+  EXPECT_EQ(PopupNcHitResult(kPopupPartNone, false, false, 0, 2), 0);                // HTNOWHERE, no drag
+  EXPECT_EQ(PopupNcHitResult(kPopupPartNone, true, false, 0, 13), 13);               // a resizable frame
+  EXPECT_EQ(PopupNcHitResult(kPopupPartTitle, false, false, 2, 2), 2);               // the caption drags
   EXPECT_EQ(PopupNcHitResult(kPopupPartTitle, false, true, 1, 2), kPopupPartTitle);  // off the held button
   EXPECT_EQ(PopupNcHitResult(kPopupPartClose, false, true, 1, 2), 2);
 
@@ -135,7 +135,8 @@ TEST(CommonMessage, ResultsAndPictures) {
   EXPECT_EQ(p.width, 82);
 
   // The exit question's own pictures, one of them left to the default.
-  p = CommonMessageButtonPictures(1, res, L"X:\\save_nor.png", L"X:\\save_pre.png", L"", L"X:\\quit_pre.png", 94);
+  p = CommonMessageButtonPictures(1, res, L"X:\\save_nor.png", L"X:\\save_pre.png", L"", L"X:\\quit_pre.png",
+                                  94);
   EXPECT_EQ(p.okNormal, L"X:\\save_nor.png");
   EXPECT_EQ(p.cancelNormal, L"R\\btn_popup_cancel_nor.png");
   EXPECT_EQ(p.cancelPressed, L"X:\\quit_pre.png");
@@ -190,7 +191,7 @@ TEST(CommonMessage, LayoutByType) {
 
 TEST(BitButton, OpaqueRunsOfAPicture) {
   // 0x00RRGGBB pixels; the transparent colour is given as 0x00BBGGRR.
-  const uint32_t K = 0x00FF00FF;  // magenta, the same either way round
+  const uint32_t K = 0x00FF00FF;                  // magenta, the same either way round
   const uint32_t A = 0x00123456, B = 0xFF654321;  // B's alpha byte is ignored
   // clang-format off
   const uint32_t pixels[] = {
@@ -209,12 +210,12 @@ TEST(BitButton, OpaqueRunsOfAPicture) {
 }
 
 TEST(BitButton, KindCellsAndChecks) {
-  EXPECT_EQ(BitButtonKind(0x0), 0);          // push button
-  EXPECT_EQ(BitButtonKind(0x2), 0);          // a plain check box has one bit
-  EXPECT_EQ(BitButtonKind(0x3), 2);          // automatic check box
-  EXPECT_EQ(BitButtonKind(0x10003), 2);      // with other style bits
-  EXPECT_EQ(BitButtonKind(0x9), 4);          // automatic radio button
-  EXPECT_EQ(BitButtonKind(0x4), 0);          // a plain radio button
+  EXPECT_EQ(BitButtonKind(0x0), 0);      // push button
+  EXPECT_EQ(BitButtonKind(0x2), 0);      // a plain check box has one bit
+  EXPECT_EQ(BitButtonKind(0x3), 2);      // automatic check box
+  EXPECT_EQ(BitButtonKind(0x10003), 2);  // with other style bits
+  EXPECT_EQ(BitButtonKind(0x9), 4);      // automatic radio button
+  EXPECT_EQ(BitButtonKind(0x4), 0);      // a plain radio button
   EXPECT_EQ(BitButtonPressedCell(false, false), 0);
   EXPECT_EQ(BitButtonPressedCell(true, false), 2);
   EXPECT_EQ(BitButtonPressedCell(false, true), 2);
@@ -257,8 +258,8 @@ TEST(EditButton, StopCharacterSelection) {
     int end;
   };
   const Case cases[] = {
-      {L"12/240", L"/", 2},   {L"/240", L"/", 4},     {L"12", L"/", 2},   {L"", L"/", 0},
-      {L"1 - 5", L"-/ ", 1},  {L"12/240", L"", -1},   {L"7/", L"/", 1},
+      {L"12/240", L"/", 2},  {L"/240", L"/", 4},   {L"12", L"/", 2}, {L"", L"/", 0},
+      {L"1 - 5", L"-/ ", 1}, {L"12/240", L"", -1}, {L"7/", L"/", 1},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(StopCharSelectionEnd(cases[i].text, cases[i].stops), cases[i].end) << "case " << i;
@@ -358,7 +359,7 @@ TEST(BufferDc, BufferPlanAndCopyBack) {
   const SkinRect clip{0, 0, 100, 100};
   EXPECT_EQ(Text(*QBufferCopyRect({50, 60, 10, 20}, clip, true)), "10,20,50,60");
   EXPECT_EQ(Text(*QBufferCopyRect({90, 90, 150, 150}, clip, false)), "88,88,102,102");
-  EXPECT_FALSE(QBufferCopyRect({0, 0, 0, 0}, clip, true));      // nothing drawn
+  EXPECT_FALSE(QBufferCopyRect({0, 0, 0, 0}, clip, true));       // nothing drawn
   EXPECT_FALSE(QBufferCopyRect({120, 0, 150, 10}, clip, true));  // drawn outside the clip box
 }
 

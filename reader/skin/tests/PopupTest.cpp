@@ -68,7 +68,8 @@ std::wstring Shot(const wchar_t* name) { return kvgui::ScreenshotFolder() + L"\\
 
 bool CaptureWindow(HWND hwnd, kvgui::Image& image) {
   SetForegroundWindow(hwnd);
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(150);
   return kvgui::Capture(hwnd, false, image);
 }
@@ -314,7 +315,8 @@ TEST(PopupTitleBar, MissingPicturesLeaveButtonsThatActOverTheTitleColour) {
 
 // A message box whose script runs once it is up.
 struct ScriptedMessage : CDorvanCommonDlg {
-  ScriptedMessage(int type, CWnd* parent = nullptr) : CDorvanCommonDlg(L"Close the book?", L"Close", type, parent) {}
+  ScriptedMessage(int type, CWnd* parent = nullptr)
+      : CDorvanCommonDlg(L"Close the book?", L"Close", type, parent) {}
   BOOL OnInitDialog() override {
     const BOOL result = CDorvanCommonDlg::OnInitDialog();
     PostMessage(kScriptMessage);
@@ -345,7 +347,9 @@ struct ScriptedMessage : CDorvanCommonDlg {
   std::function<void(ScriptedMessage&)> script;
 };
 
-void ClickChild(CWnd& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dlg.m_hWnd, id))); }
+void ClickChild(CWnd& dlg, int id) {
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dlg.m_hWnd, id)));
+}
 
 TEST(CommonMessage, OkAloneCentredAndItsThreeAnswers) {
   PictureFolder pictures(ShippedResources());
@@ -560,8 +564,8 @@ TEST(SkinButtonImages, PicturesSizeHotPictureAndHandOrTheTemplateButton) {
   CMFCButton other;
   ASSERT_TRUE(other.Create(L"Cancel", WS_CHILD | WS_VISIBLE, CRect(5, 100, 80, 125), &host.parent, 2));
   const unsigned long gdi = GdiObjectCount();
-  EXPECT_FALSE(SetSkinButtonImages(other, 0, (res + L"btn_popup_ok_nor.png").c_str(), L"C:\\missing.png", 0, 82,
-                                   32, FALSE));
+  EXPECT_FALSE(SetSkinButtonImages(other, 0, (res + L"btn_popup_ok_nor.png").c_str(), L"C:\\missing.png", 0,
+                                   82, 32, FALSE));
   EXPECT_EQ(GdiObjectCount(), gdi);  // the loaded half was let go
   other.GetWindowRect(&r);
   EXPECT_EQ(r.Size(), CSize(75, 25));
@@ -654,7 +658,8 @@ TEST(VulBitButton, CellsRegionPushedLookChecksAndKeys) {
 
   // A check box from a style with both automatic check box bits.
   CVulBitButton check;
-  ASSERT_TRUE(check.Create(L"Pen", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(120, 10, 200, 60), &host, 42));
+  ASSERT_TRUE(
+      check.Create(L"Pen", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(120, 10, 200, 60), &host, 42));
   EXPECT_EQ(check.Kind(), 2);
   check.SetBitmaps(strip, 30, 30, TRUE, RGB(0, 0, 0));
   check.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
@@ -667,7 +672,8 @@ TEST(VulBitButton, CellsRegionPushedLookChecksAndKeys) {
   EXPECT_FALSE(check.IsChecked());
 
   CVulBitButton radio;
-  ASSERT_TRUE(radio.Create(L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(10, 100, 60, 140), &host, 43));
+  ASSERT_TRUE(
+      radio.Create(L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(10, 100, 60, 140), &host, 43));
   EXPECT_EQ(radio.Kind(), 4);
   radio.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
   radio.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
@@ -688,7 +694,8 @@ TEST(VulBitButton, CellsRegionPushedLookChecksAndKeys) {
 
 TEST(VulBitButton, RegionOfAStripCell) {
   // A 174 x 624 strip of four 174 x 156 cells, as the quick bar's buttons have.
-  HBITMAP strip = Picture(174, 624, [](int x, int y) { return (x + y) % 7 == 0 ? RGB(0, 255, 0) : RGB(9, 9, 9); });
+  HBITMAP strip =
+      Picture(174, 624, [](int x, int y) { return (x + y) % 7 == 0 ? RGB(0, 255, 0) : RGB(9, 9, 9); });
   HRGN region = CVulBitButton::CreateRegionFromBitmap(strip, RGB(0, 255, 0));
   ASSERT_NE(region, nullptr);
   EXPECT_FALSE(::PtInRegion(region, 0, 0));

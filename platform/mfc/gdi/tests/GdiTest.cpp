@@ -195,11 +195,14 @@ std::wstring WritePicture(const wchar_t* name, bool png)
         Gdiplus::Bitmap picture(4, 3, png ? PixelFormat32bppARGB : PixelFormat24bppRGB);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                picture.SetPixel(x, y, x == 0 ? (png ? Gdiplus::Color(0, 0, 0, 0) : Gdiplus::Color(255, 0, 255, 0))
-                                              : Gdiplus::Color(255, 200, 0, 0));
+                picture.SetPixel(x, y,
+                                 x == 0 ? (png ? Gdiplus::Color(0, 0, 0, 0) : Gdiplus::Color(255, 0, 255, 0))
+                                        : Gdiplus::Color(255, 200, 0, 0));
         // The system's PNG and BMP encoders.
-        const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-        const CLSID bmpEncoder = {0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        const CLSID pngEncoder = {
+            0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        const CLSID bmpEncoder = {
+            0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
         picture.Save(path.c_str(), png ? &pngEncoder : &bmpEncoder, nullptr);
     }
     return path;

@@ -322,7 +322,8 @@ HBITMAP SolidPicture(int w, int h, COLORREF color)
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     auto* p = static_cast<uint32_t*>(bits);
     for (int i = 0; i < w * h; ++i)
-        p[i] = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+        p[i] = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) |
+               GetBValue(color);
     return bitmap;
 }
 
@@ -383,7 +384,8 @@ TEST(Controls, SkinnedButtonsPaintTheirPicturesFaceAndHotState)
 {
     ControlHost host;
     CMFCButton button;
-    ASSERT_TRUE(button.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(10, 10, 94, 44), &host.parent, 20));
+    ASSERT_TRUE(button.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(10, 10, 94, 44),
+                              &host.parent, 20));
     EXPECT_EQ(button.GetButtonStyle() & BS_TYPEMASK, UINT(BS_OWNERDRAW));  // it draws itself
 
     // Face colour and caption without pictures.
@@ -419,7 +421,8 @@ TEST(Controls, SkinnedButtonsPaintTheirPicturesFaceAndHotState)
 
     // Transparent: the parent's background under the picture's margin.
     CPaintedParent painted;
-    ASSERT_TRUE(painted.CreateEx(0, nullptr, L"painted", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        painted.CreateEx(0, nullptr, L"painted", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
     CMFCButton clear;
     ASSERT_TRUE(clear.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 104, 54), &painted, 21));
     clear.m_bTransparent = TRUE;
@@ -487,7 +490,7 @@ TEST(Controls, ColourPickerFieldAndLuminanceBarTakeAndReportAColour)
     bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 50));
     EXPECT_DOUBLE_EQ(bar.GetLuminance(), 0.5);
     EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);  // the hue stayed through white and black
-    bar.SetColor(RGB(128, 128, 128));  // a grey keeps the hue too
+    bar.SetColor(RGB(128, 128, 128));         // a grey keeps the hue too
     EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);
 
     // Drawn: the bar's rows from light to dark at its width, the field's colours across.
