@@ -8,7 +8,7 @@ namespace kv::reader {
 
 namespace {
 
-SkinRect Rect(int left, int top, int right, int bottom) {
+SkinRect PopupRect(int left, int top, int right, int bottom) {
   SkinRect r;
   r.left = left;
   r.top = top;
@@ -17,9 +17,9 @@ SkinRect Rect(int left, int top, int right, int bottom) {
   return r;
 }
 
-int Clamp(int64_t v, int lo, int hi) { return int(std::clamp<int64_t>(v, lo, hi)); }
+int PopupClamp(int64_t v, int lo, int hi) { return int(std::clamp<int64_t>(v, lo, hi)); }
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsTrimBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 }  // namespace
 
@@ -29,21 +29,21 @@ PopupTitleLayout PopupTitleBar(int windowWidth, int buttonFlags, int iconIndex) 
   PopupTitleLayout l;
   const int w = std::max(0, windowWidth);
   const int top = (kPopupTitleHeight - kPopupCell) / 2;
-  l.title = Rect(0, 0, w, kPopupTitleHeight + 1);
+  l.title = PopupRect(0, 0, w, kPopupTitleHeight + 1);
   int textRight = w - 10;
   if (buttonFlags & kPopupCloseFlag) {
-    l.close = Rect(w - kPopupCell - 10, top, w - 10, top + kPopupCell);
+    l.close = PopupRect(w - kPopupCell - 10, top, w - 10, top + kPopupCell);
     textRight = l.close.left - 4;
     if (buttonFlags & kPopupHelpFlag) {
       const int shift = kPopupCell + 8;
-      l.help = Rect(l.close.left - shift, top, l.close.right - shift, top + kPopupCell);
+      l.help = PopupRect(l.close.left - shift, top, l.close.right - shift, top + kPopupCell);
       textRight = l.help.left - 4;
     }
   }
   const bool icon = iconIndex != kPopupNoIcon;
-  if (icon) l.icon = Rect(8, top, 8 + kPopupCell, top + kPopupCell);
+  if (icon) l.icon = PopupRect(8, top, 8 + kPopupCell, top + kPopupCell);
   const int textLeft = icon ? l.icon.right + 6 : 20;
-  l.text = Rect(textLeft, 8, std::max(textLeft, textRight), 8 + 30);
+  l.text = PopupRect(textLeft, 8, std::max(textLeft, textRight), 8 + 30);
   return l;
 }
 
@@ -75,14 +75,14 @@ int PopupButtonImage(int buttonPart, int hotPart, int pressedPart) {
 
 std::vector<SkinRect> PopupFrameRects(int width, int height, bool resizable, int frameSize) {
   std::vector<SkinRect> out;
-  out.push_back(Rect(0, 0, width, height));
-  SkinRect inner = Rect(1, kPopupTitleHeight + 1, width - 1, height - 1);
+  out.push_back(PopupRect(0, 0, width, height));
+  SkinRect inner = PopupRect(1, kPopupTitleHeight + 1, width - 1, height - 1);
   out.push_back(inner);
   if (resizable && frameSize > 2) {
     // A system frame is a few pixels; anything larger is no frame to paint over.
     const int extra = std::min(frameSize - 2, 64);
     for (int i = 0; i < extra; ++i) {
-      inner = Rect(inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1);
+      inner = PopupRect(inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1);
       if (inner.right <= inner.left || inner.bottom <= inner.top) break;
       out.push_back(inner);
     }
@@ -98,13 +98,13 @@ PopupSize PopupInitialSize(int width, int height, int extraTop, int dpi, bool sc
   PopupSize s;
   if (scaling && dpi > 0 && dpi != 96) {
     const double f = dpi / 96.0;
-    s.width = Clamp(int64_t(width / f), 0, 1 << 20);
-    s.height = Clamp(
+    s.width = PopupClamp(int64_t(width / f), 0, 1 << 20);
+    s.height = PopupClamp(
         int64_t(extraTop) + kPopupTitleHeight + int64_t((int64_t(height) + extraTop - kPopupTitleHeight) / f),
         0, 1 << 20);
   } else {
-    s.width = Clamp(width, 0, 1 << 20);
-    s.height = Clamp(int64_t(height) + extraTop, 0, 1 << 20);
+    s.width = PopupClamp(width, 0, 1 << 20);
+    s.height = PopupClamp(int64_t(height) + extraTop, 0, 1 << 20);
   }
   return s;
 }
@@ -154,7 +154,7 @@ CommonMessageLayout CommonMessageBoxLayout(int type, int width, int height, int 
     l.cancelX = width / 2 + 4;
   }
   const int top = textTop - textOffset;
-  l.text = Rect(textLeft, top, textLeft + std::max(0, width - 2 * textLeft),
+  l.text = PopupRect(textLeft, top, textLeft + std::max(0, width - 2 * textLeft),
                 top + std::max(0, height - okHeight - textTop + textOffset - 18));
   return l;
 }
@@ -179,7 +179,7 @@ std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, 
       if (x == width) break;
       const int start = x;
       while (x < width && (row[x] & 0xFFFFFF) != key) ++x;
-      runs.push_back(Rect(start, y, x, y + 1));
+      runs.push_back(PopupRect(start, y, x, y + 1));
     }
   }
   return runs;
@@ -207,7 +207,7 @@ std::optional<SkinRect> StripCellSource(int cellIndex, int cellWidth, int cellHe
   if (left >= stripWidth) return std::nullopt;
   const int right = int(std::min<int64_t>(left + cellWidth, stripWidth));
   const int bottom = std::min(cellHeight, stripHeight);
-  return Rect(int(left), 0, right, bottom);
+  return PopupRect(int(left), 0, right, bottom);
 }
 
 bool BitButtonCheckAfterRelease(int kind, bool checked, bool over) {
@@ -264,17 +264,17 @@ ColorPickerLayout ColorPickerDialogLayout(int fieldWidth, int fieldHeight, int b
   l.fieldY = 24;
   l.barX = l.fieldX + fieldWidth + 10;
   l.barY = 24;
-  l.line6101 = Rect(0, ph + 48, dw, ph + 50);
-  l.band6081 = Rect(0, ph + 50, dw, ph + 50 + 122);
-  l.swatch = Rect(20, ph + 70, 20 + 82, ph + 70 + 82);
-  l.line6103 = Rect(115, ph + 70, 117, ph + 70 + 83);
+  l.line6101 = PopupRect(0, ph + 48, dw, ph + 50);
+  l.band6081 = PopupRect(0, ph + 50, dw, ph + 50 + 122);
+  l.swatch = PopupRect(20, ph + 70, 20 + 82, ph + 70 + 82);
+  l.line6103 = PopupRect(115, ph + 70, 117, ph + 70 + 83);
   for (int i = 0; i < 8; ++i) {
     l.recentX[i] = 131 + 40 * (i % 4);
     l.recentY[i] = i < 4 ? ph + 72 : ph + 116;
   }
-  l.line6099 = Rect(0, ph + 172, dw, ph + 174);
-  l.band6082 = Rect(0, ph + 174, dw, std::max(ph + 174, clientHeight));
-  l.completion = Rect((dw - 82) / 2, ph + 186, (dw - 82) / 2 + 84, ph + 186 + 34);
+  l.line6099 = PopupRect(0, ph + 172, dw, ph + 174);
+  l.band6082 = PopupRect(0, ph + 174, dw, std::max(ph + 174, clientHeight));
+  l.completion = PopupRect((dw - 82) / 2, ph + 186, (dw - 82) / 2 + 84, ph + 186 + 34);
   return l;
 }
 
@@ -287,8 +287,8 @@ std::vector<std::wstring> TreeItemLines(const std::wstring& text) {
     const size_t end = text.find(L"\r\n", start);
     size_t a = start;
     size_t b = end == std::wstring::npos ? text.size() : end;
-    while (a < b && IsBlank(text[a])) ++a;
-    while (b > a && IsBlank(text[b - 1])) --b;
+    while (a < b && IsTrimBlank(text[a])) ++a;
+    while (b > a && IsTrimBlank(text[b - 1])) --b;
     if (b > a) lines.push_back(text.substr(a, b - a));
     if (end == std::wstring::npos) break;
     start = end + 2;
@@ -297,10 +297,10 @@ std::vector<std::wstring> TreeItemLines(const std::wstring& text) {
 }
 
 SkinRect TreeLineBand(const SkinRect& rect, int index, int count) {
-  if (count <= 0) return Rect(rect.left, rect.top, rect.right, rect.top);
+  if (count <= 0) return PopupRect(rect.left, rect.top, rect.right, rect.top);
   const int band = (rect.bottom - rect.top) / count;
   const int top = int(std::clamp<int64_t>(int64_t(rect.top) + int64_t(band) * index, INT32_MIN, INT32_MAX));
-  return Rect(rect.left, top, rect.right,
+  return PopupRect(rect.left, top, rect.right,
               int(std::clamp<int64_t>(int64_t(top) + band, INT32_MIN, INT32_MAX)));
 }
 
@@ -318,14 +318,14 @@ BufferPlan QBufferPlan(int needWidth, int needHeight, int haveWidth, int haveHei
 }
 
 std::optional<SkinRect> QBufferCopyRect(const SkinRect& bounds, const SkinRect& clip, bool textMapMode) {
-  SkinRect b = Rect(std::min(bounds.left, bounds.right), std::min(bounds.top, bounds.bottom),
+  SkinRect b = PopupRect(std::min(bounds.left, bounds.right), std::min(bounds.top, bounds.bottom),
                     std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom));
-  const SkinRect c = Rect(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
+  const SkinRect c = PopupRect(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
                           std::max(clip.left, clip.right), std::max(clip.top, clip.bottom));
-  b = Rect(std::max(b.left, c.left), std::max(b.top, c.top), std::min(b.right, c.right),
+  b = PopupRect(std::max(b.left, c.left), std::max(b.top, c.top), std::min(b.right, c.right),
            std::min(b.bottom, c.bottom));
   if (b.right <= b.left || b.bottom <= b.top) return std::nullopt;
-  if (!textMapMode) b = Rect(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
+  if (!textMapMode) b = PopupRect(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
   return b;
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-const COLORREF kSwatchBack = RGB(244, 249, 252);
-const COLORREF kDialogBack = RGB(230, 246, 255);
-const COLORREF kNoColorRef = COLORREF(-1);
+const COLORREF kPickerSwatchBack = RGB(244, 249, 252);
+const COLORREF kPickerDialogBack = RGB(230, 246, 255);
+const COLORREF kPickerNoColor = COLORREF(-1);
 
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
+BOOL CALLBACK AddPickerMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
   auto* monitors = reinterpret_cast<std::vector<kv::reader::SkinRect>*>(data);
   kv::reader::SkinRect r;
   r.left = rect->left;
@@ -29,26 +29,26 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
   return TRUE;
 }
 
-void Place(CWnd& control, int x, int y, int w = -1, int h = -1) {
+void PlacePickerChild(CWnd& control, int x, int y, int w = -1, int h = -1) {
   if (!control.m_hWnd) return;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (w < 0 || h < 0) flags |= SWP_NOSIZE;
   control.SetWindowPos(nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, flags);
 }
 
-void Place(CWnd* control, const kv::reader::SkinRect& r) {
+void PlacePickerChild(CWnd* control, const kv::reader::SkinRect& r) {
   if (control && control->m_hWnd)
     control->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                           SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The swatch without a bitmap, drawn with GDI where GDI+ is not running.
-void DrawCircleWithGdi(HDC dc, int w, int h, COLORREF face) {
-  HBRUSH back = ::CreateSolidBrush(kSwatchBack);
+void DrawSwatchWithGdi(HDC dc, int w, int h, COLORREF face) {
+  HBRUSH back = ::CreateSolidBrush(kPickerSwatchBack);
   RECT all = {0, 0, w, h};
   ::FillRect(dc, &all, back);
   ::DeleteObject(back);
-  if (face != kNoColorRef) {
+  if (face != kPickerNoColor) {
     HBRUSH fill = ::CreateSolidBrush(face);
     HGDIOBJ oldBrush = ::SelectObject(dc, fill);
     HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
@@ -93,7 +93,7 @@ void CDorvanColorPickerBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
   const RECT item = dis->rcItem;
   const COLORREF face = GetFaceColor();
   if (m_bitmap.GetSafeHandle()) {
-    if (face != kNoColorRef) {
+    if (face != kPickerNoColor) {
       HBRUSH brush = ::CreateSolidBrush(face);
       ::FillRect(dc, &item, brush);
       ::DeleteObject(brush);
@@ -128,9 +128,9 @@ void CDorvanColorPickerBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
       graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
       graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
       Gdiplus::SolidBrush back(
-          Gdiplus::Color(255, GetRValue(kSwatchBack), GetGValue(kSwatchBack), GetBValue(kSwatchBack)));
+          Gdiplus::Color(255, GetRValue(kPickerSwatchBack), GetGValue(kPickerSwatchBack), GetBValue(kPickerSwatchBack)));
       graphics.FillRectangle(&back, 0, 0, w, h);
-      if (face != kNoColorRef) {
+      if (face != kPickerNoColor) {
         Gdiplus::SolidBrush fill(Gdiplus::Color(255, GetRValue(face), GetGValue(face), GetBValue(face)));
         graphics.FillEllipse(&fill, 2, 2, w - 4, h - 4);
       }
@@ -140,7 +140,7 @@ void CDorvanColorPickerBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
       drawn = graphics.GetLastStatus() == Gdiplus::Ok;
     }
   }
-  if (!drawn) DrawCircleWithGdi(memory, w, h, face);
+  if (!drawn) DrawSwatchWithGdi(memory, w, h, face);
   ::BitBlt(dc, item.left, item.top, w, h, memory, 0, 0, SRCCOPY);
   ::SelectObject(memory, old);
   ::DeleteObject(canvas);
@@ -257,15 +257,15 @@ void CDorvanColorPickerDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CDorvanColorPickerDlg::OnInitDialog() {
   CModelessDlg::OnInitDialog();
   SetBackgroundColor(RGB(255, 255, 255), TRUE);
-  if (!m_lightBrush.GetSafeHandle()) m_lightBrush.CreateSolidBrush(kSwatchBack);
-  if (!m_backBrush.GetSafeHandle()) m_backBrush.CreateSolidBrush(kDialogBack);
+  if (!m_lightBrush.GetSafeHandle()) m_lightBrush.CreateSolidBrush(kPickerSwatchBack);
+  if (!m_backBrush.GetSafeHandle()) m_backBrush.CreateSolidBrush(kPickerDialogBack);
 
   CRect field, bar;
   m_field.GetClientRect(&field);
   m_bar.GetClientRect(&bar);
   // Opens where the last one was closed, unless that is on no monitor any more.
   std::vector<kv::reader::SkinRect> monitors;
-  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  ::EnumDisplayMonitors(nullptr, nullptr, AddPickerMonitor, reinterpret_cast<LPARAM>(&monitors));
   POINT& last = LastPosition();
   int x = last.x, y = last.y;
   kv::reader::PickerOpenPosition(x, y, monitors);
@@ -280,31 +280,31 @@ BOOL CDorvanColorPickerDlg::OnInitDialog() {
   m_field.SetType(CMFCColorPickerCtrl::PICKER);
   m_field.SetPalette(&m_palette);
   m_field.SetColor(m_color);
-  Place(m_field, l.fieldX, l.fieldY);
+  PlacePickerChild(m_field, l.fieldX, l.fieldY);
   m_bar.SetType(CMFCColorPickerCtrl::LUMINANCE);
   m_bar.SetPalette(&m_palette);
   m_bar.SetColor(m_color);
   m_bar.SetLuminanceBarWidth(10);
-  Place(m_bar, l.barX, l.barY);
+  PlacePickerChild(m_bar, l.barX, l.barY);
 
-  Place(&m_line6101, l.line6101);
-  Place(GetDlgItem(IDC_PICKER_BAND_TOP), l.band6081);
+  PlacePickerChild(&m_line6101, l.line6101);
+  PlacePickerChild(GetDlgItem(IDC_PICKER_BAND_TOP), l.band6081);
   m_current.SetColorButton(m_color, 82, 82, Pictures() + L"Draw\\btn_popup_tool_color_selected.bmp");
-  Place(m_current, l.swatch.left, l.swatch.top);
-  Place(&m_line6103, l.line6103);
+  PlacePickerChild(m_current, l.swatch.left, l.swatch.top);
+  PlacePickerChild(&m_line6103, l.line6103);
   const auto& recent = RecentColors().Entries();
   for (int i = 0; i < 8; ++i) {
     m_recent[i].SetColorButton(COLORREF(recent[i]), 34, 34, nullptr);
     m_recent[i].SetMouseCursorHand();
-    Place(m_recent[i], l.recentX[i], l.recentY[i]);
+    PlacePickerChild(m_recent[i], l.recentX[i], l.recentY[i]);
   }
-  Place(&m_line6099, l.line6099);
-  Place(GetDlgItem(IDC_PICKER_BAND_BOTTOM), l.band6082);
+  PlacePickerChild(&m_line6099, l.line6099);
+  PlacePickerChild(GetDlgItem(IDC_PICKER_BAND_BOTTOM), l.band6082);
 
   const CString folder = Pictures();
   SetSkinButtonImages(m_completion, l.completion.left, folder + L"btn_popup_completion_nor.png",
                       folder + L"btn_popup_completion_pre.png", l.completion.top, 82, 32, TRUE);
-  m_completion.SetFaceColor(kDialogBack, TRUE);
+  m_completion.SetFaceColor(kPickerDialogBack, TRUE);
   m_completion.m_bTransparent = FALSE;
   // The bands lie under the swatches and lines.
   for (int band : {IDC_PICKER_BAND_TOP, IDC_PICKER_BAND_BOTTOM})
@@ -314,7 +314,7 @@ BOOL CDorvanColorPickerDlg::OnInitDialog() {
 }
 
 void CDorvanColorPickerDlg::SetCurrentColor(COLORREF color, int source) {
-  if (color == kNoColorRef) return;
+  if (color == kPickerNoColor) return;
   m_color = color;
   m_current.SetFaceColor(color, TRUE);
   switch (source) {

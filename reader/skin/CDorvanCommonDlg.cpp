@@ -14,7 +14,7 @@ const COLORREF kMessageTextColor = RGB(94, 94, 94);
 // The message's face; where it is not installed the system picks another.
 const wchar_t kMessageFace[] = L"KoPub\uB3CB\uC6C0\uCCB4 Bold";
 
-CRect ChildRect(CWnd* dialog, CWnd* child) {
+CRect MessageChildRect(CWnd* dialog, CWnd* child) {
   CRect r;
   child->GetWindowRect(&r);
   dialog->ScreenToClient(&r);
@@ -111,7 +111,7 @@ BOOL CDorvanCommonDlg::OnInitDialog() {
   CRect client, ok;
   GetClientRect(&client);
   m_okButton.GetClientRect(&ok);
-  const CRect textRect = text ? ChildRect(this, text) : CRect(0, 0, 0, 0);
+  const CRect textRect = text ? MessageChildRect(this, text) : CRect(0, 0, 0, 0);
   const kv::reader::CommonMessageLayout layout =
       kv::reader::CommonMessageBoxLayout(m_type, client.Width(), client.Height(), ok.Width(), ok.Height(),
                                          textRect.left, textRect.top, m_textOffset);

@@ -9,23 +9,23 @@
 
 namespace {
 
-const COLORREF kTitleColor = RGB(0, 125, 197);
-const COLORREF kBackgroundColor = RGB(230, 246, 255);
-const COLORREF kTitleTextColor = RGB(255, 255, 255);
-const COLORREF kTipBackColor = RGB(225, 225, 225);
-const COLORREF kTipTextColor = RGB(94, 94, 94);
-const COLORREF kMaskColor = RGB(0, 255, 0);
-const UINT_PTR kTipTimer = 1;
+const COLORREF kPopupTitleColor = RGB(0, 125, 197);
+const COLORREF kPopupBackColor = RGB(230, 246, 255);
+const COLORREF kPopupTitleTextColor = RGB(255, 255, 255);
+const COLORREF kPopupTipBackColor = RGB(225, 225, 225);
+const COLORREF kPopupTipTextColor = RGB(94, 94, 94);
+const COLORREF kPopupMaskColor = RGB(0, 255, 0);
+const UINT_PTR kPopupTipTimer = 1;
 
 // A bitmap file into an image list of 30 x 30 cells with the green mask; the list exists even
 // when the file doesn't.
-void LoadStrip(CImageList& list, const CString& path, int initial) {
+void LoadPopupStrip(CImageList& list, const CString& path, int initial) {
   if (!list.GetSafeHandle()) list.Create(30, 30, ILC_COLOR24 | ILC_MASK, initial, 1);
   if (!CheckPictureFileHeader(path)) return;
   HBITMAP bitmap =
       HBITMAP(::LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (!bitmap) return;
-  ImageList_AddMasked(list.GetSafeHandle(), bitmap, kMaskColor);
+  ImageList_AddMasked(list.GetSafeHandle(), bitmap, kPopupMaskColor);
   ::DeleteObject(bitmap);
 }
 
@@ -41,7 +41,7 @@ void CreatePopupFont(CFont& font, int height, int weight) {
   font.CreateFontIndirect(&lf);
 }
 
-RECT ToRect(const kv::reader::SkinRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT PopupToRect(const kv::reader::SkinRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ CModelessBtnInfo::~CModelessBtnInfo() { m_images.DeleteImageList(); }
 
 void CModelessBtnInfo::LoadBitmapFile(const CString& path) {
   m_images.DeleteImageList();
-  LoadStrip(m_images, path, 2);
+  LoadPopupStrip(m_images, path, 2);
   m_cellWidth = 30;
   m_cellHeight = 30;
   m_shown = TRUE;
@@ -88,12 +88,12 @@ void CModelessToolTip::ShowAt(int x, int y) {
   TTTOOLINFOW ti;
   FillInToolInfo(ti, parent, 0);
   TrackActivate(&ti, TRUE);
-  SetTimer(kTipTimer, 3000);
+  SetTimer(kPopupTipTimer, 3000);
 }
 
 void CModelessToolTip::Hide() {
   if (!m_hWnd) return;
-  KillTimer(kTipTimer);
+  KillTimer(kPopupTipTimer);
   m_shown = FALSE;
   TTTOOLINFOW ti;
   FillInToolInfo(ti, GetOwner(), 0);
@@ -103,7 +103,7 @@ void CModelessToolTip::Hide() {
 void CModelessToolTip::OnTimer(UINT_PTR id) {
   // The control's own timers share the number: ours is not passed on, so that the control
   // doesn't take it for its show timer.
-  if (id == kTipTimer) {
+  if (id == kPopupTipTimer) {
     Hide();
     return;
   }
@@ -149,7 +149,7 @@ void CModelessDlg::Construct(int buttonFlags, int iconIndex) {
   if (buttonFlags & kv::reader::kPopupCloseFlag)
     m_closeButton.LoadBitmapFile(folder + L"btn_popup_close.bmp");
   if (buttonFlags & kv::reader::kPopupHelpFlag) m_helpButton.LoadBitmapFile(folder + L"btn_popup_help.bmp");
-  LoadStrip(m_titleIcons, folder + L"icon_popup_title.bmp", 8);
+  LoadPopupStrip(m_titleIcons, folder + L"icon_popup_title.bmp", 8);
   m_extraTop = kv::reader::PopupExtraTop(::GetSystemMetrics(SM_CYCAPTION), ::GetSystemMetrics(SM_CYBORDER));
   if (iconIndex != kv::reader::kPopupNoIcon) m_iconRect = RECT{8, 8, 38, 38};
   CreatePopupFont(m_titleFont, 22, FW_BOLD);
@@ -178,7 +178,7 @@ BOOL CModelessDlg::OnInitDialog() {
   CDialogEx::OnInitDialog();
   m_resizable = (GetStyle() & WS_THICKFRAME) != 0;
   ModifyStyle(WS_SYSMENU | DS_MODALFRAME, 0);
-  SetBackgroundColor(kBackgroundColor, TRUE);
+  SetBackgroundColor(kPopupBackColor, TRUE);
 
   CRect window;
   GetWindowRect(&window);
@@ -195,8 +195,8 @@ BOOL CModelessDlg::OnInitDialog() {
   if (m_helpTip.CreateEx(this, TTS_BALLOON | TTS_NOPREFIX, WS_EX_TOPMOST)) {
     m_helpTip.SetFont(&m_tipFont);
     m_helpTip.SetMaxTipWidth(300);
-    m_helpTip.SetTipBkColor(kTipBackColor);
-    m_helpTip.SetTipTextColor(kTipTextColor);
+    m_helpTip.SetTipBkColor(kPopupTipBackColor);
+    m_helpTip.SetTipTextColor(kPopupTipTextColor);
     RECT margins = {10, 10, 10, 10};
     m_helpTip.SendMessage(TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
     if (!m_helpTip.m_text.IsEmpty()) m_helpTip.SetTipText(m_helpTip.m_text);
@@ -237,15 +237,15 @@ void CModelessDlg::PaintNonClient() {
   rc.NormalizeRect();
   const int w = rc.Width(), h = rc.Height();
   const kv::reader::PopupTitleLayout layout = kv::reader::PopupTitleBar(w, m_buttonFlags, m_iconIndex);
-  m_titleRect = ToRect(layout.title);
+  m_titleRect = PopupToRect(layout.title);
 
   // The frames: the outer one and the one under the title bar, then a resizable dialog's
   // system frame covered in the background colour.
-  HBRUSH title = ::CreateSolidBrush(kTitleColor);
+  HBRUSH title = ::CreateSolidBrush(kPopupTitleColor);
   const auto frames = kv::reader::PopupFrameRects(w, h, m_resizable && ::GetSystemMetrics(SM_CYFRAME) > 2,
                                                   ::GetSystemMetrics(SM_CYFRAME));
   for (size_t i = 0; i < frames.size(); ++i) {
-    const RECT r = ToRect(frames[i]);
+    const RECT r = PopupToRect(frames[i]);
     ::FrameRect(windowDc, &r, i < 2 ? title : HBRUSH(m_brBkgr.GetSafeHandle()));
   }
 
@@ -258,13 +258,13 @@ void CModelessDlg::PaintNonClient() {
     const RECT bar = {0, 0, w, barHeight};
     ::FillRect(memory, &bar, title);
     if (m_buttonFlags & kv::reader::kPopupCloseFlag) {
-      m_closeButton.m_rect = ToRect(layout.close);
+      m_closeButton.m_rect = PopupToRect(layout.close);
       const int image = kv::reader::PopupButtonImage(kv::reader::kPopupPartClose, m_hotPart, m_pressedPart);
       if (m_closeButton.m_images.GetSafeHandle())
         ImageList_Draw(m_closeButton.m_images.GetSafeHandle(), image, memory, layout.close.left,
                        layout.close.top, ILD_NORMAL);
       if (m_buttonFlags & kv::reader::kPopupHelpFlag) {
-        m_helpButton.m_rect = ToRect(layout.help);
+        m_helpButton.m_rect = PopupToRect(layout.help);
         const int helpImage =
             kv::reader::PopupButtonImage(kv::reader::kPopupPartHelp, m_hotPart, m_pressedPart);
         if (m_helpButton.m_images.GetSafeHandle())
@@ -280,8 +280,8 @@ void CModelessDlg::PaintNonClient() {
     if (!text.IsEmpty()) {
       HGDIOBJ oldFont = ::SelectObject(memory, m_titleFont.GetSafeHandle());
       ::SetBkMode(memory, TRANSPARENT);
-      ::SetTextColor(memory, kTitleTextColor);
-      RECT textRect = ToRect(layout.text);
+      ::SetTextColor(memory, kPopupTitleTextColor);
+      RECT textRect = PopupToRect(layout.text);
       ::DrawTextW(memory, text, text.GetLength(), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       ::SelectObject(memory, oldFont);
     }

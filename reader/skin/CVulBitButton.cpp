@@ -21,10 +21,10 @@ END_MESSAGE_MAP()
 namespace {
 
 // "Gulim", the buttons' face.
-const wchar_t kButtonFace[] = L"\uAD74\uB9BC";
+const wchar_t kBitButtonFace[] = L"\uAD74\uB9BC";
 
 // A blank cell of that size with the part of the strip that lies inside it.
-HBITMAP CutCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth,
+HBITMAP CutStripCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth,
                 int cellHeight) {
   HBITMAP out = ::CreateCompatibleBitmap(screen, cellWidth, cellHeight);
   if (!out) return nullptr;
@@ -47,7 +47,7 @@ HBITMAP CutCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int 
   return out;
 }
 
-void DrawCell(HDC dc, const RECT& rc, CBitmap& image, int cellWidth, int cellHeight, COLORREF transparent) {
+void DrawStripCell(HDC dc, const RECT& rc, CBitmap& image, int cellWidth, int cellHeight, COLORREF transparent) {
   HDC source = ::CreateCompatibleDC(dc);
   HGDIOBJ old = ::SelectObject(source, image.GetSafeHandle());
   ::TransparentBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, cellWidth,
@@ -107,11 +107,11 @@ void CVulBitButton::SetBitmaps(HBITMAP strip, int cellWidth, int cellHeight, BOO
   m_focus.DeleteObject();
   HDC screen = ::GetDC(nullptr);
   const int pressedCell = kv::reader::BitButtonPressedCell(threeState != FALSE, m_checked);
-  m_normal.Attach(CutCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
-  m_hover.Attach(CutCell(screen, strip, stripWidth, stripHeight, 1, cellWidth, cellHeight));
-  m_pressed.Attach(CutCell(screen, strip, stripWidth, stripHeight, pressedCell, cellWidth, cellHeight));
-  m_disabled.Attach(CutCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
-  m_focus.Attach(CutCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
+  m_normal.Attach(CutStripCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
+  m_hover.Attach(CutStripCell(screen, strip, stripWidth, stripHeight, 1, cellWidth, cellHeight));
+  m_pressed.Attach(CutStripCell(screen, strip, stripWidth, stripHeight, pressedCell, cellWidth, cellHeight));
+  m_disabled.Attach(CutStripCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
+  m_focus.Attach(CutStripCell(screen, strip, stripWidth, stripHeight, 0, cellWidth, cellHeight));
   ::ReleaseDC(nullptr, screen);
   m_transparent = transparent;
 
@@ -212,13 +212,13 @@ void CVulBitButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   const bool bold = selected || (m_hovering && m_hover.GetSafeHandle());
   HFONT font =
       ::CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kButtonFace);
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kBitButtonFace);
   HGDIOBJ oldFont = ::SelectObject(dc, font);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
 
   auto paint = [&](CBitmap& image) {
     if (image.GetSafeHandle())
-      DrawCell(dc, item, image, m_cellWidth, m_cellHeight, m_transparent);
+      DrawStripCell(dc, item, image, m_cellWidth, m_cellHeight, m_transparent);
     else
       ::FillRect(dc, &item, ::GetSysColorBrush(COLOR_BTNFACE));
   };

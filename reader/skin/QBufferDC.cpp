@@ -4,23 +4,23 @@
 
 namespace {
 
-struct SharedBuffer {
+struct QSharedBuffer {
   HBITMAP bitmap = nullptr;
   int width = 0, height = 0;
   int creations = 0;
-  ~SharedBuffer() {
+  ~QSharedBuffer() {
     if (bitmap) ::DeleteObject(bitmap);
   }
 };
 
-SharedBuffer& Buffer() {
-  static SharedBuffer buffer;
+QSharedBuffer& QSharedBufferOf() {
+  static QSharedBuffer buffer;
   return buffer;
 }
 
-bool ScalableMode(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
+bool QScalableMode(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
 
-kv::reader::SkinRect ToSkin(const RECT& r) {
+kv::reader::SkinRect QToSkinRect(const RECT& r) {
   kv::reader::SkinRect s;
   s.left = r.left;
   s.top = r.top;
@@ -31,9 +31,9 @@ kv::reader::SkinRect ToSkin(const RECT& r) {
 
 }  // namespace
 
-int QBufferDC::BufferCreations() { return Buffer().creations; }
+int QBufferDC::BufferCreations() { return QSharedBufferOf().creations; }
 
-SIZE QBufferDC::BufferSize() { return SIZE{Buffer().width, Buffer().height}; }
+SIZE QBufferDC::BufferSize() { return SIZE{QSharedBufferOf().width, QSharedBufferOf().height}; }
 
 QBufferDC::QBufferDC(CDC* target) : m_target(target) {
   if (!target || !target->m_hDC) return;  // an empty context
@@ -50,7 +50,7 @@ QBufferDC::QBufferDC(CDC* target) : m_target(target) {
   target->LPtoDP(&device);
   device.NormalizeRect();
   if (device.left < 0 || device.top < 0) device.right = device.bottom = 0;  // drawn directly
-  SharedBuffer& buffer = Buffer();
+  QSharedBuffer& buffer = QSharedBufferOf();
   const kv::reader::BufferPlan plan =
       kv::reader::QBufferPlan(device.right, device.bottom, buffer.width, buffer.height,
                               ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
@@ -81,7 +81,7 @@ QBufferDC::QBufferDC(CDC* target) : m_target(target) {
   ::SetWindowOrgEx(memory, origin.x, origin.y, nullptr);
   ::GetViewportOrgEx(target->m_hDC, &origin);
   ::SetViewportOrgEx(memory, origin.x, origin.y, nullptr);
-  if (ScalableMode(mode)) {
+  if (QScalableMode(mode)) {
     SIZE extent;
     ::GetWindowExtEx(target->m_hDC, &extent);
     ::SetWindowExtEx(memory, extent.cx, extent.cy, nullptr);
@@ -116,7 +116,7 @@ QBufferDC::~QBufferDC() {
   ::GetBoundsRect(memory, &bounds, DCB_RESET);
   CRect clip;
   m_target->GetClipBox(&clip);
-  if (const auto copy = kv::reader::QBufferCopyRect(ToSkin(bounds), ToSkin(clip), true)) {
+  if (const auto copy = kv::reader::QBufferCopyRect(QToSkinRect(bounds), QToSkinRect(clip), true)) {
     CRect area(copy->left, copy->top, copy->right, copy->bottom);
     if (::GetMapMode(memory) != MM_TEXT) {
       ::LPtoDP(memory, reinterpret_cast<POINT*>(&area), 2);

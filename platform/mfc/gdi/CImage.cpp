@@ -9,7 +9,7 @@
 namespace {
 
 // GDI+ is started once for the process the first time a picture is loaded and stays up.
-bool GdiplusReady()
+bool ImageGdiplusReady()
 {
     static const bool ready = [] {
         Gdiplus::GdiplusStartupInput input;
@@ -20,8 +20,8 @@ bool GdiplusReady()
 }
 
 // A decoder allocates what the header asks for: no picture beyond these is made.
-const UINT kMaxSide = 16384;
-const uint64_t kMaxPixels = uint64_t(16) << 20;
+const UINT kImageMaxSide = 16384;
+const uint64_t kImageMaxPixels = uint64_t(16) << 20;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ HBITMAP CImage::Detach()
 HRESULT CImage::Load(LPCWSTR pszFileName)
 {
     Destroy();
-    if (!pszFileName || !*pszFileName || !GdiplusReady())
+    if (!pszFileName || !*pszFileName || !ImageGdiplusReady())
         return E_FAIL;
     if (::GetFileAttributesW(pszFileName) == INVALID_FILE_ATTRIBUTES)
         return E_FAIL;
@@ -70,7 +70,7 @@ HRESULT CImage::Load(LPCWSTR pszFileName)
     if (!picture || picture->GetLastStatus() != Gdiplus::Ok)
         return E_FAIL;
     const UINT w = picture->GetWidth(), h = picture->GetHeight();
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || uint64_t(w) * h > kMaxPixels)
+    if (w == 0 || h == 0 || w > kImageMaxSide || h > kImageMaxSide || uint64_t(w) * h > kImageMaxPixels)
         return E_FAIL;
     const bool alpha = (INT(picture->GetPixelFormat()) & PixelFormatAlpha) != 0;
 

@@ -7,12 +7,12 @@ namespace kv::mfc {
 
 namespace {
 
-double Unit(double v)
+double UnitInterval(double v)
 {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
 
-double HueToChannel(double m1, double m2, double hue)
+double HlsHueToChannel(double m1, double m2, double hue)
 {
     if (hue < 0)
         hue += 1;
@@ -27,17 +27,17 @@ double HueToChannel(double m1, double m2, double hue)
     return m1;
 }
 
-uint8_t Byte(double v)
+uint8_t ChannelByte(double v)
 {
-    return uint8_t(std::lround(Unit(v) * 255));
+    return uint8_t(std::lround(UnitInterval(v) * 255));
 }
 
 // The fraction of a position along a span of that many pixels (the last pixel is 1).
-double Along(int at, int span)
+double FractionAlong(int at, int span)
 {
     if (span <= 1)
         return 0;
-    return Unit(double(at) / double(span - 1));
+    return UnitInterval(double(at) / double(span - 1));
 }
 
 }  // namespace
@@ -68,16 +68,16 @@ Hls RgbToHls(uint8_t red, uint8_t green, uint8_t blue)
 
 uint32_t HlsToColorRef(const Hls& hls)
 {
-    const double h = Unit(hls.hue), l = Unit(hls.luminance), s = Unit(hls.saturation);
+    const double h = UnitInterval(hls.hue), l = UnitInterval(hls.luminance), s = UnitInterval(hls.saturation);
     double r = l, g = l, b = l;
     if (s > 0) {
         const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
         const double m1 = 2 * l - m2;
-        r = HueToChannel(m1, m2, h + 1.0 / 3);
-        g = HueToChannel(m1, m2, h);
-        b = HueToChannel(m1, m2, h - 1.0 / 3);
+        r = HlsHueToChannel(m1, m2, h + 1.0 / 3);
+        g = HlsHueToChannel(m1, m2, h);
+        b = HlsHueToChannel(m1, m2, h - 1.0 / 3);
     }
-    return uint32_t(Byte(r)) | (uint32_t(Byte(g)) << 8) | (uint32_t(Byte(b)) << 16);
+    return uint32_t(ChannelByte(r)) | (uint32_t(ChannelByte(g)) << 8) | (uint32_t(ChannelByte(b)) << 16);
 }
 
 Hls ColorRefToHls(uint32_t color)
@@ -88,26 +88,26 @@ Hls ColorRefToHls(uint32_t color)
 Hls FieldColorAt(int x, int y, int width, int height, double luminance)
 {
     Hls out;
-    out.hue = Along(x, width);
-    out.saturation = 1 - Along(y, height);
-    out.luminance = Unit(luminance);
+    out.hue = FractionAlong(x, width);
+    out.saturation = 1 - FractionAlong(y, height);
+    out.luminance = UnitInterval(luminance);
     return out;
 }
 
 void FieldPoint(const Hls& hls, int width, int height, int& x, int& y)
 {
-    x = width > 1 ? int(std::lround(Unit(hls.hue) * (width - 1))) : 0;
-    y = height > 1 ? int(std::lround((1 - Unit(hls.saturation)) * (height - 1))) : 0;
+    x = width > 1 ? int(std::lround(UnitInterval(hls.hue) * (width - 1))) : 0;
+    y = height > 1 ? int(std::lround((1 - UnitInterval(hls.saturation)) * (height - 1))) : 0;
 }
 
 double LuminanceAt(int y, int height)
 {
-    return 1 - Along(y, height);
+    return 1 - FractionAlong(y, height);
 }
 
 int LuminanceRow(double luminance, int height)
 {
-    return height > 1 ? int(std::lround((1 - Unit(luminance)) * (height - 1))) : 0;
+    return height > 1 ? int(std::lround((1 - UnitInterval(luminance)) * (height - 1))) : 0;
 }
 
 }  // namespace kv::mfc

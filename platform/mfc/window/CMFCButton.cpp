@@ -12,7 +12,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // A picture at the centre of the rectangle: blended when it has 32 bits (they carry alpha).
-void DrawPicture(HDC hdc, HBITMAP bitmap, const RECT& rect)
+void DrawButtonPicture(HDC hdc, HBITMAP bitmap, const RECT& rect)
 {
     BITMAP info = {};
     if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info))
@@ -126,7 +126,7 @@ void CMFCButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     }
 
     HBITMAP picture = (m_bHighlighted || pushed) && m_hImageHot ? m_hImageHot : m_hImage;
-    DrawPicture(hdc, picture, rc);
+    DrawButtonPicture(hdc, picture, rc);
 
     CString caption;
     GetWindowText(caption);

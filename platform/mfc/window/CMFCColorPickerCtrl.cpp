@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // A 32-bit picture of w x h whose pixels the function gives (0x00BBGGRR), copied to (x, y).
-template <typename Pixel> void PaintPixels(HDC hdc, int x, int y, int w, int h, Pixel pixel)
+template <typename Pixel> void PaintPickerPixels(HDC hdc, int x, int y, int w, int h, Pixel pixel)
 {
     if (w <= 0 || h <= 0)
         return;
@@ -115,7 +115,7 @@ void CMFCColorPickerCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         std::vector<uint32_t> rows(size_t(h > 0 ? h : 0));
         for (int y = 0; y < h; ++y)
             rows[size_t(y)] = kv::mfc::HlsToColorRef({hue, kv::mfc::LuminanceAt(y, h), sat});
-        PaintPixels(hdc, rc.left, rc.top, bar, h, [&](int, int y) { return rows[size_t(y)]; });
+        PaintPickerPixels(hdc, rc.left, rc.top, bar, h, [&](int, int y) { return rows[size_t(y)]; });
         // The marker: a small triangle right of the bar pointing at the current row.
         const int y = rc.top + kv::mfc::LuminanceRow(m_dblLum, h);
         const POINT marker[3] = {
@@ -128,7 +128,7 @@ void CMFCColorPickerCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         return;
     }
     // The field at the middle luminance, where every hue shows at its strongest.
-    PaintPixels(hdc, rc.left, rc.top, w, h,
+    PaintPickerPixels(hdc, rc.left, rc.top, w, h,
                 [&](int x, int y) { return kv::mfc::HlsToColorRef(kv::mfc::FieldColorAt(x, y, w, h, 0.5)); });
     int cx = 0, cy = 0;
     kv::mfc::FieldPoint({m_dblHue, m_dblLum, m_dblSat}, w, h, cx, cy);

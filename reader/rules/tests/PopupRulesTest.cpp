@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace popup_rules_test {
 
 using namespace kv::reader;
 
@@ -370,4 +370,4 @@ TEST(ConfigRoot, DriveOfTheWindowsFolder) {
   EXPECT_EQ(ConfigRootFromWindowsFolder(L""), L"C:\\DorvanConfig\\");
 }
 
-}  // namespace
+}  // namespace popup_rules_test

@@ -24,7 +24,7 @@
 #include "reader/skin/QBufferDC.h"
 #include "tests/support/GdiObjectCount.h"
 
-namespace {
+namespace popup_test {
 
 struct GdiplusOn {
   GdiplusOn() {
@@ -1100,4 +1100,4 @@ TEST(PopupObjects, AHundredOfEachLeaveTheGdiAndUserObjectsAsTheyWere) {
   EXPECT_EQ(ThreadWindows(), windows);
 }
 
-}  // namespace
+}  // namespace popup_test

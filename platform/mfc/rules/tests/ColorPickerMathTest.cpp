@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace color_picker_math_test {
 
 using namespace kv::mfc;
 
@@ -74,4 +74,4 @@ TEST(ColorPickerMath, FieldAndBarPlaces)
     EXPECT_EQ(LuminanceRow(0.5, 1), 0);
 }
 
-}  // namespace
+}  // namespace color_picker_math_test
