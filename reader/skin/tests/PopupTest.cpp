@@ -67,6 +67,8 @@ struct PictureFolder {
 std::wstring Shot(const wchar_t* name) { return kvgui::ScreenshotFolder() + L"\\" + name + L".png"; }
 
 bool CaptureWindow(HWND hwnd, kvgui::Image& image) {
+  // A modal dialog shows once its loop is idle: a script that runs earlier shows it itself.
+  if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   RedrawWindow(hwnd, nullptr, nullptr,
                RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -639,12 +641,20 @@ TEST(VulBitButton, CellsRegionPushedLookChecksAndKeys) {
   EXPECT_NE(::WindowFromPoint(POINT{r.left + 1, r.top + 1}), push.m_hWnd);
   EXPECT_EQ(::WindowFromPoint(POINT{r.left + 15, r.top + 15}), push.m_hWnd);
 
-  // Dragged off and back: the pushed look follows each crossing.
+  // Dragged off and back: the pushed look follows each crossing (the pointer is where the
+  // messages say, since the drawing asks it).
+  auto pointer = [&](int x, int y) {
+    ::SetCursorPos(r.left + x, r.top + y);
+    push.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    push.UpdateWindow();
+  };
+  ::SetCursorPos(r.left + 15, r.top + 15);
   push.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+  push.UpdateWindow();
   EXPECT_TRUE(push.GetState() & BST_PUSHED);
-  push.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 15));
+  pointer(50, 15);
   EXPECT_FALSE(push.GetState() & BST_PUSHED);
-  push.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(15, 15));
+  pointer(15, 15);
   EXPECT_TRUE(push.GetState() & BST_PUSHED);
   push.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
   Pump();
@@ -850,7 +860,9 @@ TEST(ColorPicker, OpensWhereTheLastClosedAndRemembersNineCompletions) {
       ClickChild(d, IDOK);
     };
     EXPECT_EQ(next.DoModal(), IDOK);
-    if (i == 2) EXPECT_EQ(where.TopLeft(), CPoint(200, 200));
+    if (i == 2) {
+      EXPECT_EQ(where.TopLeft(), CPoint(200, 200));
+    }
   }
   const auto& recent = CDorvanColorPickerDlg::RecentColors().Entries();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(recent[i], uint32_t(RGB(i + 2, i + 2, i + 2))) << i;

@@ -212,10 +212,10 @@ std::wstring WritePicture(const wchar_t* name, bool png)
 
 TEST(Gdi, ImagesLoadPngAndBmpAndOwnTheirBitmap)
 {
-    const LONG before = CGdiObject::GetOwnedHandleCount();
     const std::wstring png = WritePicture(L"kv_cimage.png", true);
     const std::wstring bmp = WritePicture(L"kv_cimage.bmp", false);
     MemoryCanvas c;
+    const LONG before = CGdiObject::GetOwnedHandleCount();
     c.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 255));
 
     CImage picture;
