@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "reader/rules/PopupRules.h"
 #include "reader/skin/CModelessDlg.h"
 #include "reader/skin/CVulBitButton.h"
 #include "reader/skin/PopupResource.h"
@@ -90,7 +91,8 @@ int RunRegion(int rounds) {
       p[y * w + x] = dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16);
     }
   std::vector<uint32_t> pixels(size_t(w) * h);
-  std::vector<double> read, built;
+  std::vector<double> read, built, runs, system;
+  size_t rects = 0;
   HDC screen = GetDC(nullptr);
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Clock::now();
@@ -100,14 +102,30 @@ int RunRegion(int rounds) {
     HRGN region = CVulBitButton::CreateRegionFromBitmap(strip, RGB(0, 255, 0));
     built.push_back(msSince(t0));
     DeleteObject(region);
+    // The arithmetic alone, without the system making the region.
+    t0 = Clock::now();
+    const auto joined = kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, RGB(0, 255, 0)));
+    rects = joined.size();
+    runs.push_back(msSince(t0));
+    // The system's part: the region from those rectangles.
+    std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + joined.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    *header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(joined.size()), DWORD(joined.size() * sizeof(RECT)),
+               RECT{0, 0, w, h}};
+    auto* out = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+    for (size_t k = 0; k < joined.size(); ++k) out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
+    t0 = Clock::now();
+    HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    system.push_back(msSince(t0));
+    DeleteObject(made);
   }
   ReleaseDC(nullptr, screen);
   DeleteObject(strip);
-  const double r = Median(read), b = Median(built);
-  std::printf(
-      "174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
-      "ratio %.2f (target at most 3)\n",
-      rounds, r, b, r > 0 ? b / r : 0.0);
+  const double r = Median(read), b = Median(built), a = Median(runs);
+  std::printf("174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
+              "ratio %.2f (target at most 3); of it the runs (%zu rectangles) %.3f ms, ratio %.2f, and the "
+              "system's region from them %.3f ms\n",
+              rounds, r, b, r > 0 ? b / r : 0.0, rects, a, r > 0 ? a / r : 0.0, Median(system));
   return 0;
 }
 

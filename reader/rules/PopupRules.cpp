@@ -185,6 +185,30 @@ std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, 
   return runs;
 }
 
+std::vector<SkinRect> JoinEqualRows(const std::vector<SkinRect>& runs) {
+  std::vector<SkinRect> out;
+  out.reserve(runs.size());
+  size_t prevStart = 0, prevEnd = 0;  // the previous band in out
+  size_t i = 0;
+  while (i < runs.size()) {
+    // One row of runs: [i, j).
+    size_t j = i;
+    while (j < runs.size() && runs[j].top == runs[i].top) ++j;
+    bool same = prevEnd > prevStart && j - i == prevEnd - prevStart && out[prevStart].bottom == runs[i].top;
+    for (size_t k = 0; same && k < j - i; ++k)
+      same = out[prevStart + k].left == runs[i + k].left && out[prevStart + k].right == runs[i + k].right;
+    if (same) {
+      for (size_t k = prevStart; k < prevEnd; ++k) out[k].bottom = runs[i].bottom;
+    } else {
+      prevStart = out.size();
+      out.insert(out.end(), runs.begin() + ptrdiff_t(i), runs.begin() + ptrdiff_t(j));
+      prevEnd = out.size();
+    }
+    i = j;
+  }
+  return out;
+}
+
 int BitButtonKind(uint32_t style) {
   if ((style & 3u) == 3u) return 2;
   if ((style & 9u) == 9u) return 4;

@@ -121,6 +121,10 @@ int ZipSaveButtonX(int clientWidth);
 std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, int stride,
                                  uint32_t transparentColorRef);
 
+// The runs of OpaqueRuns with rows of the same runs one above the other joined into one taller
+// rectangle each: the same region in the banded order the system keeps, in far fewer rectangles.
+std::vector<SkinRect> JoinEqualRows(const std::vector<SkinRect>& runs);
+
 // The kind of a bitmap button from its button style: 2 check box when both bits of the automatic
 // check box (3) are set, else 4 radio button with both bits of the automatic radio button (9),
 // else 0 push button.

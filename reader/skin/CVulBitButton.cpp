@@ -133,14 +133,28 @@ HRGN CVulBitButton::CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
   if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info)) return nullptr;
   const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
   if (!kv::reader::BitButtonCellSizeFits(w, h)) return nullptr;
-  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  // The pixels' buffer stays for the next picture (buttons are loaded by the dozen), unless it
+  // was a large one.
+  static std::vector<uint32_t> kept;
+  std::vector<uint32_t> pixels;
+  pixels.swap(kept);
+  pixels.resize(size_t(w) * size_t(h));
+  struct Keep {
+    std::vector<uint32_t>& from;
+    ~Keep() {
+      if (from.size() <= (size_t(1) << 20)) kept.swap(from);
+    }
+  } keep{pixels};
   BITMAPINFO bi = {};
   bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-  HDC screen = ::GetDC(nullptr);
-  const int rows = ::GetDIBits(screen, bitmap, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
+  // A memory context: the screen's costs a round trip to the display each time.
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  const int rows = memory ? ::GetDIBits(memory, bitmap, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS) : 0;
+  if (memory) ::DeleteDC(memory);
   if (rows != h) return nullptr;
-  const std::vector<kv::reader::SkinRect> runs = kv::reader::OpaqueRuns(pixels.data(), w, h, w, transparent);
+  // Rows alike join into bands: the system builds a region rectangle by rectangle.
+  const std::vector<kv::reader::SkinRect> runs =
+      kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, transparent));
   std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
   header->dwSize = sizeof(RGNDATAHEADER);
