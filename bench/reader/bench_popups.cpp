@@ -104,16 +104,18 @@ int RunRegion(int rounds) {
     DeleteObject(region);
     // The arithmetic alone, without the system making the region.
     t0 = Clock::now();
-    const auto joined = kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, RGB(0, 255, 0)));
+    const auto joined =
+        kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, RGB(0, 255, 0)));
     rects = joined.size();
     runs.push_back(msSince(t0));
     // The system's part: the region from those rectangles.
     std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + joined.size() * sizeof(RECT));
     auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-    *header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(joined.size()), DWORD(joined.size() * sizeof(RECT)),
-               RECT{0, 0, w, h}};
+    *header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(joined.size()),
+               DWORD(joined.size() * sizeof(RECT)), RECT{0, 0, w, h}};
     auto* out = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-    for (size_t k = 0; k < joined.size(); ++k) out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
+    for (size_t k = 0; k < joined.size(); ++k)
+      out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
     t0 = Clock::now();
     HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
     system.push_back(msSince(t0));
@@ -122,10 +124,11 @@ int RunRegion(int rounds) {
   ReleaseDC(nullptr, screen);
   DeleteObject(strip);
   const double r = Median(read), b = Median(built), a = Median(runs);
-  std::printf("174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
-              "ratio %.2f (target at most 3); of it the runs (%zu rectangles) %.3f ms, ratio %.2f, and the "
-              "system's region from them %.3f ms\n",
-              rounds, r, b, r > 0 ? b / r : 0.0, rects, a, r > 0 ? a / r : 0.0, Median(system));
+  std::printf(
+      "174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
+      "ratio %.2f (target at most 3); of it the runs (%zu rectangles) %.3f ms, ratio %.2f, and the "
+      "system's region from them %.3f ms\n",
+      rounds, r, b, r > 0 ? b / r : 0.0, rects, a, r > 0 ? a / r : 0.0, Median(system));
   return 0;
 }
 

@@ -155,7 +155,7 @@ CommonMessageLayout CommonMessageBoxLayout(int type, int width, int height, int 
   }
   const int top = textTop - textOffset;
   l.text = PopupRect(textLeft, top, textLeft + std::max(0, width - 2 * textLeft),
-                top + std::max(0, height - okHeight - textTop + textOffset - 18));
+                     top + std::max(0, height - okHeight - textTop + textOffset - 18));
   return l;
 }
 
@@ -325,7 +325,7 @@ SkinRect TreeLineBand(const SkinRect& rect, int index, int count) {
   const int band = (rect.bottom - rect.top) / count;
   const int top = int(std::clamp<int64_t>(int64_t(rect.top) + int64_t(band) * index, INT32_MIN, INT32_MAX));
   return PopupRect(rect.left, top, rect.right,
-              int(std::clamp<int64_t>(int64_t(top) + band, INT32_MIN, INT32_MAX)));
+                   int(std::clamp<int64_t>(int64_t(top) + band, INT32_MIN, INT32_MAX)));
 }
 
 BufferPlan QBufferPlan(int needWidth, int needHeight, int haveWidth, int haveHeight, int screenWidth,
@@ -343,11 +343,11 @@ BufferPlan QBufferPlan(int needWidth, int needHeight, int haveWidth, int haveHei
 
 std::optional<SkinRect> QBufferCopyRect(const SkinRect& bounds, const SkinRect& clip, bool textMapMode) {
   SkinRect b = PopupRect(std::min(bounds.left, bounds.right), std::min(bounds.top, bounds.bottom),
-                    std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom));
+                         std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom));
   const SkinRect c = PopupRect(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
-                          std::max(clip.left, clip.right), std::max(clip.top, clip.bottom));
+                               std::max(clip.left, clip.right), std::max(clip.top, clip.bottom));
   b = PopupRect(std::max(b.left, c.left), std::max(b.top, c.top), std::min(b.right, c.right),
-           std::min(b.bottom, c.bottom));
+                std::min(b.bottom, c.bottom));
   if (b.right <= b.left || b.bottom <= b.top) return std::nullopt;
   if (!textMapMode) b = PopupRect(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
   return b;

@@ -127,8 +127,8 @@ void CDorvanColorPickerBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
       graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
       graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
       graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
-      Gdiplus::SolidBrush back(
-          Gdiplus::Color(255, GetRValue(kPickerSwatchBack), GetGValue(kPickerSwatchBack), GetBValue(kPickerSwatchBack)));
+      Gdiplus::SolidBrush back(Gdiplus::Color(255, GetRValue(kPickerSwatchBack), GetGValue(kPickerSwatchBack),
+                                              GetBValue(kPickerSwatchBack)));
       graphics.FillRectangle(&back, 0, 0, w, h);
       if (face != kPickerNoColor) {
         Gdiplus::SolidBrush fill(Gdiplus::Color(255, GetRValue(face), GetGValue(face), GetBValue(face)));

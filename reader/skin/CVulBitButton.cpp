@@ -25,7 +25,7 @@ const wchar_t kBitButtonFace[] = L"\uAD74\uB9BC";
 
 // A blank cell of that size with the part of the strip that lies inside it.
 HBITMAP CutStripCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth,
-                int cellHeight) {
+                     int cellHeight) {
   HBITMAP out = ::CreateCompatibleBitmap(screen, cellWidth, cellHeight);
   if (!out) return nullptr;
   HDC to = ::CreateCompatibleDC(screen);
@@ -47,7 +47,8 @@ HBITMAP CutStripCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight,
   return out;
 }
 
-void DrawStripCell(HDC dc, const RECT& rc, CBitmap& image, int cellWidth, int cellHeight, COLORREF transparent) {
+void DrawStripCell(HDC dc, const RECT& rc, CBitmap& image, int cellWidth, int cellHeight,
+                   COLORREF transparent) {
   HDC source = ::CreateCompatibleDC(dc);
   HGDIOBJ old = ::SelectObject(source, image.GetSafeHandle());
   ::TransparentBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, source, 0, 0, cellWidth,

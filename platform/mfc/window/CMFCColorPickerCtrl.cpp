@@ -128,8 +128,9 @@ void CMFCColorPickerCtrl::DrawItem(LPDRAWITEMSTRUCT lpDIS)
         return;
     }
     // The field at the middle luminance, where every hue shows at its strongest.
-    PaintPickerPixels(hdc, rc.left, rc.top, w, h,
-                [&](int x, int y) { return kv::mfc::HlsToColorRef(kv::mfc::FieldColorAt(x, y, w, h, 0.5)); });
+    PaintPickerPixels(hdc, rc.left, rc.top, w, h, [&](int x, int y) {
+        return kv::mfc::HlsToColorRef(kv::mfc::FieldColorAt(x, y, w, h, 0.5));
+    });
     int cx = 0, cy = 0;
     kv::mfc::FieldPoint({m_dblHue, m_dblLum, m_dblSat}, w, h, cx, cy);
     cx += rc.left;

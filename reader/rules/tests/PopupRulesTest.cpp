@@ -211,9 +211,9 @@ TEST(BitButton, OpaqueRunsOfAPicture) {
 
 TEST(BitButton, EqualRowsJoinIntoBands) {
   // Rows 0 and 1 alike, row 2 another, rows 3 and 4 like the first again (a new band), a gap.
-  const std::vector<SkinRect> runs = {{1, 0, 3, 1}, {5, 0, 6, 1}, {1, 1, 3, 2}, {5, 1, 6, 2}, {0, 2, 6, 3},
-                                      {1, 3, 3, 4}, {5, 3, 6, 4}, {1, 4, 3, 5}, {5, 4, 6, 5}, {1, 7, 3, 8},
-                                      {5, 7, 6, 8}};
+  const std::vector<SkinRect> runs = {{1, 0, 3, 1}, {5, 0, 6, 1}, {1, 1, 3, 2}, {5, 1, 6, 2},
+                                      {0, 2, 6, 3}, {1, 3, 3, 4}, {5, 3, 6, 4}, {1, 4, 3, 5},
+                                      {5, 4, 6, 5}, {1, 7, 3, 8}, {5, 7, 6, 8}};
   EXPECT_EQ(Text(JoinEqualRows(runs)), "1,0,3,2 5,0,6,2 0,2,6,3 1,3,3,5 5,3,6,5 1,7,3,8 5,7,6,8");
   EXPECT_TRUE(JoinEqualRows({}).empty());
   // A run count that differs keeps the rows apart.
