@@ -3,12 +3,16 @@
 #include "platform/mfc/gdi/CBrush.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CFont.h"
+#include "platform/mfc/gdi/CImage.h"
 #include "platform/mfc/gdi/CImageList.h"
 #include "platform/mfc/gdi/CPalette.h"
 #include "platform/mfc/gdi/CPen.h"
 #include "platform/mfc/gdi/CRgn.h"
 
+#include <gdiplus.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -172,5 +176,84 @@ TEST(Gdi, OwnedHandleCountFollowsAttachDetachAndDelete)
         ::DeleteObject(detached);
         CGdiObject::DeleteTempMap();
     }
+    EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before);
+}
+
+namespace {
+
+// A picture file written through GDI+: a 4 x 3 red field whose left column is transparent
+// (PNG) or green (BMP, which has no alpha).
+std::wstring WritePicture(const wchar_t* name, bool png)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    {
+        Gdiplus::Bitmap picture(4, 3, png ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                picture.SetPixel(x, y,
+                                 x == 0 ? (png ? Gdiplus::Color(0, 0, 0, 0) : Gdiplus::Color(255, 0, 255, 0))
+                                        : Gdiplus::Color(255, 200, 0, 0));
+        // The system's PNG and BMP encoders.
+        const CLSID pngEncoder = {
+            0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        const CLSID bmpEncoder = {
+            0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        picture.Save(path.c_str(), png ? &pngEncoder : &bmpEncoder, nullptr);
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(Gdi, ImagesLoadPngAndBmpAndOwnTheirBitmap)
+{
+    const std::wstring png = WritePicture(L"kv_cimage.png", true);
+    const std::wstring bmp = WritePicture(L"kv_cimage.bmp", false);
+    MemoryCanvas c;
+    const LONG before = CGdiObject::GetOwnedHandleCount();
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 255));
+
+    CImage picture;
+    ASSERT_EQ(picture.Load(png.c_str()), S_OK);
+    EXPECT_EQ(picture.GetWidth(), 4);
+    EXPECT_EQ(picture.GetHeight(), 3);
+    EXPECT_TRUE(picture.HasAlpha());
+    EXPECT_TRUE(picture.Draw(c.dc.GetSafeHdc(), 10, 10));
+    EXPECT_EQ(c.dc.GetPixel(10, 10), RGB(0, 0, 255));  // transparent: the canvas shows
+    EXPECT_EQ(c.dc.GetPixel(13, 12), RGB(200, 0, 0));
+
+    ASSERT_EQ(picture.Load(bmp.c_str()), S_OK);  // the previous bitmap goes
+    EXPECT_FALSE(picture.HasAlpha());
+    EXPECT_TRUE(picture.Draw(c.dc.GetSafeHdc(), CRect(20, 20, 28, 26)));  // stretched x 2
+    EXPECT_EQ(c.dc.GetPixel(21, 21), RGB(0, 255, 0));
+    EXPECT_EQ(c.dc.GetPixel(27, 25), RGB(200, 0, 0));
+
+    // Handed over: the caller owns the bitmap, the image is empty.
+    HBITMAP owned = picture.Detach();
+    EXPECT_TRUE(picture.IsNull());
+    BITMAP info = {};
+    EXPECT_EQ(::GetObjectW(owned, sizeof(info), &info), int(sizeof(info)));
+    ::DeleteObject(owned);
+
+    // Missing and undecodable files leave the image empty.
+    EXPECT_EQ(picture.Load(L"C:\\no\\such\\picture.png"), E_FAIL);
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring junk = std::wstring(folder) + L"kv_cimage_junk.png";
+    HANDLE file = ::CreateFileW(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, "\x89PNG\r\n\x1a\nnot really", 18, &written, nullptr);
+    ::CloseHandle(file);
+    EXPECT_EQ(picture.Load(junk.c_str()), E_FAIL);
+    EXPECT_TRUE(picture.IsNull());
+    EXPECT_EQ(picture.Load(nullptr), E_FAIL);
+    ::DeleteFileW(junk.c_str());
+    ::DeleteFileW(png.c_str());
+    ::DeleteFileW(bmp.c_str());
     EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before);
 }
