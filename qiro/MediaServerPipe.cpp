@@ -1,0 +1,288 @@
+#include "qiro/MediaServerPipe.h"
+
+#include <cstdlib>
+
+#include "platform/os/MediaPipeText.h"
+
+HANDLE g_hMediaPipe = nullptr;
+CString g_strMediaPipeName;
+PROCESS_INFORMATION g_piMediaServer = {};
+CRITICAL_SECTION g_csMediaPipe;
+
+namespace {
+
+// The overlapped calls' event, made with the globals.
+HANDLE g_hPipeEvent = nullptr;
+// While an exchange runs: when it began, so that its write and its read share one time limit.
+DWORD g_dwExchangeStart = 0;
+bool g_bInExchange = false;
+
+struct MediaPipeGlobals {
+  MediaPipeGlobals() { InitMediaServerPipeGlobals(); }
+} g_mediaPipeGlobals;
+
+class PipeLock {
+public:
+  PipeLock() { ::EnterCriticalSection(&g_csMediaPipe); }
+  ~PipeLock() { ::LeaveCriticalSection(&g_csMediaPipe); }
+  PipeLock(const PipeLock&) = delete;
+  PipeLock& operator=(const PipeLock&) = delete;
+};
+
+// Marks the time limit of one exchange for the write and read inside it.
+class Exchange {
+public:
+  Exchange() : outer_(g_bInExchange) {
+    if (!outer_) {
+      g_bInExchange = true;
+      g_dwExchangeStart = ::GetTickCount();
+    }
+  }
+  ~Exchange() {
+    if (!outer_) g_bInExchange = false;
+  }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+private:
+  bool outer_;
+};
+
+DWORD TimeLeft() {
+  if (!g_bInExchange) return kMediaPipeExchangeMs;
+  DWORD spent = ::GetTickCount() - g_dwExchangeStart;
+  return spent >= kMediaPipeExchangeMs ? 0 : kMediaPipeExchangeMs - spent;
+}
+
+void ClosePipe() {
+  if (g_hMediaPipe) ::CloseHandle(g_hMediaPipe);
+  g_hMediaPipe = nullptr;
+}
+
+// Waits up to ms for an overlapped call on the pipe. One that does not finish in time is cancelled
+// and the connection closed, since its bytes would belong to no later exchange.
+bool FinishIo(BOOL done, OVERLAPPED& overlapped, DWORD ms, DWORD* bytes) {
+  if (!done && ::GetLastError() != ERROR_IO_PENDING) {
+    ClosePipe();
+    return false;
+  }
+  if (!done && ::WaitForSingleObject(overlapped.hEvent, ms) != WAIT_OBJECT_0) {
+    ::CancelIo(g_hMediaPipe);
+    ::GetOverlappedResult(g_hMediaPipe, &overlapped, bytes, TRUE);
+    ClosePipe();
+    return false;
+  }
+  if (!::GetOverlappedResult(g_hMediaPipe, &overlapped, bytes, FALSE)) {
+    ClosePipe();
+    return false;
+  }
+  return true;
+}
+
+// Bytes that a broken server left after an earlier reply are dropped before a command, so that they
+// are not taken as its reply.
+void DropStaleBytes() {
+  char buffer[512];
+  for (int i = 0; g_hMediaPipe && i < 256; ++i) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(g_hMediaPipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = g_hPipeEvent;
+    DWORD read = 0;
+    BOOL done = ::ReadFile(g_hMediaPipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr,
+                           &overlapped);
+    if (!FinishIo(done, overlapped, TimeLeft(), &read)) return;
+  }
+}
+
+bool WriteBytes(const std::string& bytes) {
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = g_hPipeEvent;
+  DWORD written = 0;
+  BOOL done = ::WriteFile(g_hMediaPipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
+  return FinishIo(done, overlapped, TimeLeft(), &written) && written == bytes.size();
+}
+
+CString ProgramFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return CString();
+  CString text(path);
+  int slash = text.ReverseFind(L'\\');
+  return slash < 0 ? CString() : text.Left(slash + 1);
+}
+
+void CloseServerHandles() {
+  if (g_piMediaServer.hProcess) ::CloseHandle(g_piMediaServer.hProcess);
+  if (g_piMediaServer.hThread) ::CloseHandle(g_piMediaServer.hThread);
+  g_piMediaServer = PROCESS_INFORMATION{};
+}
+
+}  // namespace
+
+void InitMediaServerPipeGlobals() {
+  g_strMediaPipeName.Empty();
+  ::InitializeCriticalSection(&g_csMediaPipe);
+  g_hMediaPipe = nullptr;
+  g_hPipeEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atexit(ShutdownMediaServerPipe);
+}
+
+std::string WideToUtf8(const CString& text) {
+  if (text.IsEmpty()) return std::string();
+  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string out(static_cast<size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+CString Utf8ToWide(const std::string& text) {
+  if (text.empty()) return CString();
+  int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (units <= 0) return CString();
+  std::wstring out(static_cast<size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], units);
+  return CString(out.c_str(), units);
+}
+
+DWORD RunProcess(BOOL wait, WORD show, const CString& commandLine, PROCESS_INFORMATION* info) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = show;
+  std::wstring writable(commandLine.GetString());
+  writable.push_back(L'\0');
+  PROCESS_INFORMATION made = {};
+  if (!::CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &made)) {
+    if (info) *info = PROCESS_INFORMATION{};
+    return 0;
+  }
+  if (info) *info = made;
+  if (!wait) {
+    if (!info) {
+      ::CloseHandle(made.hProcess);
+      ::CloseHandle(made.hThread);
+    }
+    return made.dwProcessId;
+  }
+  ::WaitForSingleObject(made.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(made.hProcess, &code);
+  if (!info) {
+    ::CloseHandle(made.hProcess);
+    ::CloseHandle(made.hThread);
+  }
+  return code;
+}
+
+int StartMediaServer() {
+  PipeLock lock;
+  if (g_hMediaPipe) {
+    if (PingMediaServer()) return 1;
+    ClosePipe();
+  }
+  const CString server = ProgramFolder() + L"Qiro_S.exe";
+  const std::wstring shortName = kv::os::ServerShortPipeName(::GetCurrentProcessId());
+  g_strMediaPipeName = CString(kv::os::ServerFullPipeName(shortName).c_str());
+  const CString commandLine(kv::os::ServerCommandLine(std::wstring(server.GetString()), shortName).c_str());
+  // Each start keeps the new server's handles: the last one's go first.
+  CloseServerHandles();
+  if (!RunProcess(FALSE, SW_HIDE, commandLine, &g_piMediaServer)) return 0;
+  if (!ConnectMediaServerPipe()) return 0;
+  return PingMediaServer();
+}
+
+int ConnectMediaServerPipe() {
+  if (g_hMediaPipe) return 1;
+  if (g_strMediaPipeName.IsEmpty()) return 0;
+  int attempts = 0;
+  for (;;) {
+    HANDLE pipe = ::CreateFileW(g_strMediaPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) {
+      g_hMediaPipe = pipe;
+      return 1;
+    }
+    if (::GetLastError() == ERROR_PIPE_BUSY) {
+      if (!::WaitNamedPipeW(g_strMediaPipeName, 1000)) return 0;
+      continue;
+    }
+    // The server is still making its pipe, unless it has ended: then no pipe will come.
+    if (g_piMediaServer.hProcess) {
+      if (::WaitForSingleObject(g_piMediaServer.hProcess, 200) == WAIT_OBJECT_0) return 0;
+    } else {
+      ::Sleep(200);
+    }
+    if (++attempts >= 10) return 0;
+  }
+}
+
+int WritePipeCommand(const CString& command) {
+  if (!g_hMediaPipe) return 0;
+  Exchange exchange;
+  DropStaleBytes();
+  if (!g_hMediaPipe) return 0;
+  std::string bytes = WideToUtf8(command);
+  bytes.push_back('\0');
+  return WriteBytes(bytes) ? static_cast<int>(bytes.size()) : 0;
+}
+
+CString ReadPipeReply() {
+  if (!g_hMediaPipe) return CString();
+  Exchange exchange;
+  kv::os::ReplyReader reader;
+  // The reply is read to its NUL however the server's writes cut it; a server answers one command
+  // with one reply, so nothing after the NUL of a read belongs to a later exchange.
+  char buffer[kv::os::kReplyBufferBytes];
+  while (!reader.Complete()) {
+    DWORD left = TimeLeft();
+    if (left == 0) {
+      ClosePipe();
+      return CString();
+    }
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = g_hPipeEvent;
+    DWORD read = 0;
+    BOOL done = ::ReadFile(g_hMediaPipe, buffer, sizeof buffer, nullptr, &overlapped);
+    if (!FinishIo(done, overlapped, left, &read)) return CString();
+    if (read == 0) {
+      ClosePipe();
+      return CString();
+    }
+    reader.Feed(buffer, read);
+    if (reader.Overrun()) {
+      ClosePipe();
+      return CString();
+    }
+  }
+  return Utf8ToWide(reader.Text());
+}
+
+int TransactMediaServer(const CString& command) {
+  if (!g_hMediaPipe) return 0;
+  PipeLock lock;
+  Exchange exchange;
+  if (WritePipeCommand(command) <= 0) return 0;
+  return static_cast<int>(kv::os::ReplyNumber(WideToUtf8(ReadPipeReply())));
+}
+
+int PingMediaServer() {
+  if (!g_hMediaPipe) return 0;
+  Exchange exchange;
+  if (WritePipeCommand(CString(L"PING")) <= 0) return 0;
+  CString reply = ReadPipeReply();
+  return !reply.IsEmpty() && reply == g_strMediaPipeName ? 1 : 0;
+}
+
+void ShutdownMediaServerPipe() {
+  if (g_hMediaPipe) {
+    std::string bytes = "QUIT";
+    bytes.push_back('\0');
+    WriteBytes(bytes);
+    ClosePipe();
+  }
+  // The lock stays: a window that is destroyed late in the exit may still ask for a connection,
+  // which it finds closed without the lock. The name goes.
+  g_strMediaPipeName.Empty();
+}
