@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/os/MediaPipeIo.h"
 #include "platform/os/MediaPipeText.h"
 
 HANDLE g_hMediaPipe = nullptr;
@@ -59,48 +60,8 @@ void ClosePipe() {
   g_hMediaPipe = nullptr;
 }
 
-// Waits up to ms for an overlapped call on the pipe. One that does not finish in time is cancelled
-// and the connection closed, since its bytes would belong to no later exchange.
-bool FinishIo(BOOL done, OVERLAPPED& overlapped, DWORD ms, DWORD* bytes) {
-  if (!done && ::GetLastError() != ERROR_IO_PENDING) {
-    ClosePipe();
-    return false;
-  }
-  if (!done && ::WaitForSingleObject(overlapped.hEvent, ms) != WAIT_OBJECT_0) {
-    ::CancelIo(g_hMediaPipe);
-    ::GetOverlappedResult(g_hMediaPipe, &overlapped, bytes, TRUE);
-    ClosePipe();
-    return false;
-  }
-  if (!::GetOverlappedResult(g_hMediaPipe, &overlapped, bytes, FALSE)) {
-    ClosePipe();
-    return false;
-  }
-  return true;
-}
-
-// Bytes that a broken server left after an earlier reply are dropped before a command, so that they
-// are not taken as its reply.
-void DropStaleBytes() {
-  char buffer[512];
-  for (int i = 0; g_hMediaPipe && i < 256; ++i) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(g_hMediaPipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = g_hPipeEvent;
-    DWORD read = 0;
-    BOOL done = ::ReadFile(g_hMediaPipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr,
-                           &overlapped);
-    if (!FinishIo(done, overlapped, TimeLeft(), &read)) return;
-  }
-}
-
 bool WriteBytes(const std::string& bytes) {
-  OVERLAPPED overlapped = {};
-  overlapped.hEvent = g_hPipeEvent;
-  DWORD written = 0;
-  BOOL done = ::WriteFile(g_hMediaPipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
-  return FinishIo(done, overlapped, TimeLeft(), &written) && written == bytes.size();
+  return kv::os::WritePipeBytes(g_hMediaPipe, g_hPipeEvent, bytes, TimeLeft());
 }
 
 CString ProgramFolder() {
@@ -198,13 +159,13 @@ int ConnectMediaServerPipe() {
   if (g_strMediaPipeName.IsEmpty()) return 0;
   int attempts = 0;
   for (;;) {
-    HANDLE pipe = ::CreateFileW(g_strMediaPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) {
+    // Opened for overlapped calls, so that no exchange waits longer than its limit.
+    DWORD error = 0;
+    if (HANDLE pipe = kv::os::OpenMediaPipe(g_strMediaPipeName, &error)) {
       g_hMediaPipe = pipe;
       return 1;
     }
-    if (::GetLastError() == ERROR_PIPE_BUSY) {
+    if (error == ERROR_PIPE_BUSY) {
       if (!::WaitNamedPipeW(g_strMediaPipeName, 1000)) return 0;
       continue;
     }
@@ -221,7 +182,8 @@ int ConnectMediaServerPipe() {
 int WritePipeCommand(const CString& command) {
   if (!g_hMediaPipe) return 0;
   Exchange exchange;
-  DropStaleBytes();
+  // Bytes that a broken server left after an earlier reply are not this command's reply.
+  kv::os::DropStalePipeBytes(g_hMediaPipe, g_hPipeEvent, TimeLeft());
   if (!g_hMediaPipe) return 0;
   std::string bytes = WideToUtf8(command);
   bytes.push_back('\0');
@@ -232,30 +194,7 @@ CString ReadPipeReply() {
   if (!g_hMediaPipe) return CString();
   Exchange exchange;
   kv::os::ReplyReader reader;
-  // The reply is read to its NUL however the server's writes cut it; a server answers one command
-  // with one reply, so nothing after the NUL of a read belongs to a later exchange.
-  char buffer[kv::os::kReplyBufferBytes];
-  while (!reader.Complete()) {
-    DWORD left = TimeLeft();
-    if (left == 0) {
-      ClosePipe();
-      return CString();
-    }
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = g_hPipeEvent;
-    DWORD read = 0;
-    BOOL done = ::ReadFile(g_hMediaPipe, buffer, sizeof buffer, nullptr, &overlapped);
-    if (!FinishIo(done, overlapped, left, &read)) return CString();
-    if (read == 0) {
-      ClosePipe();
-      return CString();
-    }
-    reader.Feed(buffer, read);
-    if (reader.Overrun()) {
-      ClosePipe();
-      return CString();
-    }
-  }
+  if (!kv::os::ReadPipeReply(g_hMediaPipe, g_hPipeEvent, reader, TimeLeft())) return CString();
   return Utf8ToWide(reader.Text());
 }
 
