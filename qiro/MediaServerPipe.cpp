@@ -158,6 +158,7 @@ int ConnectMediaServerPipe() {
   if (g_hMediaPipe) return 1;
   if (g_strMediaPipeName.IsEmpty()) return 0;
   int attempts = 0;
+  int busyWaits = 0;
   for (;;) {
     // Opened for overlapped calls, so that no exchange waits longer than its limit.
     DWORD error = 0;
@@ -166,7 +167,8 @@ int ConnectMediaServerPipe() {
       return 1;
     }
     if (error == ERROR_PIPE_BUSY) {
-      if (!::WaitNamedPipeW(g_strMediaPipeName, 1000)) return 0;
+      // Another client holds the instance: wait for it, but not for ever if others keep taking it.
+      if (++busyWaits > 10 || !::WaitNamedPipeW(g_strMediaPipeName, 1000)) return 0;
       continue;
     }
     // The server is still making its pipe, unless it has ended: then no pipe will come.
