@@ -260,8 +260,8 @@ void CQiroDlg::OnSize(UINT nType, int cx, int cy) {
   if (cx <= 0 || cy <= 0 || !frameControl || m_rcClientInit.IsRectEmpty()) return;
   CRect client;
   GetClientRect(&client);
-  kv::qiro::DialogLayoutInit init{ToLayout(m_rcClientInit), ToLayout(m_rcFrameInit), ToLayout(m_rcSeekBarInit),
-                                  ToLayout(m_rcVolumeInit)};
+  kv::qiro::DialogLayoutInit init{ToLayout(m_rcClientInit), ToLayout(m_rcFrameInit),
+                                  ToLayout(m_rcSeekBarInit), ToLayout(m_rcVolumeInit)};
   std::optional<kv::qiro::DialogLayout> layout = kv::qiro::ResizeLayout(ToLayout(client), init);
   if (!layout) return;
   const CRect frame = FromLayout(layout->frame);

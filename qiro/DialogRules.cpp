@@ -35,11 +35,14 @@ std::optional<DialogLayout> ResizeLayout(const LayoutRect& client, const DialogL
   if (int64_t(client.bottom) - client.top - topMargin - bottomMargin <= 10) return std::nullopt;
   DialogLayout layout;
   layout.frame = {static_cast<int>(client.left + leftMargin), static_cast<int>(client.top + topMargin),
-                  static_cast<int>(client.right - rightMargin), static_cast<int>(client.bottom - bottomMargin)};
+                  static_cast<int>(client.right - rightMargin),
+                  static_cast<int>(client.bottom - bottomMargin)};
   const int down = client.bottom - init.client.bottom;
-  layout.seekBar = {layout.frame.left, init.seekBar.top + down, layout.frame.right, init.seekBar.bottom + down};
+  layout.seekBar = {layout.frame.left, init.seekBar.top + down, layout.frame.right,
+                    init.seekBar.bottom + down};
   const int across = client.right - init.client.right;
-  layout.volume = {init.volume.left + across, layout.frame.top, init.volume.right + across, layout.frame.bottom};
+  layout.volume = {init.volume.left + across, layout.frame.top, init.volume.right + across,
+                   layout.frame.bottom};
   return layout;
 }
 

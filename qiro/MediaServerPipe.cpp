@@ -91,7 +91,8 @@ void InitMediaServerPipeGlobals() {
 
 std::string WideToUtf8(const CString& text) {
   if (text.IsEmpty()) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+  int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return std::string();
   std::string out(static_cast<size_t>(bytes), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), &out[0], bytes, nullptr, nullptr);
@@ -115,7 +116,8 @@ DWORD RunProcess(BOOL wait, WORD show, const CString& commandLine, PROCESS_INFOR
   std::wstring writable(commandLine.GetString());
   writable.push_back(L'\0');
   PROCESS_INFORMATION made = {};
-  if (!::CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &made)) {
+  if (!::CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &made)) {
     if (info) *info = PROCESS_INFORMATION{};
     return 0;
   }

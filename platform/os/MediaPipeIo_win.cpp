@@ -47,7 +47,8 @@ void DropStalePipeBytes(HANDLE& pipe, HANDLE event, DWORD ms) {
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
     DWORD read = 0;
-    BOOL done = ::ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr, &overlapped);
+    BOOL done =
+        ::ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr, &overlapped);
     if (!FinishPipeIo(pipe, done, overlapped, ms, &read)) return;
   }
 }

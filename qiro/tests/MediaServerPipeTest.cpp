@@ -86,15 +86,16 @@ TEST_F(MediaServerPipeTest, AServerWithoutAPipeGivesNothingAfterTenAttempts) {
 
 TEST_F(MediaServerPipeTest, RepliesAreReadToTheirNulHoweverTheyCome) {
   std::string whole = std::string(1019, '0') + "4321";  // 1023 bytes and the NUL: the buffer's size
-  files.Script("SEEK|1 @split:1234\nSEEK|2 " + whole + "\nSEEK|3 @long\nSEEK|4 -7\nSEEK|5  +5\nSEEK|6 12ab\n"
+  files.Script("SEEK|1 @split:1234\nSEEK|2 " + whole +
+               "\nSEEK|3 @long\nSEEK|4 -7\nSEEK|5  +5\nSEEK|6 12ab\n"
                "SEEK|7 ab\nSEEK|8 \nSEEK|9 99999999999\n");
   ASSERT_EQ(StartMediaServer(), 1);
   struct Case {
     const wchar_t* command;
     int reply;
   };
-  const Case cases[] = {{L"SEEK|1", 1234},      {L"SEEK|2", 4321}, {L"SEEK|3", 2147483647}, {L"SEEK|4", -7},
-                        {L"SEEK|5", 5},         {L"SEEK|6", 12},   {L"SEEK|7", 0},          {L"SEEK|8", 0},
+  const Case cases[] = {{L"SEEK|1", 1234},       {L"SEEK|2", 4321}, {L"SEEK|3", 2147483647}, {L"SEEK|4", -7},
+                        {L"SEEK|5", 5},          {L"SEEK|6", 12},   {L"SEEK|7", 0},          {L"SEEK|8", 0},
                         {L"SEEK|9", 2147483647}, {L"RATE|1|50", 1}};
   for (const Case& c : cases) EXPECT_EQ(TransactMediaServer(c.command), c.reply) << Utf8(c.command);
   // None of them left a byte behind for the next command, and the connection stays.

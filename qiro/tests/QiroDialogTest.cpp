@@ -183,7 +183,8 @@ TEST_F(QiroDialogTest, ControlsSitWhereTheTemplatesDialogUnitsPutThem) {
   EXPECT_EQ(kvgui::WindowText(Item(IDC_STOP)), L"[ ]");
   EXPECT_EQ(kvgui::WindowText(dialog->m_hWnd), L"Qiro");
   const DWORD style = static_cast<DWORD>(::GetWindowLongW(dialog->m_hWnd, GWL_STYLE));
-  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), DWORD(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME),
+            DWORD(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
   EXPECT_TRUE(::GetWindowLongW(dialog->m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   // Initialised: Show checked, fade not, both bars disabled until a medium opens.
   EXPECT_EQ(::IsDlgButtonChecked(dialog->m_hWnd, IDC_SHOW), BST_CHECKED);
@@ -206,7 +207,8 @@ TEST_F(QiroDialogTest, PlayStartsTheServerAndSendsPlayWithThePlayersWindow) {
   HWND player = Player()->m_hWnd;
   EXPECT_EQ(kvgui::WindowText(player), L"Tavro Media Player Object");
   EXPECT_EQ(kvgui::WindowText(dialog->m_pScreen->m_hWnd), L"Tavro Media Player");
-  const std::string play = "PLAY|" + std::to_string(kv::qiro::WindowField(reinterpret_cast<intptr_t>(player))) + "|" +
+  const std::string play = "PLAY|" +
+                           std::to_string(kv::qiro::WindowField(reinterpret_cast<intptr_t>(player))) + "|" +
                            Utf8(clip) + "|0|0|100|100|1";
   EXPECT_EQ(files.Commands(), (std::vector<std::string>{"PING", play}));
   EXPECT_EQ(files.Launches(), 1);
@@ -392,8 +394,8 @@ TEST_F(QiroDialogTest, ResizingSendsTheFramesSizeKeepsTheMarginsAndStopsAtTenPix
   EXPECT_EQ(frame.top, frame0.top);
   EXPECT_EQ(client.right - frame.right, client0.right - frame0.right);
   EXPECT_EQ(client.bottom - frame.bottom, client0.bottom - frame0.bottom);
-  EXPECT_EQ(ClientPlace(IDC_SEEKBAR), CRect(frame.left, bar0.top + client.bottom - client0.bottom, frame.right,
-                                            bar0.bottom + client.bottom - client0.bottom));
+  EXPECT_EQ(ClientPlace(IDC_SEEKBAR), CRect(frame.left, bar0.top + client.bottom - client0.bottom,
+                                            frame.right, bar0.bottom + client.bottom - client0.bottom));
   EXPECT_EQ(ClientPlace(IDC_VOLUME), CRect(slider0.left + client.right - client0.right, frame.top,
                                            slider0.right + client.right - client0.right, frame.bottom));
   const std::string resize =
@@ -535,7 +537,8 @@ TEST_F(QiroDialogTest, ACloneOpensThroughTheSameServerAndItsEndStopsOnlyItsOwn) 
   HWND cloneWindow = nullptr;
   ASSERT_TRUE(PumpUntil(
       [&] {
-        for (HWND w = ::FindWindowW(L"#32770", L"Qiro"); w; w = ::FindWindowExW(nullptr, w, L"#32770", L"Qiro"))
+        for (HWND w = ::FindWindowW(L"#32770", L"Qiro"); w;
+             w = ::FindWindowExW(nullptr, w, L"#32770", L"Qiro"))
           if (w != dialog->m_hWnd) cloneWindow = w;
         return cloneWindow != nullptr;
       },
@@ -547,8 +550,8 @@ TEST_F(QiroDialogTest, ACloneOpensThroughTheSameServerAndItsEndStopsOnlyItsOwn) 
   ::SetWindowPos(cloneWindow, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   TypePath(clone, clip);
   ClickItem(clone, IDC_PLAY);
-  ASSERT_TRUE(PumpUntil([&] { return clone->Player() && clone->Player()->m_nState == CFFMPlayer::kPlaying; },
-                        5000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return clone->Player() && clone->Player()->m_nState == CFFMPlayer::kPlaying; }, 5000));
   EXPECT_EQ(files.Launches(), 1) << "the clone plays through the same server";
   EXPECT_NE(clone->Player()->m_hWnd, Player()->m_hWnd);
   // The clone's player ends: only the clone's screen goes.

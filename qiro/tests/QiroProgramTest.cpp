@@ -217,7 +217,8 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
   ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindowEnabled(qiro.Item(IDC_SEEKBAR)); }, 20000));
   ASSERT_TRUE(kvgui::WaitFor([&] { return qiro.Screen() == nullptr; }, 5000));
   kvgui::Image ended;
-  if (kvgui::Capture(qiro.Window(), false, ended)) kvgui::SavePng(ended, kvgui::ScreenshotFolder() + L"\\qiro-ended.png");
+  if (kvgui::Capture(qiro.Window(), false, ended))
+    kvgui::SavePng(ended, kvgui::ScreenshotFolder() + L"\\qiro-ended.png");
   // Esc ends Qiro, and its server with it.
   ::SetForegroundWindow(qiro.Window());
   kvgui::PressKey(VK_ESCAPE);

@@ -87,9 +87,13 @@ TEST(QiroFade, RisesOverTwentySecondsAndFallsOverTheNext) {
   struct Case {
     int ms, volume;
   };
-  const Case cases[] = {{0, 0},         {199, 0},      {200, 1},      {19800, 99}, {20000, 100},
-                        {20200, 99},    {39800, 1},    {40000, 0},    {50000, 50}, {60000, 100},
-                        {79800, 1},     {80000, 0},    {-5000, 0},    {INT_MAX, (INT_MAX / 200) % 100}};
+  const Case cases[] = {{0, 0},       {199, 0},
+                        {200, 1},     {19800, 99},
+                        {20000, 100}, {20200, 99},
+                        {39800, 1},   {40000, 0},
+                        {50000, 50},  {60000, 100},
+                        {79800, 1},   {80000, 0},
+                        {-5000, 0},   {INT_MAX, (INT_MAX / 200) % 100}};
   for (const Case& c : cases) {
     FadeStep step = FadeAt(c.ms);
     EXPECT_EQ(step.volume, c.volume) << c.ms;

@@ -45,7 +45,8 @@ int wmain(int argc, wchar_t** argv) {
       [&] {
         HWND screen = ::FindWindowExW(window, nullptr, nullptr, L"Tavro Media Player");
         kvgui::Image image;
-        if (!screen || !kvgui::Capture(screen, true, image) || image.width < 4 || image.height < 4) return false;
+        if (!screen || !kvgui::Capture(screen, true, image) || image.width < 4 || image.height < 4)
+          return false;
         RECT all{0, 0, image.width, image.height};
         return kvgui::MismatchShare(image, all, kvgui::Rgb(0, 0, 0), 16) > 0.25;
       },

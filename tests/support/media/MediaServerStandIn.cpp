@@ -152,9 +152,9 @@ int wmain(int argc, wchar_t** argv) {
     return 3;
   }
   std::wstring pipePath = L"\\\\.\\pipe\\" + shortName;
-  HANDLE pipe =
-      ::CreateNamedPipeW(pipePath.c_str(), PIPE_ACCESS_DUPLEX,
-                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  HANDLE pipe = ::CreateNamedPipeW(pipePath.c_str(), PIPE_ACCESS_DUPLEX,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                   4096, 4096, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return 4;
   HWND playWindow = nullptr;
   unsigned nextId = 1;
