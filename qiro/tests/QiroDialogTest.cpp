@@ -13,6 +13,7 @@
 #include "GuiHarness.h"
 #include "QiroTestSupport.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "qiro/CAboutDlg.h"
 #include "qiro/CFFMPlayer.h"
 #include "qiro/CQiroDlg.h"
 #include "qiro/CVideoScreen.h"
@@ -513,21 +514,93 @@ TEST_F(QiroDialogTest, AServerThatCannotStartLeavesThePlayerUntilALaterPlayConne
   EXPECT_EQ(files.Launches(), 2);
 }
 
-TEST_F(QiroDialogTest, AStalledServerCostsTwoSecondsAndTheNextPlayStartsANewOne) {
-  files.Script("PLAY| @post:205:60000\nPAUSE|1 @stall\n");
+TEST_F(QiroDialogTest, AStalledOrKilledServerLeavesTheDialogAnsweringAndTheNextPlayStartsANewOne) {
+  for (const char* kind : {"@stall", "@die"}) {
+    EndMediaServer();
+    files.Clear();
+    files.Script(std::string("PLAY| @post:205:60000\nPAUSE|1 ") + kind + "\n");
+    PlayClip();
+    const DWORD first = g_piMediaServer.dwProcessId;
+    const DWORD begin = ::GetTickCount();
+    ClickItem(IDC_PAUSE);
+    PumpUntil([&] { return g_hMediaPipe == nullptr; }, 4000);
+    EXPECT_LT(::GetTickCount() - begin, 3500u) << kind;
+    EXPECT_EQ(g_hMediaPipe, nullptr) << kind;
+    // The dialog answers, and the next Play starts a server that answers.
+    files.Script("");
+    ClickItem(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return files.Launches() == 2 && Count("PING") >= 2; }, 8000)) << kind;
+    ASSERT_TRUE(PumpUntil([&] { return Player() && Player()->m_nPlayerId > 0; }, 5000)) << kind;
+    EndProcess(first);
+  }
+}
+
+TEST_F(QiroDialogTest, StopTakesAtMostOnePendingMessageAndPassesTheEndOfTheLoopOn) {
   PlayClip();
-  const DWORD stalled = g_piMediaServer.dwProcessId;
+  // An empty queue: Stop does not wait for a message.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
   const DWORD begin = ::GetTickCount();
-  ClickItem(IDC_PAUSE);
-  PumpUntil([&] { return g_hMediaPipe == nullptr; }, 4000);
-  EXPECT_LT(::GetTickCount() - begin, 3500u);
-  EXPECT_EQ(g_hMediaPipe, nullptr);
-  // The dialog answers, and the next Play starts a server that answers.
-  files.Script("");
-  ClickItem(IDC_PLAY);
-  ASSERT_TRUE(PumpUntil([&] { return files.Launches() == 2 && Count("PING") >= 2; }, 8000));
-  ASSERT_TRUE(PumpUntil([&] { return Player() && Player()->m_nPlayerId > 0; }, 5000));
-  EndProcess(stalled);
+  Player()->Stop();
+  EXPECT_LT(::GetTickCount() - begin, 2000u);
+  EXPECT_EQ(Player()->m_nState, CFFMPlayer::kStopped);
+  // A stopped player is not stopped again.
+  files.Clear();
+  Player()->Stop();
+  EXPECT_TRUE(files.Commands().empty());
+  // The end of a message loop that Stop takes is posted again.
+  Player()->m_nState = CFFMPlayer::kPlaying;
+  ::PostQuitMessage(7);
+  Player()->Stop();
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(QiroDialogTest, TheAboutBoxsControlsSitWhereItsTemplatePutsThem) {
+  CAboutDlg about;
+  ASSERT_TRUE(about.Create(IDD_ABOUTBOX, dialog));
+  EXPECT_EQ(kvgui::WindowText(about.m_hWnd), L"Qiro 정보");
+  struct Control {
+    const wchar_t* className;
+    int id;
+    DWORD style;
+    int x, y, w, h;
+    const wchar_t* text;
+  };
+  const Control controls[] = {
+      {L"Static", -1, SS_ICON, 14, 14, -1, -1, nullptr},
+      {L"Static", -1, SS_NOPREFIX, 42, 14, 114, 8, L"Qiro, Version 1.0"},
+      {L"Static", -1, 0, 42, 26, 237, 8, nullptr},
+      {L"Button", IDOK, BS_DEFPUSHBUTTON, 231, 9, 50, 14, L"확인"},
+      {L"Edit", IDC_ABOUT_TEXT, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 12, 46, 270, 97,
+       nullptr},
+  };
+  HWND child = ::GetWindow(about.m_hWnd, GW_CHILD);
+  for (const Control& c : controls) {
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(kvgui::ClassName(child), c.className);
+    const int id = ::GetDlgCtrlID(child);
+    if (c.id == -1) {
+      EXPECT_TRUE(id == -1 || id == 0xFFFF) << id;
+    } else {
+      EXPECT_EQ(id, c.id);
+    }
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+    EXPECT_EQ(style & c.style, c.style) << kvgui::WindowText(child).size();
+    CRect place;
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(nullptr, about.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    CRect expected(c.x, c.y, c.x + (c.w < 0 ? 0 : c.w), c.y + (c.h < 0 ? 0 : c.h));
+    about.MapDialogRect(&expected);
+    EXPECT_EQ(place.TopLeft(), expected.TopLeft());
+    if (c.w >= 0) EXPECT_EQ(place, expected);
+    if (c.text) EXPECT_EQ(kvgui::WindowText(child), c.text);
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  const std::wstring text = kvgui::WindowText(::GetDlgItem(about.m_hWnd, IDC_ABOUT_TEXT));
+  EXPECT_EQ(text, CAboutDlg::AcknowledgementText());
+  about.DestroyWindow();
 }
 
 TEST_F(QiroDialogTest, ACloneOpensThroughTheSameServerAndItsEndStopsOnlyItsOwn) {

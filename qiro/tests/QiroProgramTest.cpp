@@ -2,6 +2,7 @@
 // against the build's media server with a clip of colour bars, with screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,10 @@ TEST(QiroProgram, EscAndEnterEndTheProgramAndSayQuitToItsServer) {
     const std::vector<std::string> commands = files.Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), "QUIT") << key;
-    // The player was playing: it was stopped before the end.
-    EXPECT_GE(FindCommand(commands, "STOP|1"), 0) << key;
+    // The player was playing: it was stopped once before the end (the dialog's destruction finds
+    // it stopped).
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "PAUSE|1"), 1) << key;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP|1"), 1) << key;
     HANDLE server = ::OpenProcess(SYNCHRONIZE, FALSE, servers[0]);
     if (server) {
       EXPECT_EQ(::WaitForSingleObject(server, 5000), WAIT_OBJECT_0);
