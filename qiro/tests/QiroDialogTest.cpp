@@ -573,8 +573,8 @@ TEST_F(QiroDialogTest, TheAboutBoxsControlsSitWhereItsTemplatePutsThem) {
       {L"Static", -1, SS_NOPREFIX, 42, 14, 114, 8, L"Qiro, Version 1.0"},
       {L"Static", -1, 0, 42, 26, 237, 8, nullptr},
       {L"Button", IDOK, BS_DEFPUSHBUTTON, 231, 9, 50, 14, L"확인"},
-      {L"Edit", IDC_ABOUT_TEXT, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 12, 46, 270, 97,
-       nullptr},
+      {L"Edit", IDC_ABOUT_TEXT, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 12, 46, 270,
+       97, nullptr},
   };
   HWND child = ::GetWindow(about.m_hWnd, GW_CHILD);
   for (const Control& c : controls) {
