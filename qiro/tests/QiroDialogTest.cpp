@@ -101,7 +101,7 @@ protected:
     RECT r;
     ::GetClientRect(control, &r);
     kvgui::Click(control, POINT{r.right / 2, r.bottom / 2});
-    Pump(120);
+    PumpInput();
   }
   void ClickItem(int id) const { ClickItem(dialog, id); }
 
@@ -109,6 +109,7 @@ protected:
     ::SetDlgItemTextW(d->m_hWnd, IDC_PATH, L"");
     ClickItem(d, IDC_PATH);
     kvgui::TypeText(path);
+    PumpInput();
     PumpUntil([&] { return kvgui::WindowText(Item(d, IDC_PATH)) == path; }, 3000);
   }
 

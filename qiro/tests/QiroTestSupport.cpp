@@ -97,6 +97,12 @@ void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+void PumpInput(DWORD ms) {
+  Pump(30);
+  PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, ms);
+  Pump(30);
+}
+
 std::string FullPipeName(DWORD processId) {
   char name[64];
   std::snprintf(name, sizeof name, "\\\\.\\pipe\\_tavroplayer_%lx_", static_cast<unsigned long>(processId));

@@ -25,6 +25,8 @@ std::wstring Wide(const std::string& text);
 // Pumps this thread's messages until done() holds or ms pass; answers done().
 bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 void Pump(DWORD ms);
+// Pumps until the input sent to this thread (SendInput) has been handled, at most ms.
+void PumpInput(DWORD ms = 3000);
 
 // "\\.\pipe\_tavroplayer_<pid>_" of a process.
 std::string FullPipeName(DWORD processId);
