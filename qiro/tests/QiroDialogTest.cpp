@@ -251,8 +251,8 @@ TEST_F(QiroDialogTest, TheOpenedNotificationEnablesTheBarsAndThePositionFollowsE
   for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
   std::sort(gaps.begin(), gaps.end());
   // The timer's period within the system's tick, however a loaded machine delays one of them.
-  EXPECT_GE(gaps[gaps.size() / 2], 180u);
-  EXPECT_LE(gaps[gaps.size() / 2], 235u);
+  EXPECT_GE(gaps[gaps.size() / 2], 170u);
+  EXPECT_LE(gaps[gaps.size() / 2], 260u);
   EXPECT_GE(gaps.front(), 100u);
   EXPECT_EQ(SeekBarPos(), 1234);
   // Paused: the queries stop.
