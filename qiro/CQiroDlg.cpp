@@ -144,6 +144,11 @@ void CQiroDlg::OnShow() {
   }
 }
 
+void CQiroDlg::OnStretch() {
+  if (!m_pScreen) return;
+  if (CFFMPlayer* player = Player()) player->SetKeepAspect(IsDlgButtonChecked(IDC_STRETCH) ? 0 : 1);
+}
+
 void CQiroDlg::OnPlay() {
   if (m_pScreen && m_pScreen->m_hWnd) RemoveScreen();
   const int start = static_cast<int>(GetDlgItemInt(IDC_RANGE_START, nullptr, TRUE));

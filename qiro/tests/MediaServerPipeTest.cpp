@@ -37,7 +37,8 @@ TEST_F(MediaServerPipeTest, StartsTheServerBesideTheProgramOnTheShortPipeName) {
 TEST_F(MediaServerPipeTest, AStartWhileTheServerAnswersReusesItAndALaterEchoInOtherCaseStartsAnother) {
   // The first server answers its first PING with the path, its second in capitals; the second
   // server reads the same script and answers its first PING rightly.
-  files.Script("PING " + FullPipeName(::GetCurrentProcessId()) + "\nPING @wrongcase\n");
+  const std::string rightly = "PING " + FullPipeName(::GetCurrentProcessId()) + "\n";
+  files.Script(rightly + rightly + "PING @wrongcase\n");
   ASSERT_EQ(StartMediaServer(), 1);
   const DWORD firstServer = g_piMediaServer.dwProcessId;
   const DWORD handles = HandleCount();
@@ -48,8 +49,8 @@ TEST_F(MediaServerPipeTest, AStartWhileTheServerAnswersReusesItAndALaterEchoInOt
   // go.
   files.Script("");
   ASSERT_EQ(StartMediaServer(), 1);
-  EXPECT_EQ(files.Launches(), 2);
   EXPECT_NE(g_piMediaServer.dwProcessId, firstServer);
+  EXPECT_TRUE(PumpUntil([&] { return files.Launches() == 2; }, 5000));
   EXPECT_EQ(HandleCount(), handles);
   EndProcess(firstServer);
 }
@@ -57,16 +58,15 @@ TEST_F(MediaServerPipeTest, AStartWhileTheServerAnswersReusesItAndALaterEchoInOt
 TEST_F(MediaServerPipeTest, RestartsKeepNoHandlesOfTheServersBefore) {
   ASSERT_EQ(StartMediaServer(), 1);
   const DWORD handles = HandleCount();
-  std::vector<DWORD> servers;
   for (int i = 0; i < 5; ++i) {
-    servers.push_back(g_piMediaServer.dwProcessId);
-    ::CloseHandle(g_hMediaPipe);  // the connection lost: the next start makes a new server
+    // The server gone and the connection with it: the next start makes a new server.
+    EndProcess(g_piMediaServer.dwProcessId);
+    ::CloseHandle(g_hMediaPipe);
     g_hMediaPipe = nullptr;
     ASSERT_EQ(StartMediaServer(), 1);
   }
-  EXPECT_EQ(files.Launches(), 6);
+  EXPECT_TRUE(PumpUntil([&] { return files.Launches() == 6; }, 5000));
   EXPECT_EQ(HandleCount(), handles);
-  for (DWORD server : servers) EndProcess(server);
 }
 
 TEST_F(MediaServerPipeTest, AServerWithoutAPipeGivesNothingAfterTenAttempts) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include "GuiHarness.h"
@@ -595,8 +597,12 @@ TEST_F(QiroDialogTest, TheAboutBoxsControlsSitWhereItsTemplatePutsThem) {
     CRect expected(c.x, c.y, c.x + (c.w < 0 ? 0 : c.w), c.y + (c.h < 0 ? 0 : c.h));
     about.MapDialogRect(&expected);
     EXPECT_EQ(place.TopLeft(), expected.TopLeft());
-    if (c.w >= 0) EXPECT_EQ(place, expected);
-    if (c.text) EXPECT_EQ(kvgui::WindowText(child), c.text);
+    if (c.w >= 0) {
+      EXPECT_EQ(place, expected);
+    }
+    if (c.text) {
+      EXPECT_EQ(kvgui::WindowText(child), c.text);
+    }
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
   const std::wstring text = kvgui::WindowText(::GetDlgItem(about.m_hWnd, IDC_ABOUT_TEXT));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <tlhelp32.h>
 

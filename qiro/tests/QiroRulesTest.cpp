@@ -70,7 +70,9 @@ TEST(QiroCommands, AddressesAreSentOnlyWhenTheirBarsAndLinesCannotBreakTheComman
   for (const Case& c : cases) {
     std::wstring sent = L"untouched";
     EXPECT_EQ(SendableAddress(c.typed, &sent), c.sendable);
-    if (c.sendable) EXPECT_EQ(sent, c.sent);
+    if (c.sendable) {
+      EXPECT_EQ(sent, c.sent);
+    }
   }
   EXPECT_TRUE(IsHttpAddress(L"http://x"));
   EXPECT_FALSE(IsHttpAddress(L"https://x"));
