@@ -48,6 +48,28 @@ LRESULT CALLBACK RecordNotify(HWND window, UINT message, WPARAM wParam, LPARAM l
   return ::CallWindowProcW(gNotifyLog->previous, window, message, wParam, lParam);
 }
 
+std::string Text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// A border drawn by the window: the style's, or the edge the system's control takes instead (an edit
+// a sunken edge, a progress bar a static edge).
+bool HasBorder(HWND window) {
+  return (::GetWindowLongW(window, GWL_STYLE) & WS_BORDER) ||
+         (::GetWindowLongW(window, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+}
+
+// Where the system puts a control of the template: its place and its size each mapped from dialog
+// units (a right edge mapped on its own would round differently).
+CRect DialogUnits(const CDialog* d, int x, int y, int w, int h) {
+  CRect place(x, y, x, y);
+  d->MapDialogRect(&place);
+  CRect size(0, 0, w, h);
+  d->MapDialogRect(&size);
+  return CRect(place.left, place.top, place.left + size.right, place.top + size.bottom);
+}
+
 class QiroDialogTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -178,10 +200,16 @@ TEST_F(QiroDialogTest, ControlsSitWhereTheTemplatesDialogUnitsPutThem) {
     ASSERT_NE(control, nullptr) << c.id;
     EXPECT_EQ(kvgui::ClassName(control), c.className) << c.id;
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | c.style), WS_CHILD | WS_VISIBLE | c.style) << c.id;
-    CRect expected(c.x, c.y, c.x + c.w, c.y + c.h);
-    dialog->MapDialogRect(&expected);
-    EXPECT_EQ(ClientPlace(c.id), expected) << c.id;
+    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER)), WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER))
+        << c.id;
+    // (Wine's progress bar takes the border the dialog gives it off and draws its own frame.)
+    if ((c.style & WS_BORDER) && c.id != IDC_SEEKBAR) {
+      EXPECT_TRUE(HasBorder(control)) << c.id << " " << std::hex << style << " "
+                                      << ::GetWindowLongW(control, GWL_EXSTYLE);
+    }
+    const CRect expected = DialogUnits(dialog, c.x, c.y, c.w, c.h);
+    const CRect place = ClientPlace(c.id);
+    EXPECT_TRUE(place == expected) << c.id << ": " << Text(place) << " for " << Text(expected);
   }
   EXPECT_EQ(kvgui::WindowText(Item(IDC_PLAY)), L"|>");
   EXPECT_EQ(kvgui::WindowText(Item(IDC_STOP)), L"[ ]");
@@ -590,22 +618,24 @@ TEST_F(QiroDialogTest, TheAboutBoxsControlsSitWhereItsTemplatePutsThem) {
       EXPECT_EQ(id, c.id);
     }
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
-    EXPECT_EQ(style & c.style, c.style) << kvgui::WindowText(child).size();
+    EXPECT_EQ(style & (c.style & ~WS_BORDER), c.style & ~WS_BORDER) << id;
+    if (c.style & WS_BORDER) EXPECT_TRUE(HasBorder(child)) << id;
     CRect place;
     ::GetWindowRect(child, &place);
     ::MapWindowPoints(nullptr, about.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
-    CRect expected(c.x, c.y, c.x + (c.w < 0 ? 0 : c.w), c.y + (c.h < 0 ? 0 : c.h));
-    about.MapDialogRect(&expected);
+    const CRect expected = DialogUnits(&about, c.x, c.y, c.w < 0 ? 0 : c.w, c.h < 0 ? 0 : c.h);
     EXPECT_EQ(place.TopLeft(), expected.TopLeft());
     if (c.w >= 0) {
-      EXPECT_EQ(place, expected);
+      EXPECT_TRUE(place == expected) << id << ": " << Text(place) << " for " << Text(expected);
     }
     if (c.text) {
       EXPECT_EQ(kvgui::WindowText(child), c.text);
     }
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
-  const std::wstring text = kvgui::WindowText(::GetDlgItem(about.m_hWnd, IDC_ABOUT_TEXT));
+  HWND edit = ::GetDlgItem(about.m_hWnd, IDC_ABOUT_TEXT);
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
   EXPECT_EQ(text, CAboutDlg::AcknowledgementText());
   about.DestroyWindow();
 }
