@@ -1,6 +1,7 @@
 #include "qiro/MediaServerPipe.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "platform/os/MediaPipeIo.h"
 #include "platform/os/MediaPipeText.h"
@@ -16,6 +17,7 @@ namespace {
 HANDLE g_hPipeEvent = nullptr;
 // While an exchange runs: when it began, so that its write and its read share one time limit.
 DWORD g_dwExchangeStart = 0;
+DWORD g_dwExchangeLimit = kMediaPipeExchangeMs;
 bool g_bInExchange = false;
 
 struct MediaPipeGlobals {
@@ -33,10 +35,11 @@ public:
 // Marks the time limit of one exchange for the write and read inside it.
 class Exchange {
 public:
-  Exchange() : outer_(g_bInExchange) {
+  explicit Exchange(DWORD limit = kMediaPipeExchangeMs) : outer_(g_bInExchange) {
     if (!outer_) {
       g_bInExchange = true;
       g_dwExchangeStart = ::GetTickCount();
+      g_dwExchangeLimit = limit;
     }
   }
   ~Exchange() {
@@ -52,7 +55,11 @@ private:
 DWORD TimeLeft() {
   if (!g_bInExchange) return kMediaPipeExchangeMs;
   DWORD spent = ::GetTickCount() - g_dwExchangeStart;
-  return spent >= kMediaPipeExchangeMs ? 0 : kMediaPipeExchangeMs - spent;
+  return spent >= g_dwExchangeLimit ? 0 : g_dwExchangeLimit - spent;
+}
+
+DWORD ExchangeLimitOf(const CString& command) {
+  return ::wcsncmp(command.GetString(), L"PLAY|", 5) == 0 ? kMediaPipePlayMs : kMediaPipeExchangeMs;
 }
 
 void ClosePipe() {
@@ -205,7 +212,7 @@ CString ReadPipeReply() {
 int TransactMediaServer(const CString& command) {
   if (!g_hMediaPipe) return 0;
   PipeLock lock;
-  Exchange exchange;
+  Exchange exchange(ExchangeLimitOf(command));
   if (WritePipeCommand(command) <= 0) return 0;
   return static_cast<int>(kv::os::ReplyNumber(WideToUtf8(ReadPipeReply())));
 }

@@ -21,8 +21,11 @@ extern PROCESS_INFORMATION g_piMediaServer;
 // Keeps each write-and-read pair, and each start, in one piece (re-entrant).
 extern CRITICAL_SECTION g_csMediaPipe;
 
-// How long one exchange (the command's write and its reply) may take.
+// How long one exchange (the command's write and its reply) may take: a stalled server costs a
+// command at most this. PLAY may take longer: the server answers it once the clip's graph is built,
+// which it bounds itself at 5 s for the clip's thread and 2 s for the graph's state.
 constexpr DWORD kMediaPipeExchangeMs = 2000;
+constexpr DWORD kMediaPipePlayMs = 8000;
 
 // Made by static initialisation: the empty name, the lock, no handle, and the shutdown at exit.
 void InitMediaServerPipeGlobals();

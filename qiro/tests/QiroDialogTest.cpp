@@ -200,12 +200,13 @@ TEST_F(QiroDialogTest, ControlsSitWhereTheTemplatesDialogUnitsPutThem) {
     ASSERT_NE(control, nullptr) << c.id;
     EXPECT_EQ(kvgui::ClassName(control), c.className) << c.id;
     const DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER)), WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER))
+    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER)),
+              WS_CHILD | WS_VISIBLE | (c.style & ~WS_BORDER))
         << c.id;
     // (Wine's progress bar takes the border the dialog gives it off and draws its own frame.)
     if ((c.style & WS_BORDER) && c.id != IDC_SEEKBAR) {
-      EXPECT_TRUE(HasBorder(control)) << c.id << " " << std::hex << style << " "
-                                      << ::GetWindowLongW(control, GWL_EXSTYLE);
+      EXPECT_TRUE(HasBorder(control))
+          << c.id << " " << std::hex << style << " " << ::GetWindowLongW(control, GWL_EXSTYLE);
     }
     const CRect expected = DialogUnits(dialog, c.x, c.y, c.w, c.h);
     const CRect place = ClientPlace(c.id);
