@@ -169,8 +169,8 @@ TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   EXPECT_TRUE(kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"\\qiro-about.png"));
   ::PostMessageW(about, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(about); }, 5000));
-  ::SetForegroundWindow(qiro.Window());
-  kvgui::PressKey(VK_ESCAPE);
+  // (The keys that end the program have their own test.)
+  ::PostMessageW(qiro.Window(), WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(qiro.Process().WaitForExit(10000));
 }
 
