@@ -145,17 +145,10 @@ TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   const std::wstring folder = ProgramFolderWith(L"program-about", StandInPath());
   RunningQiro qiro;
   ASSERT_TRUE(qiro.Start(folder));
-  // Alt+Space opens the system menu; its item "Qiro 정보(&A)..." answers to A.
-  kvgui::KeyChord(VK_SPACE, false, false, true);
-  ::Sleep(300);
-  kvgui::PressKey('A');
-  HWND about = kvgui::WaitForTopWindow(qiro.Process().Id(), L"#32770", L"Qiro 정보", 3000);
-  if (!about) {
-    // Wine without a window manager may not open the system menu from the keyboard: the item's
-    // command, as choosing it sends (its text and id are checked in process).
-    ::PostMessageW(qiro.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-    about = kvgui::WaitForTopWindow(qiro.Process().Id(), L"#32770", L"Qiro 정보", 10000);
-  }
+  // The system menu's item sends this command (its text and id are checked in process; Wine
+  // without a window manager opens no system menu from the keyboard here).
+  ::PostMessageW(qiro.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  HWND about = kvgui::WaitForTopWindow(qiro.Process().Id(), L"#32770", L"Qiro 정보", 10000);
   ASSERT_NE(about, nullptr);
   ASSERT_TRUE(kvgui::WaitUntilSettled(qiro.Process(), about, 5000));
   EXPECT_EQ(kvgui::WindowText(::GetDlgItem(about, IDOK)), L"확인");
