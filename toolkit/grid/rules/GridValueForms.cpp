@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/mfc/rules/ImageListBytes.h"
 #include "toolkit/grid/rules/GridArchiveForms.h"
 
 namespace kv::toolkit {
@@ -273,8 +274,9 @@ GridValueStatus ReadGridComboForm(const uint8_t* data, size_t size, GridComboFor
   read.spin = spin != 0;
   if (flag == 1) {
     size_t bytes = 0;
-    const GridValueStatus status = MeasureGridImageListForm(in.here(), in.left(), &bytes);
-    if (status != GridValueStatus::kOk) return status;
+    const kv::mfc::ImageListFormStatus status = kv::mfc::MeasureImageListForm(in.here(), in.left(), &bytes);
+    if (status == kv::mfc::ImageListFormStatus::kTruncated) return GridValueStatus::kTruncated;
+    if (status != kv::mfc::ImageListFormStatus::kOk) return GridValueStatus::kBadHeader;
     read.imageList = true;
     read.imageListOffset = in.pos();
     read.imageListBytes = bytes;
@@ -298,71 +300,6 @@ void AppendGridComboForm(std::vector<uint8_t>& out, const GridComboForm& form) {
   GridAppendLe32(out, uint32_t(form.current));
   GridAppendLe32(out, form.spin ? 1 : 0);
   GridAppendLe32(out, form.imageList && form.imageListBytes ? 1 : 0);
-}
-
-GridValueStatus ReadGridImageListHeader(const uint8_t* data, size_t size, GridImageListHeader& header) {
-  header = GridImageListHeader();
-  if (size < kGridImageListHeaderBytes) return GridValueStatus::kTruncated;
-  GridImageListHeader h;
-  if (ReadLe16(data) != 0x4C49) return GridValueStatus::kBadHeader;  // "IL"
-  h.version = ReadLe16(data + 2);
-  h.current = ReadLe16(data + 4);
-  h.maximum = ReadLe16(data + 6);
-  h.grow = ReadLe16(data + 8);
-  h.cx = ReadLe16(data + 10);
-  h.cy = ReadLe16(data + 12);
-  h.flags = ReadLe16(data + 18);
-  if (h.version != 0x101 && h.version != 0x600) return GridValueStatus::kBadHeader;
-  for (uint16_t n : {h.current, h.maximum, h.grow})
-    if (n > kGridImageListMaxImages) return GridValueStatus::kBadHeader;
-  if (h.current > h.maximum) return GridValueStatus::kBadHeader;
-  for (uint16_t side : {h.cx, h.cy})
-    if (side < 1 || side > kGridImageListMaxImageSize) return GridValueStatus::kBadHeader;
-  header = h;
-  return GridValueStatus::kOk;
-}
-
-GridValueStatus CheckGridBitmapHeader(const uint8_t* data, size_t size, uint64_t bytesLeft, size_t* rest) {
-  if (rest) *rest = 0;
-  if (size < kGridBitmapHeaderBytes) return GridValueStatus::kTruncated;
-  if (ReadLe16(data) != 0x4D42) return GridValueStatus::kBadHeader;  // "BM"
-  const uint8_t* info = data + 14;
-  const int32_t width = int32_t(GridReadLe32(info + 4));
-  const int32_t height = int32_t(GridReadLe32(info + 8));
-  const uint16_t planes = ReadLe16(info + 12);
-  const uint16_t bits = ReadLe16(info + 14);
-  if (GridReadLe32(info) != 40 || planes != 1 || GridReadLe32(info + 16) != 0) return GridValueStatus::kBadHeader;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return GridValueStatus::kBadHeader;
-  const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
-  if (width < 1 || uint32_t(width) > kGridBitmapMaxSide || rows < 1 || rows > kGridBitmapMaxSide)
-    return GridValueStatus::kBadHeader;
-  const uint64_t palette = bits <= 8 ? (uint64_t(1) << bits) * 4 : 0;
-  const uint64_t stride = ((uint64_t(width) * bits + 31) / 8) & ~uint64_t(3);
-  const uint64_t total = palette + stride * uint64_t(rows);
-  if (total > kGridBitmapMaxBytes) return GridValueStatus::kBadHeader;
-  if (total > bytesLeft) return GridValueStatus::kTruncated;
-  if (rest) *rest = size_t(total);
-  return GridValueStatus::kOk;
-}
-
-GridValueStatus MeasureGridImageListForm(const uint8_t* data, size_t size, size_t* used) {
-  if (used) *used = 0;
-  GridImageListHeader header;
-  const GridValueStatus status = ReadGridImageListHeader(data, size, header);
-  if (status != GridValueStatus::kOk) return status;
-  Cursor in(data, size);
-  in.Skip(kGridImageListHeaderBytes);
-  for (int bitmap = 0; bitmap < (header.mask() ? 2 : 1); ++bitmap) {
-    if (in.left() < kGridBitmapHeaderBytes) return GridValueStatus::kTruncated;
-    size_t rest = 0;
-    const GridValueStatus s =
-        CheckGridBitmapHeader(in.here(), kGridBitmapHeaderBytes, in.left() - kGridBitmapHeaderBytes, &rest);
-    if (s != GridValueStatus::kOk) return s;
-    in.Skip(kGridBitmapHeaderBytes + rest);
-  }
-  if (used) *used = in.pos();
-  return GridValueStatus::kOk;
 }
 
 GridValueStatus MeasureGridCellRecord(GridCellKind kind, const uint8_t* data, size_t size, size_t* used) {

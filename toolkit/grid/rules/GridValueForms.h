@@ -14,9 +14,7 @@
 // Combo-box form (after the cell's text): an item count; per item its text and five 32-bit
 //   fields (data, normal, selected and third image, indent); the current index (-1 for none);
 //   the spin option; an image-list flag; the image list when the flag is 1.
-// Image-list form: a 28-byte header ("IL", version, image counts, image size, background,
-//   flags, overlays), then a bitmap file (file header, info header, palette, bits) and, with
-//   the mask flag, a second one for the mask.
+// Image-list form: platform/mfc/rules/ImageListBytes.h.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +28,7 @@ enum class GridValueStatus {
   kOk,
   kTruncated,  // the data ends inside the form, or a count asks for more than is left
   kBadCount,   // a text byte count below 2, odd or beyond the bytes left
-  kBadHeader,  // an image-list or bitmap header that comctl32 must not see
+  kBadHeader,  // an image-list or bitmap header that the system must not see
   kObject,     // an object of a class other than the null class: the caller decides
 };
 
@@ -95,32 +93,6 @@ GridValueStatus ReadGridComboForm(const uint8_t* data, size_t size, GridComboFor
 // Without the image list: a flag of 1 is written only when imageListBytes follow, which the
 // caller appends.
 void AppendGridComboForm(std::vector<uint8_t>& out, const GridComboForm& form);
-
-// Image-list form.
-
-constexpr size_t kGridImageListHeaderBytes = 28;
-constexpr size_t kGridBitmapHeaderBytes = 54;  // file header and info header
-constexpr uint32_t kGridImageListMaxImages = 4096;
-constexpr uint32_t kGridImageListMaxImageSize = 256;
-constexpr uint32_t kGridBitmapMaxSide = 32768;
-constexpr uint64_t kGridBitmapMaxBytes = 64u << 20;
-
-struct GridImageListHeader {
-  uint16_t version = 0;
-  uint16_t current = 0, maximum = 0, grow = 0, cx = 0, cy = 0;
-  uint16_t flags = 0;
-  bool mask() const { return (flags & 0x1) != 0; }
-};
-
-// The header: magic "IL", version 0x101 or 0x600, counts within kGridImageListMaxImages and an
-// image size of 1 to kGridImageListMaxImageSize pixels.
-GridValueStatus ReadGridImageListHeader(const uint8_t* data, size_t size, GridImageListHeader& header);
-// A bitmap's file and info headers (54 bytes): "BM", a 40-byte info header, one plane, 1, 4, 8,
-// 16, 24 or 32 bits, uncompressed, sides within kGridBitmapMaxSide; rest receives the palette
-// and bits that follow, at most kGridBitmapMaxBytes and never more than bytesLeft.
-GridValueStatus CheckGridBitmapHeader(const uint8_t* data, size_t size, uint64_t bytesLeft, size_t* rest);
-// The whole image-list form at the front of data: used receives its size.
-GridValueStatus MeasureGridImageListForm(const uint8_t* data, size_t size, size_t* used);
 
 // A whole cell record of each kind: the 16-byte cell form and what the kind adds (String and
 // StringDM a string; Header a string and the five extents; Bool two strings; Color 16 bytes of

@@ -130,6 +130,7 @@ TEST(GridArchiveString, LengthForms) {
   EXPECT_EQ(ReadGridArchiveString(huge.data(), huge.size(), back, &used), GridValueStatus::kTruncated);
 }
 
+// An image list of two 16 x 16 images in an 8-bit bitmap, with a mask when asked.
 Bytes ImageListBytes(bool mask, uint16_t bits = 4) {
   Bytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
   b.insert(b.end(), 8, 0xFF);  // overlays
@@ -152,47 +153,6 @@ Bytes ImageListBytes(bool mask, uint16_t bits = 4) {
   bitmap(bits);
   if (mask) bitmap(1);
   return b;
-}
-
-TEST(GridImageListForm, MeasuredAndChecked) {
-  for (bool mask : {false, true}) {
-    const Bytes b = ImageListBytes(mask);
-    size_t used = 0;
-    EXPECT_EQ(MeasureGridImageListForm(b.data(), b.size(), &used), GridValueStatus::kOk);
-    EXPECT_EQ(used, b.size());
-    EXPECT_EQ(MeasureGridImageListForm(b.data(), b.size() - 1, &used), GridValueStatus::kTruncated);
-    EXPECT_EQ(used, 0u);
-  }
-  struct Case {
-    const char* name;
-    size_t offset;
-    std::vector<uint8_t> patch;
-  } cases[] = {
-      {"magic", 0, {'X'}},
-      {"version", 2, {0x02}},
-      {"more images than room", 4, {5}},
-      {"image count past the cap", 6, {0xFF, 0xFF}},
-      {"zero width", 10, {0, 0}},
-      {"width past the cap", 10, {0x01, 0x01}},
-      {"bitmap type", 28, {'X'}},
-      {"info header size", 28 + 14, {12}},
-      {"planes", 28 + 14 + 12, {2}},
-      {"bits", 28 + 14 + 14, {3}},
-      {"compressed", 28 + 14 + 16, {1}},
-      {"zero bitmap width", 28 + 14 + 4, {0, 0, 0, 0}},
-      {"bitmap height past the cap", 28 + 14 + 8, {0, 0, 0, 0x7F}},
-  };
-  for (const Case& c : cases) {
-    Bytes b = ImageListBytes(false);
-    std::copy(c.patch.begin(), c.patch.end(), b.begin() + c.offset);
-    size_t used = 0;
-    EXPECT_EQ(MeasureGridImageListForm(b.data(), b.size(), &used), GridValueStatus::kBadHeader) << c.name;
-  }
-  // A bitmap whose bits would exceed what is left is cut, however large it claims to be.
-  Bytes wide = ImageListBytes(false, 32);
-  wide.resize(28 + 54 + 100);
-  size_t used = 0;
-  EXPECT_EQ(MeasureGridImageListForm(wide.data(), wide.size(), &used), GridValueStatus::kTruncated);
 }
 
 GridComboForm ThreeItems() {
