@@ -1,0 +1,112 @@
+#include "toolkit/grid/cells/CSolGridCellBool.h"
+
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CException.h"
+#include "toolkit/grid/cells/GridCellLoad.h"
+
+IMPLEMENT_SERIAL(CSolGridCellBool, CSolGridCell, 1)
+IMPLEMENT_SOL_GRID_CELL_PLACEMENT(CSolGridCellBool)
+
+namespace {
+
+constexpr LPCWSTR kTrueLabel = L"True";
+constexpr LPCWSTR kFalseLabel = L"False";
+
+}  // namespace
+
+CSolGridCellBool::CSolGridCellBool(CSolGridDataProvider* pDataProvider)
+    : CSolGridCell(pDataProvider), m_strTrue(kTrueLabel), m_strFalse(kFalseLabel) {
+  ModifyStyle(kDropDownButton, 0);
+}
+
+void CSolGridCellBool::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    CSolGridCell::Serialize(ar);
+    ar << m_strTrue << m_strFalse;
+    return;
+  }
+  GridCellLoadGuard guard(*this);
+  CString labelTrue, labelFalse;
+  try {
+    CSolGridCell::Serialize(ar);
+    ar >> labelTrue >> labelFalse;
+  } catch (CException*) {
+    guard.Restore();
+    throw;
+  }
+  m_strTrue = labelTrue;
+  m_strFalse = labelFalse;
+}
+
+void CSolGridCellBool::Assign(const CSolGridCell& other) {
+  CSolGridCell::Assign(other);
+  if (other.IsKindOf(RUNTIME_CLASS(CSolGridCellBool))) {
+    const auto& source = static_cast<const CSolGridCellBool&>(other);
+    m_strTrue = source.m_strTrue;
+    m_strFalse = source.m_strFalse;
+    return;
+  }
+  m_strTrue = kTrueLabel;
+  m_strFalse = kFalseLabel;
+}
+
+int CSolGridCellBool::Compare(const CSolGridCell& other, DWORD dwStyleMask, DWORD dwStyleExMask) const {
+  if (!other.IsKindOf(RUNTIME_CLASS(CSolGridCellBool)))
+    return CSolGridCell::Compare(other, dwStyleMask, dwStyleExMask);
+  const BOOL a = GetValue(), b = static_cast<const CSolGridCellBool&>(other).GetValue();
+  if (!a != !b) return a ? 1 : -1;
+  return CompareStyles(other, dwStyleMask, dwStyleExMask);
+}
+
+void CSolGridCellBool::GetText(CString& strText) const { strText = GetLabel(GetValue()); }
+
+void CSolGridCellBool::GetVariant(VARIANT& var) const {
+  ::VariantClear(&var);
+  var.vt = VT_BOOL;
+  var.boolVal = GetValue() ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+BOOL CSolGridCellBool::CanIncrement() const { return TRUE; }
+
+BOOL CSolGridCellBool::CanDecrement() const { return TRUE; }
+
+BOOL CSolGridCellBool::Increment() {
+  SetValue(!GetValue());
+  return TRUE;
+}
+
+BOOL CSolGridCellBool::Decrement() {
+  SetValue(!GetValue());
+  return TRUE;
+}
+
+HWND CSolGridCellBool::CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LONG nLastEditedColNo,
+                                    LONG nLastEditedRowNo) {
+  if ((GetStyle() & (kDropDownButton | 0x00010000)) == 0x00010000 && m_strTrue.IsEmpty() && m_strFalse.IsEmpty())
+    return nullptr;
+  return CSolGridCell::CreateEditor(wndGrid, htInfo, nLastEditedColNo, nLastEditedRowNo);
+}
+
+HRESULT CSolGridCellBool::ParseText(LPCWSTR lpszText) const {
+  if (!lpszText) return E_INVALIDARG;
+  const CString text(lpszText);
+  return text.CompareNoCase(m_strTrue) == 0 || text.CompareNoCase(m_strFalse) == 0 ? S_OK : E_INVALIDARG;
+}
+
+BOOL CSolGridCellBool::GetValue() const { return (GetStyle() & kChecked) != 0; }
+
+BOOL CSolGridCellBool::SetValue(BOOL bValue) {
+  const BOOL previous = GetValue();
+  SetText(GetLabel(bValue));
+  if (bValue)
+    ModifyStyle(kChecked, 0);
+  else
+    ModifyStyle(0, kChecked);
+  return previous;
+}
+
+LPCWSTR CSolGridCellBool::GetLabel(BOOL bValue) const { return bValue ? m_strTrue.GetString() : m_strFalse.GetString(); }
+
+void CSolGridCellBool::SetLabel(BOOL bValue, LPCWSTR lpszText) {
+  (bValue ? m_strTrue : m_strFalse) = lpszText ? lpszText : L"";
+}

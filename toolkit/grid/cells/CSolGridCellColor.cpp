@@ -1,0 +1,107 @@
+#include "toolkit/grid/cells/CSolGridCellColor.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CException.h"
+#include "toolkit/grid/cells/GridCellLoad.h"
+#include "toolkit/grid/rules/GridArchiveForms.h"
+
+IMPLEMENT_SERIAL(CSolGridCellColor, CSolGridCell, 1)
+IMPLEMENT_SOL_GRID_CELL_PLACEMENT(CSolGridCellColor)
+
+using namespace kv::toolkit;
+
+CSolGridCellColor::CSolGridCellColor(CSolGridDataProvider* pDataProvider, COLORREF clr, INT nSampleWidth,
+                                     INT nSampleHeight, BOOL bOfferRandom, BOOL bOfferDialog)
+    : CSolGridCell(pDataProvider),
+      m_color{},
+      m_nSampleWidth(nSampleWidth),
+      m_nSampleHeight(nSampleHeight),
+      m_nOptions(BYTE((bOfferRandom ? kOfferRandom : 0) | (bOfferDialog ? kOfferDialog : 0))) {
+  SetColor(clr);
+}
+
+void CSolGridCellColor::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    CSolGridCell::Serialize(ar);
+    std::vector<uint8_t> bytes(m_color, m_color + 4);
+    GridAppendLe32(bytes, uint32_t(m_nSampleWidth));
+    GridAppendLe32(bytes, uint32_t(m_nSampleHeight));
+    GridAppendLe32(bytes, m_nOptions & (kOfferRandom | kOfferDialog));
+    ar.Write(bytes.data(), UINT(bytes.size()));
+    return;
+  }
+  GridCellLoadGuard guard(*this);
+  uint8_t bytes[16];
+  try {
+    CSolGridCell::Serialize(ar);
+    if (ar.Read(bytes, sizeof bytes) != sizeof bytes) AfxThrowArchiveException(CArchiveException::endOfFile);
+  } catch (CException*) {
+    guard.Restore();
+    throw;
+  }
+  std::memcpy(m_color, bytes, 4);
+  m_nSampleWidth = INT(GridReadLe32(bytes + 4));
+  m_nSampleHeight = INT(GridReadLe32(bytes + 8));
+  m_nOptions = BYTE(GridReadLe32(bytes + 12) & (kOfferRandom | kOfferDialog));
+}
+
+void CSolGridCellColor::Assign(const CSolGridCell& other) {
+  CSolGridCell::Assign(other);
+  if (other.IsKindOf(RUNTIME_CLASS(CSolGridCellColor))) {
+    const auto& source = static_cast<const CSolGridCellColor&>(other);
+    std::memcpy(m_color, source.m_color, 4);
+    m_nSampleWidth = source.m_nSampleWidth;
+    m_nSampleHeight = source.m_nSampleHeight;
+    m_nOptions = source.m_nOptions;
+    return;
+  }
+  SetColor(RGB(0, 0, 0));
+  m_nSampleWidth = 20;
+  m_nSampleHeight = 13;
+  m_nOptions = kOfferDialog;
+}
+
+int CSolGridCellColor::Compare(const CSolGridCell& other, DWORD dwStyleMask, DWORD dwStyleExMask) const {
+  if (!other.IsKindOf(RUNTIME_CLASS(CSolGridCellColor)))
+    return CSolGridCell::Compare(other, dwStyleMask, dwStyleExMask);
+  const auto& source = static_cast<const CSolGridCellColor&>(other);
+  for (int i = 0; i < 4; ++i)
+    if (m_color[i] != source.m_color[i]) return m_color[i] < source.m_color[i] ? -1 : 1;
+  return CompareStyles(other, dwStyleMask, dwStyleExMask);
+}
+
+CSize CSolGridCellColor::GetIconSize() const { return CSize(m_nSampleWidth, m_nSampleHeight); }
+
+CRect CSolGridCellColor::GetTextMargins(const CSolGridWnd*, LONG, LONG, INT, INT) const {
+  return CRect(m_nSampleWidth >= 1 ? 6 : 0, 0, 0, 0);
+}
+
+COLORREF CSolGridCellColor::GetColor() const {
+  const COLORREF stored = RGB(m_color[2], m_color[1], m_color[0]);
+  return IsSysColor() ? ::GetSysColor(int(stored)) : stored;
+}
+
+void CSolGridCellColor::SetColor(COLORREF clr) {
+  m_color[0] = GetBValue(clr);
+  m_color[1] = GetGValue(clr);
+  m_color[2] = GetRValue(clr);
+  m_color[3] = 0;
+}
+
+void CSolGridCellColor::SetSysColor(int nIndex) {
+  SetColor(COLORREF(nIndex) & 0xFFFFFF);
+  m_color[3] = 1;
+}
+
+BOOL CSolGridCellColor::IsSysColor() const { return (m_color[3] & 1) != 0; }
+
+COLORREF CSolGridCellColor::RandomColor() {
+  const int red = std::rand() % kRandomSpan + kRandomLow;
+  const int green = std::rand() % kRandomSpan + kRandomLow;
+  const int blue = std::rand() % kRandomSpan + kRandomLow;
+  return RGB(red, green, blue);
+}
