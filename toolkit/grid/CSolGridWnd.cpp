@@ -14,6 +14,11 @@ using namespace solgrid;
 
 namespace {
 
+// Cells reach the grid window they are given through its host interface.
+ISolGridCellHost* HostOf(const CSolGridWnd& wndGrid) { return const_cast<CSolGridWnd*>(&wndGrid); }
+
+[[maybe_unused]] const bool g_hostLookup = (ISolGridCellHost::SetLookup(&HostOf), true);
+
 // A hit record's cell as the rules name it.
 rules::GridCellRef RefOf(const GridHitTestRecord& rec) {
   return {rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide()};
@@ -457,6 +462,45 @@ BOOL CSolGridWnd::OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlags) {
   if (CSolGridCell* cell = GetCellAt(focus.x, focus.y, 0, 0, nullptr, TRUE, TRUE))
     if (cell->OnKey(*this, bDown, nKey, nRepeat, nFlags)) return TRUE;
   return handled;
+}
+
+// What the cells ask of the grid.
+
+HFONT CSolGridWnd::GetHostFont() {
+  HFONT font = m_hWnd ? reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)) : nullptr;
+  return font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+GridCellHitInfo CSolGridWnd::ReadHit(const GridHitTestRecord& rec) {
+  GridCellHitInfo info;
+  info.pt = rec.m_pt;
+  info.rcInner = rec.m_rcInner;
+  info.rcOuter = rec.m_rcOuter;
+  info.nFlags = rec.m_nFlags;
+  info.nColumn = rec.m_nColumn;
+  info.nRow = rec.m_nRow;
+  info.nVisibleColumn = rec.m_nVisibleColumn;
+  info.nVisibleRow = rec.m_nVisibleRow;
+  info.nColType = rec.GetHorzSide();
+  info.nRowType = rec.GetVertSide();
+  return info;
+}
+
+void CSolGridWnd::WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) {
+  rec.m_nFlags = (rec.m_nFlags & ~rules::kCellPartMask) | (nPartFlags & rules::kCellPartMask);
+  rec.m_rcPart = rcPart;
+  rec.m_nPart = nPart;
+}
+
+DWORD CSolGridWnd::GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) {
+  DWORD flags = 0;
+  const CPoint focus = GetFocusCell();
+  if (nColType == 0 && nRowType == 0) {
+    if (IsCellSelected(int(nColNo), int(nRowNo))) flags |= 0x1;
+    if (focus.x == nColNo && focus.y == nRowNo) flags |= 0x2;
+  }
+  if (m_hWnd && ::GetFocus() == m_hWnd) flags |= 0x40;
+  return flags;
 }
 
 // Hooks.

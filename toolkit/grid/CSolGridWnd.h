@@ -13,11 +13,14 @@
 #include "toolkit/grid/CSolGridBaseWnd.h"
 #include "toolkit/grid/data/CSolGridDataProvider.h"
 #include "toolkit/grid/data/CSolGridDataSortOrder.h"
+#include "toolkit/grid/data/ISolGridCellHost.h"
 #include "toolkit/grid/rules/GridCellRules.h"
 
 class CSolGridCell;
 
-class CSolGridWnd : public CSolGridBaseWnd, public CSolGridDataProvider::IDataProviderEvents {
+class CSolGridWnd : public CSolGridBaseWnd,
+                    public CSolGridDataProvider::IDataProviderEvents,
+                    public ISolGridCellHost {
   DECLARE_DYNCREATE(CSolGridWnd)
 public:
   // Grid style bits.
@@ -58,9 +61,9 @@ public:
   CSolGridWnd();
   ~CSolGridWnd() override;
 
-  virtual DWORD GetGridStyle() const { return m_dwGridStyle; }
+  DWORD GetGridStyle() const override { return m_dwGridStyle; }
   virtual DWORD ModifyGridStyle(DWORD dwAdd, DWORD dwRemove, BOOL bRedraw);
-  virtual DWORD GetGridStyleEx() const { return m_dwGridStyleEx; }
+  DWORD GetGridStyleEx() const override { return m_dwGridStyleEx; }
   virtual DWORD ModifyGridStyleEx(DWORD dwAdd, DWORD dwRemove, BOOL bRedraw);
 
   // The provider, a memory provider made on the first call (null when that fails). The grid
@@ -113,12 +116,12 @@ public:
   GridHitTestRecord& GetDragRecord() { return m_drag; }
 
   // Hooks.
-  virtual void OnCellValueChanged(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
-                                  HWND hWndFrom);
-  virtual HFONT GetCellFontFor(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
-                               DWORD dwAreaFlags);
-  virtual BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo,
-                               LONG nRowNo, INT nColType, INT nRowType);
+  void OnCellValueChanged(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                          HWND hWndFrom) override;
+  HFONT GetCellFontFor(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                       DWORD dwAreaFlags) override;
+  BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo, LONG nRowNo,
+                       INT nColType, INT nRowType) override;
 
   // The base window's operations over the provider.
   int SetLeftOuterColumnCount(int nCount, BOOL bRedraw) override;
@@ -147,6 +150,16 @@ public:
                       BOOL bLeft) override;
   BOOL OnMouseClick(int nButton, int nKind, UINT nFlags, int x, int y) override;
   BOOL OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlags) override;
+
+  // What the cells ask of the grid.
+  CWnd* GetHostWnd() override { return this; }
+  COLORREF GetHostColor(int nIndex) override { return GetColor(nIndex); }
+  HFONT GetHostFont() override;
+  CPoint GetHostFocusCell() override { return GetFocusCell(); }
+  BOOL IsHostCellSelected(int nColumn, int nRow) override { return IsCellSelected(nColumn, nRow); }
+  GridCellHitInfo ReadHit(const GridHitTestRecord& rec) override;
+  void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) override;
+  DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) override;
 
   // The provider's events.
   void OnSortBegin(BOOL) override {}

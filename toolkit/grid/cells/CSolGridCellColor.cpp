@@ -6,6 +6,10 @@
 
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/CException.h"
+#include "platform/mfc/gdi/CDC.h"
+#include "toolkit/foundation/init/CSolToolkitStatics.h"
+#include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 #include "toolkit/grid/rules/GridArchiveForms.h"
 
@@ -75,6 +79,19 @@ int CSolGridCellColor::Compare(const CSolGridCell& other, DWORD dwStyleMask, DWO
 }
 
 CSize CSolGridCellColor::GetIconSize() const { return CSize(m_nSampleWidth, m_nSampleHeight); }
+
+void CSolGridCellColor::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG, LONG,
+                                  INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
+  if (!dc.RectVisible(&rcIcon)) return;
+  if (GetStyleEx() & kExNoText) {
+    const CSolPaintManagerGlyph* glyph = SolGetToolkitGlyphs().Get(7);
+    const COLORREF colors[2] = {0, RGB(0, 0, 0)};
+    if (glyph && g_PaintManager.Get()) g_PaintManager->PaintGlyph(dc, CRect(rcIcon), *glyph, colors);
+  } else {
+    dc.FillSolidRect(&rcIcon, GetColor());
+  }
+  dc.Draw3dRect(&rcIcon, RGB(0, 0, 0), RGB(0, 0, 0));
+}
 
 CRect CSolGridCellColor::GetTextMargins(const CSolGridWnd*, LONG, LONG, INT, INT) const {
   return CRect(m_nSampleWidth >= 1 ? 6 : 0, 0, 0, 0);

@@ -31,6 +31,11 @@ public:
   int Compare(const CSolGridCell& other, DWORD dwStyleMask = 0, DWORD dwStyleExMask = 0) const override;
   // The sample size.
   CSize GetIconSize() const override;
+  // The sample in the colour, or with extended style 0x8 the question-mark glyph; a black frame.
+  void PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo,
+                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
+                 const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
+                 DWORD dwHelperPaintFlags) const override;
   // Left 6 with a sample, else 0.
   CRect GetTextMargins(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,
                        INT nRowType) const override;

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/CException.h"
+#include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CImageList.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 #include "toolkit/grid/rules/GridValueForms.h"
@@ -130,6 +131,13 @@ CSize CSolGridCellComboBox::GetIconSize() const {
   int cx = 0, cy = 0;
   if (!m_pImageList->GetIconSize(&cx, &cy)) return CSize(0, 0);
   return CSize(cx, cy);
+}
+
+void CSolGridCellComboBox::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG,
+                                     LONG, INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
+  if (!m_pCurItem || !InList(m_pImageList, m_pCurItem->nImageSelected) || !dc.RectVisible(&rcIcon)) return;
+  ::ImageList_Draw(m_pImageList->GetSafeHandle(), m_pCurItem->nImageSelected, dc.GetSafeHdc(), rcIcon.left,
+                   rcIcon.top, ILD_NORMAL);
 }
 
 void CSolGridCellComboBox::GetItemIcons(INT nIndex, HICON* phNormal, HICON* phThird, HICON* phSelected) const {

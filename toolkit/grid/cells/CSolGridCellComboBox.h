@@ -45,8 +45,12 @@ public:
   // last wraps to the first, none goes to the first), text included. FALSE without items.
   BOOL Increment() override;
   BOOL Decrement() override;
-  // The current item's selected image.
+  // The current item's selected image, and its painting at the icon rectangle's corner.
   CSize GetIconSize() const override;
+  void PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo,
+                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
+                 const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
+                 DWORD dwHelperPaintFlags) const override;
 
   // Icons of an item's images that lie in the image list (each output left as it is
   // otherwise); the caller destroys them.

@@ -327,55 +327,10 @@ void CSolGridCell::ResetVarCmpLookup(LPCWSTR lpszModule, LPCSTR lpszFunction) {
   if (lpszFunction) lookup.function = lpszFunction;
 }
 
-// Painting, layout and hit testing: the grid windows fill these.
-
-BOOL CSolGridCell::PaintBackground(CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                   const RECT& rcCell, const RECT&, DWORD, DWORD dwHelperPaintFlags) const {
-  if (rcCell.left >= rcCell.right || rcCell.top >= rcCell.bottom) return TRUE;
-  (void)dwHelperPaintFlags;
-  return FALSE;
-}
-
-void CSolGridCell::Paint(CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&, const RECT&,
-                         const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintText(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                             const RECT&, const RECT&, DWORD, DWORD) const {}
-
-HFONT CSolGridCell::GetCellFont(const CSolGridWnd&, LONG, LONG, LONG, LONG, INT, INT, DWORD) const {
-  return nullptr;
-}
-
-void CSolGridCell::MeasureText(CSize& size, const CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                               DWORD) const {
-  size = CSize(0, 0);
-}
-
-void CSolGridCell::PaintSortArrow(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                                  const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintButton(const RECT&, INT, BOOL, BOOL, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT,
-                               INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintIcon(CSolCmdIcon*, const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                             const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintCheck(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                              const RECT&, const RECT&, DWORD, DWORD) const {}
+// Painting, layout and hit testing: CSolGridCellPaint.cpp.
 
 CSize CSolGridCell::GetCheckSize(const CSolGridWnd*, CDC*, LONG, LONG, LONG, LONG, INT, INT, DWORD) const {
   return (GetStyle() & kCheckKindMask) ? CSize(13, 13) : CSize(0, 0);
-}
-
-void CSolGridCell::CalcLayout(DWORD, RECT& rcCellIcon, RECT& rcCellText, RECT& rcSortArrow,
-                              RECT& rcFocusArrow, RECT& rcCheck, RECT& rcButtonEllipsis,
-                              RECT& rcButtonDropdown, RECT& rcButtonUp, RECT& rcButtonDown, const CSize&,
-                              const CSize&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                              const RECT& rcCell, const RECT&, DWORD, DWORD) const {
-  const RECT none = {rcCell.left, rcCell.top, rcCell.left, rcCell.top};
-  rcCellIcon = rcSortArrow = rcFocusArrow = rcCheck = none;
-  rcButtonEllipsis = rcButtonDropdown = rcButtonUp = rcButtonDown = none;
-  rcCellText = rcCell;
 }
 
 CRect CSolGridCell::GetTextMargins(const CSolGridWnd*, LONG, LONG, INT, INT) const {
@@ -395,19 +350,9 @@ CSize CSolGridCell::GetFocusArrowSize(const CSolGridWnd*, LONG, LONG, INT nColTy
                                                                                               : CSize(0, 0);
 }
 
-INT CSolGridCell::GetButtonWidth(INT, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                 const RECT&, const RECT&, DWORD, DWORD) const {
-  return 0;
-}
-
 void CSolGridCell::GetNumberText(CString& strText, const CSolGridWnd*, LONG, LONG, LONG nColNo, LONG nRowNo,
                                  INT nColType, INT, DWORD) const {
   strText.Format(L"%ld", long((nColType != 0 ? nRowNo : nColNo) + 1));
-}
-
-COLORREF CSolGridCell::GetTextColor(const CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                    const RECT&, const RECT&, DWORD, DWORD) const {
-  return COLORREF(-1);
 }
 
 UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL bHorz, BOOL bVert,
@@ -430,7 +375,7 @@ UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL b
   return format;
 }
 
-void CSolGridCell::HitTest(CSolGridWnd&, GridHitTestRecord&, BOOL) const {}
+
 
 // Interaction.
 

@@ -1,0 +1,60 @@
+// What a cell asks of the grid window it is painted or used in: colours, the font, the focus
+// cell and the selection, the grid styles, and the window's hooks. The grid window over a data
+// provider implements it and tells the cells how to reach it from the window they are given
+// (SetLookup), so that the cell base, which lies below the windows, paints and reacts without
+// knowing their classes. Without a lookup, or for a window that is no host, cells paint
+// nothing that needs the grid.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/mfc/base/CPoint.h"
+
+class CDC;
+class CWnd;
+class CSolGridCell;
+class CSolGridWnd;
+
+struct GridHitTestRecord;
+
+// What a cell reads of a hit record, and the part it writes back.
+struct GridCellHitInfo {
+  POINT pt = {-1, -1};
+  RECT rcInner = {0, 0, 0, 0};
+  RECT rcOuter = {0, 0, 0, 0};
+  int nFlags = 0;
+  LONG nColumn = -1, nRow = -1, nVisibleColumn = -1, nVisibleRow = -1;
+  INT nColType = 0, nRowType = 0;
+};
+
+class ISolGridCellHost {
+public:
+  virtual CWnd* GetHostWnd() = 0;
+  // A system colour as the grid shows it.
+  virtual COLORREF GetHostColor(int nIndex) = 0;
+  virtual HFONT GetHostFont() = 0;
+  virtual CPoint GetHostFocusCell() = 0;
+  virtual BOOL IsHostCellSelected(int nColumn, int nRow) = 0;
+  virtual DWORD GetGridStyle() const = 0;
+  virtual DWORD GetGridStyleEx() const = 0;
+  virtual HFONT GetCellFontFor(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                               DWORD dwAreaFlags) = 0;
+  virtual BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo,
+                               LONG nRowNo, INT nColType, INT nRowType) = 0;
+  virtual void OnCellValueChanged(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                                  HWND hWndFrom) = 0;
+
+  virtual GridCellHitInfo ReadHit(const GridHitTestRecord& rec) = 0;
+  // The part flags (the record's other flags kept), rectangle and index.
+  virtual void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) = 0;
+  // The paint flags the grid would paint the cell with (selection, focus, keyboard focus).
+  virtual DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) = 0;
+
+  using Lookup = ISolGridCellHost* (*)(const CSolGridWnd& wndGrid);
+  static void SetLookup(Lookup pfnLookup);
+  // The host of a grid window, or null.
+  static ISolGridCellHost* Of(const CSolGridWnd& wndGrid);
+
+protected:
+  ~ISolGridCellHost() = default;
+};
