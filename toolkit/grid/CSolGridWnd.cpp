@@ -492,6 +492,19 @@ void CSolGridWnd::WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const REC
   rec.m_nPart = nPart;
 }
 
+BOOL CSolGridWnd::GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter,
+                                  RECT& rcInner) {
+  CRect outer, inner;
+  int vc = 0, vr = 0;
+  if (!GetCellRect(int(nColNo), int(nRowNo), nColType, nRowType, outer, inner, vc, vr)) {
+    rcOuter = rcInner = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  rcOuter = outer;
+  rcInner = inner;
+  return TRUE;
+}
+
 DWORD CSolGridWnd::GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) {
   DWORD flags = 0;
   const CPoint focus = GetFocusCell();

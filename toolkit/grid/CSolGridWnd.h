@@ -160,6 +160,17 @@ public:
   GridCellHitInfo ReadHit(const GridHitTestRecord& rec) override;
   void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) override;
   DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) override;
+  BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter, RECT& rcInner) override;
+  BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags, BOOL bSelect,
+                    const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;
+
+  // The loops. A held cell button repeats (timer 651) and clicks when released over itself;
+  // a pressed header sorts when released inside and, with bAllowDrag, starts a drag when moved
+  // four pixels. Each ends on anything that takes the user elsewhere, and returns at once
+  // without touching the grid when a hook destroyed it.
+  BOOL TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& rec) override;
+  virtual BOOL TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
+                                   BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows);
 
   // The provider's events.
   void OnSortBegin(BOOL) override {}

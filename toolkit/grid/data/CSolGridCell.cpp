@@ -381,14 +381,8 @@ UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL b
 
 void CSolGridCell::OnHover(CSolGridWnd&, const GridHitTestRecord&, BOOL, BOOL) {}
 
-BOOL CSolGridCell::OnClick(CSolGridWnd&, const GridHitTestRecord&, INT, INT, UINT) { return FALSE; }
-
-void CSolGridCell::SetCheck(BOOL bCheck, CSolGridWnd&, const RECT&, const RECT&) {
-  if (GetStyle() & kReadOnly) return;
-  if (((GetStyle() & kChecked) != 0) == (bCheck != FALSE)) return;
-  const DWORD checked = kChecked;
-  ModifyStyle(bCheck ? checked : 0, bCheck ? 0 : checked);
-}
+// OnClick, SetCheck, OnKey, OnButtonRepeat, OnButtonClick, ShowTooltip:
+// CSolGridCellInteraction.cpp.
 
 BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPressed, BOOL* pbStayPressed,
                                  UINT* pnTimerElapseValue) const {
@@ -423,11 +417,7 @@ BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPress
   return exists;
 }
 
-void CSolGridCell::OnButtonRepeat(CSolGridWnd&, INT, BOOL, ULONG, const RECT&, const RECT&, const RECT&, LONG,
-                                  LONG, INT, INT) {}
 
-void CSolGridCell::OnButtonClick(CSolGridWnd&, INT, const RECT&, const RECT&, LONG, LONG, LONG, LONG, INT,
-                                 INT) {}
 
 DWORD CSolGridCell::SetButtonPressed(INT nButtonType, BOOL bPressed) {
   static const DWORD kExists[] = {kEllipsisButton, kDropDownButton, kSpinButtons, kSpinButtons};
@@ -442,7 +432,6 @@ BOOL CSolGridCell::CanDecrement() const { return FALSE; }
 BOOL CSolGridCell::Increment() { return FALSE; }
 BOOL CSolGridCell::Decrement() { return FALSE; }
 
-BOOL CSolGridCell::OnKey(CSolGridWnd&, BOOL, UINT, UINT, UINT) { return FALSE; }
 
 BOOL CSolGridCell::OnSetCursor(CSolGridWnd&, const GridHitTestRecord&) { return FALSE; }
 
@@ -450,9 +439,6 @@ BOOL CSolGridCell::AccessExtent(INT&, BOOL, INT) { return FALSE; }
 
 BOOL CSolGridCell::AccessExtentSpacing(INT&, BOOL, BOOL) { return FALSE; }
 
-BOOL CSolGridCell::ShowTooltip(CSolGridWnd&, const GridHitTestRecord&, CToolTipCtrl&, UINT_PTR, const RECT&) {
-  return FALSE;
-}
 
 BOOL CSolGridCell::ShowExpandWindow(CSolGridWnd&, const GridHitTestRecord&, CSolContentExpandWnd&,
                                     const RECT&, INT) {

@@ -13,6 +13,7 @@
 class CDC;
 class CWnd;
 class CSolGridCell;
+class CSolGridDataSortOrder;
 class CSolGridWnd;
 
 struct GridHitTestRecord;
@@ -49,6 +50,14 @@ public:
   virtual void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) = 0;
   // The paint flags the grid would paint the cell with (selection, focus, keyboard focus).
   virtual DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) = 0;
+
+  virtual BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter,
+                               RECT& rcInner) = 0;
+  // The loop of a held cell button (the record's part names it).
+  virtual BOOL TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& rec) = 0;
+  // A click on a header cell: selecting through it and (with an order) sorting by it.
+  virtual BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
+                            BOOL bSelect, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) = 0;
 
   using Lookup = ISolGridCellHost* (*)(const CSolGridWnd& wndGrid);
   static void SetLookup(Lookup pfnLookup);
