@@ -346,6 +346,20 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return CCmdTarget::OnCmdMsg(0, int(MAKELONG(WORD(int(pNMHDR->code)), WM_REFLECT_BASE + WM_NOTIFY)),
                                     &notify, nullptr);
     }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        HBRUSH hBrush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
+        if (!hBrush)
+            return FALSE;
+        if (pResult)
+            *pResult = reinterpret_cast<LRESULT>(hBrush);
+        return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -382,9 +396,18 @@ void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT lpDeleteItemStruct)
     Default();
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {
+    // The control may colour itself (the reflected message); otherwise the default.
+    LRESULT lResult = 0;
+    if (pWnd && pWnd->m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &lResult))
+        return reinterpret_cast<HBRUSH>(lResult);
     return reinterpret_cast<HBRUSH>(Default());
+}
+
+HBRUSH CWnd::CtlColor(CDC*, UINT)
+{
+    return nullptr;
 }
 
 // ---- command user interface --------------------------------------------------------
