@@ -447,12 +447,43 @@ void CSolGridWnd::OnHoverChanged(const GridHitTestRecord& oldRec, const GridHitT
 BOOL CSolGridWnd::OnMouseClick(int nButton, int nKind, UINT nFlags, int x, int y) {
   const BOOL handled = CSolGridBaseWnd::OnMouseClick(nButton, nKind, nFlags, x, y);
   if (!m_hWnd) return handled;
+  const HWND hWnd = m_hWnd;
   GridHitTestRecord rec(CPoint(x, y));
   HitTest(rec, FALSE, FALSE, FALSE);
-  if (!rec.IsEmpty() && !rec.m_rcInner.IsRectEmpty())
-    if (CSolGridCell* cell = GetCellForRecord(rec, nullptr, TRUE, TRUE))
-      if (cell->OnClick(*this, rec, nButton, nKind, nFlags)) return TRUE;
-  return handled;
+  if (rec.IsEmpty() || rec.m_rcInner.IsRectEmpty()) return handled;
+  if (CSolGridCell* cell = GetCellForRecord(rec, nullptr, TRUE, TRUE))
+    if (cell->OnClick(*this, rec, nButton, nKind, nFlags)) return TRUE;
+  if (!::IsWindow(hWnd)) return TRUE;
+  // Editing starts on a double click without modifiers or a plain press, on the text or the
+  // rest of a cell whose sides allow it.
+  const DWORD g = m_dwGridStyle;
+  const bool modifiers = (nFlags & (MK_CONTROL | MK_SHIFT)) || KeyDown(VK_MENU);
+  if (nButton != 1 || !((nKind == 2 && (g & kEditOnDoubleClick) && !modifiers) || (nKind == 3 && (g & kEditOnClick))))
+    return handled;
+  const int h = rec.GetHorzSide(), v = rec.GetVertSide();
+  if (nKind == 3 && (g & kEditOnFocusClick)) {
+    const CPoint focus = GetFocusCell();
+    switch (rules::GridGranularity(GetScrollStyle())) {
+      case rules::kGridSelectCells:
+        if (h != 0 || v != 0 || rec.m_nColumn != focus.x || rec.m_nRow != focus.y) return handled;
+        break;
+      case rules::kGridSelectRows:
+        if (h != 0 || rec.m_nRow != focus.y) return handled;
+        break;
+      case rules::kGridSelectColumns:
+        if (v != 0 || rec.m_nColumn != focus.x) return handled;
+        break;
+      default:
+        break;
+    }
+  }
+  const int parts = rec.m_nFlags & rules::kCellPartMask;
+  if (!(parts & (rules::kCellPartText | rules::kCellPartRest)) ||
+      (parts & ~(rules::kCellPartText | rules::kCellPartRest)))
+    return handled;
+  if (!rules::GridSidesEditable(h, v, g)) return handled;
+  return BeginInplaceEdit(rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn, rec.m_nRow, h, v, rec.m_rcOuter,
+                          rec.m_rcInner, CRect(0, 0, 0, 0), TRUE);
 }
 
 BOOL CSolGridWnd::OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlags) {

@@ -164,6 +164,35 @@ public:
   BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags, BOOL bSelect,
                     const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;
 
+  // In-place editing. BeginInplaceEdit opens the cell's editor over the editor rectangle (the
+  // cell's text part when empty) and runs the editing loop until the editor goes; with
+  // bReplace an open editor is replaced and the running loop goes on with the new one.
+  using CSolGridBaseWnd::BeginInplaceEdit;
+  virtual BOOL BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                                INT nRowType, const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcEditor,
+                                BOOL bReplace);
+  // Edits a data cell (negative: the focus cell's column or row), scrolled into view first.
+  virtual BOOL BeginEditAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, BOOL bReplace);
+  BOOL OnReturnKey(UINT nKey) override;
+  CPoint GetEditedCell() const { return m_ptEdited; }
+  HWND GetEditorWindow() const { return m_hWndEditor; }
+  // Hooks: an editor window of the grid's own making (0: the cell makes its own), and the
+  // editor's messages, pre-translated messages and texts (FALSE: not handled).
+  virtual HWND CreateInplaceEditor(CSolGridCell* pCell, const GridHitTestRecord& rec, LONG nLastEditedColNo,
+                                   LONG nLastEditedRowNo);
+  HWND CreateCellEditor(CSolGridCell* pCell, const GridHitTestRecord& rec, LONG nLastEditedColNo,
+                        LONG nLastEditedRowNo) override;
+  BOOL OnInplaceEditorMessage(LRESULT& lResult, UINT nMessage, WPARAM wParam, LPARAM lParam, HWND hWndEditor,
+                              CSolGridCell* pCell, const GridHitTestRecord& rec) override;
+  BOOL OnInplaceEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridCell* pCell,
+                                   const GridHitTestRecord& rec) override;
+  BOOL OnInplaceEditVerify(HWND hWndEditor, CSolGridCell* pCell, const GridHitTestRecord& rec,
+                           LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew, BOOL bEnd) override;
+  void OnCellTextStored(CSolGridCell* pCell) override;
+  // Editing ended; a saved text is a changed value.
+  void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec, LPCWSTR lpszText,
+                             BOOL bSaved) override;
+
   // The loops. A held cell button repeats (timer 651) and clicks when released over itself;
   // a pressed header sorts when released inside and, with bAllowDrag, starts a drag when moved
   // four pixels. Each ends on anything that takes the user elsewhere, and returns at once
@@ -192,4 +221,5 @@ protected:
   DWORD m_dwGridStyle;
   DWORD m_dwGridStyleEx;
   CPoint m_ptEdited;
+  CPoint m_ptLastEdited = CPoint(-1, -1);  // the cell edited just before, while edits chain
 };

@@ -7,8 +7,12 @@
 #include <cstdlib>
 
 #include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CException.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "platform/mfc/window/CWnd.h"
 #include "toolkit/grid/CSolGridBaseWndImpl.h"
+#include "toolkit/grid/CSolGridInplaceEdit.h"
 #include "toolkit/grid/CSolGridWnd.h"
 #include "toolkit/grid/data/CSolGridCell.h"
 
@@ -19,8 +23,9 @@ namespace {
 // The process-wide tracking slots: a cell whose button is held, a header cell being pressed.
 CSolGridCell* g_buttonSlot = nullptr;
 CSolGridCell* g_pressSlot = nullptr;
+CSolGridCell* g_editSlot = nullptr;
 
-enum class Step { kPump, kDrop, kTake, kEnd };
+enum class Step { kPump, kDrop, kTake, kEnd, kDropAndEnd };
 
 bool EndsEveryLoop(UINT m) {
   return m == WM_SYSCOLORCHANGE || m == WM_SETTINGCHANGE || m == WM_ACTIVATEAPP || m == WM_CANCELMODE ||
@@ -40,20 +45,24 @@ bool IsMenuCommand(const MSG& msg) {
   return msg.message == WM_COMMAND && (msg.wParam < 0x10000 || HIWORD(msg.wParam) == 1);
 }
 
-// Runs the loop while the window exists and the slot is held. classify decides; take handles
-// a message it took (removed) and answers whether the loop goes on.
-template <typename Classify, typename Take>
-void RunLoop(HWND hWnd, CSolGridCell* const& slot, Classify classify, Take take) {
+// Runs the loop while alive() holds. classify decides; take handles a message it took
+// (removed) and answers whether the loop goes on; idle runs when the queue is empty and
+// answers whether it wants more.
+template <typename Alive, typename Classify, typename Take, typename Idle>
+void RunLoop(Alive alive, Classify classify, Take take, Idle idle) {
   for (;;) {
-    if (!::IsWindow(hWnd) || !slot) return;
+    if (!alive()) return;
     MSG msg;
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      LONG count = 0;
+      while (alive() && idle(count++)) {
+      }
       if (CWinApp* app = AfxGetApp()) {
-        LONG count = 0;
-        while (::IsWindow(hWnd) && slot && app->OnIdle(count++)) {
+        count = 0;
+        while (alive() && app->OnIdle(count++)) {
         }
       }
-      if (!::IsWindow(hWnd) || !slot) return;
+      if (!alive()) return;
       if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) ::WaitMessage();
       continue;
     }
@@ -62,14 +71,23 @@ void RunLoop(HWND hWnd, CSolGridCell* const& slot, Classify classify, Take take)
     if (step == Step::kEnd) return;
     MSG removed;
     if (!::PeekMessageW(&removed, msg.hwnd, msg.message, msg.message, PM_REMOVE)) continue;
+    if (step == Step::kDropAndEnd) return;
     if (step == Step::kDrop) continue;
     if (step == Step::kTake) {
       if (!take(removed)) return;
       continue;
     }
+    if (AfxPreTranslateMessage(&removed)) continue;
     ::TranslateMessage(&removed);
     ::DispatchMessageW(&removed);
   }
+}
+
+// The loop of the held button and the pressed header: while the window lives and the slot is
+// held, without idle work of their own.
+template <typename Classify, typename Take>
+void RunLoop(HWND hWnd, CSolGridCell* const& slot, Classify classify, Take take) {
+  RunLoop([&] { return ::IsWindow(hWnd) && slot; }, classify, take, [](LONG) { return false; });
 }
 
 UINT ButtonUpMessage(int nButton) {
@@ -244,5 +262,171 @@ BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestReco
   m_drag.Reset();
   if (markers) Redraw();
   RefreshCursor();
+  return TRUE;
+}
+
+// In-place editing.
+
+HWND CSolGridWnd::CreateInplaceEditor(CSolGridCell*, const GridHitTestRecord&, LONG, LONG) { return nullptr; }
+
+HWND CSolGridWnd::CreateCellEditor(CSolGridCell* pCell, const GridHitTestRecord& rec, LONG nLastEditedColNo,
+                                   LONG nLastEditedRowNo) {
+  if (!pCell || !m_hWnd) return nullptr;
+  if (HWND hWnd = CreateInplaceEditor(pCell, rec, nLastEditedColNo, nLastEditedRowNo)) return hWnd;
+  try {
+    auto* editor = new CSolGridInplaceEdit(*this, *pCell, rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn,
+                                           rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), rec.m_rcOuter,
+                                           rec.m_rcInner, rec.m_rcPart, nLastEditedColNo, nLastEditedRowNo);
+    // A failed creation has deleted the editor.
+    if (!editor->Create()) return nullptr;
+    return editor->m_hWnd;
+  } catch (CException* e) {
+    e->Delete();
+    return nullptr;
+  }
+}
+
+BOOL CSolGridWnd::OnInplaceEditorMessage(LRESULT&, UINT, WPARAM, LPARAM, HWND, CSolGridCell*,
+                                         const GridHitTestRecord&) {
+  return FALSE;
+}
+
+BOOL CSolGridWnd::OnInplaceEditorPreTranslate(MSG&, HWND, CSolGridCell*, const GridHitTestRecord&) { return FALSE; }
+
+BOOL CSolGridWnd::OnInplaceEditVerify(HWND, CSolGridCell*, const GridHitTestRecord&, LPCWSTR, LPCWSTR, CString&,
+                                      BOOL) {
+  return FALSE;
+}
+
+void CSolGridWnd::OnCellTextStored(CSolGridCell*) {
+  const HWND hWnd = m_hWnd;
+  if (CSolGridDataProvider* provider = GetDataProvider()) {
+    provider->Sort(TRUE, this);
+    provider->Sort(FALSE, this);
+  }
+  if (!hWnd || !::IsWindow(hWnd)) return;
+  const CPoint focus = GetFocusCell();
+  if (focus.x >= 0) EnsureColumnVisible(focus.x, TRUE);
+  if (focus.y >= 0) EnsureRowVisible(focus.y, TRUE);
+}
+
+void CSolGridWnd::OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec, LPCWSTR,
+                                        BOOL bSaved) {
+  m_ptLastEdited = CPoint(rec.m_nColumn, rec.m_nRow);
+  if (bSaved) OnCellValueChanged(pCell, rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), hWndEditor);
+}
+
+BOOL CSolGridWnd::BeginEditAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, BOOL bReplace) {
+  if (nColType != 0 && nRowType != 0) return FALSE;
+  const CPoint focus = GetFocusCell();
+  if (nColNo < 0) nColNo = focus.x;
+  if (nRowNo < 0) nRowNo = focus.y;
+  if (nColNo < 0 || nRowNo < 0 || !m_hWnd) return FALSE;
+  if (!EnsureColumnVisible(int(nColNo), TRUE) || !EnsureRowVisible(int(nRowNo), TRUE)) return FALSE;
+  CRect outer, inner;
+  int vc = 0, vr = 0;
+  if (!GetCellRect(int(nColNo), int(nRowNo), 0, 0, outer, inner, vc, vr)) return FALSE;
+  return BeginInplaceEdit(vc, vr, nColNo, nRowNo, 0, 0, outer, inner, CRect(0, 0, 0, 0), bReplace);
+}
+
+BOOL CSolGridWnd::OnReturnKey(UINT nKey) {
+  if (nKey != VK_RETURN || !(m_dwGridStyle & kEditOnReturn)) return FALSE;
+  BeginEditAt(-1, -1, 0, 0, TRUE);
+  return TRUE;
+}
+
+BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                                   INT nRowType, const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcEditor,
+                                   BOOL bReplace) {
+  if (!m_hWnd) return FALSE;
+  const HWND hWnd = m_hWnd;
+  // An editor still open is replaced or refuses; an editor that has just gone while its loop
+  // runs (an arrow key moving on) is followed by the new one in the same loop.
+  bool continuing = false;
+  if (m_hWndEditor && ::IsWindow(m_hWndEditor)) {
+    if (!bReplace) return FALSE;
+    const HWND old = m_hWndEditor;
+    m_hWndEditor = nullptr;
+    ::DestroyWindow(old);
+    if (!::IsWindow(hWnd)) return FALSE;
+    continuing = g_editSlot != nullptr;
+  } else if (g_editSlot) {
+    continuing = true;
+  }
+  // The editor covers the cell's text part unless a rectangle is given.
+  CRect editorRect(rcEditor);
+  CSolGridCell* cell = GetCellAt(nColNo, nRowNo, nColType, nRowType, nullptr, TRUE, TRUE);
+  if (editorRect.IsRectEmpty() && cell) {
+    CClientDC dc(this);
+    RECT parts[9];
+    const CSize icon = cell->GetIconSize();
+    const DWORD area = DWORD(rules::GridAreaCodeOf(nColType, nRowType));
+    const CSize check = cell->GetCheckSize(this, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                                           nRowType, area);
+    cell->CalcLayout(cell->GetStyle(), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6],
+                     parts[7], parts[8], icon, check, *this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo,
+                     nColType, nRowType, rcCellExtra, rcCell, rcCell, area,
+                     GetHostPaintFlags(nColNo, nRowNo, nColType, nRowType));
+    editorRect = parts[1];
+  }
+  if (!cell || editorRect.IsRectEmpty()) {
+    if (!continuing) g_editSlot = nullptr;
+    return FALSE;
+  }
+  GridHitTestRecord rec;
+  rec.m_nColumn = int(nColNo);
+  rec.m_nRow = int(nRowNo);
+  rec.m_nVisibleColumn = int(nVisibleColNo);
+  rec.m_nVisibleRow = int(nVisibleRowNo);
+  rec.m_nFlags = rules::GridAreaCodeOf(nColType, nRowType);
+  rec.m_rcOuter = rcCellExtra;
+  rec.m_rcInner = rcCell;
+  rec.m_rcPart = editorRect;
+  rec.m_pt = CRect(rcCell).TopLeft();
+  if (!continuing) g_editSlot = cell;
+  const HWND editor = cell->CreateEditor(*this, rec, m_ptLastEdited.x, m_ptLastEdited.y);
+  if (!::IsWindow(hWnd)) return FALSE;
+  if (!editor || !::IsWindow(editor)) {
+    m_hWndEditor = nullptr;
+    if (!continuing) g_editSlot = nullptr;
+    return FALSE;
+  }
+  m_hWndEditor = editor;
+  m_ptEdited = CPoint(nColNo, nRowNo);
+  if (continuing) {
+    g_editSlot = cell;
+    return TRUE;
+  }
+  auto alive = [&] {
+    if (!::IsWindow(hWnd) || !g_editSlot) return false;
+    return m_hWndEditor && ::IsWindow(m_hWndEditor) && ::IsWindowVisible(m_hWndEditor);
+  };
+  auto classify = [&](const MSG& msg) {
+    const UINT m = msg.message;
+    const HWND current = m_hWndEditor;
+    if (m == WM_KILLFOCUS) return msg.hwnd == current ? Step::kEnd : Step::kPump;
+    if (EndsEveryLoop(m) || IsMenuCommand(msg)) return Step::kEnd;
+    if (IsPress(m)) return msg.hwnd == current ? Step::kPump : Step::kEnd;
+    if (IsKey(m)) {
+      if (msg.hwnd == current) return Step::kPump;
+      return msg.hwnd == hWnd ? Step::kDrop : Step::kDropAndEnd;
+    }
+    if (m == WM_CAPTURECHANGED) return reinterpret_cast<HWND>(msg.lParam) == current ? Step::kPump : Step::kEnd;
+    return Step::kPump;
+  };
+  auto idle = [&](LONG count) {
+    return g_editSlot && m_hWndEditor && g_editSlot->OnEditorIdle(m_hWndEditor, *this, count);
+  };
+  RunLoop(alive, classify, [](const MSG&) { return true; }, idle);
+  g_editSlot = nullptr;
+  if (!::IsWindow(hWnd)) return TRUE;
+  m_ptEdited = CPoint(-1, -1);
+  m_ptLastEdited = CPoint(-1, -1);
+  const HWND left = m_hWndEditor;
+  m_hWndEditor = nullptr;
+  if (left && ::IsWindow(left)) {
+    if (::GetCapture() == left) ::ReleaseCapture();
+    ::DestroyWindow(left);
+  }
   return TRUE;
 }

@@ -466,27 +466,8 @@ CSize CSolGridCell::GetIconSize() const {
   return icon->GetSize();
 }
 
-HWND CSolGridCell::CreateEditor(CSolGridWnd&, const GridHitTestRecord&, LONG, LONG) { return nullptr; }
-
-BOOL CSolGridCell::OnEditorMessage(LRESULT&, UINT, WPARAM, LPARAM, HWND, CSolGridWnd&,
-                                   const GridHitTestRecord&) {
-  return FALSE;
-}
-
-BOOL CSolGridCell::OnEditorPreTranslate(MSG& msg, HWND, CSolGridWnd&, const GridHitTestRecord&) {
-  // The Alt key is swallowed while editing.
-  return (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_MENU;
-}
-
-BOOL CSolGridCell::OnEditorIdle(HWND, CSolGridWnd&, LONG) { return FALSE; }
-
-BOOL CSolGridCell::OnEditorVerifyText(HWND, CSolGridWnd&, const GridHitTestRecord&, LPCWSTR, LPCWSTR,
-                                      CString& strTextNew, BOOL bEditingLayoutEnd) {
-  if (!bEditingLayoutEnd) return TRUE;
-  return ParseText(strTextNew.GetString()) >= 0;
-}
-
-void CSolGridCell::OnEditorComplete(HWND, CSolGridWnd&, const GridHitTestRecord&, LPCWSTR, BOOL) {}
+// CreateEditor, OnEditorMessage, OnEditorPreTranslate, OnEditorVerifyText, OnEditorComplete:
+// CSolGridCellInteraction.cpp.
 
 void CSolGridCell::GetEditorOptions(CSolGridWnd&, BOOL&, BOOL&, COLORREF&, COLORREF&) const {}
 

@@ -127,3 +127,49 @@ BOOL CSolGridCell::ShowTooltip(CSolGridWnd& wndGrid, const GridHitTestRecord&, C
   }
   return wndToolTip.AddTool(wnd, text.GetString(), &rcTool, nToolID);
 }
+
+// In-place editing.
+
+HWND CSolGridCell::CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LONG nLastEditedColNo,
+                                LONG nLastEditedRowNo) {
+  if (GetStyle() & kNoEditing) return nullptr;
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  return host ? host->CreateCellEditor(this, htInfo, nLastEditedColNo, nLastEditedRowNo) : nullptr;
+}
+
+BOOL CSolGridCell::OnEditorMessage(LRESULT& lResult, UINT nMessage, WPARAM wParam, LPARAM lParam, HWND hWndEditor,
+                                   CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  return host && host->OnInplaceEditorMessage(lResult, nMessage, wParam, lParam, hWndEditor, this, htInfo);
+}
+
+BOOL CSolGridCell::OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
+                                        const GridHitTestRecord& htInfo) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  if (host && host->OnInplaceEditorPreTranslate(msg, hWndEditor, this, htInfo)) return TRUE;
+  // The Alt key is swallowed while editing.
+  return (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_MENU;
+}
+
+BOOL CSolGridCell::OnEditorIdle(HWND, CSolGridWnd&, LONG) { return FALSE; }
+
+BOOL CSolGridCell::OnEditorVerifyText(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                      LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
+                                      BOOL bEditingLayoutEnd) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  if (host && host->OnInplaceEditVerify(hWndEditor, this, htInfo, lpszTextInitial, lpszTextPrevious, strTextNew,
+                                        bEditingLayoutEnd))
+    return TRUE;
+  if (!bEditingLayoutEnd) return TRUE;
+  return ParseText(strTextNew.GetString()) >= 0;
+}
+
+void CSolGridCell::OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                    LPCWSTR lpszText, BOOL bSaveChanges) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  if (bSaveChanges) {
+    SetText(lpszText ? lpszText : L"", 0);
+    if (host) host->OnCellTextStored(this);
+  }
+  if (host) host->OnInplaceEditComplete(this, hWndEditor, htInfo, lpszText, bSaveChanges);
+}

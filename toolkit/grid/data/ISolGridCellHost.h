@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/mfc/base/CPoint.h"
+#include "platform/mfc/base/CString.h"
 
 class CDC;
 class CWnd;
@@ -58,6 +59,22 @@ public:
   // A click on a header cell: selecting through it and (with an order) sorting by it.
   virtual BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
                             BOOL bSelect, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) = 0;
+
+  // In-place editing: the editor a cell gets (the grid's hook first, else the grid's own
+  // editor), the grid's editor hooks, and what follows a stored text (sorting again, the focus
+  // scrolled into view) and the end of editing.
+  virtual HWND CreateCellEditor(CSolGridCell* pCell, const GridHitTestRecord& rec, LONG nLastEditedColNo,
+                                LONG nLastEditedRowNo) = 0;
+  virtual BOOL OnInplaceEditorMessage(LRESULT& lResult, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                                      HWND hWndEditor, CSolGridCell* pCell, const GridHitTestRecord& rec) = 0;
+  virtual BOOL OnInplaceEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridCell* pCell,
+                                           const GridHitTestRecord& rec) = 0;
+  virtual BOOL OnInplaceEditVerify(HWND hWndEditor, CSolGridCell* pCell, const GridHitTestRecord& rec,
+                                   LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
+                                   BOOL bEnd) = 0;
+  virtual void OnCellTextStored(CSolGridCell* pCell) = 0;
+  virtual void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec,
+                                     LPCWSTR lpszText, BOOL bSaved) = 0;
 
   using Lookup = ISolGridCellHost* (*)(const CSolGridWnd& wndGrid);
   static void SetLookup(Lookup pfnLookup);
