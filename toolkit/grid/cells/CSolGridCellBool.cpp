@@ -2,6 +2,8 @@
 
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/CException.h"
+#include "toolkit/grid/CSolGridWnd.h"
+#include "toolkit/grid/cells/GridCellEditing.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 
 IMPLEMENT_SERIAL(CSolGridCellBool, CSolGridCell, 1)
@@ -109,4 +111,49 @@ LPCWSTR CSolGridCellBool::GetLabel(BOOL bValue) const { return bValue ? m_strTru
 
 void CSolGridCellBool::SetLabel(BOOL bValue, LPCWSTR lpszText) {
   (bValue ? m_strTrue : m_strFalse) = lpszText ? lpszText : L"";
+}
+
+void CSolGridCellBool::GetEditorOptions(CSolGridWnd& wndGrid, BOOL& bReadOnly, BOOL& bPassword, COLORREF& clrBack,
+                                        COLORREF&) const {
+  bReadOnly = TRUE;
+  bPassword = FALSE;
+  clrBack = wndGrid.GetColor(COLOR_WINDOW);
+}
+
+BOOL CSolGridCellBool::OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
+                                            const GridHitTestRecord& htInfo) {
+  if (msg.message == WM_LBUTTONDBLCLK) {
+    SetValue(!GetValue());
+    ::SetWindowTextW(hWndEditor, GetLabel(GetValue()));
+    CompleteCellEditor(hWndEditor, TRUE);
+    return TRUE;
+  }
+  if (msg.message != WM_KEYDOWN) return FALSE;
+  switch (msg.wParam) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+      CompleteCellEditor(hWndEditor, TRUE);
+      return TRUE;
+    case VK_UP:
+    case VK_DOWN: {
+      const BOOL value = msg.wParam == VK_UP;
+      if (!GetValue() == !value) return TRUE;
+      SetValue(value);
+      ::SetWindowTextW(hWndEditor, GetLabel(value));
+      ::SendMessageW(hWndEditor, EM_SETSEL, 0, LPARAM(-1));
+      return TRUE;
+    }
+    case VK_F4:
+      if ((GetStyle() & kDropDownButton) && IsButtonEnabled(1)) {
+        const GridHitTestRecord rec = htInfo;
+        const HWND hGrid = wndGrid.m_hWnd;
+        CompleteCellEditor(hWndEditor, TRUE);
+        if (::IsWindow(hGrid))
+          OnButtonClick(wndGrid, 1, rec.m_rcOuter, rec.m_rcInner, rec.m_nVisibleColumn, rec.m_nVisibleRow,
+                        rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide());
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }

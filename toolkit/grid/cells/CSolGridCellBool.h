@@ -29,6 +29,13 @@ public:
   // No editor for a check box without the drop-down button whose labels are both empty.
   HWND CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LONG nLastEditedColNo,
                     LONG nLastEditedRowNo) override;
+  // The editor shows the label read-only on the window colour.
+  void GetEditorOptions(CSolGridWnd& wndGrid, BOOL& bReadOnly, BOOL& bPassword, COLORREF& clrBack,
+                        COLORREF& clrText) const override;
+  // A double click toggles and saves, Enter and Escape save, Up and Down set TRUE and FALSE,
+  // F4 saves and opens the list.
+  BOOL OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
+                            const GridHitTestRecord& htInfo) override;
   // S_OK for either label, case ignored; E_INVALIDARG otherwise and for null.
   HRESULT ParseText(LPCWSTR lpszText) const override;
 

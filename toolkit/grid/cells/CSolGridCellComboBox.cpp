@@ -9,6 +9,8 @@
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CImageList.h"
+#include "toolkit/grid/CSolGridWnd.h"
+#include "toolkit/grid/cells/GridCellEditing.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 #include "toolkit/grid/rules/GridValueForms.h"
 
@@ -109,17 +111,61 @@ BOOL CSolGridCellComboBox::CanIncrement() const { return m_bSpin != 0; }
 
 BOOL CSolGridCellComboBox::CanDecrement() const { return m_bSpin != 0; }
 
-BOOL CSolGridCellComboBox::Step(BOOL bBackward) {
+INT CSolGridCellComboBox::StepIndex(BOOL bBackward) const {
   const INT count = GetItemCount();
-  if (count == 0) return FALSE;
+  if (count == 0) return -1;
   const INT current = GetCurSel();
-  INT index;
-  if (bBackward)
-    index = current <= 0 ? count - 1 : current - 1;
-  else
-    index = current < 0 || current >= count - 1 ? 0 : current + 1;
+  if (bBackward) return current <= 0 ? count - 1 : current - 1;
+  return current < 0 || current >= count - 1 ? 0 : current + 1;
+}
+
+BOOL CSolGridCellComboBox::Step(BOOL bBackward) {
+  const INT index = StepIndex(bBackward);
+  if (index < 0) return FALSE;
   SetCurSel(index, TRUE);
   return TRUE;
+}
+
+void CSolGridCellComboBox::StepInEditor(HWND hWndEditor, BOOL bBackward, BOOL bSelect) {
+  const INT index = StepIndex(bBackward);
+  if (index < 0) return;
+  SetCurSel(index, TRUE);
+  ::SetWindowTextW(hWndEditor, GetItemText(index));
+  if (bSelect) ::SendMessageW(hWndEditor, EM_SETSEL, 0, LPARAM(-1));
+}
+
+BOOL CSolGridCellComboBox::OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
+                                                const GridHitTestRecord& htInfo) {
+  if (msg.message == WM_LBUTTONDBLCLK) {
+    if (!m_bSpin) return FALSE;
+    StepInEditor(hWndEditor, FALSE, FALSE);
+    CompleteCellEditor(hWndEditor, TRUE);
+    return TRUE;
+  }
+  if (msg.message != WM_KEYDOWN) return FALSE;
+  if (msg.wParam == VK_UP || msg.wParam == VK_DOWN) {
+    if (!m_bSpin) return FALSE;
+    StepInEditor(hWndEditor, msg.wParam == VK_UP, TRUE);
+    return TRUE;
+  }
+  if (msg.wParam == VK_F4) {
+    if ((GetStyle() & kDropDownButton) && IsButtonEnabled(1)) {
+      const GridHitTestRecord rec = htInfo;
+      const HWND hGrid = wndGrid.m_hWnd;
+      CompleteCellEditor(hWndEditor, TRUE);
+      if (::IsWindow(hGrid))
+        OnButtonClick(wndGrid, 1, rec.m_rcOuter, rec.m_rcInner, rec.m_nVisibleColumn, rec.m_nVisibleRow,
+                      rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide());
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CSolGridCellComboBox::OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                            LPCWSTR lpszText, BOOL bSaveChanges) {
+  if (bSaveChanges && m_strText.Compare(lpszText ? lpszText : L"") != 0) SetCurSel(FindItem(lpszText), FALSE);
+  CSolGridCellString::OnEditorComplete(hWndEditor, wndGrid, htInfo, lpszText, bSaveChanges);
 }
 
 BOOL CSolGridCellComboBox::Increment() { return Step(TRUE); }

@@ -52,6 +52,15 @@ public:
                  const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
                  DWORD dwHelperPaintFlags) const override;
 
+  // With the spin option a double click steps forward and saves, Up and Down step backward
+  // and forward with the text selected; F4 saves and opens the list.
+  BOOL OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
+                            const GridHitTestRecord& htInfo) override;
+  // A saved text that differs names the current item (case ignored; none when no item has
+  // it) before the text is stored.
+  void OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LPCWSTR lpszText,
+                        BOOL bSaveChanges) override;
+
   // Icons of an item's images that lie in the image list (each output left as it is
   // otherwise); the caller destroys them.
   virtual void GetItemIcons(INT nIndex, HICON* phNormal, HICON* phThird, HICON* phSelected) const;
@@ -79,6 +88,10 @@ public:
 
 protected:
   BOOL Step(BOOL bBackward);
+  // The index a step goes to: backward the previous item (the first wraps, none goes to the
+  // last), forward the next (the last wraps, none goes to the first); -1 without items.
+  INT StepIndex(BOOL bBackward) const;
+  void StepInEditor(HWND hWndEditor, BOOL bBackward, BOOL bSelect);
 
   BYTE m_bSpin;
   CImageList* m_pImageList;
