@@ -55,6 +55,13 @@ CSolGridWnd::~CSolGridWnd() {
   m_pDataProvider = nullptr;
 }
 
+LRESULT CSolGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_CANCELMODE || message == WM_DESTROY) && m_hWndEditor && ::IsWindow(m_hWndEditor) &&
+      ::GetParent(m_hWndEditor) == m_hWnd)
+    ::SendMessageW(m_hWndEditor, WM_CANCELMODE, 0, 0);
+  return CSolGridBaseWnd::WindowProc(message, wParam, lParam);
+}
+
 DWORD CSolGridWnd::ModifyGridStyle(DWORD dwAdd, DWORD dwRemove, BOOL bRedraw) {
   const DWORD old = m_dwGridStyle;
   if (bRedraw && m_hWnd) SendMessage(WM_CANCELMODE);

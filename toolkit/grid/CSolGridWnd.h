@@ -208,6 +208,8 @@ public:
   void OnItemMove(BOOL bColumns, ULONG nFrom, ULONG nTo) override;
 
 protected:
+  // An open editor is cancelled before the grid cancels its modes or goes.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   kv::toolkit::GridReserved Reserved();
   // The header cell that sizes a column (top row 0, else bottom row 0, else data row 0) or a
   // row (left column 0, right column 0, data column 0).
