@@ -86,7 +86,7 @@ void RunLoop(Alive alive, Classify classify, Take take, Idle idle) {
 // The loop of the held button and the pressed header: while the window lives and the slot is
 // held, without idle work of their own.
 template <typename Classify, typename Take>
-void RunLoop(HWND hWnd, CSolGridCell* const& slot, Classify classify, Take take) {
+void RunSlotLoop(HWND hWnd, CSolGridCell* const& slot, Classify classify, Take take) {
   RunLoop([&] { return ::IsWindow(hWnd) && slot; }, classify, take, [](LONG) { return false; });
 }
 
@@ -158,7 +158,7 @@ BOOL CSolGridWnd::TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& 
     }
     return true;
   };
-  RunLoop(hWnd, g_buttonSlot, classify, take);
+  RunSlotLoop(hWnd, g_buttonSlot, classify, take);
   g_buttonSlot = nullptr;
   if (!::IsWindow(hWnd)) return TRUE;
   if (repeat) ::KillTimer(hWnd, kTimerButtonRepeat);
@@ -250,7 +250,7 @@ BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestReco
     }
     return true;
   };
-  RunLoop(hWnd, g_pressSlot, classify, take);
+  RunSlotLoop(hWnd, g_pressSlot, classify, take);
   g_pressSlot = nullptr;
   if (!::IsWindow(hWnd)) return TRUE;
   if (markers && !fixed) Redraw();

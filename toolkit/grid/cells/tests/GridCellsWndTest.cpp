@@ -54,6 +54,7 @@ struct KindsFixture : ::testing::Test {
       CSolGridCell* header = grid.GetCell(c, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE);
       ASSERT_NE(header, nullptr);
       header->SetText(names[c], 0);
+      header->SetExtent(90, 0);  // the header cell's extent is its column's width
     }
     for (int r = 0; r < 6; ++r) {
       CSolGridCell* number = grid.GetLeftOuterCell(0, r, RUNTIME_CLASS(CSolGridCell), TRUE);

@@ -100,7 +100,9 @@ struct EditFixture : ::testing::Test {
     grid.ModifyGridStyle(0, CSolGridWnd::kEditOnClick, FALSE);
     g_watched = &grid;
     for (int c = 0; c < 3; ++c) {
-      grid.GetCell(c, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE)->SetText(L"head", 0);
+      CSolGridCell* header = grid.GetCell(c, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE);
+      header->SetText(L"head", 0);
+      header->SetExtent(120, 0);
       for (int r = 0; r < 4; ++r) {
         CString text;
         text.Format(L"c%dr%d", c, r);
