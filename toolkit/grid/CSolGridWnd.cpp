@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "platform/mfc/base/CException.h"
 #include "toolkit/grid/CSolGridBaseWndImpl.h"
@@ -145,8 +146,19 @@ BOOL CSolGridWnd::SetCellRangeClass(LONG nColNo, LONG nRowNo, CRuntimeClass* pIn
   const int c1 = ProviderColumn(LONG(int64_t(nColNo) + nColCount - 1), nColType, nRowType);
   const int r1 = ProviderRow(LONG(int64_t(nRowNo) + nRowCount - 1), nColType, nRowType);
   if (c0 < 0 || r0 < 0 || c1 < 0 || r1 < 0) return FALSE;
-  const BOOL ok = provider->SetCellRange(ULONG(c0), ULONG(r0), ULONG(nColCount), ULONG(nRowCount), nullptr, true,
-                                         pInitRTC, pInitRTC == nullptr, true, nullptr);
+  // Cells of a class are copies of a new cell of it; without a class the range is cleared.
+  std::unique_ptr<CObject> prototype;
+  if (pInitRTC) {
+    try {
+      prototype.reset(pInitRTC->CreateObject());
+    } catch (CException* e) {
+      e->Delete();
+    }
+    if (!prototype || !prototype->IsKindOf(RUNTIME_CLASS(CSolGridCell))) return FALSE;
+  }
+  const BOOL ok = provider->SetCellRange(ULONG(c0), ULONG(r0), ULONG(nColCount), ULONG(nRowCount),
+                                         static_cast<const CSolGridCell*>(prototype.get()), true, pInitRTC, false,
+                                         true, nullptr);
   if (bRedraw && m_hWnd) Redraw();
   return ok;
 }

@@ -31,6 +31,9 @@ bool IsAllowedClass(REFCLSID clsid) {
   return false;
 }
 
+// The system's VARIANT functions take their sources as writable pointers.
+VARIANT* Source(const VARIANT& var) { return const_cast<VARIANT*>(&var); }
+
 // A failure that leaves no value: VT_ERROR with the code.
 void SetError(VARIANT& var, HRESULT hr) {
   var.vt = VT_ERROR;
@@ -181,7 +184,7 @@ HRESULT CSolGridCellVariant::WriteValue(IStream* pStream, const VARIANT& var) {
   if (!pStream) return E_POINTER;
   VARIANT value;
   ::VariantInit(&value);
-  if (FAILED(::VariantCopyInd(&value, &var)) || (value.vt & (VT_ARRAY | VT_VECTOR | VT_BYREF))) {
+  if (FAILED(::VariantCopyInd(&value, Source(var))) || (value.vt & (VT_ARRAY | VT_VECTOR | VT_BYREF))) {
     ::VariantClear(&value);
     return WriteEmptyForm(pStream);
   }
@@ -279,7 +282,7 @@ void CSolGridCellVariant::Assign(const CSolGridCell& other) {
   if (other.IsKindOf(RUNTIME_CLASS(CSolGridCellVariant))) {
     CSolGridCell::Assign(other);
     ClearInto(m_var);
-    const HRESULT hr = ::VariantCopy(&m_var, &static_cast<const CSolGridCellVariant&>(other).m_var);
+    const HRESULT hr = ::VariantCopy(&m_var, Source(static_cast<const CSolGridCellVariant&>(other).m_var));
     if (FAILED(hr)) SetError(m_var, hr);
     return;
   }
@@ -324,7 +327,7 @@ void CSolGridCellVariant::GetText(CString& strText) const {
   }
   VARIANT text;
   ::VariantInit(&text);
-  if (SUCCEEDED(::VariantChangeType(&text, &m_var, 0, VT_BSTR)) && text.vt == VT_BSTR && text.bstrVal)
+  if (SUCCEEDED(::VariantChangeType(&text, Source(m_var), 0, VT_BSTR)) && text.vt == VT_BSTR && text.bstrVal)
     strText = CString(text.bstrVal, int(::SysStringLen(text.bstrVal)));
   ::VariantClear(&text);
 }
@@ -361,13 +364,13 @@ void CSolGridCellVariant::GetVariant(VARIANT& var) const {
   ::VariantClear(&var);
   ::VariantInit(&var);
   if (m_var.vt == VT_EMPTY) return;
-  if (FAILED(::VariantCopy(&var, &m_var))) ::VariantInit(&var);
+  if (FAILED(::VariantCopy(&var, Source(m_var)))) ::VariantInit(&var);
 }
 
 HRESULT CSolGridCellVariant::SetValue(const VARIANT& var) {
   VARIANT copy;
   ::VariantInit(&copy);
-  const HRESULT hr = ::VariantCopy(&copy, &var);
+  const HRESULT hr = ::VariantCopy(&copy, Source(var));
   if (FAILED(hr)) return hr;
   ClearInto(m_var);
   m_var = copy;
@@ -434,6 +437,7 @@ void CSolGridCellVariant::SetVariantType(LONG nValue, VARTYPE vt) {
   // written over its pointer.
   if (vt != m_var.vt || HoldsResource(m_var.vt)) {
     ClearInto(m_var);
+    m_var.llVal = 0;
     m_var.vt = vt;
   }
   if (!HoldsResource(vt)) m_var.lVal = nValue;

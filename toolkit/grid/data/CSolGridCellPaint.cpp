@@ -21,7 +21,7 @@ ISolGridCellHost::Lookup g_lookup = nullptr;
 
 IntRect ToInt(const RECT& r) { return {int(r.left), int(r.top), int(r.right), int(r.bottom)}; }
 RECT ToRect(const IntRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool NoArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The glyph of the toolkit's set painted centred in the rectangle in one colour.
 void PaintGlyph(CDC& dc, const RECT& rc, int nGlyph, const COLORREF* pColors) {
@@ -61,7 +61,7 @@ ISolGridCellHost* ISolGridCellHost::Of(const CSolGridWnd& wndGrid) { return g_lo
 
 BOOL CSolGridCell::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
                                    const RECT& rcCell, const RECT&, DWORD, DWORD dwHelperPaintFlags) const {
-  if (Empty(rcCell)) return TRUE;
+  if (NoArea(rcCell)) return TRUE;
   if (!(dwHelperPaintFlags & 0x200)) return FALSE;
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   dc.FillSolidRect(&rcCell, HostColor(host, COLOR_BTNFACE));
@@ -286,7 +286,7 @@ void CSolGridCell::PaintText(const RECT& rcCellText, CSolGridWnd& wndGrid, CDC& 
   FontScope scope(dc, GetCellFont(wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
                                   dwAreaFlags));
   auto* self = const_cast<CSolGridCell*>(this);
-  if (!Empty(rcCellText) && host &&
+  if (!NoArea(rcCellText) && host &&
       host->OnPaintCellText(FALSE, self, dc, rcCellText, nColNo, nRowNo, nColType, nRowType))
     return;
   const UINT format =
@@ -308,7 +308,7 @@ void CSolGridCell::PaintText(const RECT& rcCellText, CSolGridWnd& wndGrid, CDC& 
 void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
                          LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
                          const RECT& rcVisibleRange, DWORD dwAreaFlags, DWORD dwHelperPaintFlags) const {
-  if (Empty(rcCell) || !dc.RectVisible(&rcCell)) return;
+  if (NoArea(rcCell) || !dc.RectVisible(&rcCell)) return;
   const CSize icon = GetIconSize();
   const CSize check = GetCheckSize(&wndGrid, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
                                    dwAreaFlags);
@@ -317,20 +317,20 @@ void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG
   CalcLayout(GetStyle(), rIcon, rText, rSort, rFocus, rCheck, rEllipsis, rDrop, rUp, rDown, icon, check, wndGrid, dc,
              nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra, rcCell, rcVisibleRange,
              dwAreaFlags, dwHelperPaintFlags, nullptr, &glyph);
-  if (!Empty(rFocus) && glyph >= 2) {
+  if (!NoArea(rFocus) && glyph >= 2) {
     COLORREF color = GetTextColor(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
                                   rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
     if (color == COLORREF(-1)) color = ::GetTextColor(dc.GetSafeHdc());
     const COLORREF colors[2] = {0, color};
     PaintGlyph(dc, rFocus, glyph - 2, colors);
   }
-  if (!Empty(rIcon)) {
+  if (!NoArea(rIcon)) {
     CSolCmdIcon* pIcon = GetIcon();
     if (pIcon && pIcon->IsEmpty()) pIcon = nullptr;
     PaintIcon(pIcon, rIcon, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
               rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   }
-  if (!Empty(rCheck))
+  if (!NoArea(rCheck))
     PaintCheck(rCheck, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra,
                rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   const struct {
@@ -342,14 +342,14 @@ void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG
                  {&rUp, 2, kSpinUpPressed},
                  {&rDown, 3, kSpinDownPressed}};
   for (const auto& b : buttons)
-    if (!Empty(*b.rc))
+    if (!NoArea(*b.rc))
       PaintButton(*b.rc, b.button, (GetStyle() & b.pressed) != 0, IsButtonEnabled(b.button), wndGrid, dc,
                   nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra, rcCell,
                   rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
-  if (!Empty(rSort))
+  if (!NoArea(rSort))
     PaintSortArrow(rSort, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
                    rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
-  if (!Empty(rText) && !(GetStyleEx() & kExNoText))
+  if (!NoArea(rText) && !(GetStyleEx() & kExNoText))
     PaintText(rText, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra,
               rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
 }
