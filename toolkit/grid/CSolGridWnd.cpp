@@ -542,6 +542,11 @@ void CSolGridWnd::WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const REC
   rec.m_nPart = nPart;
 }
 
+void CSolGridWnd::SetHostFocusCell(LONG nColNo, LONG nRowNo) {
+  SetFocusCell(nullptr, CPoint(nColNo, nRowNo), FALSE, FALSE, FALSE, TRUE);
+  if (m_hWnd) UpdateWindow();
+}
+
 BOOL CSolGridWnd::GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter,
                                   RECT& rcInner) {
   CRect outer, inner;

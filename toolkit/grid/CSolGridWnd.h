@@ -160,6 +160,7 @@ public:
   GridCellHitInfo ReadHit(const GridHitTestRecord& rec) override;
   void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) override;
   DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) override;
+  void SetHostFocusCell(LONG nColNo, LONG nRowNo) override;
   BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter, RECT& rcInner) override;
   BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags, BOOL bSelect,
                     const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;

@@ -3,7 +3,12 @@
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/CException.h"
 #include "toolkit/grid/CSolGridWnd.h"
+#include "platform/mfc/window/CListBox.h"
 #include "toolkit/grid/cells/GridCellEditing.h"
+#include "toolkit/grid/cells/GridCellLists.h"
+#include "toolkit/grid/data/GridDropDownRecord.h"
+#include "toolkit/grid/data/ISolGridCellHost.h"
+#include "toolkit/grid/rules/GridCellRules.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 
 IMPLEMENT_SERIAL(CSolGridCellBool, CSolGridCell, 1)
@@ -156,4 +161,35 @@ BOOL CSolGridCellBool::OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridW
     default:
       return FALSE;
   }
+}
+
+void CSolGridCellBool::GetDropDownListSize(CSize& size, GridDropDownRecord& record, HWND) const {
+  CListBox none;
+  const CSize m = GetListItemMargins(none, record);
+  const kv::toolkit::IntSize margins{int(m.cx), int(m.cy)};
+  const kv::toolkit::IntSize s = kv::toolkit::GridBoolListSize(MeasureListText(m_strTrue),
+                                                              MeasureListText(m_strFalse), margins, margins);
+  size = CSize(s.cx, s.cy);
+}
+
+BOOL CSolGridCellBool::OnDropDownListInit(CListBox& wndListBox, GridDropDownRecord& record) {
+  wndListBox.SetItemData(wndListBox.AddString(m_strTrue.GetString()), 1);
+  wndListBox.SetItemData(wndListBox.AddString(m_strFalse.GetString()), 0);
+  wndListBox.SetCurSel(GetValue() ? 0 : 1);
+  record.nInit = wndListBox.GetCurSel();
+  return TRUE;
+}
+
+BOOL CSolGridCellBool::OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) {
+  record.dwState |= 1;
+  record.nChosen = wndListBox.GetCurSel();
+  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS) || record.nChosen < 0 || record.nChosen >= wndListBox.GetCount())
+    return FALSE;
+  SetValue(wndListBox.GetItemData(record.nChosen) != 0);
+  if (ISolGridCellHost* host = record.pWndGrid ? ISolGridCellHost::Of(*record.pWndGrid) : nullptr) {
+    host->OnCellTextStored(this);
+    host->OnCellValueChanged(this, record.nColNo, record.nRowNo, record.nColType, record.nRowType,
+                             wndListBox.GetSafeHwnd());
+  }
+  return FALSE;
 }

@@ -36,6 +36,11 @@ public:
   // F4 saves and opens the list.
   BOOL OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridWnd& wndGrid,
                             const GridHitTestRecord& htInfo) override;
+  // The list of the two labels (item data 1 and 0), the current value selected; a choice sets
+  // the value.
+  void GetDropDownListSize(CSize& size, GridDropDownRecord& record, HWND hWndPopup) const override;
+  BOOL OnDropDownListInit(CListBox& wndListBox, GridDropDownRecord& record) override;
+  BOOL OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) override;
   // S_OK for either label, case ignored; E_INVALIDARG otherwise and for null.
   HRESULT ParseText(LPCWSTR lpszText) const override;
 

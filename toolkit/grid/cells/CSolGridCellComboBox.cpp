@@ -10,7 +10,12 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CImageList.h"
 #include "toolkit/grid/CSolGridWnd.h"
+#include "platform/mfc/window/CListBox.h"
 #include "toolkit/grid/cells/GridCellEditing.h"
+#include "toolkit/grid/cells/GridCellLists.h"
+#include "toolkit/grid/data/GridDropDownRecord.h"
+#include "toolkit/grid/data/ISolGridCellHost.h"
+#include "toolkit/grid/rules/GridCellRules.h"
 #include "toolkit/grid/cells/GridCellLoad.h"
 #include "toolkit/grid/rules/GridValueForms.h"
 
@@ -261,3 +266,46 @@ void CSolGridCellComboBox::SetImageList(CImageList* pImageList) {
 }
 
 BYTE CSolGridCellComboBox::SetOptionFlag(BYTE bSpin) { return std::exchange(m_bSpin, bSpin); }
+
+void CSolGridCellComboBox::GetDropDownListSize(CSize& size, GridDropDownRecord& record, HWND) const {
+  CListBox none;
+  const CSize m = GetListItemMargins(none, record);
+  std::vector<GridListItemMeasure> measures;
+  for (INT i = 0; i < GetItemCount(); ++i) {
+    GridListItemMeasure measure;
+    measure.text = MeasureListText(m_items[size_t(i)]->strText);
+    measure.indent = GetItemIndent(i);
+    if (m_pImageList && m_pImageList->GetSafeHandle()) {
+      int cx = 0, cy = 0;
+      m_pImageList->GetIconSize(&cx, &cy);
+      if (InList(m_pImageList, m_items[size_t(i)]->nImageNormal)) measure.normalImage = {cx, cy};
+      if (InList(m_pImageList, m_items[size_t(i)]->nImageThird)) measure.thirdImage = {cx, cy};
+    }
+    measures.push_back(measure);
+  }
+  const IntSize s = GridComboListSize(measures, {int(m.cx), int(m.cy)});
+  size = CSize(s.cx, s.cy);
+}
+
+BOOL CSolGridCellComboBox::OnDropDownListInit(CListBox& wndListBox, GridDropDownRecord& record) {
+  for (const ITEM_INFO* item : m_items)
+    wndListBox.SetItemData(wndListBox.AddString(item->strText.GetString()), item->dwData);
+  wndListBox.SetCurSel(GetCurSel());
+  record.nInit = wndListBox.GetCurSel();
+  return TRUE;
+}
+
+BOOL CSolGridCellComboBox::OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) {
+  record.dwState |= 1;
+  record.nChosen = wndListBox.GetCurSel();
+  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS) || wndListBox.GetCount() <= 0 || record.nChosen < 0 ||
+      record.nChosen >= wndListBox.GetCount())
+    return FALSE;
+  SetCurSel(record.nChosen, TRUE);
+  if (ISolGridCellHost* host = record.pWndGrid ? ISolGridCellHost::Of(*record.pWndGrid) : nullptr) {
+    host->OnCellTextStored(this);
+    host->OnCellValueChanged(this, record.nColNo, record.nRowNo, record.nColType, record.nRowType,
+                             wndListBox.GetSafeHwnd());
+  }
+  return FALSE;
+}

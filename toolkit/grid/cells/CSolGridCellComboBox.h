@@ -61,6 +61,12 @@ public:
   void OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LPCWSTR lpszText,
                         BOOL bSaveChanges) override;
 
+  // The list of the items (texts with their data), the current item selected; a choice makes
+  // its item current and its text the cell's.
+  void GetDropDownListSize(CSize& size, GridDropDownRecord& record, HWND hWndPopup) const override;
+  BOOL OnDropDownListInit(CListBox& wndListBox, GridDropDownRecord& record) override;
+  BOOL OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) override;
+
   // Icons of an item's images that lie in the image list (each output left as it is
   // otherwise); the caller destroys them.
   virtual void GetItemIcons(INT nIndex, HICON* phNormal, HICON* phThird, HICON* phSelected) const;

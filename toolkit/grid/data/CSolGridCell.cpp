@@ -475,7 +475,9 @@ WCHAR CSolGridCell::GetPasswordChar(CSolGridWnd&, const GridHitTestRecord&) cons
 
 HRESULT CSolGridCell::ParseText(LPCWSTR lpszText) const { return lpszText ? S_OK : E_INVALIDARG; }
 
-BOOL CSolGridCell::ShowDropDownList(GridDropDownRecord&) { return FALSE; }
+
+// ShowDropDownList, OnDropDownListInit, OnDropDownListSelChange, OnDropDownListSelEnd, DrawListItem,
+// MeasureListItem: CSolGridCellDropDown.cpp.
 
 BOOL CSolGridCell::OnDropDownListDone(GridDropDownRecord&) { return TRUE; }
 
@@ -485,17 +487,12 @@ void CSolGridCell::GetDropDownListSize(CSize& size, GridDropDownRecord&, HWND) c
   size = CSize(150, 100);
 }
 
-BOOL CSolGridCell::OnDropDownListInit(CListBox&, GridDropDownRecord&) { return TRUE; }
 
-BOOL CSolGridCell::OnDropDownListSelChange(CListBox&, GridDropDownRecord&) { return FALSE; }
 
-BOOL CSolGridCell::OnDropDownListSelEnd(CListBox&, GridDropDownRecord&) { return FALSE; }
 
 BOOL CSolGridCell::OnDropDownListCancel(CListBox&, GridDropDownRecord&) { return FALSE; }
 
-BOOL CSolGridCell::DrawListItem(CListBox&, GridDropDownRecord&, LPDRAWITEMSTRUCT) { return FALSE; }
 
-BOOL CSolGridCell::MeasureListItem(CListBox&, GridDropDownRecord&, LPMEASUREITEMSTRUCT) { return FALSE; }
 
 BOOL CSolGridCell::OnOuterPressBegin(CSolGridWnd&, const GridHitTestRecord&, INT, UINT) { return FALSE; }
 

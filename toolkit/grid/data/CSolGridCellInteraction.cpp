@@ -7,6 +7,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/grid/data/CSolGridCell.h"
 #include "toolkit/grid/data/CSolGridDataSortOrder.h"
+#include "toolkit/grid/data/GridDropDownRecord.h"
 #include "toolkit/grid/data/ISolGridCellHost.h"
 
 namespace {
@@ -98,11 +99,33 @@ void CSolGridCell::OnButtonRepeat(CSolGridWnd& wndGrid, INT nButtonType, BOOL bM
   if (HostAlive(host, hWnd)) Invalidate(host, rcCellExtra);
 }
 
-void CSolGridCell::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra, const RECT&,
-                                 LONG, LONG, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) {
+void CSolGridCell::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra, const RECT& rcCell,
+                                 LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                                 INT nRowType) {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   if (!host) return;
   const HWND hWnd = HostWindow(host);
+  if (nButtonType == 1) {
+    Invalidate(host, rcCell);
+    if (hWnd) ::UpdateWindow(hWnd);
+    GridDropDownRecord record;
+    record.pCell = this;
+    record.pWndGrid = &wndGrid;
+    record.dwFlags = 1;
+    record.rcCellExtra = rcCellExtra;
+    record.rcCell = rcCell;
+    record.nVisibleColNo = nVisibleColNo;
+    record.nVisibleRowNo = nVisibleRowNo;
+    record.nColNo = nColNo;
+    record.nRowNo = nRowNo;
+    record.nColType = nColType;
+    record.nRowType = nRowType;
+    ShowDropDownList(record);
+    if (!HostAlive(host, hWnd)) return;
+    Invalidate(host, rcCellExtra);
+    ::UpdateWindow(hWnd);
+    return;
+  }
   BOOL changed = FALSE;
   if (nButtonType == 2 && IsButtonEnabled(2) && CanIncrement()) changed = Increment();
   if (nButtonType == 3 && IsButtonEnabled(3) && CanDecrement()) changed = Decrement();

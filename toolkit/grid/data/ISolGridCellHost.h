@@ -52,6 +52,8 @@ public:
   // The paint flags the grid would paint the cell with (selection, focus, keyboard focus).
   virtual DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) = 0;
 
+  // Moves the focus to a cell (no side effects) and updates the window.
+  virtual void SetHostFocusCell(LONG nColNo, LONG nRowNo) = 0;
   virtual BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter,
                                RECT& rcInner) = 0;
   // The loop of a held cell button (the record's part names it).
