@@ -257,4 +257,34 @@ TEST_F(KindsFixture, AHeldSpinButtonRepeatsEvery300Milliseconds) {
   EXPECT_TRUE(grid.changes.empty());
 }
 
+// Keys typed into whatever is tracking, one per timer tick.
+std::vector<WORD> g_keys;
+
+VOID CALLBACK TypeNextKey(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_keys.empty()) {
+    ::KillTimer(nullptr, id);
+    return;
+  }
+  const WORD key = g_keys.front();
+  g_keys.erase(g_keys.begin());
+  kvgui::PressKey(key);
+}
+
+TEST_F(KindsFixture, ABoolListChoosesTheValue) {
+  frame.wnd.SetForegroundWindow();
+  auto* cell = static_cast<CSolGridCellBool*>(grid.GetCellAt(kLabels, 1, 0, 0));
+  ASSERT_FALSE(cell->GetValue());
+  const CRect inner = Inner(kLabels, 1);
+  const int w = ::GetSystemMetrics(SM_CXVSCROLL);
+  const CPoint button(inner.right - 1 - w / 2, inner.CenterPoint().y);
+  g_keys = {VK_UP, VK_RETURN};
+  ::SetTimer(nullptr, 0, 150, TypeNextKey);
+  Press(button);
+  PumpMessages();
+  EXPECT_TRUE(cell->GetValue());
+  ASSERT_FALSE(grid.changes.empty());
+  EXPECT_EQ(grid.changes.back().cell, cell);
+  EXPECT_EQ(grid.GetFocusCell(), CPoint(kLabels, 1)) << "the list's cell becomes the focus cell";
+}
+
 }  // namespace grid_cells_wnd_test
