@@ -194,6 +194,9 @@ public:
     for (CObject* object : cells)
       if (object && !object->IsKindOf(RUNTIME_CLASS(CSolGridCell))) ok = false;
     if (ok) {
+      // A loaded page starts without focus or selection, whatever this one showed before.
+      m_grid.ClearSelection(FALSE, FALSE);
+      m_grid.ResetFocus(FALSE);
       m_grid.RemoveRows(0, -1, FALSE);
       m_grid.InsertRows(0, int(rows), FALSE);
       CSolGridDataProvider* provider = m_grid.GetDataProvider();
