@@ -60,6 +60,7 @@ LRESULT CSolGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message == WM_CANCELMODE || message == WM_DESTROY) && m_hWndEditor && ::IsWindow(m_hWndEditor) &&
       ::GetParent(m_hWndEditor) == m_hWnd)
     ::SendMessageW(m_hWndEditor, WM_CANCELMODE, 0, 0);
+  if (message == WM_DESTROY && m_wndDropMarker.m_hWnd) m_wndDropMarker.DestroyWindow();
   return CSolGridBaseWnd::WindowProc(message, wParam, lParam);
 }
 

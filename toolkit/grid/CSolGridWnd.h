@@ -201,6 +201,14 @@ public:
   BOOL TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& rec) override;
   virtual BOOL TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
                                    BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows);
+  // The drag of a header cell: an image of the cell follows the pointer and a marker shows
+  // where it would land. Only the release of the dragging button drops it (a move, or with
+  // grid style ex 0x400 / 0x800 outside the headers a removal); every other end cancels.
+  virtual BOOL DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags);
+  // The dragged cell painted into the drag image.
+  virtual void PaintDraggedCell(CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo,
+                                const RECT& rcItem, DWORD dwAreaFlags);
+  BOOL PaintExpandWindow(WPARAM wParam) override;
 
   // The provider's events.
   void OnSortBegin(BOOL) override {}
@@ -225,4 +233,5 @@ protected:
   DWORD m_dwGridStyleEx;
   CPoint m_ptEdited;
   CPoint m_ptLastEdited = CPoint(-1, -1);  // the cell edited just before, while edits chain
+  CSolContentExpandWnd m_wndDropMarker;     // where a dragged header would land
 };

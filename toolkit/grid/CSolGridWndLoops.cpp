@@ -24,6 +24,7 @@ namespace {
 CSolGridCell* g_buttonSlot = nullptr;
 CSolGridCell* g_pressSlot = nullptr;
 CSolGridCell* g_editSlot = nullptr;
+CSolGridCell* g_dragSlot = nullptr;
 
 enum class Step { kPump, kDrop, kTake, kEnd, kDropAndEnd };
 
@@ -256,7 +257,10 @@ BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestReco
   if (markers && !fixed) Redraw();
   if (::GetCapture() == hWnd) ::ReleaseCapture();
   if (!pCell->OnOuterPressEnd(*this, r, nButton, nKeyFlags, released, dragStarted) && ::IsWindow(hWnd)) {
-    if (!dragStarted && released && pOrder) SortBy(bRows, order, bAppend, TRUE, TRUE);
+    if (dragStarted)
+      DragOuterCell(pCell, r, nButton, nKeyFlags);
+    else if (released && pOrder)
+      SortBy(bRows, order, bAppend, TRUE, TRUE);
   }
   if (!::IsWindow(hWnd)) return TRUE;
   m_drag.Reset();
@@ -428,5 +432,130 @@ BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG 
     if (::GetCapture() == left) ::ReleaseCapture();
     ::DestroyWindow(left);
   }
+  return TRUE;
+}
+
+// Header dragging.
+
+void CSolGridWnd::PaintDraggedCell(CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo,
+                                   const RECT& rcItem, DWORD dwAreaFlags) {
+  if (rcItem.right <= rcItem.left || rcItem.bottom <= rcItem.top) return;
+  const int saved = ::SaveDC(dc.GetSafeHdc());
+  ::SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+  ::SelectObject(dc.GetSafeHdc(), GetHostFont());
+  const int h = rules::GridAreaHorzSide(int(dwAreaFlags)), v = rules::GridAreaVertSide(int(dwAreaFlags));
+  const CRect rc(rcItem);
+  CSolGridCell* cell = GetCellAt(nColNo, nRowNo, h, v, nullptr, TRUE, TRUE);
+  if (!cell || !cell->PaintBackground(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc, rc,
+                                      dwAreaFlags, 0x200))
+    CSolGridBaseWnd::PaintCell(dc, int(nVisibleColNo), int(nVisibleRowNo), int(nColNo), int(nRowNo), rc, rc, rc,
+                               int(dwAreaFlags), 0);
+  if (cell) cell->Paint(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc, rc, dwAreaFlags, 0x200);
+  ::RestoreDC(dc.GetSafeHdc(), saved);
+}
+
+BOOL CSolGridWnd::PaintExpandWindow(WPARAM wParam) {
+  auto* request = reinterpret_cast<CSolContentExpandPaintRequest*>(wParam);
+  if (request && request->m_pDC && !m_drag.IsEmpty()) {
+    PaintDraggedCell(*request->m_pDC, m_drag.m_nVisibleColumn, m_drag.m_nVisibleRow, m_drag.m_nColumn, m_drag.m_nRow,
+                     request->m_rcItem, DWORD(rules::GridAreaCodeOf(m_drag.GetHorzSide(), m_drag.GetVertSide())));
+    return TRUE;
+  }
+  return CSolGridBaseWnd::PaintExpandWindow(wParam);
+}
+
+BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags) {
+  if (!pCell || g_dragSlot || !m_hWnd) return FALSE;
+  const HWND hWnd = m_hWnd;
+  if (pCell->OnOuterDragStart(*this, rec, nButton, nKeyFlags)) return TRUE;
+  if (!::IsWindow(hWnd)) return TRUE;
+  const GridHitTestRecord r = rec;
+  const bool rowHeader = r.GetHorzSide() != 0;
+  const int dragged = rowHeader ? r.m_nRow : r.m_nColumn;
+  HideExpandWindow();
+  m_drag = r;
+  m_wndExpand.Activate(r.m_rcInner, this, 0x3EFE05F);
+  CRect imageStart(0, 0, 0, 0);
+  if (m_wndExpand.m_hWnd) m_wndExpand.GetWindowRect(&imageStart);
+  g_dragSlot = pCell;
+  ::SetCapture(hWnd);
+  ::SetCursor(m_hCursorDropAllowed);
+  const UINT up = ButtonUpMessage(nButton);
+  enum class Over { kNothingYet, kOutside, kTarget } over = Over::kNothingYet;
+  bool movesNothing = true, released = false;
+  GridHitTestRecord target;
+  CPoint last = r.m_pt;
+  auto classify = [&](const MSG& msg) {
+    const UINT m = msg.message;
+    if (m == WM_KILLFOCUS) return msg.hwnd == hWnd ? Step::kEnd : Step::kPump;
+    if (EndsEveryLoop(m) || IsPress(m) || IsMenuCommand(msg)) return Step::kEnd;
+    if (IsKey(m)) {
+      if ((m == WM_KEYDOWN || m == WM_KEYUP) && ((msg.wParam == VK_SHIFT && (nKeyFlags & MK_SHIFT)) ||
+                                                 (msg.wParam == VK_CONTROL && (nKeyFlags & MK_CONTROL))))
+        return Step::kDrop;
+      return Step::kEnd;
+    }
+    if (m == WM_CAPTURECHANGED) return reinterpret_cast<HWND>(msg.lParam) == hWnd ? Step::kPump : Step::kEnd;
+    if (msg.hwnd == hWnd) {
+      if (m == WM_MOUSEMOVE || m == up) return Step::kTake;
+      if (m == WM_MOUSEWHEEL) return Step::kDrop;
+    }
+    return Step::kPump;
+  };
+  auto take = [&](const MSG& msg) {
+    if (msg.message == up) {
+      released = true;
+      return false;
+    }
+    const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+    if (pt == last) return true;
+    last = pt;
+    HitTestDropTarget(r, target, pt.x, pt.y);
+    if (target.IsEmpty()) {
+      over = Over::kOutside;
+      if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
+      ::SetCursor(m_hCursorDropRefused);
+    } else {
+      over = Over::kTarget;
+      const bool far = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
+      movesNothing = rules::GridDropMovesNothing(dragged, rowHeader ? target.m_nRow : target.m_nColumn, far);
+      if (movesNothing) {
+        if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
+      } else {
+        const CRect& t = target.m_rcInner;
+        CRect line = rowHeader ? CRect(t.left, far ? t.bottom : t.top, t.right, far ? t.bottom : t.top)
+                               : CRect(far ? t.right : t.left, t.top, far ? t.right : t.left, t.bottom);
+        m_wndDropMarker.Activate(line, this, 0x3EFF11F);
+        if (m_wndDropMarker.m_hWnd)
+          ::SetWindowPos(m_wndDropMarker.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+      }
+      ::SetCursor(m_hCursorDropAllowed);
+    }
+    if (m_wndExpand.m_hWnd) {
+      ::SetWindowPos(m_wndExpand.m_hWnd, nullptr, imageStart.left + (pt.x - r.m_pt.x),
+                     imageStart.top + (pt.y - r.m_pt.y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      m_wndExpand.UpdateWindow();
+    }
+    if (m_wndDropMarker.m_hWnd) m_wndDropMarker.UpdateWindow();
+    UpdateWindow();
+    return true;
+  };
+  RunSlotLoop(hWnd, g_dragSlot, classify, take);
+  g_dragSlot = nullptr;
+  if (!::IsWindow(hWnd)) return TRUE;
+  if (m_wndExpand.m_hWnd) m_wndExpand.Deactivate();
+  if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  m_drag.Reset();
+  const rules::GridDropAction action =
+      rules::GridDragOutcome(released ? rules::GridDragEnd::kRelease : rules::GridDragEnd::kEscape,
+                             over != Over::kOutside, over != Over::kTarget || movesNothing, rowHeader, m_dwGridStyleEx);
+  if (action == rules::GridDropAction::kMove)
+    OnOuterCellDropped(r, target);
+  else if (action == rules::GridDropAction::kRemove)
+    OnOuterCellDroppedOutside(r);
+  if (!::IsWindow(hWnd)) return TRUE;
+  UpdateHover(nullptr);
+  Redraw();
   return TRUE;
 }
