@@ -502,13 +502,8 @@ BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& re
     }
     return Step::kPump;
   };
-  auto take = [&](const MSG& msg) {
-    if (msg.message == up) {
-      released = true;
-      return false;
-    }
-    const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-    if (pt == last) return true;
+  auto moveTo = [&](const CPoint& pt) {
+    if (pt == last) return;
     last = pt;
     HitTestDropTarget(r, target, pt.x, pt.y);
     if (target.IsEmpty()) {
@@ -538,8 +533,18 @@ BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& re
     }
     if (m_wndDropMarker.m_hWnd) m_wndDropMarker.UpdateWindow();
     UpdateWindow();
-    return true;
   };
+  auto take = [&](const MSG& msg) {
+    if (msg.message == up) {
+      released = true;
+      return false;
+    }
+    moveTo(CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)));
+    return ::IsWindow(hWnd) != FALSE;
+  };
+  // The move that started the drag was the press loop's: the drag begins where the pointer is.
+  POINT now;
+  if (::GetCursorPos(&now) && ::ScreenToClient(hWnd, &now)) moveTo(CPoint(now));
   RunSlotLoop(hWnd, g_dragSlot, classify, take);
   g_dragSlot = nullptr;
   if (!::IsWindow(hWnd)) return TRUE;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "GuiHarness.h"
@@ -285,6 +286,78 @@ TEST_F(KindsFixture, ABoolListChoosesTheValue) {
   ASSERT_FALSE(grid.changes.empty());
   EXPECT_EQ(grid.changes.back().cell, cell);
   EXPECT_EQ(grid.GetFocusCell(), CPoint(kLabels, 1)) << "the list's cell becomes the focus cell";
+}
+
+// Pointer steps injected one per timer tick while a loop of the grid runs.
+std::vector<std::function<void()>> g_pointer;
+
+VOID CALLBACK NextPointerStep(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_pointer.empty()) {
+    ::KillTimer(nullptr, id);
+    return;
+  }
+  auto step = std::move(g_pointer.front());
+  g_pointer.erase(g_pointer.begin());
+  step();
+}
+
+// Runs the queue for a while, so that injected input reaches the grid and its loops.
+void PumpFor(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    PumpMessages();
+    ::Sleep(5);
+  }
+}
+
+TEST_F(KindsFixture, AHeaderDroppedOnTheFarHalfMovesItsColumn) {
+  frame.wnd.SetForegroundWindow();
+  const CRect from = Inner(kText, 0, 0, -1), onto = Inner(kLabels, 0, 0, -1);
+  CSolGridCell* moved = grid.GetCellAt(kText, 0, 0, 0);
+  POINT a = {from.CenterPoint().x, from.CenterPoint().y}, b = {onto.right - 6, onto.CenterPoint().y};
+  ::ClientToScreen(grid.m_hWnd, &a);
+  ::ClientToScreen(grid.m_hWnd, &b);
+  g_pointer = {[a] { kvgui::PointerAt(a); },
+               [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
+               [a, b] { kvgui::PointerAt(POINT{(a.x + b.x) / 2, a.y}); },
+               [b] { kvgui::PointerAt(b); },
+               [this] {
+                 kvgui::Image image;
+                 if (kvgui::Capture(frame.wnd.m_hWnd, false, image))
+                   kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/grid_cells_header_drag.png");
+               },
+               [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
+  ::SetTimer(nullptr, 0, 80, NextPointerStep);
+  PumpFor(1200);
+  EXPECT_EQ(grid.GetCellAt(kLabels, 0, 0, 0), moved) << "column 0 went before column 3";
+  CString text;
+  grid.GetCell(kLabels, 0)->GetText(text);
+  EXPECT_EQ(text, CString(L"Text"));
+}
+
+TEST_F(KindsFixture, EscapeCancelsAHeaderDragEvenOutsideWithRemoval) {
+  frame.wnd.SetForegroundWindow();
+  grid.ModifyGridStyleEx(CSolGridWnd::kDropOutsideRemovesColumn, 0, FALSE);
+  const CRect from = Inner(kText, 0, 0, -1);
+  POINT a = {from.CenterPoint().x, from.CenterPoint().y}, b = {from.CenterPoint().x, from.bottom + 80};
+  ::ClientToScreen(grid.m_hWnd, &a);
+  ::ClientToScreen(grid.m_hWnd, &b);
+  g_pointer = {[a] { kvgui::PointerAt(a); },
+               [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
+               [b] { kvgui::PointerAt(b); },
+               [] { kvgui::PressKey(VK_ESCAPE); },
+               [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
+  ::SetTimer(nullptr, 0, 80, NextPointerStep);
+  PumpFor(1200);
+  EXPECT_EQ(grid.GetColumnCount(), int(kColumns)) << "nothing removed";
+  // The same drag released outside removes the column.
+  g_pointer = {[a] { kvgui::PointerAt(a); },
+               [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
+               [b] { kvgui::PointerAt(b); },
+               [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
+  ::SetTimer(nullptr, 0, 80, NextPointerStep);
+  PumpFor(1200);
+  EXPECT_EQ(grid.GetColumnCount(), int(kColumns) - 1);
 }
 
 }  // namespace grid_cells_wnd_test
