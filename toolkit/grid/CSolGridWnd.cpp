@@ -527,6 +527,7 @@ GridCellHitInfo CSolGridWnd::ReadHit(const GridHitTestRecord& rec) {
   info.pt = rec.m_pt;
   info.rcInner = rec.m_rcInner;
   info.rcOuter = rec.m_rcOuter;
+  info.rcPart = rec.m_rcPart;
   info.nFlags = rec.m_nFlags;
   info.nColumn = rec.m_nColumn;
   info.nRow = rec.m_nRow;
@@ -541,6 +542,23 @@ void CSolGridWnd::WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const REC
   rec.m_nFlags = (rec.m_nFlags & ~rules::kCellPartMask) | (nPartFlags & rules::kCellPartMask);
   rec.m_rcPart = rcPart;
   rec.m_nPart = nPart;
+}
+
+BOOL CSolGridWnd::GetHostVisibleArea(int nArea, RECT& rc) {
+  rc = AreaRect(nArea);
+  return !CRect(rc).IsRectEmpty();
+}
+
+BOOL CSolGridWnd::ActivateExpandWindow(CSolContentExpandWnd& wndExpand, const RECT& rcClient, DWORD dwFlags) {
+  return m_hWnd && wndExpand.Activate(CRect(rcClient), this, dwFlags);
+}
+
+BOOL CSolGridWnd::ShowCellExpand(const GridHitTestRecord& rec, UINT nDelay) {
+  if (nDelay) return CSolGridBaseWnd::ShowCellExpand(rec, nDelay);
+  CSolGridCell* cell = GetCellForRecord(rec, nullptr, TRUE, TRUE);
+  const BOOL shown = cell && cell->ShowExpandWindow(*this, rec, m_wndExpand, rec.m_rcInner, m_nExpandParam);
+  if (!shown && m_hWnd) HideExpandWindow();
+  return shown;
 }
 
 void CSolGridWnd::SetHostFocusCell(LONG nColNo, LONG nRowNo) {

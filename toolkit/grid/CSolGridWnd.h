@@ -161,6 +161,10 @@ public:
   void WriteHitPart(GridHitTestRecord& rec, int nPartFlags, const RECT& rcPart, int nPart) override;
   DWORD GetHostPaintFlags(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) override;
   void SetHostFocusCell(LONG nColNo, LONG nRowNo) override;
+  BOOL GetHostVisibleArea(int nArea, RECT& rc) override;
+  BOOL ActivateExpandWindow(CSolContentExpandWnd& wndExpand, const RECT& rcClient, DWORD dwFlags) override;
+  // A cell's expand window: with a delay the base's timer, without it the cell decides.
+  BOOL ShowCellExpand(const GridHitTestRecord& rec, UINT nDelay) override;
   BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter, RECT& rcInner) override;
   BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags, BOOL bSelect,
                     const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;

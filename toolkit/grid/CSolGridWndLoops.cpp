@@ -461,6 +461,10 @@ BOOL CSolGridWnd::PaintExpandWindow(WPARAM wParam) {
                      request->m_rcItem, DWORD(rules::GridAreaCodeOf(m_drag.GetHorzSide(), m_drag.GetVertSide())));
     return TRUE;
   }
+  // Otherwise the expand window shows the hovered cell's content.
+  if (request && request->m_pDC && m_wndExpand.m_hWnd && !m_tip.IsEmpty() && !m_tip.m_rcInner.IsRectEmpty())
+    if (CSolGridCell* cell = GetCellForRecord(m_tip, nullptr, TRUE, TRUE))
+      return cell->PaintExpandContent(*request->m_pDC, *this, m_tip, request->m_rcItem, m_nExpandParam);
   return CSolGridBaseWnd::PaintExpandWindow(wParam);
 }
 

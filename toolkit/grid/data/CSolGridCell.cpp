@@ -440,14 +440,7 @@ BOOL CSolGridCell::AccessExtent(INT&, BOOL, INT) { return FALSE; }
 BOOL CSolGridCell::AccessExtentSpacing(INT&, BOOL, BOOL) { return FALSE; }
 
 
-BOOL CSolGridCell::ShowExpandWindow(CSolGridWnd&, const GridHitTestRecord&, CSolContentExpandWnd&,
-                                    const RECT&, INT) {
-  return FALSE;
-}
-
-BOOL CSolGridCell::PaintExpandContent(CDC&, CSolGridWnd&, const GridHitTestRecord&, const RECT&, INT) {
-  return FALSE;
-}
+// ShowExpandWindow, PaintExpandContent: CSolGridCellPaint.cpp.
 
 INT CSolGridCell::GetIconIndex() const { return m_nIconIndex; }
 

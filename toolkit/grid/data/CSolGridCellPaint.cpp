@@ -5,6 +5,7 @@
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CWnd.h"
+#include "toolkit/controls/popup/CSolPopupBaseWnd.h"
 #include "toolkit/foundation/command/CSolCmdIcon.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -389,4 +390,80 @@ void CSolGridCell::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL
   layout.rest = ToInt(restRect);
   const GridCellHit part = HitTestGridCellLayout(layout, hit.pt.x, hit.pt.y);
   host->WriteHitPart(htInfo, part.part, ToRect(part.rect), part.button);
+}
+
+BOOL CSolGridCell::ShowExpandWindow(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                    CSolContentExpandWnd& wndContentExpand, const RECT&, INT nSizeOfExpandShadow) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  if (!host || (GetStyleEx() & kExNoText)) return FALSE;
+  const GridCellHitInfo hit = host->ReadHit(htInfo);
+  if (!(hit.nFlags & 0x2000) || NoArea(hit.rcPart)) return FALSE;
+  CWnd* wnd = host->GetHostWnd();
+  const HWND hWnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+  if (!hWnd) return FALSE;
+  const DWORD area = DWORD(hit.nFlags & 0x30F);
+  CSize size(0, 0);
+  {
+    const HDC hDC = ::GetDC(hWnd);
+    CDC dc;
+    dc.Attach(hDC);
+    MeasureText(size, wndGrid, dc, hit.nVisibleColumn, hit.nVisibleRow, hit.nColumn, hit.nRow, hit.nColType,
+                hit.nRowType, area);
+    dc.Detach();
+    ::ReleaseDC(hWnd, hDC);
+  }
+  const UINT format = GetTextFormat(hit.nVisibleColumn, hit.nVisibleRow, hit.nColumn, hit.nRow, hit.nColType,
+                                    hit.nRowType, area, TRUE, TRUE, TRUE);
+  const CRect part(hit.rcPart);
+  CRect text(part.left, part.top, part.left + size.cx, part.top + size.cy);
+  if (format & DT_RIGHT)
+    text.OffsetRect(part.right - text.right, 0);
+  else if (format & DT_CENTER)
+    text.OffsetRect((part.Width() - size.cx) / 2, 0);
+  if (format & DT_BOTTOM)
+    text.OffsetRect(0, part.bottom - text.bottom);
+  else if (format & DT_VCENTER)
+    text.OffsetRect(0, (part.Height() - size.cy) / 2);
+  RECT visible = {0, 0, 0, 0};
+  host->GetHostVisibleArea(int(area), visible);
+  const CRect shown(visible);
+  if (part.Width() >= size.cx && part.Height() >= size.cy && shown.PtInRect(text.TopLeft()) &&
+      text.right <= shown.right && text.bottom <= shown.bottom)
+    return FALSE;
+  text.InflateRect(2, 2);
+  text.right += nSizeOfExpandShadow;
+  text.bottom += nSizeOfExpandShadow;
+  ::MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&text), 2);
+  text = CSolPaintManager::FitRectToMonitor(text, true, true);
+  ::MapWindowPoints(nullptr, hWnd, reinterpret_cast<POINT*>(&text), 2);
+  return host->ActivateExpandWindow(wndContentExpand, text, 0x03EFE85F);
+}
+
+BOOL CSolGridCell::PaintExpandContent(CDC& dc, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                      const RECT& rcExpand, INT nSizeOfExpandShadow) {
+  ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
+  CRect r(rcExpand);
+  r.right -= nSizeOfExpandShadow;
+  r.bottom -= nSizeOfExpandShadow;
+  if (nSizeOfExpandShadow > 0) {
+    CRect screen(r);
+    if (const HWND hTarget = ::WindowFromDC(dc.GetSafeHdc()))
+      ::MapWindowPoints(hTarget, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    CSolPopupShadow shadow;
+    shadow.Paint(dc, r, screen, CRect(0, 0, 0, 0), nSizeOfExpandShadow, 75, 100, FALSE, FALSE, FALSE);
+  }
+  dc.FillSolidRect(&r, HostColor(host, COLOR_INFOBK));
+  const COLORREF frame = HostColor(host, COLOR_3DDKSHADOW);
+  dc.Draw3dRect(&r, frame, frame);
+  if (!host) return TRUE;
+  const GridCellHitInfo hit = host->ReadHit(htInfo);
+  const int mode = ::SetBkMode(dc.GetSafeHdc(), TRANSPARENT);
+  FontScope scope(dc, host->GetHostFont());
+  CRect text(r);
+  text.DeflateRect(2, 2);
+  const RECT range = {hit.nColumn, hit.nRow, hit.nColumn, hit.nRow};
+  PaintText(text, wndGrid, dc, hit.nVisibleColumn, hit.nVisibleRow, hit.nColumn, hit.nRow, hit.nColType,
+            hit.nRowType, hit.rcOuter, hit.rcInner, range, DWORD(hit.nFlags & 0x30F), 0);
+  ::SetBkMode(dc.GetSafeHdc(), mode);
+  return TRUE;
 }

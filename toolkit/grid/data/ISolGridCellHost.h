@@ -13,6 +13,7 @@
 
 class CDC;
 class CWnd;
+class CSolContentExpandWnd;
 class CSolGridCell;
 class CSolGridDataSortOrder;
 class CSolGridWnd;
@@ -24,6 +25,7 @@ struct GridCellHitInfo {
   POINT pt = {-1, -1};
   RECT rcInner = {0, 0, 0, 0};
   RECT rcOuter = {0, 0, 0, 0};
+  RECT rcPart = {0, 0, 0, 0};
   int nFlags = 0;
   LONG nColumn = -1, nRow = -1, nVisibleColumn = -1, nVisibleRow = -1;
   INT nColType = 0, nRowType = 0;
@@ -77,6 +79,11 @@ public:
   virtual void OnCellTextStored(CSolGridCell* pCell) = 0;
   virtual void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec,
                                      LPCWSTR lpszText, BOOL bSaved) = 0;
+
+  // The visible part of a client area (area code) and the expand window shown over a client
+  // rectangle (the window's Activate with the flags).
+  virtual BOOL GetHostVisibleArea(int nArea, RECT& rc) = 0;
+  virtual BOOL ActivateExpandWindow(CSolContentExpandWnd& wndExpand, const RECT& rcClient, DWORD dwFlags) = 0;
 
   using Lookup = ISolGridCellHost* (*)(const CSolGridWnd& wndGrid);
   static void SetLookup(Lookup pfnLookup);
