@@ -258,6 +258,27 @@ TEST_F(KindsFixture, AHeldSpinButtonRepeatsEvery300Milliseconds) {
   EXPECT_TRUE(grid.changes.empty());
 }
 
+TEST_F(KindsFixture, TheExpandWindowShowsOnlyTextThatDoesNotFit) {
+  grid.GetCellAt(kText, 0, 0, 0)->SetText(L"a text far too long for its narrow column of ninety pixels", 0);
+  Repaint();
+  auto hitAt = [&](int c, int r) {
+    const CRect i = Inner(c, r);
+    GridHitTestRecord rec(CPoint(i.left + 10, i.CenterPoint().y));
+    grid.HitTest(rec, FALSE, FALSE, FALSE);
+    return rec;
+  };
+  const GridHitTestRecord longText = hitAt(kText, 0);
+  ASSERT_TRUE(longText.m_nFlags & 0x2000) << "on the text part";
+  grid.m_tip = longText;
+  EXPECT_TRUE(grid.ShowCellExpand(longText, 0));
+  EXPECT_TRUE(grid.m_wndExpand.m_hWnd && ::IsWindowVisible(grid.m_wndExpand.m_hWnd));
+  PumpMessages();
+  kvgui::Image image;
+  if (kvgui::Capture(frame.wnd.m_hWnd, false, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/grid_cells_expand.png");
+  EXPECT_FALSE(grid.ShowCellExpand(hitAt(kText, 1), 0)) << "a short text that fits and is in view";
+}
+
 // Keys typed into whatever is tracking, one per timer tick.
 std::vector<WORD> g_keys;
 
