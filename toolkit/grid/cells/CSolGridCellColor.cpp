@@ -7,6 +7,9 @@
 #include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CFileDialog.h"
+#include "toolkit/controls/popup/CSolPopupColorMenuWnd.h"
+#include "toolkit/grid/CSolGridWnd.h"
 #include "toolkit/foundation/init/CSolToolkitStatics.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -121,4 +124,48 @@ COLORREF CSolGridCellColor::RandomColor() {
   const int green = std::rand() % kRandomSpan + kRandomLow;
   const int blue = std::rand() % kRandomSpan + kRandomLow;
   return RGB(red, green, blue);
+}
+
+void CSolGridCellColor::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra,
+                                      const RECT& rcCell, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
+                                      LONG nRowNo, INT nColType, INT nRowType) {
+  if (nButtonType != 1) {
+    CSolGridCell::OnButtonClick(wndGrid, nButtonType, rcCellExtra, rcCell, nVisibleColNo, nVisibleRowNo, nColNo,
+                                nRowNo, nColType, nRowType);
+    return;
+  }
+  const HWND hGrid = wndGrid.m_hWnd;
+  if (!hGrid) return;
+  ::InvalidateRect(hGrid, &rcCellExtra, TRUE);
+  ::UpdateWindow(hGrid);
+  auto* popup = new CSolPopupColorMenuWnd;
+  if (!popup->CreatePopupMenu(hGrid)) {
+    delete popup;
+    return;
+  }
+  popup->m_nButtonFlags = BYTE(((m_nOptions & kOfferRandom) ? 0x01 : 0) | ((m_nOptions & kOfferDialog) ? 0x02 : 0));
+  if (m_nOptions & kOfferRandom) {
+    popup->m_strDefaultText = L"Random Color";
+    popup->m_clrDefault = COLORREF(-100);
+  }
+  popup->m_clrInitial = GetColor();
+  COLORREF choice = COLORREF(-1);
+  popup->m_pOutColor = &choice;
+  CRect screen(rcCell);
+  ::MapWindowPoints(hGrid, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+  const CPoint centre = screen.CenterPoint();
+  if (!popup->TrackPopupMenu(0x84, centre.x, centre.y, &screen)) {
+    delete popup;
+    return;
+  }
+  if (!::IsWindow(hGrid)) return;
+  const BOOL changed = ApplyChoice(choice, [&](COLORREF initial, COLORREF& out) {
+    CColorDialog dialog(initial, CC_FULLOPEN, &wndGrid);
+    if (dialog.DoModal() != IDOK) return false;
+    out = dialog.GetColor();
+    return true;
+  });
+  if (!changed || !::IsWindow(hGrid)) return;
+  ::InvalidateRect(hGrid, &rcCellExtra, TRUE);
+  wndGrid.OnCellValueChanged(this, nColNo, nRowNo, nColType, nRowType, nullptr);
 }

@@ -36,6 +36,26 @@ public:
                  LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
                  const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
                  DWORD dwHelperPaintFlags) const override;
+  // The drop-down button opens the colour popup ("Random Color" and the custom-colour dialog
+  // when offered); a chosen colour is stored and the grid told once. Other buttons as the base.
+  void OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra, const RECT& rcCell,
+                     LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                     INT nRowType) override;
+  // What the popup's choice does: -1 nothing, -2 the custom-colour dialog (ask answers the
+  // dialog's colour, or false when cancelled), -100 a random colour, else the colour. TRUE when
+  // the colour changed.
+  template <typename AskDialog>
+  BOOL ApplyChoice(COLORREF choice, AskDialog ask) {
+    COLORREF clr = choice;
+    if (choice == COLORREF(-1)) return FALSE;
+    if (choice == COLORREF(-2)) {
+      if (!ask(GetColor(), clr)) return FALSE;
+    } else if (choice == COLORREF(-100)) {
+      clr = RandomColor();
+    }
+    SetColor(clr);
+    return TRUE;
+  }
   // Left 6 with a sample, else 0.
   CRect GetTextMargins(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,
                        INT nRowType) const override;
