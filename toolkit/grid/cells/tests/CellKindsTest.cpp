@@ -203,6 +203,36 @@ TEST(GridCellKinds, ColorCells) {
   }
 }
 
+TEST(GridCellKinds, ColourChoices) {
+  CSolGridCellColor cell(nullptr, RGB(1, 2, 3));
+  auto never = [](COLORREF, COLORREF&) { return true; };
+  EXPECT_FALSE(cell.ApplyChoice(COLORREF(-1), never)) << "nothing chosen";
+  EXPECT_EQ(cell.GetColor(), RGB(1, 2, 3));
+  EXPECT_TRUE(cell.ApplyChoice(RGB(9, 8, 7), never));
+  EXPECT_EQ(cell.GetColor(), RGB(9, 8, 7));
+  bool asked = false;
+  EXPECT_FALSE(cell.ApplyChoice(COLORREF(-2), [&](COLORREF initial, COLORREF&) {
+    asked = true;
+    EXPECT_EQ(initial, RGB(9, 8, 7)) << "the dialog starts at the cell's colour";
+    return false;
+  })) << "a cancelled dialog changes nothing";
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(cell.GetColor(), RGB(9, 8, 7));
+  EXPECT_TRUE(cell.ApplyChoice(COLORREF(-2), [](COLORREF, COLORREF& out) {
+    out = RGB(4, 5, 6);
+    return true;
+  }));
+  EXPECT_EQ(cell.GetColor(), RGB(4, 5, 6));
+  cell.SetSysColor(COLOR_WINDOW);
+  EXPECT_TRUE(cell.ApplyChoice(COLORREF(-100), never));
+  EXPECT_FALSE(cell.IsSysColor()) << "a chosen colour clears the system flag";
+  const COLORREF random = cell.GetColor();
+  for (int channel : {int(GetRValue(random)), int(GetGValue(random)), int(GetBValue(random))}) {
+    EXPECT_GE(channel, 32);
+    EXPECT_LE(channel, 243);
+  }
+}
+
 void FillAbc(CSolGridCellComboBox& cell) {
   for (LPCWSTR text : {L"a", L"b", L"c"}) cell.AddItem(text, 0);
   cell.SetCurSel(0, TRUE);
