@@ -49,7 +49,7 @@ COLORREF Color(const GridDropDownRecord& record, int nIndex) {
 }
 
 // An item's text measured in the paint manager's normal font on a screen context.
-SIZE MeasureText(const CString& text) {
+SIZE MeasureItemText(const CString& text) {
   SIZE size = {0, 0};
   if (text.IsEmpty()) return size;
   const HDC hDC = ::GetDC(nullptr);
@@ -167,7 +167,7 @@ BOOL CSolGridCell::MeasureListItem(CListBox& wndListBox, GridDropDownRecord& rec
   CString text;
   const bool valid = int(pMIS->itemID) >= 0 && int(pMIS->itemID) < wndListBox.GetCount();
   if (valid) wndListBox.GetText(int(pMIS->itemID), text);
-  const SIZE measured = MeasureText(text);
+  const SIZE measured = MeasureItemText(text);
   const CSize m = GetListItemMargins(wndListBox, record);
   const kv::toolkit::IntSize size = kv::toolkit::GridBaseListItemSize(
       {int(measured.cx), int(measured.cy)}, valid && !text.IsEmpty(), {int(m.cx), int(m.cy)});
