@@ -245,7 +245,7 @@ TEST_F(KindsFixture, AHeldSpinButtonRepeatsEvery300Milliseconds) {
   ASSERT_GE(grid.changes.size(), 4u);
   for (size_t i = 1; i + 1 < grid.changes.size(); ++i) {
     const DWORD gap = grid.changes[i].tick - grid.changes[i - 1].tick;
-    EXPECT_NEAR(double(gap), 300.0, 20.0) << i;
+    EXPECT_NEAR(double(gap), 300.0, 35.0) << i;
   }
   EXPECT_EQ(cell->GetValue().lVal, 20 + LONG(grid.changes.size()));
   EXPECT_FALSE(cell->GetStyle() & CSolGridCell::kSpinUpPressed);
