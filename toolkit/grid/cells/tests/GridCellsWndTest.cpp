@@ -223,6 +223,33 @@ TEST_F(KindsFixture, HeaderClicksSortAscendingThenDescending) {
 HWND g_heldGrid = nullptr;
 POINT g_heldPoint = {0, 0};
 
+TEST_F(KindsFixture, ShiftClicksAddAKeyOnlyWhenTheStyleSaysSo) {
+  auto clickHeader = [&](int column, WPARAM keys) {
+    const CRect header = Inner(column, 0, 0, -1);
+    const CPoint pt(header.left + 10, header.CenterPoint().y);
+    grid.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    Press(pt, MK_LBUTTON | keys);
+    PumpMessages();
+  };
+  auto keys = [&] {
+    CSolGridDataSortOrder order;
+    grid.GetCurrentSortOrder(FALSE, order);
+    std::vector<int> indexes;
+    for (const auto& key : order.GetItems()) indexes.push_back(key.index);
+    return indexes;
+  };
+  clickHeader(kText, 0);
+  clickHeader(kNumber, MK_SHIFT);
+  EXPECT_EQ(keys(), (std::vector<int>{kNumber})) << "without 0x200000 Shift replaces the order";
+  grid.ModifyGridStyle(CSolGridWnd::kSortAddColumns, 0, FALSE);
+  clickHeader(kText, MK_SHIFT);
+  EXPECT_EQ(keys(), (std::vector<int>{kNumber, kText}));
+  // A header with extended style 0x1 never sorts.
+  grid.GetCell(kColor, 0)->ModifyStyleEx(CSolGridCell::kExNoSortClick, 0);
+  clickHeader(kColor, 0);
+  EXPECT_EQ(keys(), (std::vector<int>{kNumber, kText}));
+}
+
 VOID CALLBACK ReleaseLater(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::PostMessageW(g_heldGrid, WM_LBUTTONUP, 0, MAKELPARAM(g_heldPoint.x, g_heldPoint.y));
