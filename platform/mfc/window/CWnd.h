@@ -123,9 +123,6 @@ public:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-    // The reflected WM_CTLCOLOR*: a control colours itself when its parent asks it; null leaves
-    // the colours to the parent (nCtlColor is CTLCOLOR_EDIT, CTLCOLOR_STATIC, ...).
-    virtual HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     virtual void PostNcDestroy();
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const;
     virtual CScrollBar* GetScrollBarCtrl(int nBar) const;

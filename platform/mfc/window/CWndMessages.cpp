@@ -346,20 +346,6 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return CCmdTarget::OnCmdMsg(0, int(MAKELONG(WORD(int(pNMHDR->code)), WM_REFLECT_BASE + WM_NOTIFY)),
                                     &notify, nullptr);
     }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-        HBRUSH hBrush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
-        if (!hBrush)
-            return FALSE;
-        if (pResult)
-            *pResult = reinterpret_cast<LRESULT>(hBrush);
-        return TRUE;
-    }
     default:
         return FALSE;
     }
@@ -405,10 +391,6 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
     return reinterpret_cast<HBRUSH>(Default());
 }
 
-HBRUSH CWnd::CtlColor(CDC*, UINT)
-{
-    return nullptr;
-}
 
 // ---- command user interface --------------------------------------------------------
 
