@@ -134,7 +134,8 @@ void CSolGridInplaceEdit::CompleteEdit(BOOL bSaveChanges) {
   m_nFlags |= kEnding | kCompleted;
   const HWND hWnd = m_hWnd;
   // The cell may destroy the grid and with it this editor: only local copies after this.
-  m_pCell->OnEditorComplete(hWnd, *m_pWndGrid, Position(), m_strTextPrevious.GetString(), bSaveChanges);
+  const CString text = m_strTextPrevious;
+  m_pCell->OnEditorComplete(hWnd, *m_pWndGrid, Position(), text.GetString(), bSaveChanges);
   if (::IsWindow(hWnd)) ::DestroyWindow(hWnd);
 }
 
@@ -257,7 +258,8 @@ LRESULT CSolGridInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       // Destroyed from outside (the grid going, its cancel): the cell still gets its end, once.
       if (!(m_nFlags & kCompleted)) {
         m_nFlags |= kEnding | kCompleted;
-        m_pCell->OnEditorComplete(m_hWnd, *m_pWndGrid, Position(), m_strTextPrevious.GetString(), FALSE);
+        const CString text = m_strTextPrevious;
+        m_pCell->OnEditorComplete(m_hWnd, *m_pWndGrid, Position(), text.GetString(), FALSE);
       }
       break;
     case WM_NCCALCSIZE: {
