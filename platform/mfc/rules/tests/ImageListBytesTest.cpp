@@ -8,14 +8,14 @@
 namespace kv::mfc {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ImageBytes = std::vector<uint8_t>;
 
-void AppendLe32(Bytes& out, uint32_t v) {
+void AppendLe32(ImageBytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-Bytes ImageListBytes(bool mask, uint16_t bits = 4) {
-  Bytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
+ImageBytes ImageListBytes(bool mask, uint16_t bits = 4) {
+  ImageBytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
   b.insert(b.end(), 8, 0xFF);  // overlays
   auto bitmap = [&](uint16_t bpp) {
     const int32_t width = 64, height = 16;
@@ -40,7 +40,7 @@ Bytes ImageListBytes(bool mask, uint16_t bits = 4) {
 
 TEST(ImageListBytes, MeasuredAndChecked) {
   for (bool mask : {false, true}) {
-    const Bytes b = ImageListBytes(mask);
+    const ImageBytes b = ImageListBytes(mask);
     size_t used = 0;
     EXPECT_EQ(MeasureImageListForm(b.data(), b.size(), &used), ImageListFormStatus::kOk);
     EXPECT_EQ(used, b.size());
@@ -67,13 +67,13 @@ TEST(ImageListBytes, MeasuredAndChecked) {
       {"bitmap height past the cap", 28 + 14 + 8, {0, 0, 0, 0x7F}},
   };
   for (const Case& c : cases) {
-    Bytes b = ImageListBytes(false);
+    ImageBytes b = ImageListBytes(false);
     std::copy(c.patch.begin(), c.patch.end(), b.begin() + c.offset);
     size_t used = 0;
     EXPECT_EQ(MeasureImageListForm(b.data(), b.size(), &used), ImageListFormStatus::kBadHeader) << c.name;
   }
   // A bitmap whose bits would exceed what is left is cut, however large it claims to be.
-  Bytes wide = ImageListBytes(false, 32);
+  ImageBytes wide = ImageListBytes(false, 32);
   wide.resize(28 + 54 + 100);
   size_t used = 0;
   EXPECT_EQ(MeasureImageListForm(wide.data(), wide.size(), &used), ImageListFormStatus::kTruncated);

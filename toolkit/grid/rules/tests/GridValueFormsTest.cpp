@@ -9,29 +9,29 @@
 namespace kv::toolkit {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FormBytes = std::vector<uint8_t>;
 
 TEST(GridVariantForm, WrittenBytes) {
-  Bytes ab;
+  FormBytes ab;
   AppendGridVariantText(ab, 8, u"ab", 2);
-  EXPECT_EQ(ab, (Bytes{0x08, 0x00, 0x06, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00, 0x00, 0x00}));
-  Bytes null;
+  EXPECT_EQ(ab, (FormBytes{0x08, 0x00, 0x06, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00, 0x00, 0x00}));
+  FormBytes null;
   AppendGridVariantText(null, 8, nullptr, 0);
-  EXPECT_EQ(null, (Bytes{0x08, 0x00, 0x00, 0x00, 0x00, 0x00}));
-  Bytes i4;
+  EXPECT_EQ(null, (FormBytes{0x08, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  FormBytes i4;
   const int32_t five = 5;
   AppendGridVariantData(i4, 3, &five);
-  EXPECT_EQ(i4, (Bytes{0x03, 0x00, 0x05, 0x00, 0x00, 0x00}));
-  Bytes empty;
+  EXPECT_EQ(i4, (FormBytes{0x03, 0x00, 0x05, 0x00, 0x00, 0x00}));
+  FormBytes empty;
   AppendGridVariantText(empty, 0, u"", 0);
-  EXPECT_EQ(empty, (Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}));
-  Bytes object;
+  EXPECT_EQ(empty, (FormBytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  FormBytes object;
   AppendGridVariantNullObject(object, 13);
   EXPECT_EQ(object.size(), 18u);
 }
 
 TEST(GridVariantForm, RoundTrips) {
-  Bytes all;
+  FormBytes all;
   const uint8_t ui1 = 0xFF;
   const int16_t boolean = -1;
   const double r8 = 2.5;
@@ -40,12 +40,12 @@ TEST(GridVariantForm, RoundTrips) {
   AppendGridVariantData(all, 11, &boolean);
   AppendGridVariantData(all, 5, &r8);
   AppendGridVariantData(all, 20, &i8);
-  AppendGridVariantText(all, 7, u"1.5", 3);  // a date kept as its text
+  AppendGridVariantText(all, 14, u"1.5", 3);  // a DECIMAL kept as its text
   AppendGridVariantNullObject(all, 9);
   const struct {
     uint16_t vt;
     size_t bytes;
-  } want[] = {{17, 3}, {11, 4}, {5, 10}, {20, 10}, {7, 14}, {9, 18}};
+  } want[] = {{17, 3}, {11, 4}, {5, 10}, {20, 10}, {14, 14}, {9, 18}};
   size_t at = 0;
   for (const auto& w : want) {
     GridVariantForm form;
@@ -58,7 +58,7 @@ TEST(GridVariantForm, RoundTrips) {
       std::memcpy(&v, form.data, 8);
       EXPECT_EQ(v, 2.5);
     }
-    if (w.vt == 7) EXPECT_EQ(form.text, u"1.5");
+    if (w.vt == 14) EXPECT_EQ(form.text, u"1.5");
     at += used;
   }
   EXPECT_EQ(at, all.size());
@@ -67,7 +67,7 @@ TEST(GridVariantForm, RoundTrips) {
 TEST(GridVariantForm, HostileCountsAndObjectsFail) {
   struct Case {
     const char* name;
-    Bytes bytes;
+    FormBytes bytes;
     GridValueStatus want;
   } cases[] = {
       {"no type", {0x03}, GridValueStatus::kTruncated},
@@ -91,7 +91,7 @@ TEST(GridVariantForm, HostileCountsAndObjectsFail) {
     EXPECT_EQ(used, 0u) << c.name;
   }
   // An object of a named class stops at its class id for the caller to allow or refuse.
-  Bytes named = {0x0D, 0x00};
+  FormBytes named = {0x0D, 0x00};
   for (int i = 0; i < 16; ++i) named.push_back(uint8_t(i + 1));
   named.push_back(0xAA);
   GridVariantForm form;
@@ -104,14 +104,14 @@ TEST(GridVariantForm, HostileCountsAndObjectsFail) {
 TEST(GridArchiveString, LengthForms) {
   for (size_t n : {size_t(0), size_t(3), size_t(0xFE), size_t(0xFF), size_t(0xFFFD), size_t(0xFFFE), size_t(70000)}) {
     const std::u16string text(n, u'x');
-    Bytes bytes;
+    FormBytes bytes;
     AppendGridArchiveString(bytes, text);
     std::u16string back;
     size_t used = 0;
     ASSERT_EQ(ReadGridArchiveString(bytes.data(), bytes.size(), back, &used), GridValueStatus::kOk) << n;
     EXPECT_EQ(back, text) << n;
     EXPECT_EQ(used, bytes.size()) << n;
-    if (n == 0) EXPECT_EQ(bytes, (Bytes{0xFF, 0xFE, 0xFF, 0x00}));
+    if (n == 0) EXPECT_EQ(bytes, (FormBytes{0xFF, 0xFE, 0xFF, 0x00}));
     // Cut anywhere, it fails whole.
     if (!bytes.empty()) {
       EXPECT_EQ(ReadGridArchiveString(bytes.data(), bytes.size() - 1, back, &used), GridValueStatus::kTruncated);
@@ -120,19 +120,19 @@ TEST(GridArchiveString, LengthForms) {
     }
   }
   // An 8-bit string.
-  const Bytes narrow = {0x02, 'h', 'i'};
+  const FormBytes narrow = {0x02, 'h', 'i'};
   std::u16string back;
   size_t used = 0;
   EXPECT_EQ(ReadGridArchiveString(narrow.data(), narrow.size(), back, &used), GridValueStatus::kOk);
   EXPECT_EQ(back, u"hi");
   // A length far beyond the data reserves nothing.
-  const Bytes huge = {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x3F, 0x00};
+  const FormBytes huge = {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x3F, 0x00};
   EXPECT_EQ(ReadGridArchiveString(huge.data(), huge.size(), back, &used), GridValueStatus::kTruncated);
 }
 
 // An image list of two 16 x 16 images in an 8-bit bitmap, with a mask when asked.
-Bytes ImageListBytes(bool mask, uint16_t bits = 4) {
-  Bytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
+FormBytes ImageListBytes(bool mask, uint16_t bits = 4) {
+  FormBytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
   b.insert(b.end(), 8, 0xFF);  // overlays
   auto bitmap = [&](uint16_t bpp) {
     const int32_t width = 64, height = 16;
@@ -166,8 +166,8 @@ GridComboForm ThreeItems() {
 TEST(GridComboFormTest, RoundTripsWithAndWithoutAnImageList) {
   for (bool images : {false, true}) {
     GridComboForm form = ThreeItems();
-    Bytes b;
-    const Bytes list = ImageListBytes(true);
+    FormBytes b;
+    const FormBytes list = ImageListBytes(true);
     form.imageList = images;
     form.imageListBytes = images ? list.size() : 0;
     AppendGridComboForm(b, form);
@@ -190,7 +190,7 @@ TEST(GridComboFormTest, RoundTripsWithAndWithoutAnImageList) {
 
 TEST(GridComboFormTest, HostileCountsAndIndexes) {
   // An item count beyond what the bytes can hold fails before anything is reserved.
-  Bytes b;
+  FormBytes b;
   GridAppendLe32(b, 0x10000000);
   b.insert(b.end(), 40, 0);
   GridComboForm form;
@@ -204,7 +204,7 @@ TEST(GridComboFormTest, HostileCountsAndIndexes) {
   for (int32_t index : {3, -2, 0x7FFFFFFF}) {
     GridComboForm three = ThreeItems();
     three.current = index;
-    Bytes bytes;
+    FormBytes bytes;
     AppendGridComboForm(bytes, three);
     ASSERT_EQ(ReadGridComboForm(bytes.data(), bytes.size(), form, &used), GridValueStatus::kOk);
     EXPECT_EQ(form.current, -1) << index;
@@ -212,7 +212,7 @@ TEST(GridComboFormTest, HostileCountsAndIndexes) {
   EXPECT_EQ(GridComboCurrentIndex(2, 3), 2);
 
   // Cut anywhere, the form loads nothing.
-  Bytes whole;
+  FormBytes whole;
   AppendGridComboForm(whole, ThreeItems());
   for (size_t n = 0; n < whole.size(); ++n) {
     EXPECT_NE(ReadGridComboForm(whole.data(), n, form, &used), GridValueStatus::kOk) << n;
@@ -221,11 +221,11 @@ TEST(GridComboFormTest, HostileCountsAndIndexes) {
   }
   // A damaged image list fails the form.
   GridComboForm withList = ThreeItems();
-  Bytes list = ImageListBytes(false);
+  FormBytes list = ImageListBytes(false);
   list[0] = 'X';
   withList.imageList = true;
   withList.imageListBytes = list.size();
-  Bytes damaged;
+  FormBytes damaged;
   AppendGridComboForm(damaged, withList);
   damaged.insert(damaged.end(), list.begin(), list.end());
   EXPECT_EQ(ReadGridComboForm(damaged.data(), damaged.size(), form, &used), GridValueStatus::kBadHeader);
