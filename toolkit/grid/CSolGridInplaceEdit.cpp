@@ -6,6 +6,11 @@
 #include "toolkit/grid/CSolGridWnd.h"
 #include "toolkit/grid/data/CSolGridCell.h"
 
+// windowsx.h names a macro SubclassWindow.
+#ifdef SubclassWindow
+#undef SubclassWindow
+#endif
+
 IMPLEMENT_DYNAMIC(CSolGridInplaceEdit, CEdit)
 
 using namespace solgrid;

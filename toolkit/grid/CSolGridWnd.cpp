@@ -612,12 +612,12 @@ BOOL CSolGridWnd::GetCurrentSortOrder(BOOL bRows, CSolGridDataSortOrder& order) 
 
 void CSolGridWnd::UpdateSortArrows(BOOL bRows, const CSolGridDataSortOrder& order, BOOL bSet) {
   if (order.IsEmpty()) return;
-  const int near = bRows ? GetLeftOuterColumnCount() : GetTopOuterRowCount();
-  const int far = bRows ? GetRightOuterColumnCount() : GetBottomOuterRowCount();
-  if (near + far == 0) return;
+  const int nearCount = bRows ? GetLeftOuterColumnCount() : GetTopOuterRowCount();
+  const int farCount = bRows ? GetRightOuterColumnCount() : GetBottomOuterRowCount();
+  if (nearCount + farCount == 0) return;
   for (const auto& key : order.GetItems()) {
     for (int side : {-1, 1}) {
-      const int n = side < 0 ? near : far;
+      const int n = side < 0 ? nearCount : farCount;
       for (int outer = 0; outer < n; ++outer) {
         const int col = bRows ? outer : key.index;
         const int row = bRows ? key.index : outer;
@@ -683,12 +683,12 @@ BOOL CSolGridWnd::OnOuterCellDropped(const GridHitTestRecord& source, const Grid
   const bool rowHeader = source.GetHorzSide() != 0;
   const int from = rowHeader ? source.m_nRow : source.m_nColumn;
   const int onto = rowHeader ? target.m_nRow : target.m_nColumn;
-  const bool far = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
-  if (from < 0 || onto < 0 || rules::GridDropMovesNothing(from, onto, far)) return FALSE;
+  const bool farHalf = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
+  if (from < 0 || onto < 0 || rules::GridDropMovesNothing(from, onto, farHalf)) return FALSE;
   const int shift = rowHeader ? Reserved().rows() : Reserved().columns();
   CSolGridDataProvider* provider = GetDataProvider();
   if (!provider) return FALSE;
-  const BOOL ok = provider->MoveItem(!rowHeader, ULONG(from + shift), ULONG(rules::GridDropBefore(onto, far) + shift),
+  const BOOL ok = provider->MoveItem(!rowHeader, ULONG(from + shift), ULONG(rules::GridDropBefore(onto, farHalf) + shift),
                                      this);
   if (m_hWnd) Redraw();
   return ok;

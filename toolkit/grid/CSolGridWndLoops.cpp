@@ -516,14 +516,14 @@ BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& re
       ::SetCursor(m_hCursorDropRefused);
     } else {
       over = Over::kTarget;
-      const bool far = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
-      movesNothing = rules::GridDropMovesNothing(dragged, rowHeader ? target.m_nRow : target.m_nColumn, far);
+      const bool farHalf = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
+      movesNothing = rules::GridDropMovesNothing(dragged, rowHeader ? target.m_nRow : target.m_nColumn, farHalf);
       if (movesNothing) {
         if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
       } else {
         const CRect& t = target.m_rcInner;
-        CRect line = rowHeader ? CRect(t.left, far ? t.bottom : t.top, t.right, far ? t.bottom : t.top)
-                               : CRect(far ? t.right : t.left, t.top, far ? t.right : t.left, t.bottom);
+        CRect line = rowHeader ? CRect(t.left, farHalf ? t.bottom : t.top, t.right, farHalf ? t.bottom : t.top)
+                               : CRect(farHalf ? t.right : t.left, t.top, farHalf ? t.right : t.left, t.bottom);
         m_wndDropMarker.Activate(line, this, 0x3EFF11F);
         if (m_wndDropMarker.m_hWnd)
           ::SetWindowPos(m_wndDropMarker.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
