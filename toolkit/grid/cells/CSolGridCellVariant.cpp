@@ -182,6 +182,9 @@ void CSolGridCellVariant::DisallowObjectClasses() { AllowedClasses().clear(); }
 
 HRESULT CSolGridCellVariant::WriteValue(IStream* pStream, const VARIANT& var) {
   if (!pStream) return E_POINTER;
+  // A text is written as it is: a copy would turn a null text into an empty one.
+  if (var.vt == VT_BSTR) return WriteText(pStream, VT_BSTR, var.bstrVal);
+  if (var.vt == (VT_BSTR | VT_BYREF)) return WriteText(pStream, VT_BSTR, var.pbstrVal ? *var.pbstrVal : nullptr);
   VARIANT value;
   ::VariantInit(&value);
   if (FAILED(::VariantCopyInd(&value, Source(var))) || (value.vt & (VT_ARRAY | VT_VECTOR | VT_BYREF))) {
