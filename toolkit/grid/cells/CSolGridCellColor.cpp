@@ -87,7 +87,8 @@ void CSolGridCellColor::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&
                                   INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
   if (!dc.RectVisible(&rcIcon)) return;
   if (GetStyleEx() & kExNoText) {
-    const CSolPaintManagerGlyph* glyph = SolGetToolkitGlyphs().Get(7);
+    // The question mark: the grid's glyph 7, the toolkit set's 9.
+    const CSolPaintManagerGlyph* glyph = SolGetToolkitGlyphs().Get(9);
     const COLORREF colors[2] = {0, RGB(0, 0, 0)};
     if (glyph && g_PaintManager.Get()) g_PaintManager->PaintGlyph(dc, CRect(rcIcon), *glyph, colors);
   } else {

@@ -24,9 +24,13 @@ IntRect ToInt(const RECT& r) { return {int(r.left), int(r.top), int(r.right), in
 RECT ToRect(const IntRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 bool NoArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The glyph of the toolkit's set painted centred in the rectangle in one colour.
+// The grid's glyphs by their numbers (0-3 the focus arrows, 34 and 35 the spin arrows, 38 the
+// dots, 39-42 the sort arrows), which count from the toolkit set's third entry (the set begins
+// with an empty glyph and a cross), painted centred in the rectangle.
+constexpr int kGridGlyphBase = 2;
+
 void PaintGlyph(CDC& dc, const RECT& rc, int nGlyph, const COLORREF* pColors) {
-  const CSolPaintManagerGlyph* glyph = SolGetToolkitGlyphs().Get(nGlyph);
+  const CSolPaintManagerGlyph* glyph = SolGetToolkitGlyphs().Get(nGlyph + kGridGlyphBase);
   if (!glyph || !g_PaintManager.Get()) return;
   g_PaintManager->PaintGlyph(dc, CRect(rc), *glyph, pColors);
 }
