@@ -140,7 +140,7 @@ public:
 
   void Fill(int rows) {
     m_grid.InsertRows(0, rows, FALSE);
-    Sequence seq(unsigned(rows));
+    Sequence seq{unsigned(rows)};
     for (int r = 0; r < rows; ++r) {
       FillRow(r, seq);
       if (CSolGridCell* number = m_grid.GetLeftOuterCell(0, r, RUNTIME_CLASS(CSolGridCell), TRUE))
