@@ -432,6 +432,8 @@ BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG 
     if (::GetCapture() == left) ::ReleaseCapture();
     ::DestroyWindow(left);
   }
+  // The keyboard comes back to the grid when the editor took it along (the focus went nowhere).
+  if (::IsWindow(hWnd) && !::GetFocus() && ::IsWindowVisible(hWnd)) ::SetFocus(hWnd);
   return TRUE;
 }
 

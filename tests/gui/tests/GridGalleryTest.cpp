@@ -29,6 +29,8 @@ POINT DropDownButton(int column, int row) {
   return POINT{kDataLeft + (column + 1) * kColumnWidth - 1 - w / 2, kDataTop + row * kRowHeight + kRowHeight / 2};
 }
 
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 std::wstring TempFile(const wchar_t* name) {
   wchar_t dir[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, dir);
@@ -102,7 +104,7 @@ TEST(GridGallery, SortEditChooseSaveAndLoad) {
   EXPECT_TRUE(page.Shot(L"grid-page-editing.png"));
   ASSERT_TRUE(kvgui::TypeText(L"42"));
   ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
-  EXPECT_TRUE(page.StatusHas(L"changed 4 0: 42")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"changed 4 0: 42")) << Narrow(page.Status());
 
   // The combo-box cell of row 1 takes the name of an item.
   const POINT combo = CellCentre(kCombo, 1);
@@ -111,15 +113,15 @@ TEST(GridGallery, SortEditChooseSaveAndLoad) {
   ASSERT_TRUE(kvgui::WaitFor([&] { return page.Editor() != nullptr; }, 5000));
   ASSERT_TRUE(kvgui::TypeText(L"two"));
   ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
-  EXPECT_TRUE(page.StatusHas(L"changed 3 1: two")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"changed 3 1: two")) << Narrow(page.Status());
 
   // The Bool cell of row 2 chooses in its list.
   ASSERT_TRUE(kvgui::Click(page.grid, DropDownButton(kLabels, 2)));
   ::Sleep(300);
   EXPECT_TRUE(page.Shot(L"grid-page-list.png"));
-  ASSERT_TRUE(kvgui::PressKey(VK_UP));
+  ASSERT_TRUE(kvgui::PressKey(VK_DOWN));
   ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
-  EXPECT_TRUE(page.StatusHas(L"changed 2 2: True")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"changed 2 2: False")) << Narrow(page.Status());
 
   // Saved by this process, loaded by a second one: the same data area.
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kSaveCommand));
