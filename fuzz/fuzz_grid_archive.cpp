@@ -30,7 +30,8 @@ void CheckVariant(const uint8_t* data, size_t size) {
     AppendGridVariantNullObject(again, form.vt);
   else
     AppendGridVariantText(again, form.vt, form.text.data(), form.text.size());
-  if (again.size() != used || std::memcmp(again.data(), data, used - (bytes == 0 ? 2 : 0)) != 0) __builtin_trap();
+  if (again.size() != used || std::memcmp(again.data(), data, used - (bytes == 0 ? 2 : 0)) != 0)
+    __builtin_trap();
 }
 
 // A combo-box form names a current item among its items or none.
@@ -41,7 +42,8 @@ void CheckCombo(const uint8_t* data, size_t size) {
   GridComboForm form;
   size_t rest = 0;
   if (ReadGridComboForm(data + used, size - used, form, &rest) != GridValueStatus::kOk) __builtin_trap();
-  if (used + rest != size || form.current < -1 || form.current >= int32_t(form.items.size())) __builtin_trap();
+  if (used + rest != size || form.current < -1 || form.current >= int32_t(form.items.size()))
+    __builtin_trap();
   if (form.imageList && form.imageListOffset + form.imageListBytes > rest) __builtin_trap();
 }
 
@@ -83,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       if (used < kGridCellFormBytes || used > size) __builtin_trap();
-      if (GridCellKind(kind) == GridCellKind::kVariant) CheckVariant(data + kGridCellFormBytes, used - kGridCellFormBytes);
-      if (GridCellKind(kind) == GridCellKind::kComboBox) CheckCombo(data + kGridCellFormBytes, used - kGridCellFormBytes);
+      if (GridCellKind(kind) == GridCellKind::kVariant)
+        CheckVariant(data + kGridCellFormBytes, used - kGridCellFormBytes);
+      if (GridCellKind(kind) == GridCellKind::kComboBox)
+        CheckCombo(data + kGridCellFormBytes, used - kGridCellFormBytes);
       data += used, size -= used;
       continue;
     }

@@ -181,8 +181,9 @@ int main(int argc, char** argv) {
   ::RegisterClassW(&wc);
   const HWND parent = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, kClientWidth,
                                         kClientHeight, nullptr, nullptr, wc.hInstance, nullptr);
-  const HWND list = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0,
-                                      kClientWidth, kClientHeight, parent, nullptr, wc.hInstance, nullptr);
+  const HWND list =
+      ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0,
+                        kClientWidth, kClientHeight, parent, nullptr, wc.hInstance, nullptr);
   for (int c = 0; c < kColumns; ++c) {
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -218,17 +219,20 @@ int main(int argc, char** argv) {
   const double frameMs = 1000.0 / 60.0;
   std::printf("rows %d, columns %d, client %d x %d, page downs %d a side\n", kRows, kColumns, kClientWidth,
               kClientHeight, int(gridTimes.size()));
-  std::printf("Page Down with repaint, grid: median %.3f ms (%.2f of a 60 Hz frame), 90th percentile %.3f ms "
-              "(%.2f) (target: at most 1)\n",
-              Median(gridTimes), Median(gridTimes) / frameMs, Percentile90(gridTimes),
-              Percentile90(gridTimes) / frameMs);
-  std::printf("Page Down with repaint, list view (owner data): median %.3f ms (%.2f), 90th percentile %.3f ms "
-              "(%.2f); grid / list view %.2f\n",
-              Median(listTimes), Median(listTimes) / frameMs, Percentile90(listTimes),
-              Percentile90(listTimes) / frameMs, Median(listTimes) > 0 ? Median(gridTimes) / Median(listTimes) : 0);
-  std::printf("sort by the text column: %.1f ms (target: at most 400), std::sort of the texts %.1f ms, ratio "
-              "%.1f\n",
-              sortMs, stdSortMs, stdSortMs > 0 ? sortMs / stdSortMs : 0);
+  std::printf(
+      "Page Down with repaint, grid: median %.3f ms (%.2f of a 60 Hz frame), 90th percentile %.3f ms "
+      "(%.2f) (target: at most 1)\n",
+      Median(gridTimes), Median(gridTimes) / frameMs, Percentile90(gridTimes),
+      Percentile90(gridTimes) / frameMs);
+  std::printf(
+      "Page Down with repaint, list view (owner data): median %.3f ms (%.2f), 90th percentile %.3f ms "
+      "(%.2f); grid / list view %.2f\n",
+      Median(listTimes), Median(listTimes) / frameMs, Percentile90(listTimes),
+      Percentile90(listTimes) / frameMs, Median(listTimes) > 0 ? Median(gridTimes) / Median(listTimes) : 0);
+  std::printf(
+      "sort by the text column: %.1f ms (target: at most 400), std::sort of the texts %.1f ms, ratio "
+      "%.1f\n",
+      sortMs, stdSortMs, stdSortMs > 0 ? sortMs / stdSortMs : 0);
   std::printf("a 10-character text cell: %zu bytes (target: at most 160)\n", cellBytes);
   ::DestroyWindow(parent);
   grid.DestroyWindow();

@@ -25,9 +25,9 @@ bool IsArrow(WPARAM key) { return key == VK_LEFT || key == VK_RIGHT || key == VK
 }  // namespace
 
 CSolGridInplaceEdit::CSolGridInplaceEdit(CSolGridWnd& wndGrid, CSolGridCell& cell, LONG nVisibleColNo,
-                                         LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
-                                         const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcEditor,
-                                         LONG nLastEditedColNo, LONG nLastEditedRowNo)
+                                         LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                                         INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
+                                         const RECT& rcEditor, LONG nLastEditedColNo, LONG nLastEditedRowNo)
     : m_pWndGrid(&wndGrid),
       m_pCell(&cell),
       m_nVisibleColNo(nVisibleColNo),
@@ -106,8 +106,9 @@ BOOL CSolGridInplaceEdit::Create() {
   if ((m_pCell->GetStyle() & CSolGridCell::kReadOnly) || readOnly) style |= ES_READONLY;
   if (password) style |= ES_PASSWORD;
   m_nFlags |= kCreating;
-  const HWND hWnd = ::CreateWindowExW(0, L"EDIT", L"", style, m_rcEditor.left, m_rcEditor.top, m_rcEditor.Width(),
-                                      m_rcEditor.Height(), grid.m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const HWND hWnd =
+      ::CreateWindowExW(0, L"EDIT", L"", style, m_rcEditor.left, m_rcEditor.top, m_rcEditor.Width(),
+                        m_rcEditor.Height(), grid.m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!hWnd || !SubclassWindow(hWnd)) {
     if (hWnd) ::DestroyWindow(hWnd);
     delete this;
@@ -146,8 +147,8 @@ void CSolGridInplaceEdit::CompleteEdit(BOOL bSaveChanges) {
 
 BOOL CSolGridInplaceEdit::VerifyText(LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
                                      BOOL bEnd) {
-  return m_pCell->OnEditorVerifyText(m_hWnd, *m_pWndGrid, Position(), lpszTextInitial, lpszTextPrevious, strTextNew,
-                                     bEnd);
+  return m_pCell->OnEditorVerifyText(m_hWnd, *m_pWndGrid, Position(), lpszTextInitial, lpszTextPrevious,
+                                     strTextNew, bEnd);
 }
 
 BOOL CSolGridInplaceEdit::CheckText(BOOL bEnd) {
@@ -177,15 +178,18 @@ void CSolGridInplaceEdit::EndEdit(BOOL bSaveChanges) {
 }
 
 BOOL CSolGridInplaceEdit::PreTranslateMessage(MSG* pMsg) {
-  if (m_pCell && m_pWndGrid && m_pCell->OnEditorPreTranslate(*pMsg, m_hWnd, *m_pWndGrid, Position())) return TRUE;
+  if (m_pCell && m_pWndGrid && m_pCell->OnEditorPreTranslate(*pMsg, m_hWnd, *m_pWndGrid, Position()))
+    return TRUE;
   return CEdit::PreTranslateMessage(pMsg);
 }
 
 HBRUSH CSolGridInplaceEdit::CtlColor(CDC* pDC, UINT nCtlColor) {
-  if (nCtlColor != CTLCOLOR_MSGBOX && nCtlColor != CTLCOLOR_EDIT && nCtlColor != CTLCOLOR_STATIC) return nullptr;
+  if (nCtlColor != CTLCOLOR_MSGBOX && nCtlColor != CTLCOLOR_EDIT && nCtlColor != CTLCOLOR_STATIC)
+    return nullptr;
   const HDC hDC = pDC ? pDC->GetSafeHdc() : nullptr;
   COLORREF text = m_clrText;
-  if (text == COLORREF(-1)) text = m_pWndGrid->GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+  if (text == COLORREF(-1))
+    text = m_pWndGrid->GetColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
   COLORREF back = m_clrBack;
   if (back == COLORREF(-1)) back = m_pWndGrid->GetColor(COLOR_WINDOW);
   if (hDC) {
@@ -268,7 +272,8 @@ LRESULT CSolGridInplaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_NCCALCSIZE: {
-      RECT* rc = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      RECT* rc =
+          wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
       rc->left += m_rcMargins.left;
       rc->top += m_rcMargins.top;
       rc->right -= m_rcMargins.right;

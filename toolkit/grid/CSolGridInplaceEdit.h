@@ -24,9 +24,9 @@ public:
     kBorder = 0x8,     // a dark frame around the editor
   };
 
-  CSolGridInplaceEdit(CSolGridWnd& wndGrid, CSolGridCell& cell, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
-                      LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
-                      const RECT& rcEditor, LONG nLastEditedColNo, LONG nLastEditedRowNo);
+  CSolGridInplaceEdit(CSolGridWnd& wndGrid, CSolGridCell& cell, LONG nVisibleColNo, LONG nVisibleRowNo,
+                      LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
+                      const RECT& rcCell, const RECT& rcEditor, LONG nLastEditedColNo, LONG nLastEditedRowNo);
   ~CSolGridInplaceEdit() override;
 
   // Makes and shows the window; on failure the object has deleted itself.

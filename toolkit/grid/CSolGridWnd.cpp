@@ -99,7 +99,8 @@ void CSolGridWnd::SetDataProvider(CSolGridDataProvider* pProvider) {
 }
 
 rules::GridReserved CSolGridWnd::Reserved() {
-  return {GetLeftOuterColumnCount(), GetRightOuterColumnCount(), GetTopOuterRowCount(), GetBottomOuterRowCount()};
+  return {GetLeftOuterColumnCount(), GetRightOuterColumnCount(), GetTopOuterRowCount(),
+          GetBottomOuterRowCount()};
 }
 
 int CSolGridWnd::ProviderColumn(LONG nColNo, INT nColType, INT nRowType) {
@@ -118,8 +119,8 @@ int CSolGridWnd::ProviderRow(LONG nRowNo, INT nColType, INT nRowType) {
   return rules::GridProviderRow(r, int(nRowNo), nColType, nRowType, count);
 }
 
-CSolGridCell* CSolGridWnd::GetCellAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, CRuntimeClass* pInitRTC,
-                                     BOOL bCreate, BOOL bUseDefaults) {
+CSolGridCell* CSolGridWnd::GetCellAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                                     CRuntimeClass* pInitRTC, BOOL bCreate, BOOL bUseDefaults) {
   CSolGridDataProvider* provider = GetDataProvider();
   if (!provider) return nullptr;
   const int column = ProviderColumn(nColNo, nColType, nRowType);
@@ -128,14 +129,15 @@ CSolGridCell* CSolGridWnd::GetCellAt(LONG nColNo, LONG nRowNo, INT nColType, INT
   return provider->GetCell(ULONG(column), ULONG(row), pInitRTC, bCreate != FALSE, bUseDefaults != FALSE);
 }
 
-CSolGridCell* CSolGridWnd::GetCellForRecord(const GridHitTestRecord& rec, CRuntimeClass* pInitRTC, BOOL bCreate,
-                                            BOOL bUseDefaults) {
+CSolGridCell* CSolGridWnd::GetCellForRecord(const GridHitTestRecord& rec, CRuntimeClass* pInitRTC,
+                                            BOOL bCreate, BOOL bUseDefaults) {
   if (rec.IsEmpty()) return nullptr;
-  return GetCellAt(rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), pInitRTC, bCreate, bUseDefaults);
+  return GetCellAt(rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), pInitRTC, bCreate,
+                   bUseDefaults);
 }
 
-BOOL CSolGridWnd::SetCellRangeClass(LONG nColNo, LONG nRowNo, CRuntimeClass* pInitRTC, LONG nColCount, LONG nRowCount,
-                                    INT nColType, INT nRowType, BOOL bRedraw) {
+BOOL CSolGridWnd::SetCellRangeClass(LONG nColNo, LONG nRowNo, CRuntimeClass* pInitRTC, LONG nColCount,
+                                    LONG nRowCount, INT nColType, INT nRowType, BOOL bRedraw) {
   if (nColNo < 0 || nRowNo < 0 || nColCount < 0 || nRowCount < 0) return FALSE;
   if (nColCount == 0 || nRowCount == 0) return TRUE;
   if (nColType != 0 && nRowType != 0) return FALSE;
@@ -158,8 +160,8 @@ BOOL CSolGridWnd::SetCellRangeClass(LONG nColNo, LONG nRowNo, CRuntimeClass* pIn
     if (!prototype || !prototype->IsKindOf(RUNTIME_CLASS(CSolGridCell))) return FALSE;
   }
   const BOOL ok = provider->SetCellRange(ULONG(c0), ULONG(r0), ULONG(nColCount), ULONG(nRowCount),
-                                         static_cast<const CSolGridCell*>(prototype.get()), true, pInitRTC, false,
-                                         true, nullptr);
+                                         static_cast<const CSolGridCell*>(prototype.get()), true, pInitRTC,
+                                         false, true, nullptr);
   if (bRedraw && m_hWnd) Redraw();
   return ok;
 }
@@ -208,10 +210,16 @@ int CSolGridWnd::SetOuterCount(int nBlock, int nCount, BOOL bRedraw) {
   return store(nCount);
 }
 
-int CSolGridWnd::SetLeftOuterColumnCount(int nCount, BOOL bRedraw) { return SetOuterCount(0, nCount, bRedraw); }
-int CSolGridWnd::SetRightOuterColumnCount(int nCount, BOOL bRedraw) { return SetOuterCount(1, nCount, bRedraw); }
+int CSolGridWnd::SetLeftOuterColumnCount(int nCount, BOOL bRedraw) {
+  return SetOuterCount(0, nCount, bRedraw);
+}
+int CSolGridWnd::SetRightOuterColumnCount(int nCount, BOOL bRedraw) {
+  return SetOuterCount(1, nCount, bRedraw);
+}
 int CSolGridWnd::SetTopOuterRowCount(int nCount, BOOL bRedraw) { return SetOuterCount(2, nCount, bRedraw); }
-int CSolGridWnd::SetBottomOuterRowCount(int nCount, BOOL bRedraw) { return SetOuterCount(3, nCount, bRedraw); }
+int CSolGridWnd::SetBottomOuterRowCount(int nCount, BOOL bRedraw) {
+  return SetOuterCount(3, nCount, bRedraw);
+}
 
 // Data counts.
 
@@ -240,7 +248,8 @@ BOOL CSolGridWnd::InsertColumns(int nPosition, int nCount, BOOL bRedraw) {
   }
   CancelHover(TRUE);
   CSolGridDataProvider* provider = GetDataProvider();
-  if (!provider || !provider->InsertColumns(ULONG(Reserved().columns() + nPosition), ULONG(nCount))) return FALSE;
+  if (!provider || !provider->InsertColumns(ULONG(Reserved().columns() + nPosition), ULONG(nCount)))
+    return FALSE;
   return CSolGridBaseWnd::InsertColumns(nPosition, nCount, bRedraw);
 }
 
@@ -407,10 +416,12 @@ BOOL CSolGridWnd::IsRowPastEnd(int nRow, LPARAM lParam) {
 // Painting and the pointer.
 
 void CSolGridWnd::PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, int nColumn, int nRow,
-                            const CRect& rcOuter, const CRect& rcInner, const CRect& rcRange, int nArea, int nState) {
+                            const CRect& rcOuter, const CRect& rcInner, const CRect& rcRange, int nArea,
+                            int nState) {
   const int hSide = rules::GridAreaHorzSide(nArea);
   const int vSide = rules::GridAreaVertSide(nArea);
-  if ((m_dwGridStyleEx & (kMarkColumnData | kMarkColumnOuter | kMarkRowData | kMarkRowOuter)) && !m_drag.IsEmpty()) {
+  if ((m_dwGridStyleEx & (kMarkColumnData | kMarkColumnOuter | kMarkRowData | kMarkRowOuter)) &&
+      !m_drag.IsEmpty()) {
     const bool outer = (nArea & rules::kGridAreaOuter) != 0;
     if (hSide == 0 && m_drag.GetHorzSide() == 0 && nColumn == m_drag.m_nColumn &&
         (m_dwGridStyleEx & (outer ? kMarkColumnOuter : kMarkColumnData)))
@@ -421,14 +432,14 @@ void CSolGridWnd::PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, int nC
   }
   CSolGridCell* cell = GetCellAt(nColumn, nRow, hSide, vSide, nullptr, TRUE, TRUE);
   if (!cell) {
-    CSolGridBaseWnd::PaintCell(dc, nVisibleColumn, nVisibleRow, nColumn, nRow, rcOuter, rcInner, rcRange, nArea,
-                               nState);
+    CSolGridBaseWnd::PaintCell(dc, nVisibleColumn, nVisibleRow, nColumn, nRow, rcOuter, rcInner, rcRange,
+                               nArea, nState);
     return;
   }
-  if (!cell->PaintBackground(*this, dc, nVisibleColumn, nVisibleRow, nColumn, nRow, hSide, vSide, rcOuter, rcInner,
-                             rcRange, DWORD(nArea), DWORD(nState)))
-    CSolGridBaseWnd::PaintCell(dc, nVisibleColumn, nVisibleRow, nColumn, nRow, rcOuter, rcInner, rcRange, nArea,
-                               nState);
+  if (!cell->PaintBackground(*this, dc, nVisibleColumn, nVisibleRow, nColumn, nRow, hSide, vSide, rcOuter,
+                             rcInner, rcRange, DWORD(nArea), DWORD(nState)))
+    CSolGridBaseWnd::PaintCell(dc, nVisibleColumn, nVisibleRow, nColumn, nRow, rcOuter, rcInner, rcRange,
+                               nArea, nState);
   cell->Paint(*this, dc, nVisibleColumn, nVisibleRow, nColumn, nRow, hSide, vSide, rcOuter, rcInner, rcRange,
               DWORD(nArea), DWORD(nState));
 }
@@ -446,8 +457,8 @@ BOOL CSolGridWnd::SetCursorForHit(const GridHitTestRecord& rec) {
   return CSolGridBaseWnd::SetCursorForHit(rec);
 }
 
-void CSolGridWnd::OnHoverChanged(const GridHitTestRecord& oldRec, const GridHitTestRecord& newRec, BOOL bEntered,
-                                 BOOL bLeft) {
+void CSolGridWnd::OnHoverChanged(const GridHitTestRecord& oldRec, const GridHitTestRecord& newRec,
+                                 BOOL bEntered, BOOL bLeft) {
   CSolGridBaseWnd::OnHoverChanged(oldRec, newRec, bEntered, bLeft);
   if (!(GetScrollStyleEx() & (rules::kGridHoverData | rules::kGridHoverOuter))) return;
   auto cellOf = [&](const GridHitTestRecord& rec) -> CSolGridCell* {
@@ -478,7 +489,8 @@ BOOL CSolGridWnd::OnMouseClick(int nButton, int nKind, UINT nFlags, int x, int y
   // rest of a cell whose sides allow it.
   const DWORD g = m_dwGridStyle;
   const bool modifiers = (nFlags & (MK_CONTROL | MK_SHIFT)) || KeyDown(VK_MENU);
-  if (nButton != 1 || !((nKind == 2 && (g & kEditOnDoubleClick) && !modifiers) || (nKind == 3 && (g & kEditOnClick))))
+  if (nButton != 1 ||
+      !((nKind == 2 && (g & kEditOnDoubleClick) && !modifiers) || (nKind == 3 && (g & kEditOnClick))))
     return handled;
   const int h = rec.GetHorzSide(), v = rec.GetVertSide();
   if (nKind == 3 && (g & kEditOnFocusClick)) {
@@ -502,8 +514,8 @@ BOOL CSolGridWnd::OnMouseClick(int nButton, int nKind, UINT nFlags, int x, int y
       (parts & ~(rules::kCellPartText | rules::kCellPartRest)))
     return handled;
   if (!rules::GridSidesEditable(h, v, g)) return handled;
-  return BeginInplaceEdit(rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn, rec.m_nRow, h, v, rec.m_rcOuter,
-                          rec.m_rcInner, CRect(0, 0, 0, 0), TRUE);
+  return BeginInplaceEdit(rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn, rec.m_nRow, h, v,
+                          rec.m_rcOuter, rec.m_rcInner, CRect(0, 0, 0, 0), TRUE);
 }
 
 BOOL CSolGridWnd::OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlags) {
@@ -596,7 +608,9 @@ void CSolGridWnd::OnCellValueChanged(CSolGridCell*, LONG, LONG, INT, INT, HWND) 
 
 HFONT CSolGridWnd::GetCellFontFor(CSolGridCell*, LONG, LONG, INT, INT, DWORD) { return nullptr; }
 
-BOOL CSolGridWnd::OnPaintCellText(BOOL, CSolGridCell*, CDC&, const RECT&, LONG, LONG, INT, INT) { return FALSE; }
+BOOL CSolGridWnd::OnPaintCellText(BOOL, CSolGridCell*, CDC&, const RECT&, LONG, LONG, INT, INT) {
+  return FALSE;
+}
 
 // Sorting.
 
@@ -628,7 +642,8 @@ void CSolGridWnd::UpdateSortArrows(BOOL bRows, const CSolGridDataSortOrder& orde
         if (!cell) continue;
         cell->ModifyStyle(0, CSolGridCell::kSortArrow | CSolGridCell::kSortDescending);
         if (bSet)
-          cell->ModifyStyle(CSolGridCell::kSortArrow | (key.ascending ? 0 : CSolGridCell::kSortDescending), 0);
+          cell->ModifyStyle(CSolGridCell::kSortArrow | (key.ascending ? 0 : CSolGridCell::kSortDescending),
+                            0);
       }
     }
   }
@@ -666,7 +681,8 @@ BOOL CSolGridWnd::SortBy(BOOL bRows, const CSolGridDataSortOrder& order, BOOL bA
 
 // Header drops.
 
-void CSolGridWnd::HitTestDropTarget(const GridHitTestRecord& source, GridHitTestRecord& target, int x, int y) {
+void CSolGridWnd::HitTestDropTarget(const GridHitTestRecord& source, GridHitTestRecord& target, int x,
+                                    int y) {
   target.Reset();
   if (source.IsEmpty()) return;
   GridHitTestRecord hit{CPoint(x, y)};
@@ -688,8 +704,8 @@ BOOL CSolGridWnd::OnOuterCellDropped(const GridHitTestRecord& source, const Grid
   const int shift = rowHeader ? Reserved().rows() : Reserved().columns();
   CSolGridDataProvider* provider = GetDataProvider();
   if (!provider) return FALSE;
-  const BOOL ok = provider->MoveItem(!rowHeader, ULONG(from + shift), ULONG(rules::GridDropBefore(onto, farHalf) + shift),
-                                     this);
+  const BOOL ok = provider->MoveItem(!rowHeader, ULONG(from + shift),
+                                     ULONG(rules::GridDropBefore(onto, farHalf) + shift), this);
   if (m_hWnd) Redraw();
   return ok;
 }

@@ -73,10 +73,11 @@ public:
 
   // The cell at grid coordinates (horizontal side -1 left, 0 data, +1 right; vertical side -1
   // top, +1 bottom), or null for a corner, a negative or out-of-range index.
-  virtual CSolGridCell* GetCellAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, CRuntimeClass* pInitRTC = nullptr,
-                                  BOOL bCreate = FALSE, BOOL bUseDefaults = TRUE);
-  CSolGridCell* GetCell(LONG nColNo, LONG nOuterRowNo, CRuntimeClass* pInitRTC = nullptr, BOOL bCreate = FALSE,
-                        BOOL bUseDefaults = TRUE) {
+  virtual CSolGridCell* GetCellAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                                  CRuntimeClass* pInitRTC = nullptr, BOOL bCreate = FALSE,
+                                  BOOL bUseDefaults = TRUE);
+  CSolGridCell* GetCell(LONG nColNo, LONG nOuterRowNo, CRuntimeClass* pInitRTC = nullptr,
+                        BOOL bCreate = FALSE, BOOL bUseDefaults = TRUE) {
     return GetCellAt(nColNo, nOuterRowNo, 0, -1, pInitRTC, bCreate, bUseDefaults);
   }
   CSolGridCell* GetBottomOuterCell(LONG nColNo, LONG nOuterRowNo, CRuntimeClass* pInitRTC = nullptr,
@@ -120,8 +121,8 @@ public:
                           HWND hWndFrom) override;
   HFONT GetCellFontFor(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
                        DWORD dwAreaFlags) override;
-  BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo, LONG nRowNo,
-                       INT nColType, INT nRowType) override;
+  BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo,
+                       LONG nRowNo, INT nColType, INT nRowType) override;
 
   // The base window's operations over the provider.
   int SetLeftOuterColumnCount(int nCount, BOOL bRedraw) override;
@@ -165,17 +166,18 @@ public:
   BOOL ActivateExpandWindow(CSolContentExpandWnd& wndExpand, const RECT& rcClient, DWORD dwFlags) override;
   // A cell's expand window: with a delay the base's timer, without it the cell decides.
   BOOL ShowCellExpand(const GridHitTestRecord& rec, UINT nDelay) override;
-  BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter, RECT& rcInner) override;
-  BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags, BOOL bSelect,
-                    const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;
+  BOOL GetHostCellRect(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, RECT& rcOuter,
+                       RECT& rcInner) override;
+  BOOL OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
+                    BOOL bSelect, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows) override;
 
   // In-place editing. BeginInplaceEdit opens the cell's editor over the editor rectangle (the
   // cell's text part when empty) and runs the editing loop until the editor goes; with
   // bReplace an open editor is replaced and the running loop goes on with the new one.
   using CSolGridBaseWnd::BeginInplaceEdit;
-  virtual BOOL BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
-                                INT nRowType, const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcEditor,
-                                BOOL bReplace);
+  virtual BOOL BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo,
+                                INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
+                                const RECT& rcEditor, BOOL bReplace);
   // Edits a data cell (negative: the focus cell's column or row), scrolled into view first.
   virtual BOOL BeginEditAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, BOOL bReplace);
   BOOL OnReturnKey(UINT nKey) override;
@@ -192,19 +194,21 @@ public:
   BOOL OnInplaceEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolGridCell* pCell,
                                    const GridHitTestRecord& rec) override;
   BOOL OnInplaceEditVerify(HWND hWndEditor, CSolGridCell* pCell, const GridHitTestRecord& rec,
-                           LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew, BOOL bEnd) override;
+                           LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
+                           BOOL bEnd) override;
   void OnCellTextStored(CSolGridCell* pCell) override;
   // Editing ended; a saved text is a changed value.
-  void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec, LPCWSTR lpszText,
-                             BOOL bSaved) override;
+  void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec,
+                             LPCWSTR lpszText, BOOL bSaved) override;
 
   // The loops. A held cell button repeats (timer 651) and clicks when released over itself;
   // a pressed header sorts when released inside and, with bAllowDrag, starts a drag when moved
   // four pixels. Each ends on anything that takes the user elsewhere, and returns at once
   // without touching the grid when a hook destroyed it.
   BOOL TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& rec) override;
-  virtual BOOL TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
-                                   BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder, BOOL bAppend, BOOL bRows);
+  virtual BOOL TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton,
+                                   UINT nKeyFlags, BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder,
+                                   BOOL bAppend, BOOL bRows);
   // The drag of a header cell: an image of the cell follows the pointer and a marker shows
   // where it would land. Only the release of the dragging button drops it (a move, or with
   // grid style ex 0x400 / 0x800 outside the headers a removal); every other end cancels.
@@ -237,5 +241,5 @@ protected:
   DWORD m_dwGridStyleEx;
   CPoint m_ptEdited;
   CPoint m_ptLastEdited = CPoint(-1, -1);  // the cell edited just before, while edits chain
-  CSolContentExpandWnd m_wndDropMarker;     // where a dragged header would land
+  CSolContentExpandWnd m_wndDropMarker;    // where a dragged header would land
 };

@@ -112,8 +112,8 @@ BOOL CSolGridWnd::TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& 
     pCell->SetButtonPressed(part, TRUE);
     ::InvalidateRect(hWnd, &rcPart, TRUE);
     ::UpdateWindow(hWnd);
-    pCell->OnButtonClick(*this, part, r.m_rcOuter, r.m_rcInner, r.m_nVisibleColumn, r.m_nVisibleRow, r.m_nColumn,
-                         r.m_nRow, h, v);
+    pCell->OnButtonClick(*this, part, r.m_rcOuter, r.m_rcInner, r.m_nVisibleColumn, r.m_nVisibleRow,
+                         r.m_nColumn, r.m_nRow, h, v);
     if (!::IsWindow(hWnd)) return TRUE;
     pCell->SetButtonPressed(part, FALSE);
     ::InvalidateRect(hWnd, &rcPart, TRUE);
@@ -129,7 +129,8 @@ BOOL CSolGridWnd::TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& 
   auto classify = [&](const MSG& msg) {
     const UINT m = msg.message;
     if (m == WM_KILLFOCUS) return msg.hwnd == hWnd ? Step::kEnd : Step::kPump;
-    if (EndsEveryLoop(m) || IsPress(m) || m == WM_RBUTTONUP || m == WM_MBUTTONUP || IsKey(m) || IsMenuCommand(msg))
+    if (EndsEveryLoop(m) || IsPress(m) || m == WM_RBUTTONUP || m == WM_MBUTTONUP || IsKey(m) ||
+        IsMenuCommand(msg))
       return Step::kEnd;
     if (m == WM_CAPTURECHANGED) return reinterpret_cast<HWND>(msg.lParam) == hWnd ? Step::kPump : Step::kEnd;
     if (msg.hwnd == hWnd) {
@@ -141,8 +142,8 @@ BOOL CSolGridWnd::TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& 
   };
   auto take = [&](const MSG& msg) {
     if (msg.message == WM_TIMER) {
-      pCell->OnButtonRepeat(*this, part, inside, count++, rcPart, r.m_rcOuter, r.m_rcInner, r.m_nColumn, r.m_nRow,
-                            h, v);
+      pCell->OnButtonRepeat(*this, part, inside, count++, rcPart, r.m_rcOuter, r.m_rcInner, r.m_nColumn,
+                            r.m_nRow, h, v);
       return true;
     }
     const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
@@ -165,8 +166,8 @@ BOOL CSolGridWnd::TrackCellButton(CSolGridCell* pCell, const GridHitTestRecord& 
   if (repeat) ::KillTimer(hWnd, kTimerButtonRepeat);
   if (::GetCapture() == hWnd) ::ReleaseCapture();
   if (click) {
-    pCell->OnButtonClick(*this, part, r.m_rcOuter, r.m_rcInner, r.m_nVisibleColumn, r.m_nVisibleRow, r.m_nColumn,
-                         r.m_nRow, h, v);
+    pCell->OnButtonClick(*this, part, r.m_rcOuter, r.m_rcInner, r.m_nVisibleColumn, r.m_nVisibleRow,
+                         r.m_nColumn, r.m_nRow, h, v);
     if (!::IsWindow(hWnd)) return TRUE;
   }
   pCell->SetButtonPressed(part, FALSE);
@@ -179,9 +180,9 @@ BOOL CSolGridWnd::OnOuterClick(CSolGridCell* pCell, const GridHitTestRecord& rec
   return TrackOuterCellPress(pCell, rec, nButton, nKeyFlags, TRUE, pOrder, bAppend, bRows);
 }
 
-BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags,
-                                      BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder, BOOL bAppend,
-                                      BOOL bRows) {
+BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton,
+                                      UINT nKeyFlags, BOOL bAllowDrag, const CSolGridDataSortOrder* pOrder,
+                                      BOOL bAppend, BOOL bRows) {
   if (!pCell || g_pressSlot || !m_hWnd) return FALSE;
   const HWND hWnd = m_hWnd;
   g_pressSlot = pCell;
@@ -245,7 +246,8 @@ BOOL CSolGridWnd::TrackOuterCellPress(CSolGridCell* pCell, const GridHitTestReco
       if (!::IsWindow(hWnd)) return false;
       if (markers) Redraw();
     }
-    if (bAllowDrag && (std::abs(pt.x - r.m_pt.x) >= distance.cx || std::abs(pt.y - r.m_pt.y) >= distance.cy)) {
+    if (bAllowDrag &&
+        (std::abs(pt.x - r.m_pt.x) >= distance.cx || std::abs(pt.y - r.m_pt.y) >= distance.cy)) {
       dragStarted = true;
       return false;
     }
@@ -278,9 +280,9 @@ HWND CSolGridWnd::CreateCellEditor(CSolGridCell* pCell, const GridHitTestRecord&
   if (!pCell || !m_hWnd) return nullptr;
   if (HWND hWnd = CreateInplaceEditor(pCell, rec, nLastEditedColNo, nLastEditedRowNo)) return hWnd;
   try {
-    auto* editor = new CSolGridInplaceEdit(*this, *pCell, rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn,
-                                           rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), rec.m_rcOuter,
-                                           rec.m_rcInner, rec.m_rcPart, nLastEditedColNo, nLastEditedRowNo);
+    auto* editor = new CSolGridInplaceEdit(
+        *this, *pCell, rec.m_nVisibleColumn, rec.m_nVisibleRow, rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(),
+        rec.GetVertSide(), rec.m_rcOuter, rec.m_rcInner, rec.m_rcPart, nLastEditedColNo, nLastEditedRowNo);
     // A failed creation has deleted the editor.
     if (!editor->Create()) return nullptr;
     return editor->m_hWnd;
@@ -295,10 +297,12 @@ BOOL CSolGridWnd::OnInplaceEditorMessage(LRESULT&, UINT, WPARAM, LPARAM, HWND, C
   return FALSE;
 }
 
-BOOL CSolGridWnd::OnInplaceEditorPreTranslate(MSG&, HWND, CSolGridCell*, const GridHitTestRecord&) { return FALSE; }
+BOOL CSolGridWnd::OnInplaceEditorPreTranslate(MSG&, HWND, CSolGridCell*, const GridHitTestRecord&) {
+  return FALSE;
+}
 
-BOOL CSolGridWnd::OnInplaceEditVerify(HWND, CSolGridCell*, const GridHitTestRecord&, LPCWSTR, LPCWSTR, CString&,
-                                      BOOL) {
+BOOL CSolGridWnd::OnInplaceEditVerify(HWND, CSolGridCell*, const GridHitTestRecord&, LPCWSTR, LPCWSTR,
+                                      CString&, BOOL) {
   return FALSE;
 }
 
@@ -314,10 +318,11 @@ void CSolGridWnd::OnCellTextStored(CSolGridCell*) {
   if (focus.y >= 0) EnsureRowVisible(focus.y, TRUE);
 }
 
-void CSolGridWnd::OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec, LPCWSTR,
-                                        BOOL bSaved) {
+void CSolGridWnd::OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec,
+                                        LPCWSTR, BOOL bSaved) {
   m_ptLastEdited = CPoint(rec.m_nColumn, rec.m_nRow);
-  if (bSaved) OnCellValueChanged(pCell, rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), hWndEditor);
+  if (bSaved)
+    OnCellValueChanged(pCell, rec.m_nColumn, rec.m_nRow, rec.GetHorzSide(), rec.GetVertSide(), hWndEditor);
 }
 
 BOOL CSolGridWnd::BeginEditAt(LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, BOOL bReplace) {
@@ -339,9 +344,9 @@ BOOL CSolGridWnd::OnReturnKey(UINT nKey) {
   return TRUE;
 }
 
-BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
-                                   INT nRowType, const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcEditor,
-                                   BOOL bReplace) {
+BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo,
+                                   INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
+                                   const RECT& rcEditor, BOOL bReplace) {
   if (!m_hWnd) return FALSE;
   const HWND hWnd = m_hWnd;
   // An editor still open is replaced or refuses; an editor that has just gone while its loop
@@ -365,8 +370,8 @@ BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG 
     RECT parts[9];
     const CSize icon = cell->GetIconSize();
     const DWORD area = DWORD(rules::GridAreaCodeOf(nColType, nRowType));
-    const CSize check = cell->GetCheckSize(this, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
-                                           nRowType, area);
+    const CSize check =
+        cell->GetCheckSize(this, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, area);
     cell->CalcLayout(cell->GetStyle(), parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6],
                      parts[7], parts[8], icon, check, *this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo,
                      nColType, nRowType, rcCellExtra, rcCell, rcCell, area,
@@ -415,13 +420,15 @@ BOOL CSolGridWnd::BeginInplaceEdit(LONG nVisibleColNo, LONG nVisibleRowNo, LONG 
       if (msg.hwnd == current) return Step::kPump;
       return msg.hwnd == hWnd ? Step::kDrop : Step::kDropAndEnd;
     }
-    if (m == WM_CAPTURECHANGED) return reinterpret_cast<HWND>(msg.lParam) == current ? Step::kPump : Step::kEnd;
+    if (m == WM_CAPTURECHANGED)
+      return reinterpret_cast<HWND>(msg.lParam) == current ? Step::kPump : Step::kEnd;
     return Step::kPump;
   };
   auto idle = [&](LONG count) {
     return g_editSlot && m_hWndEditor && g_editSlot->OnEditorIdle(m_hWndEditor, *this, count);
   };
-  RunLoop(alive, classify, [](const MSG&) { return true; }, idle);
+  RunLoop(
+      alive, classify, [](const MSG&) { return true; }, idle);
   g_editSlot = nullptr;
   if (!::IsWindow(hWnd)) return TRUE;
   m_ptEdited = CPoint(-1, -1);
@@ -448,19 +455,22 @@ void CSolGridWnd::PaintDraggedCell(CDC& dc, LONG nVisibleColNo, LONG nVisibleRow
   const int h = rules::GridAreaHorzSide(int(dwAreaFlags)), v = rules::GridAreaVertSide(int(dwAreaFlags));
   const CRect rc(rcItem);
   CSolGridCell* cell = GetCellAt(nColNo, nRowNo, h, v, nullptr, TRUE, TRUE);
-  if (!cell || !cell->PaintBackground(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc, rc,
-                                      dwAreaFlags, 0x200))
-    CSolGridBaseWnd::PaintCell(dc, int(nVisibleColNo), int(nVisibleRowNo), int(nColNo), int(nRowNo), rc, rc, rc,
-                               int(dwAreaFlags), 0);
-  if (cell) cell->Paint(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc, rc, dwAreaFlags, 0x200);
+  if (!cell || !cell->PaintBackground(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc,
+                                      rc, dwAreaFlags, 0x200))
+    CSolGridBaseWnd::PaintCell(dc, int(nVisibleColNo), int(nVisibleRowNo), int(nColNo), int(nRowNo), rc, rc,
+                               rc, int(dwAreaFlags), 0);
+  if (cell)
+    cell->Paint(*this, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, h, v, rc, rc, rc, dwAreaFlags,
+                0x200);
   ::RestoreDC(dc.GetSafeHdc(), saved);
 }
 
 BOOL CSolGridWnd::PaintExpandWindow(WPARAM wParam) {
   auto* request = reinterpret_cast<CSolContentExpandPaintRequest*>(wParam);
   if (request && request->m_pDC && !m_drag.IsEmpty()) {
-    PaintDraggedCell(*request->m_pDC, m_drag.m_nVisibleColumn, m_drag.m_nVisibleRow, m_drag.m_nColumn, m_drag.m_nRow,
-                     request->m_rcItem, DWORD(rules::GridAreaCodeOf(m_drag.GetHorzSide(), m_drag.GetVertSide())));
+    PaintDraggedCell(*request->m_pDC, m_drag.m_nVisibleColumn, m_drag.m_nVisibleRow, m_drag.m_nColumn,
+                     m_drag.m_nRow, request->m_rcItem,
+                     DWORD(rules::GridAreaCodeOf(m_drag.GetHorzSide(), m_drag.GetVertSide())));
     return TRUE;
   }
   // Otherwise the expand window shows the hovered cell's content.
@@ -470,7 +480,8 @@ BOOL CSolGridWnd::PaintExpandWindow(WPARAM wParam) {
   return CSolGridBaseWnd::PaintExpandWindow(wParam);
 }
 
-BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton, UINT nKeyFlags) {
+BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& rec, INT nButton,
+                                UINT nKeyFlags) {
   if (!pCell || g_dragSlot || !m_hWnd) return FALSE;
   const HWND hWnd = m_hWnd;
   if (pCell->OnOuterDragStart(*this, rec, nButton, nKeyFlags)) return TRUE;
@@ -519,16 +530,19 @@ BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& re
     } else {
       over = Over::kTarget;
       const bool farHalf = (target.m_nFlags & rules::kGridHitFarHalf) != 0;
-      movesNothing = rules::GridDropMovesNothing(dragged, rowHeader ? target.m_nRow : target.m_nColumn, farHalf);
+      movesNothing =
+          rules::GridDropMovesNothing(dragged, rowHeader ? target.m_nRow : target.m_nColumn, farHalf);
       if (movesNothing) {
         if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
       } else {
         const CRect& t = target.m_rcInner;
-        CRect line = rowHeader ? CRect(t.left, farHalf ? t.bottom : t.top, t.right, farHalf ? t.bottom : t.top)
-                               : CRect(farHalf ? t.right : t.left, t.top, farHalf ? t.right : t.left, t.bottom);
+        CRect line = rowHeader
+                         ? CRect(t.left, farHalf ? t.bottom : t.top, t.right, farHalf ? t.bottom : t.top)
+                         : CRect(farHalf ? t.right : t.left, t.top, farHalf ? t.right : t.left, t.bottom);
         m_wndDropMarker.Activate(line, this, 0x3EFF11F);
         if (m_wndDropMarker.m_hWnd)
-          ::SetWindowPos(m_wndDropMarker.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+          ::SetWindowPos(m_wndDropMarker.m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
       }
       ::SetCursor(m_hCursorDropAllowed);
     }
@@ -558,9 +572,9 @@ BOOL CSolGridWnd::DragOuterCell(CSolGridCell* pCell, const GridHitTestRecord& re
   if (m_wndDropMarker.m_hWnd) m_wndDropMarker.Deactivate();
   if (::GetCapture() == hWnd) ::ReleaseCapture();
   m_drag.Reset();
-  const rules::GridDropAction action =
-      rules::GridDragOutcome(released ? rules::GridDragEnd::kRelease : rules::GridDragEnd::kEscape,
-                             over != Over::kOutside, over != Over::kTarget || movesNothing, rowHeader, m_dwGridStyleEx);
+  const rules::GridDropAction action = rules::GridDragOutcome(
+      released ? rules::GridDragEnd::kRelease : rules::GridDragEnd::kEscape, over != Over::kOutside,
+      over != Over::kTarget || movesNothing, rowHeader, m_dwGridStyleEx);
   if (action == rules::GridDropAction::kMove)
     OnOuterCellDropped(r, target);
   else if (action == rules::GridDropAction::kRemove)

@@ -257,7 +257,8 @@ BOOL CImageList::Write(CArchive* pArchive)
     BOOL ok = ::ImageList_Write(m_hImageList, stream);
     HGLOBAL memory = nullptr;
     STATSTG stat = {};
-    if (ok && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(::GetHGlobalFromStream(stream, &memory))) {
+    if (ok && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+        SUCCEEDED(::GetHGlobalFromStream(stream, &memory))) {
         const void* data = ::GlobalLock(memory);
         if (data)
             pArchive->Write(data, UINT(stat.cbSize.QuadPart));

@@ -12,9 +12,9 @@
 namespace kv::mfc {
 
 enum class ImageListFormStatus {
-  kOk,
-  kTruncated,  // the data ends inside the form
-  kBadHeader,  // a header the system must not see
+    kOk,
+    kTruncated,  // the data ends inside the form
+    kBadHeader,  // a header the system must not see
 };
 
 constexpr size_t kImageListHeaderBytes = 28;
@@ -24,11 +24,12 @@ constexpr uint32_t kImageListMaxImageSize = 256;
 constexpr uint32_t kBitmapMaxSide = 32768;
 constexpr uint64_t kBitmapMaxBytes = 64u << 20;
 
-struct ImageListHeader {
-  uint16_t version = 0;
-  uint16_t current = 0, maximum = 0, grow = 0, cx = 0, cy = 0;
-  uint16_t flags = 0;
-  bool mask() const { return (flags & 0x1) != 0; }
+struct ImageListHeader
+{
+    uint16_t version = 0;
+    uint16_t current = 0, maximum = 0, grow = 0, cx = 0, cy = 0;
+    uint16_t flags = 0;
+    bool mask() const { return (flags & 0x1) != 0; }
 };
 
 // The header: magic "IL", version 0x101 or 0x600, counts within kImageListMaxImages (the

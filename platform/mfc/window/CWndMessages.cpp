@@ -391,7 +391,6 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
     return reinterpret_cast<HBRUSH>(Default());
 }
 
-
 // ---- command user interface --------------------------------------------------------
 
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)

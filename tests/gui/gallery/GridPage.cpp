@@ -63,18 +63,20 @@ public:
 
   afx_msg int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    m_status.Create(L"", WS_CHILD | WS_VISIBLE,
-                    CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20, kGridTop + kGridHeight + 26), this,
-                    kStatusId);
+    m_status.Create(
+        L"", WS_CHILD | WS_VISIBLE,
+        CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20, kGridTop + kGridHeight + 26), this,
+        kStatusId);
     m_status.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
     m_grid.m_pStatus = &m_status;
-    if (!m_grid.Create(this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight), kGridId,
-                       rules::kGridSelectCells | 0x000A,
-                       WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP))
+    if (!m_grid.Create(
+            this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight), kGridId,
+            rules::kGridSelectCells | 0x000A,
+            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP))
       return -1;
     m_grid.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-    m_grid.ModifyGridStyle(CSolGridWnd::kSortTop | CSolGridWnd::kEditorHorzArrows | CSolGridWnd::kEditorVertArrows,
-                           0, FALSE);
+    m_grid.ModifyGridStyle(
+        CSolGridWnd::kSortTop | CSolGridWnd::kEditorHorzArrows | CSolGridWnd::kEditorVertArrows, 0, FALSE);
     m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 1);
     for (LPCWSTR icon : {IDI_APPLICATION, IDI_INFORMATION, IDI_WARNING})
       m_images.Add(::LoadIconW(nullptr, icon));
@@ -82,8 +84,8 @@ public:
     m_grid.SetTopOuterRowCount(1, FALSE);
     m_grid.SetLeftOuterColumnCount(1, FALSE);
     m_grid.SetOuterColumnExtent(TRUE, 0, 40);
-    static const wchar_t* const kNames[kColumns] = {L"Text",    L"Check", L"Labels",  L"Combo", L"Integer",
-                                                    L"Real",    L"Date",  L"Boolean", L"Fixed"};
+    static const wchar_t* const kNames[kColumns] = {L"Text", L"Check", L"Labels",  L"Combo", L"Integer",
+                                                    L"Real", L"Date",  L"Boolean", L"Fixed"};
     for (int c = 0; c < kColumns; ++c) {
       CSolGridCell* header = m_grid.GetCell(c, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE);
       if (!header) continue;
@@ -101,7 +103,8 @@ public:
 
   // One row's cells: a new cell of each kind, values from the sequence.
   void FillRow(int r, Sequence& seq) {
-    static const wchar_t* const kWords[] = {L"pear", L"apple", L"fig", L"plum", L"kiwi", L"date", L"lime", L"quince"};
+    static const wchar_t* const kWords[] = {L"pear", L"apple", L"fig",  L"plum",
+                                            L"kiwi", L"date",  L"lime", L"quince"};
     auto cell = [&](int c, CRuntimeClass* pClass) { return m_grid.GetCellAt(c, r, 0, 0, pClass, TRUE); };
     cell(kText, RUNTIME_CLASS(CSolGridCellString))->SetText(kWords[seq.Next(8)], 0);
     auto* check = static_cast<CSolGridCellBool*>(cell(kCheck, RUNTIME_CLASS(CSolGridCellBool)));
@@ -227,8 +230,8 @@ public:
         return TRUE;
       case kDropRemovesCommand: {
         const bool on = (m_grid.GetGridStyleEx() & CSolGridWnd::kDropOutsideRemovesColumn) != 0;
-        m_grid.ModifyGridStyleEx(on ? 0 : CSolGridWnd::kDropOutsideRemovesColumn, CSolGridWnd::kDropOutsideRemovesColumn,
-                                 FALSE);
+        m_grid.ModifyGridStyleEx(on ? 0 : CSolGridWnd::kDropOutsideRemovesColumn,
+                                 CSolGridWnd::kDropOutsideRemovesColumn, FALSE);
         ::CheckMenuItem(m_hMenu, kDropRemovesCommand, MF_BYCOMMAND | (on ? MF_UNCHECKED : MF_CHECKED));
         return TRUE;
       }

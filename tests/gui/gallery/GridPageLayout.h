@@ -8,21 +8,21 @@ constexpr unsigned kGridId = 0x7601;
 constexpr unsigned kStatusId = 0x7602;
 
 // Menu commands.
-constexpr unsigned kSaveCommand = 0x7610;       // the data cells into the --grid-file archive
-constexpr unsigned kLoadCommand = 0x7611;       // and back
+constexpr unsigned kSaveCommand = 0x7610;         // the data cells into the --grid-file archive
+constexpr unsigned kLoadCommand = 0x7611;         // and back
 constexpr unsigned kDropRemovesCommand = 0x7612;  // a header dropped outside removes its column
 
 // The columns, one of every kind.
 enum Column {
   kText,
-  kCheck,      // Bool with a check box and no labels
-  kLabels,     // Bool with its labels and list
-  kCombo,      // combo box with images and spin buttons
-  kInteger,    // Variant VT_I4
-  kReal,       // Variant VT_R8
-  kDate,       // Variant VT_DATE
-  kBoolean,    // Variant VT_BOOL
-  kFixed,      // read only
+  kCheck,    // Bool with a check box and no labels
+  kLabels,   // Bool with its labels and list
+  kCombo,    // combo box with images and spin buttons
+  kInteger,  // Variant VT_I4
+  kReal,     // Variant VT_R8
+  kDate,     // Variant VT_DATE
+  kBoolean,  // Variant VT_BOOL
+  kFixed,    // read only
   kColumns
 };
 

@@ -20,13 +20,15 @@ namespace {
 constexpr int kDataLeft = 40, kDataTop = 24, kRowHeight = 24;
 
 POINT CellCentre(int column, int row) {
-  return POINT{kDataLeft + column * kColumnWidth + kColumnWidth / 2, kDataTop + row * kRowHeight + kRowHeight / 2};
+  return POINT{kDataLeft + column * kColumnWidth + kColumnWidth / 2,
+               kDataTop + row * kRowHeight + kRowHeight / 2};
 }
 
 // The drop-down button at the right end of a cell.
 POINT DropDownButton(int column, int row) {
   const int w = ::GetSystemMetrics(SM_CXVSCROLL);
-  return POINT{kDataLeft + (column + 1) * kColumnWidth - 1 - w / 2, kDataTop + row * kRowHeight + kRowHeight / 2};
+  return POINT{kDataLeft + (column + 1) * kColumnWidth - 1 - w / 2,
+               kDataTop + row * kRowHeight + kRowHeight / 2};
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }

@@ -87,9 +87,10 @@ BOOL CSolGridCellBool::Decrement() {
   return TRUE;
 }
 
-HWND CSolGridCellBool::CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LONG nLastEditedColNo,
-                                    LONG nLastEditedRowNo) {
-  if ((GetStyle() & (kDropDownButton | 0x00010000)) == 0x00010000 && m_strTrue.IsEmpty() && m_strFalse.IsEmpty())
+HWND CSolGridCellBool::CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                                    LONG nLastEditedColNo, LONG nLastEditedRowNo) {
+  if ((GetStyle() & (kDropDownButton | 0x00010000)) == 0x00010000 && m_strTrue.IsEmpty() &&
+      m_strFalse.IsEmpty())
     return nullptr;
   return CSolGridCell::CreateEditor(wndGrid, htInfo, nLastEditedColNo, nLastEditedRowNo);
 }
@@ -112,14 +113,16 @@ BOOL CSolGridCellBool::SetValue(BOOL bValue) {
   return previous;
 }
 
-LPCWSTR CSolGridCellBool::GetLabel(BOOL bValue) const { return bValue ? m_strTrue.GetString() : m_strFalse.GetString(); }
+LPCWSTR CSolGridCellBool::GetLabel(BOOL bValue) const {
+  return bValue ? m_strTrue.GetString() : m_strFalse.GetString();
+}
 
 void CSolGridCellBool::SetLabel(BOOL bValue, LPCWSTR lpszText) {
   (bValue ? m_strTrue : m_strFalse) = lpszText ? lpszText : L"";
 }
 
-void CSolGridCellBool::GetEditorOptions(CSolGridWnd& wndGrid, BOOL& bReadOnly, BOOL& bPassword, COLORREF& clrBack,
-                                        COLORREF&) const {
+void CSolGridCellBool::GetEditorOptions(CSolGridWnd& wndGrid, BOOL& bReadOnly, BOOL& bPassword,
+                                        COLORREF& clrBack, COLORREF&) const {
   bReadOnly = TRUE;
   bPassword = FALSE;
   clrBack = wndGrid.GetColor(COLOR_WINDOW);
@@ -168,7 +171,7 @@ void CSolGridCellBool::GetDropDownListSize(CSize& size, GridDropDownRecord& reco
   const CSize m = GetListItemMargins(none, record);
   const kv::toolkit::IntSize margins{int(m.cx), int(m.cy)};
   const kv::toolkit::IntSize s = kv::toolkit::GridBoolListSize(MeasureListText(m_strTrue),
-                                                              MeasureListText(m_strFalse), margins, margins);
+                                                               MeasureListText(m_strFalse), margins, margins);
   size = CSize(s.cx, s.cy);
 }
 
@@ -183,7 +186,8 @@ BOOL CSolGridCellBool::OnDropDownListInit(CListBox& wndListBox, GridDropDownReco
 BOOL CSolGridCellBool::OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) {
   record.dwState |= 1;
   record.nChosen = wndListBox.GetCurSel();
-  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS) || record.nChosen < 0 || record.nChosen >= wndListBox.GetCount())
+  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS) || record.nChosen < 0 ||
+      record.nChosen >= wndListBox.GetCount())
     return FALSE;
   SetValue(wndListBox.GetItemData(record.nChosen) != 0);
   if (ISolGridCellHost* host = record.pWndGrid ? ISolGridCellHost::Of(*record.pWndGrid) : nullptr) {

@@ -83,8 +83,8 @@ int CSolGridCellColor::Compare(const CSolGridCell& other, DWORD dwStyleMask, DWO
 
 CSize CSolGridCellColor::GetIconSize() const { return CSize(m_nSampleWidth, m_nSampleHeight); }
 
-void CSolGridCellColor::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG, LONG,
-                                  INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
+void CSolGridCellColor::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG,
+                                  LONG, INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
   if (!dc.RectVisible(&rcIcon)) return;
   if (GetStyleEx() & kExNoText) {
     // The question mark: the grid's glyph 7, the toolkit set's 9.
@@ -131,8 +131,8 @@ void CSolGridCellColor::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, con
                                       const RECT& rcCell, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
                                       LONG nRowNo, INT nColType, INT nRowType) {
   if (nButtonType != 1) {
-    CSolGridCell::OnButtonClick(wndGrid, nButtonType, rcCellExtra, rcCell, nVisibleColNo, nVisibleRowNo, nColNo,
-                                nRowNo, nColType, nRowType);
+    CSolGridCell::OnButtonClick(wndGrid, nButtonType, rcCellExtra, rcCell, nVisibleColNo, nVisibleRowNo,
+                                nColNo, nRowNo, nColType, nRowType);
     return;
   }
   const HWND hGrid = wndGrid.m_hWnd;
@@ -144,7 +144,8 @@ void CSolGridCellColor::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, con
     delete popup;
     return;
   }
-  popup->m_nButtonFlags = BYTE(((m_nOptions & kOfferRandom) ? 0x01 : 0) | ((m_nOptions & kOfferDialog) ? 0x02 : 0));
+  popup->m_nButtonFlags =
+      BYTE(((m_nOptions & kOfferRandom) ? 0x01 : 0) | ((m_nOptions & kOfferDialog) ? 0x02 : 0));
   if (m_nOptions & kOfferRandom) {
     popup->m_strDefaultText = L"Random Color";
     popup->m_clrDefault = COLORREF(-100);

@@ -33,8 +33,8 @@ public:
   CSize GetIconSize() const override;
   // The sample in the colour, or with extended style 0x8 the question-mark glyph; a black frame.
   void PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo,
-                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
-                 const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
+                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                 const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
                  DWORD dwHelperPaintFlags) const override;
   // The drop-down button opens the colour popup ("Random Color" and the custom-colour dialog
   // when offered); a chosen colour is stored and the grid told once. Other buttons as the base.

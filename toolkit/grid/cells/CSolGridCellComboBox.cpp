@@ -66,7 +66,8 @@ void CSolGridCellComboBox::Serialize(CArchive& ar) {
     CSolGridCellString::Serialize(ar);
     DWORD count = 0;
     ar >> count;
-    if (!GridComboItemCountFits(count, ar.GetBytesLeft())) AfxThrowArchiveException(CArchiveException::endOfFile);
+    if (!GridComboItemCountFits(count, ar.GetBytesLeft()))
+      AfxThrowArchiveException(CArchiveException::endOfFile);
     items.reserve(count);
     for (DWORD i = 0; i < count; ++i) {
       auto item = std::make_unique<ITEM_INFO>();
@@ -167,8 +168,9 @@ BOOL CSolGridCellComboBox::OnEditorPreTranslate(MSG& msg, HWND hWndEditor, CSolG
   return FALSE;
 }
 
-void CSolGridCellComboBox::OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
-                                            LPCWSTR lpszText, BOOL bSaveChanges) {
+void CSolGridCellComboBox::OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid,
+                                            const GridHitTestRecord& htInfo, LPCWSTR lpszText,
+                                            BOOL bSaveChanges) {
   if (bSaveChanges && m_strText.Compare(lpszText ? lpszText : L"") != 0) SetCurSel(FindItem(lpszText), FALSE);
   CSolGridCellString::OnEditorComplete(hWndEditor, wndGrid, htInfo, lpszText, bSaveChanges);
 }
@@ -184,14 +186,16 @@ CSize CSolGridCellComboBox::GetIconSize() const {
   return CSize(cx, cy);
 }
 
-void CSolGridCellComboBox::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG,
-                                     LONG, INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
+void CSolGridCellComboBox::PaintIcon(CSolCmdIcon*, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG,
+                                     LONG, LONG, INT, INT, const RECT&, const RECT&, const RECT&, DWORD,
+                                     DWORD) const {
   if (!m_pCurItem || !InList(m_pImageList, m_pCurItem->nImageSelected) || !dc.RectVisible(&rcIcon)) return;
   ::ImageList_Draw(m_pImageList->GetSafeHandle(), m_pCurItem->nImageSelected, dc.GetSafeHdc(), rcIcon.left,
                    rcIcon.top, ILD_NORMAL);
 }
 
-void CSolGridCellComboBox::GetItemIcons(INT nIndex, HICON* phNormal, HICON* phThird, HICON* phSelected) const {
+void CSolGridCellComboBox::GetItemIcons(INT nIndex, HICON* phNormal, HICON* phThird,
+                                        HICON* phSelected) const {
   const ITEM_INFO* item = GetItem(nIndex);
   if (!item || !m_pImageList || !m_pImageList->GetSafeHandle()) return;
   const HIMAGELIST list = m_pImageList->GetSafeHandle();

@@ -48,8 +48,8 @@ public:
   // The current item's selected image, and its painting at the icon rectangle's corner.
   CSize GetIconSize() const override;
   void PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo,
-                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
-                 const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
+                 LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                 const RECT& rcCellExtra, const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
                  DWORD dwHelperPaintFlags) const override;
 
   // With the spin option a double click steps forward and saves, Up and Down step backward
@@ -58,8 +58,8 @@ public:
                             const GridHitTestRecord& htInfo) override;
   // A saved text that differs names the current item (case ignored; none when no item has
   // it) before the text is stored.
-  void OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LPCWSTR lpszText,
-                        BOOL bSaveChanges) override;
+  void OnEditorComplete(HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
+                        LPCWSTR lpszText, BOOL bSaveChanges) override;
 
   // The list of the items (texts with their data), the current item selected; a choice makes
   // its item current and its text the cell's.

@@ -145,7 +145,8 @@ HRESULT ReadObject(IStream* pStream, VARTYPE vt, VARIANT& var) {
   if (FAILED(hr) || !pUnknown) return FAILED(hr) ? hr : E_FAIL;
   IPersistStream* pPersist = nullptr;
   IPersistStreamInit* pInit = nullptr;
-  if (SUCCEEDED(pUnknown->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&pPersist))) && pPersist) {
+  if (SUCCEEDED(pUnknown->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&pPersist))) &&
+      pPersist) {
     hr = pPersist->Load(pStream);
     pPersist->Release();
   } else if (SUCCEEDED(pUnknown->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&pInit))) &&
@@ -184,7 +185,8 @@ HRESULT CSolGridCellVariant::WriteValue(IStream* pStream, const VARIANT& var) {
   if (!pStream) return E_POINTER;
   // A text is written as it is: a copy would turn a null text into an empty one.
   if (var.vt == VT_BSTR) return WriteText(pStream, VT_BSTR, var.bstrVal);
-  if (var.vt == (VT_BSTR | VT_BYREF)) return WriteText(pStream, VT_BSTR, var.pbstrVal ? *var.pbstrVal : nullptr);
+  if (var.vt == (VT_BSTR | VT_BYREF))
+    return WriteText(pStream, VT_BSTR, var.pbstrVal ? *var.pbstrVal : nullptr);
   VARIANT value;
   ::VariantInit(&value);
   if (FAILED(::VariantCopyInd(&value, Source(var))) || (value.vt & (VT_ARRAY | VT_VECTOR | VT_BYREF))) {
@@ -325,7 +327,8 @@ void CSolGridCellVariant::GetText(CString& strText) const {
     return;
   }
   if (m_var.vt == (VT_BSTR | VT_BYREF)) {
-    if (m_var.pbstrVal && *m_var.pbstrVal) strText = CString(*m_var.pbstrVal, int(::SysStringLen(*m_var.pbstrVal)));
+    if (m_var.pbstrVal && *m_var.pbstrVal)
+      strText = CString(*m_var.pbstrVal, int(::SysStringLen(*m_var.pbstrVal)));
     return;
   }
   VARIANT text;
@@ -395,8 +398,8 @@ UINT CSolGridCellVariant::GetTextFormat(LONG nVisibleColNo, LONG nVisibleRowNo, 
     format |= DT_VCENTER;
     bVert = FALSE;
   }
-  return format | CSolGridCell::GetTextFormat(nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
-                                              dwAreaFlags, bHorz, bVert, bSingleLine);
+  return format | CSolGridCell::GetTextFormat(nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                                              nRowType, dwAreaFlags, bHorz, bVert, bSingleLine);
 }
 
 BOOL CSolGridCellVariant::CanStep(BOOL bUp) const {

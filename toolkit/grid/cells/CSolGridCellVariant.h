@@ -32,8 +32,9 @@ public:
   void GetText(CString& strText) const override;
   void SetText(LPCWSTR lpszText, DWORD dwFlags = 0) override;
   void GetVariant(VARIANT& var) const override;
-  UINT GetTextFormat(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
-                     DWORD dwAreaFlags, BOOL bHorz, BOOL bVert, BOOL bSingleLine) const override;
+  UINT GetTextFormat(LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                     INT nRowType, DWORD dwAreaFlags, BOOL bHorz, BOOL bVert,
+                     BOOL bSingleLine) const override;
   BOOL CanIncrement() const override;
   BOOL CanDecrement() const override;
   BOOL Increment() override;

@@ -12,9 +12,10 @@
 inline kv::toolkit::IntSize MeasureListText(const CString& text) {
   if (text.IsEmpty()) return {0, 0};
   const HDC hDC = ::GetDC(nullptr);
-  const HFONT font = g_PaintManager.Get()
-                         ? static_cast<HFONT>(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
-                         : nullptr;
+  const HFONT font =
+      g_PaintManager.Get()
+          ? static_cast<HFONT>(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
+          : nullptr;
   const HGDIOBJ old = font ? ::SelectObject(hDC, font) : nullptr;
   RECT rc = {0, 0, 0, 0};
   ::DrawTextW(hDC, text.GetString(), text.GetLength(), &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);

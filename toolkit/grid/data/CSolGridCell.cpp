@@ -375,8 +375,6 @@ UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL b
   return format;
 }
 
-
-
 // Interaction.
 
 void CSolGridCell::OnHover(CSolGridWnd&, const GridHitTestRecord&, BOOL, BOOL) {}
@@ -417,8 +415,6 @@ BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPress
   return exists;
 }
 
-
-
 DWORD CSolGridCell::SetButtonPressed(INT nButtonType, BOOL bPressed) {
   static const DWORD kExists[] = {kEllipsisButton, kDropDownButton, kSpinButtons, kSpinButtons};
   static const DWORD kPressed[] = {kEllipsisPressed, kDropDownPressed, kSpinUpPressed, kSpinDownPressed};
@@ -432,13 +428,11 @@ BOOL CSolGridCell::CanDecrement() const { return FALSE; }
 BOOL CSolGridCell::Increment() { return FALSE; }
 BOOL CSolGridCell::Decrement() { return FALSE; }
 
-
 BOOL CSolGridCell::OnSetCursor(CSolGridWnd&, const GridHitTestRecord&) { return FALSE; }
 
 BOOL CSolGridCell::AccessExtent(INT&, BOOL, INT) { return FALSE; }
 
 BOOL CSolGridCell::AccessExtentSpacing(INT&, BOOL, BOOL) { return FALSE; }
-
 
 // ShowExpandWindow, PaintExpandContent: CSolGridCellPaint.cpp.
 
@@ -468,7 +462,6 @@ WCHAR CSolGridCell::GetPasswordChar(CSolGridWnd&, const GridHitTestRecord&) cons
 
 HRESULT CSolGridCell::ParseText(LPCWSTR lpszText) const { return lpszText ? S_OK : E_INVALIDARG; }
 
-
 // ShowDropDownList, OnDropDownListInit, OnDropDownListSelChange, OnDropDownListSelEnd, DrawListItem,
 // MeasureListItem: CSolGridCellDropDown.cpp.
 
@@ -480,12 +473,7 @@ void CSolGridCell::GetDropDownListSize(CSize& size, GridDropDownRecord&, HWND) c
   size = CSize(150, 100);
 }
 
-
-
-
 BOOL CSolGridCell::OnDropDownListCancel(CListBox&, GridDropDownRecord&) { return FALSE; }
-
-
 
 BOOL CSolGridCell::OnOuterPressBegin(CSolGridWnd&, const GridHitTestRecord&, INT, UINT) { return FALSE; }
 

@@ -161,7 +161,8 @@ public:
                           CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
                           LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
                           const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
-                          DWORD dwHelperPaintFlags, RECT* prcRest = nullptr, INT* pnFocusGlyph = nullptr) const;
+                          DWORD dwHelperPaintFlags, RECT* prcRest = nullptr,
+                          INT* pnFocusGlyph = nullptr) const;
   virtual CRect GetTextMargins(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,
                                INT nRowType) const;
   virtual CRect GetTextPadding(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,

@@ -53,9 +53,10 @@ SIZE MeasureItemText(const CString& text) {
   SIZE size = {0, 0};
   if (text.IsEmpty()) return size;
   const HDC hDC = ::GetDC(nullptr);
-  HFONT font = g_PaintManager.Get()
-                   ? static_cast<HFONT>(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
-                   : nullptr;
+  HFONT font =
+      g_PaintManager.Get()
+          ? static_cast<HFONT>(g_PaintManager->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle())
+          : nullptr;
   const HGDIOBJ old = font ? ::SelectObject(hDC, font) : nullptr;
   RECT rc = {0, 0, 0, 0};
   ::DrawTextW(hDC, text.GetString(), text.GetLength(), &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
@@ -76,7 +77,8 @@ BOOL CSolGridCell::ShowDropDownList(GridDropDownRecord& record) {
   if (!hGrid) return FALSE;
   if (record.nColType == 0 && record.nRowType == 0) {
     const CPoint focus = host->GetHostFocusCell();
-    if (focus.x != record.nColNo || focus.y != record.nRowNo) host->SetHostFocusCell(record.nColNo, record.nRowNo);
+    if (focus.x != record.nColNo || focus.y != record.nRowNo)
+      host->SetHostFocusCell(record.nColNo, record.nRowNo);
     if (!::IsWindow(hGrid)) return TRUE;
   }
   auto* popup = new CSolPopupListBoxMenuWnd(0, record.dwListBoxStyle);
@@ -94,8 +96,8 @@ BOOL CSolGridCell::ShowDropDownList(GridDropDownRecord& record) {
   CSize size(0, 0);
   GetDropDownListSize(size, record, popup->GetSafeHwnd());
   const int margin = g_PaintManager.Get() ? g_PaintManager->GetMenuBorderSize() : 2;
-  popup->m_nControlWidth = kv::toolkit::GridDropDownWidth(int(size.cx), int(record.rcCell.right - record.rcCell.left),
-                                                          margin);
+  popup->m_nControlWidth =
+      kv::toolkit::GridDropDownWidth(int(size.cx), int(record.rcCell.right - record.rcCell.left), margin);
   popup->m_nControlHeight = int(size.cy);
   CRect screen(record.rcCell);
   ::MapWindowPoints(hGrid, nullptr, reinterpret_cast<POINT*>(&screen), 2);
@@ -161,7 +163,8 @@ BOOL CSolGridCell::DrawListItem(CListBox& wndListBox, GridDropDownRecord& record
   return TRUE;
 }
 
-BOOL CSolGridCell::MeasureListItem(CListBox& wndListBox, GridDropDownRecord& record, LPMEASUREITEMSTRUCT pMIS) {
+BOOL CSolGridCell::MeasureListItem(CListBox& wndListBox, GridDropDownRecord& record,
+                                   LPMEASUREITEMSTRUCT pMIS) {
   if (!(wndListBox.GetStyle() & LBS_HASSTRINGS)) return FALSE;
   if (!pMIS) return TRUE;
   CString text;

@@ -52,7 +52,8 @@ BOOL CSolGridCell::OnClick(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo
   const DWORD g = host->GetGridStyle(), e = host->GetGridStyleEx();
   const bool columnHeader = hit.nRowType != 0 && hit.nColType == 0;
   const bool rowHeader = hit.nColType != 0 && hit.nRowType == 0;
-  const bool select = !(GetStyleEx() & kExNoSelectClick) && ((columnHeader && (e & 0x40)) || (rowHeader && (e & 0x100)));
+  const bool select =
+      !(GetStyleEx() & kExNoSelectClick) && ((columnHeader && (e & 0x40)) || (rowHeader && (e & 0x100)));
   bool sort = false, rows = false, add = false;
   if (!(GetStyleEx() & kExNoSortClick)) {
     const bool shift = (nKeyFlags & MK_SHIFT) != 0;
@@ -99,9 +100,9 @@ void CSolGridCell::OnButtonRepeat(CSolGridWnd& wndGrid, INT nButtonType, BOOL bM
   if (HostAlive(host, hWnd)) Invalidate(host, rcCellExtra);
 }
 
-void CSolGridCell::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra, const RECT& rcCell,
-                                 LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
-                                 INT nRowType) {
+void CSolGridCell::OnButtonClick(CSolGridWnd& wndGrid, INT nButtonType, const RECT& rcCellExtra,
+                                 const RECT& rcCell, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
+                                 LONG nRowNo, INT nColType, INT nRowType) {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   if (!host) return;
   const HWND hWnd = HostWindow(host);
@@ -140,8 +141,7 @@ BOOL CSolGridCell::ShowTooltip(CSolGridWnd& wndGrid, const GridHitTestRecord&, C
   CWnd* wnd = host ? host->GetHostWnd() : nullptr;
   if (!wnd || !wndToolTip.GetSafeHwnd()) return FALSE;
   CString text;
-  if (LPCWSTR buffer = GetTextBuffer())
-    text = buffer;
+  if (LPCWSTR buffer = GetTextBuffer()) text = buffer;
   if (text.IsEmpty()) GetText(text);
   if (text.IsEmpty()) {
     wndToolTip.DelTool(wnd, nToolID);
@@ -160,8 +160,8 @@ HWND CSolGridCell::CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& h
   return host ? host->CreateCellEditor(this, htInfo, nLastEditedColNo, nLastEditedRowNo) : nullptr;
 }
 
-BOOL CSolGridCell::OnEditorMessage(LRESULT& lResult, UINT nMessage, WPARAM wParam, LPARAM lParam, HWND hWndEditor,
-                                   CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo) {
+BOOL CSolGridCell::OnEditorMessage(LRESULT& lResult, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                                   HWND hWndEditor, CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo) {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   return host && host->OnInplaceEditorMessage(lResult, nMessage, wParam, lParam, hWndEditor, this, htInfo);
 }
@@ -180,8 +180,8 @@ BOOL CSolGridCell::OnEditorVerifyText(HWND hWndEditor, CSolGridWnd& wndGrid, con
                                       LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
                                       BOOL bEditingLayoutEnd) {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
-  if (host && host->OnInplaceEditVerify(hWndEditor, this, htInfo, lpszTextInitial, lpszTextPrevious, strTextNew,
-                                        bEditingLayoutEnd))
+  if (host && host->OnInplaceEditVerify(hWndEditor, this, htInfo, lpszTextInitial, lpszTextPrevious,
+                                        strTextNew, bEditingLayoutEnd))
     return TRUE;
   if (!bEditingLayoutEnd) return TRUE;
   return ParseText(strTextNew.GetString()) >= 0;

@@ -41,14 +41,16 @@ COLORREF HostColor(ISolGridCellHost* host, int nIndex) {
 
 // The sample every measured height is at least as high as; made once.
 const CString& SampleText() {
-  static const CString sample(L"AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz0123456789;[]{}\\/=+-_*&^%$#@!~");
+  static const CString sample(
+      L"AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz0123456789;[]{}\\/=+-_*&^%$#@!~");
   return sample;
 }
 
 // Selects a font into the context for the lifetime of the object.
 class FontScope {
 public:
-  FontScope(CDC& dc, HFONT hFont) : m_hDC(dc.GetSafeHdc()), m_hOld(hFont ? ::SelectObject(m_hDC, hFont) : nullptr) {}
+  FontScope(CDC& dc, HFONT hFont)
+      : m_hDC(dc.GetSafeHdc()), m_hOld(hFont ? ::SelectObject(m_hDC, hFont) : nullptr) {}
   ~FontScope() {
     if (m_hOld) ::SelectObject(m_hDC, m_hOld);
   }
@@ -62,10 +64,13 @@ private:
 
 void ISolGridCellHost::SetLookup(Lookup pfnLookup) { g_lookup = pfnLookup; }
 
-ISolGridCellHost* ISolGridCellHost::Of(const CSolGridWnd& wndGrid) { return g_lookup ? g_lookup(wndGrid) : nullptr; }
+ISolGridCellHost* ISolGridCellHost::Of(const CSolGridWnd& wndGrid) {
+  return g_lookup ? g_lookup(wndGrid) : nullptr;
+}
 
-BOOL CSolGridCell::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                   const RECT& rcCell, const RECT&, DWORD, DWORD dwHelperPaintFlags) const {
+BOOL CSolGridCell::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LONG, LONG, INT, INT,
+                                   const RECT&, const RECT& rcCell, const RECT&, DWORD,
+                                   DWORD dwHelperPaintFlags) const {
   if (NoArea(rcCell)) return TRUE;
   if (!(dwHelperPaintFlags & 0x200)) return FALSE;
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
@@ -75,10 +80,11 @@ BOOL CSolGridCell::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LO
 }
 
 void CSolGridCell::CalcLayout(DWORD dwCellStyle, RECT& rcCellIcon, RECT& rcCellText, RECT& rcSortArrow,
-                              RECT& rcFocusArrow, RECT& rcCheck, RECT& rcButtonEllipsis, RECT& rcButtonDropdown,
-                              RECT& rcButtonUp, RECT& rcButtonDown, const CSize& sizeIcon, const CSize& sizeCheck,
-                              CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
-                              LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
+                              RECT& rcFocusArrow, RECT& rcCheck, RECT& rcButtonEllipsis,
+                              RECT& rcButtonDropdown, RECT& rcButtonUp, RECT& rcButtonDown,
+                              const CSize& sizeIcon, const CSize& sizeCheck, CSolGridWnd& wndGrid, CDC& dc,
+                              LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                              INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
                               const RECT& rcVisibleRange, DWORD dwAreaFlags, DWORD dwHelperPaintFlags,
                               RECT* prcRest, INT* pnFocusGlyph) const {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
@@ -105,8 +111,8 @@ void CSolGridCell::CalcLayout(DWORD dwCellStyle, RECT& rcCellIcon, RECT& rcCellT
   in.icon = {int(sizeIcon.cx), int(sizeIcon.cy)};
   in.check = {int(sizeCheck.cx), int(sizeCheck.cy)};
   auto width = [&](int button) {
-    return GetButtonWidth(button, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
-                          rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
+    return GetButtonWidth(button, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                          nRowType, rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   };
   in.spinWidth = width(2);
   in.dropDownWidth = width(1);
@@ -129,9 +135,9 @@ void CSolGridCell::CalcLayout(DWORD dwCellStyle, RECT& rcCellIcon, RECT& rcCellT
   if (pnFocusGlyph) *pnFocusGlyph = l.focusGlyph;
 }
 
-INT CSolGridCell::GetButtonWidth(INT nButtonType, CSolGridWnd& wndGrid, CDC&, LONG, LONG, LONG nColNo, LONG nRowNo,
-                                 INT nColType, INT nRowType, const RECT&, const RECT&, const RECT&, DWORD,
-                                 DWORD dwHelperPaintFlags) const {
+INT CSolGridCell::GetButtonWidth(INT nButtonType, CSolGridWnd& wndGrid, CDC&, LONG, LONG, LONG nColNo,
+                                 LONG nRowNo, INT nColType, INT nRowType, const RECT&, const RECT&,
+                                 const RECT&, DWORD, DWORD dwHelperPaintFlags) const {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   if (!host) return 0;
   const CPoint focus = host->GetHostFocusCell();
@@ -141,12 +147,13 @@ INT CSolGridCell::GetButtonWidth(INT nButtonType, CSolGridWnd& wndGrid, CDC&, LO
   ctx.focusCell = ctx.focusColumn && ctx.focusRow;
   ctx.selected = nColType == 0 && nRowType == 0 && host->IsHostCellSelected(int(nColNo), int(nRowNo));
   ctx.paintFlags = dwHelperPaintFlags;
-  return IsGridCellButtonShown(nButtonType, GetStyle(), host->GetGridStyle(), ctx) ? ::GetSystemMetrics(SM_CXVSCROLL)
-                                                                                   : 0;
+  return IsGridCellButtonShown(nButtonType, GetStyle(), host->GetGridStyle(), ctx)
+             ? ::GetSystemMetrics(SM_CXVSCROLL)
+             : 0;
 }
 
-COLORREF CSolGridCell::GetTextColor(const CSolGridWnd& wndGrid, CDC&, LONG, LONG, LONG nColNo, LONG nRowNo, INT,
-                                    INT, const RECT&, const RECT&, const RECT&, DWORD dwAreaFlags,
+COLORREF CSolGridCell::GetTextColor(const CSolGridWnd& wndGrid, CDC&, LONG, LONG, LONG nColNo, LONG nRowNo,
+                                    INT, INT, const RECT&, const RECT&, const RECT&, DWORD dwAreaFlags,
                                     DWORD dwHelperPaintFlags) const {
   if (!(dwHelperPaintFlags & 0x40)) return COLORREF(-1);
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
@@ -160,10 +167,11 @@ COLORREF CSolGridCell::GetTextColor(const CSolGridWnd& wndGrid, CDC&, LONG, LONG
   return COLORREF(-1);
 }
 
-HFONT CSolGridCell::GetCellFont(const CSolGridWnd& wndGrid, LONG, LONG, LONG nColNo, LONG nRowNo, INT nColType,
-                                INT nRowType, DWORD dwAreaFlags) const {
+HFONT CSolGridCell::GetCellFont(const CSolGridWnd& wndGrid, LONG, LONG, LONG nColNo, LONG nRowNo,
+                                INT nColType, INT nRowType, DWORD dwAreaFlags) const {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
-  return host ? host->GetCellFontFor(const_cast<CSolGridCell*>(this), nColNo, nRowNo, nColType, nRowType, dwAreaFlags)
+  return host ? host->GetCellFontFor(const_cast<CSolGridCell*>(this), nColNo, nRowNo, nColType, nRowType,
+                                     dwAreaFlags)
               : nullptr;
 }
 
@@ -171,8 +179,9 @@ namespace {
 
 // The text a cell shows: its number on an outer cell that asks for it, else its buffer, else
 // its text.
-CString ShownText(const CSolGridCell& cell, const CSolGridWnd& wndGrid, LONG nVisibleColNo, LONG nVisibleRowNo,
-                  LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, DWORD dwAreaFlags) {
+CString ShownText(const CSolGridCell& cell, const CSolGridWnd& wndGrid, LONG nVisibleColNo,
+                  LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
+                  DWORD dwAreaFlags) {
   CString text;
   if ((dwAreaFlags & 0x100) && (cell.GetStyle() & CSolGridCell::kNumberText) && (nColType || nRowType)) {
     cell.GetNumberText(text, &wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
@@ -192,11 +201,12 @@ void CSolGridCell::MeasureText(CSize& size, const CSolGridWnd& wndGrid, CDC& dc,
                                DWORD dwAreaFlags) const {
   size = CSize(0, 0);
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
-  HFONT font = GetCellFont(wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, dwAreaFlags);
+  HFONT font =
+      GetCellFont(wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, dwAreaFlags);
   if (!font && host) font = host->GetHostFont();
   FontScope scope(dc, font);
-  const CString text =
-      ShownText(*this, wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, dwAreaFlags);
+  const CString text = ShownText(*this, wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                                 nRowType, dwAreaFlags);
   RECT rc = {0, 0, 0, 0};
   if (!text.IsEmpty()) {
     ::DrawTextW(dc.GetSafeHdc(), text.GetString(), text.GetLength(), &rc, DT_CALCRECT | DT_SINGLELINE);
@@ -209,9 +219,9 @@ void CSolGridCell::MeasureText(CSize& size, const CSolGridWnd& wndGrid, CDC& dc,
   size.cy = std::max<LONG>(size.cy, sample.bottom - sample.top);
 }
 
-void CSolGridCell::PaintSortArrow(const RECT& rcSortArrow, CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LONG, LONG,
-                                  INT nColType, INT nRowType, const RECT&, const RECT&, const RECT&, DWORD,
-                                  DWORD) const {
+void CSolGridCell::PaintSortArrow(const RECT& rcSortArrow, CSolGridWnd& wndGrid, CDC& dc, LONG, LONG, LONG,
+                                  LONG, INT nColType, INT nRowType, const RECT&, const RECT&, const RECT&,
+                                  DWORD, DWORD) const {
   if (!dc.RectVisible(&rcSortArrow) || (nColType == 0 && nRowType == 0) || !(GetStyle() & kSortArrow)) return;
   const bool descending = (GetStyle() & kSortDescending) != 0;
   const int glyph = nColType == 0 ? (descending ? 40 : 39) : (descending ? 42 : 41);
@@ -254,8 +264,8 @@ void CSolGridCell::PaintButton(const RECT& rcButton, INT nButtonType, BOOL bPres
     dc.Draw3dRect(&rcButton, light, shadow);
 }
 
-void CSolGridCell::PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG, LONG,
-                             INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
+void CSolGridCell::PaintIcon(CSolCmdIcon* pIcon, const RECT& rcIcon, CSolGridWnd&, CDC& dc, LONG, LONG, LONG,
+                             LONG, INT, INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {
   if (!pIcon || !dc.RectVisible(&rcIcon)) return;
   pIcon->Paint(dc.GetSafeHdc(), POINT{rcIcon.left, rcIcon.top});
 }
@@ -294,14 +304,14 @@ void CSolGridCell::PaintText(const RECT& rcCellText, CSolGridWnd& wndGrid, CDC& 
   if (!NoArea(rcCellText) && host &&
       host->OnPaintCellText(FALSE, self, dc, rcCellText, nColNo, nRowNo, nColType, nRowType))
     return;
-  const UINT format =
-      GetTextFormat(nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, dwAreaFlags, TRUE, TRUE, TRUE);
-  const CString text =
-      ShownText(*this, wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, dwAreaFlags);
+  const UINT format = GetTextFormat(nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
+                                    dwAreaFlags, TRUE, TRUE, TRUE);
+  const CString text = ShownText(*this, wndGrid, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                                 nRowType, dwAreaFlags);
   if (!text.IsEmpty()) {
-    const COLORREF color = GetTextColor(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
-                                        nRowType, rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags,
-                                        dwHelperPaintFlags);
+    const COLORREF color =
+        GetTextColor(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
+                     rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
     const COLORREF old = color != COLORREF(-1) ? ::SetTextColor(dc.GetSafeHdc(), color) : CLR_INVALID;
     RECT rc = rcCellText;
     ::DrawTextW(dc.GetSafeHdc(), text.GetString(), text.GetLength(), &rc, format);
@@ -315,16 +325,17 @@ void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG
                          const RECT& rcVisibleRange, DWORD dwAreaFlags, DWORD dwHelperPaintFlags) const {
   if (NoArea(rcCell) || !dc.RectVisible(&rcCell)) return;
   const CSize icon = GetIconSize();
-  const CSize check = GetCheckSize(&wndGrid, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
-                                   dwAreaFlags);
+  const CSize check = GetCheckSize(&wndGrid, &dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType,
+                                   nRowType, dwAreaFlags);
   RECT rIcon, rText, rSort, rFocus, rCheck, rEllipsis, rDrop, rUp, rDown;
   INT glyph = -1;
-  CalcLayout(GetStyle(), rIcon, rText, rSort, rFocus, rCheck, rEllipsis, rDrop, rUp, rDown, icon, check, wndGrid, dc,
-             nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra, rcCell, rcVisibleRange,
-             dwAreaFlags, dwHelperPaintFlags, nullptr, &glyph);
+  CalcLayout(GetStyle(), rIcon, rText, rSort, rFocus, rCheck, rEllipsis, rDrop, rUp, rDown, icon, check,
+             wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra,
+             rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags, nullptr, &glyph);
   if (!NoArea(rFocus) && glyph >= 2) {
-    COLORREF color = GetTextColor(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
-                                  rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
+    COLORREF color =
+        GetTextColor(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
+                     rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
     if (color == COLORREF(-1)) color = ::GetTextColor(dc.GetSafeHdc());
     const COLORREF colors[2] = {0, color};
     PaintGlyph(dc, rFocus, glyph - 2, colors);
@@ -336,8 +347,8 @@ void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG
               rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   }
   if (!NoArea(rCheck))
-    PaintCheck(rCheck, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra,
-               rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
+    PaintCheck(rCheck, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
+               rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   const struct {
     const RECT* rc;
     int button;
@@ -355,8 +366,8 @@ void CSolGridCell::Paint(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG
     PaintSortArrow(rSort, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
                    rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   if (!NoArea(rText) && !(GetStyleEx() & kExNoText))
-    PaintText(rText, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra,
-              rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
+    PaintText(rText, wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType,
+              rcCellExtra, rcCell, rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
 }
 
 void CSolGridCell::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL) const {
@@ -376,9 +387,10 @@ void CSolGridCell::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL
   RECT parts[9], restRect = {0, 0, 0, 0};
   INT glyph = -1;
   const RECT range = {hit.nColumn, hit.nRow, hit.nColumn, hit.nRow};
-  CalcLayout(GetStyle(), parts[6], parts[8], parts[4], parts[7], parts[5], parts[0], parts[1], parts[2], parts[3],
-             icon, check, wndGrid, dc, hit.nVisibleColumn, hit.nVisibleRow, hit.nColumn, hit.nRow, hit.nColType,
-             hit.nRowType, hit.rcOuter, hit.rcInner, range, DWORD(hit.nFlags & 0x30F), flags, &restRect, &glyph);
+  CalcLayout(GetStyle(), parts[6], parts[8], parts[4], parts[7], parts[5], parts[0], parts[1], parts[2],
+             parts[3], icon, check, wndGrid, dc, hit.nVisibleColumn, hit.nVisibleRow, hit.nColumn, hit.nRow,
+             hit.nColType, hit.nRowType, hit.rcOuter, hit.rcInner, range, DWORD(hit.nFlags & 0x30F), flags,
+             &restRect, &glyph);
   dc.Detach();
   ::ReleaseDC(hWnd, hDC);
   GridCellLayout layout;
@@ -397,7 +409,8 @@ void CSolGridCell::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL
 }
 
 BOOL CSolGridCell::ShowExpandWindow(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo,
-                                    CSolContentExpandWnd& wndContentExpand, const RECT&, INT nSizeOfExpandShadow) {
+                                    CSolContentExpandWnd& wndContentExpand, const RECT&,
+                                    INT nSizeOfExpandShadow) {
   ISolGridCellHost* host = ISolGridCellHost::Of(wndGrid);
   if (!host || (GetStyleEx() & kExNoText)) return FALSE;
   const GridCellHitInfo hit = host->ReadHit(htInfo);

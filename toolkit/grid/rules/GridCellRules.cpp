@@ -319,8 +319,8 @@ IntSize GridComboListSize(const std::vector<GridListItemMeasure>& items, IntSize
   int width = 0;
   int64_t height = 0;
   for (const GridListItemMeasure& item : items) {
-    const int64_t w = int64_t(item.indent) + std::max(item.normalImage.cx, item.thirdImage.cx) + 2 * int64_t(m.cx) +
-                      item.text.cx + 3;
+    const int64_t w = int64_t(item.indent) + std::max(item.normalImage.cx, item.thirdImage.cx) +
+                      2 * int64_t(m.cx) + item.text.cx + 3;
     width = int(std::clamp<int64_t>(std::max<int64_t>(width, w), 0, 0x7FFF));
   }
   for (const GridListItemMeasure& item : items) {

@@ -98,15 +98,15 @@ struct GridCellLayoutInput {
   bool hasText = false;  // a non-empty text: style 0x300 then keeps the icon at the left
   IntSize focusArrow, icon, check, sortArrow;
   int spinWidth = 0, dropDownWidth = 0, ellipsisWidth = 0;
-  IntRect textMargins;                   // left, top, right, bottom
-  IntRect textPadding{2, 1, 2, 1};       // left, top, right, bottom
+  IntRect textMargins;              // left, top, right, bottom
+  IntRect textPadding{2, 1, 2, 1};  // left, top, right, bottom
 };
 
 // The parts of a cell; an empty part is a zero rectangle at the cell's top-left corner.
 struct GridCellLayout {
   IntRect text, focusArrow, icon, check, sortArrow, spinUp, spinDown, dropDown, ellipsis;
-  IntRect rest;           // what is left of the inner area after the parts were taken
-  int focusGlyph = -1;    // 2 bottom, 3 top, 4 right, 5 left outer cell in the focus line
+  IntRect rest;         // what is left of the inner area after the parts were taken
+  int focusGlyph = -1;  // 2 bottom, 3 top, 4 right, 5 left outer cell in the focus line
 };
 
 // The layout of a cell over its cell rectangle.
@@ -153,9 +153,9 @@ uint32_t GridCellButtonStyleBit(int button);
 
 // Drop-down list sizes. Margins are the cell's list-item margins (mx, my).
 struct GridListItemMeasure {
-  IntSize text;                 // the measured text (0 x 0 without text)
+  IntSize text;  // the measured text (0 x 0 without text)
   IntSize normalImage, thirdImage;
-  int indent = 0;               // pixels
+  int indent = 0;  // pixels
 };
 // The combo-box list: width the largest item (indent + image + 2 mx + text + 3) + 30, at least
 // 50; height the item heights summed while the sum is below 200, at least 15.

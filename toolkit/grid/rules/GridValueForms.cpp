@@ -40,7 +40,7 @@ void AppendLe16(std::vector<uint8_t>& out, uint16_t v) {
 
 // A forward reader that never passes the end.
 class Cursor {
- public:
+public:
   Cursor(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
   size_t pos() const { return m_pos; }
   size_t left() const { return m_size - m_pos; }
@@ -68,7 +68,7 @@ class Cursor {
     return true;
   }
 
- private:
+private:
   const uint8_t* m_data;
   size_t m_size;
   size_t m_pos = 0;

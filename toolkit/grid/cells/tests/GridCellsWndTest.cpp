@@ -62,13 +62,14 @@ struct KindsFixture : ::testing::Test {
       number->ModifyStyle(CSolGridCell::kNumberText, 0);
       const LPCWSTR words[6] = {L"pear", L"apple", L"fig", L"plum", L"kiwi", L"date"};
       grid.GetCellAt(kText, r, 0, 0, RUNTIME_CLASS(CSolGridCellString), TRUE)->SetText(words[r], 0);
-      auto* check = static_cast<CSolGridCellBool*>(grid.GetCellAt(kCheck, r, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
+      auto* check = static_cast<CSolGridCellBool*>(
+          grid.GetCellAt(kCheck, r, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
       check->ModifyStyle(0x10000, CSolGridCell::kDropDownButton);
       check->SetLabel(TRUE, L"");
       check->SetLabel(FALSE, L"");
       check->SetValue(r % 2);
-      auto* labels =
-          static_cast<CSolGridCellBool*>(grid.GetCellAt(kLabels, r, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
+      auto* labels = static_cast<CSolGridCellBool*>(
+          grid.GetCellAt(kLabels, r, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
       labels->SetValue(r % 3 == 0);
       auto* combo = static_cast<CSolGridCellComboBox*>(
           grid.GetCellAt(kCombo, r, 0, 0, RUNTIME_CLASS(CSolGridCellComboBox), TRUE));
@@ -80,8 +81,8 @@ struct KindsFixture : ::testing::Test {
           grid.GetCellAt(kNumber, r, 0, 0, RUNTIME_CLASS(CSolGridCellVariant), TRUE));
       number2->SetVariantType(10 * r, VT_I4);
       number2->ModifyStyle(CSolGridCell::kSpinButtons, 0);
-      auto* color =
-          static_cast<CSolGridCellColor*>(grid.GetCellAt(kColor, r, 0, 0, RUNTIME_CLASS(CSolGridCellColor), TRUE));
+      auto* color = static_cast<CSolGridCellColor*>(
+          grid.GetCellAt(kColor, r, 0, 0, RUNTIME_CLASS(CSolGridCellColor), TRUE));
       color->SetColor(RGB(40 * r, 120, 255 - 40 * r));
       if (r == 5) color->ModifyStyleEx(CSolGridCell::kExNoText, 0);
       CSolGridCell* fixed = grid.GetCellAt(kReadOnly, r, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE);
@@ -102,7 +103,8 @@ struct KindsFixture : ::testing::Test {
   }
   void Shot(const wchar_t* name) {
     kvgui::Image image;
-    if (kvgui::Capture(grid.m_hWnd, true, image)) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/" + name);
+    if (kvgui::Capture(grid.m_hWnd, true, image))
+      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/" + name);
   }
   LRESULT Press(CPoint pt, WPARAM keys = MK_LBUTTON) {
     return grid.SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(pt.x, pt.y));
@@ -203,14 +205,12 @@ TEST_F(KindsFixture, HeaderClicksSortAscendingThenDescending) {
     PumpMessages();
   };
   click(MK_LBUTTON);
-  EXPECT_EQ(Texts(grid, kText),
-            (std::vector<CString>{L"apple", L"date", L"fig", L"kiwi", L"pear", L"plum"}));
+  EXPECT_EQ(Texts(grid, kText), (std::vector<CString>{L"apple", L"date", L"fig", L"kiwi", L"pear", L"plum"}));
   CSolGridCell* cell = grid.GetCell(kText, 0);
   EXPECT_EQ(cell->GetStyle() & 0x300000, 0x100000u);
   Shot(L"grid_cells_sorted_ascending.png");
   click(MK_LBUTTON);
-  EXPECT_EQ(Texts(grid, kText),
-            (std::vector<CString>{L"plum", L"pear", L"kiwi", L"fig", L"date", L"apple"}));
+  EXPECT_EQ(Texts(grid, kText), (std::vector<CString>{L"plum", L"pear", L"kiwi", L"fig", L"date", L"apple"}));
   EXPECT_EQ(cell->GetStyle() & 0x300000, 0x300000u);
   Shot(L"grid_cells_sorted_descending.png");
   // Ctrl-click neither sorts nor selects.
@@ -367,7 +367,9 @@ TEST_F(KindsFixture, AHeaderDroppedOnTheFarHalfMovesItsColumn) {
   ::ClientToScreen(grid.m_hWnd, &b);
   g_pointer = {[a] { kvgui::PointerAt(a); },
                [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
-               [a, b] { kvgui::PointerAt(POINT{(a.x + b.x) / 2, a.y}); },
+               [a, b] {
+                 kvgui::PointerAt(POINT{(a.x + b.x) / 2, a.y});
+               },
                [b] { kvgui::PointerAt(b); },
                [this] {
                  kvgui::Image image;
@@ -390,19 +392,15 @@ TEST_F(KindsFixture, EscapeCancelsAHeaderDragEvenOutsideWithRemoval) {
   POINT a = {from.CenterPoint().x, from.CenterPoint().y}, b = {from.CenterPoint().x, from.bottom + 80};
   ::ClientToScreen(grid.m_hWnd, &a);
   ::ClientToScreen(grid.m_hWnd, &b);
-  g_pointer = {[a] { kvgui::PointerAt(a); },
-               [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
-               [b] { kvgui::PointerAt(b); },
-               [] { kvgui::PressKey(VK_ESCAPE); },
+  g_pointer = {[a] { kvgui::PointerAt(a); }, [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
+               [b] { kvgui::PointerAt(b); }, [] { kvgui::PressKey(VK_ESCAPE); },
                [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
   ::SetTimer(nullptr, 0, 80, NextPointerStep);
   PumpFor(1200);
   EXPECT_EQ(grid.GetColumnCount(), int(kColumns)) << "nothing removed";
   // The same drag released outside removes the column.
-  g_pointer = {[a] { kvgui::PointerAt(a); },
-               [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
-               [b] { kvgui::PointerAt(b); },
-               [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
+  g_pointer = {[a] { kvgui::PointerAt(a); }, [a] { kvgui::PointerAt(a, MOUSEEVENTF_LEFTDOWN); },
+               [b] { kvgui::PointerAt(b); }, [b] { kvgui::PointerAt(b, MOUSEEVENTF_LEFTUP); }};
   ::SetTimer(nullptr, 0, 80, NextPointerStep);
   PumpFor(1200);
   EXPECT_EQ(grid.GetColumnCount(), int(kColumns) - 1);

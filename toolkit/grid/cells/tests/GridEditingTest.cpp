@@ -28,8 +28,8 @@ class EditGrid : public CSolGridWnd {
 public:
   int completions = 0;
   int saved = 0;
-  void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec, LPCWSTR lpszText,
-                             BOOL bSaved) override {
+  void OnInplaceEditComplete(CSolGridCell* pCell, HWND hWndEditor, const GridHitTestRecord& rec,
+                             LPCWSTR lpszText, BOOL bSaved) override {
     ++completions;
     saved += bSaved ? 1 : 0;
     CSolGridWnd::OnInplaceEditComplete(pCell, hWndEditor, rec, lpszText, bSaved);
@@ -45,8 +45,8 @@ public:
                           LPCWSTR lpszTextInitial, LPCWSTR lpszTextPrevious, CString& strTextNew,
                           BOOL bEnd) override {
     if (strTextNew.Find(L"bad") >= 0) return FALSE;
-    return CSolGridCellString::OnEditorVerifyText(hWndEditor, wndGrid, htInfo, lpszTextInitial, lpszTextPrevious,
-                                                  strTextNew, bEnd);
+    return CSolGridCellString::OnEditorVerifyText(hWndEditor, wndGrid, htInfo, lpszTextInitial,
+                                                  lpszTextPrevious, strTextNew, bEnd);
   }
 };
 IMPLEMENT_DYNCREATE(PickyCell, CSolGridCellString)
@@ -189,8 +189,7 @@ TEST_F(EditFixture, ArrowsAtTheEndsMoveEditingToTheNeighbour) {
   grid.ModifyGridStyle(CSolGridWnd::kEditorHorzArrows, 0, FALSE);
   std::pair<DWORD, DWORD> right, left;
   CPoint afterRight, afterLeft;
-  Script({[&] { ::SendMessageW(Editor(), EM_SETSEL, 4, 4); },
-          [&] { Key(VK_RIGHT); },
+  Script({[&] { ::SendMessageW(Editor(), EM_SETSEL, 4, 4); }, [&] { Key(VK_RIGHT); },
           [&] {
             afterRight = grid.GetEditedCell();
             right = Selection();
@@ -260,7 +259,8 @@ TEST_F(EditFixture, EveryEndCompletesTheCellOnce) {
       {"Enter", [](EditFixture& f) { f.Key(VK_RETURN); }, 1},
       {"Escape", [](EditFixture& f) { f.Key(VK_ESCAPE); }, 0},
       {"focus loss", [](EditFixture& f) { f.frame.wnd.SetFocus(); }, 1},
-      {"cancel mode to the editor", [](EditFixture& f) { ::SendMessageW(f.Editor(), WM_CANCELMODE, 0, 0); }, 0},
+      {"cancel mode to the editor", [](EditFixture& f) { ::SendMessageW(f.Editor(), WM_CANCELMODE, 0, 0); },
+       0},
       {"cancel mode to the grid", [](EditFixture& f) { f.grid.SendMessage(WM_CANCELMODE); }, 0},
       {"deactivation", [](EditFixture& f) { ::SendMessageW(f.Editor(), WM_ACTIVATEAPP, FALSE, 0); }, 0},
   };
@@ -277,7 +277,8 @@ TEST_F(EditFixture, EveryEndCompletesTheCellOnce) {
 
 TEST_F(EditFixture, ABoolHookEndsTheEditOnceAndEscapeSaves) {
   grid.SetCellRangeClass(2, 3, RUNTIME_CLASS(CSolGridCellBool), 1, 1, 0, 0, FALSE);
-  auto* cell = static_cast<CSolGridCellBool*>(grid.GetCellAt(2, 3, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
+  auto* cell =
+      static_cast<CSolGridCellBool*>(grid.GetCellAt(2, 3, 0, 0, RUNTIME_CLASS(CSolGridCellBool), TRUE));
   ASSERT_NE(cell, nullptr);
   ASSERT_TRUE(cell->IsKindOf(RUNTIME_CLASS(CSolGridCellBool)));
   cell->SetValue(TRUE);

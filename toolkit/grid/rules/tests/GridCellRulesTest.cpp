@@ -91,7 +91,13 @@ TEST(GridCellLayout, FocusArrowRoomOnlyInTheFocusLineOrWhenReserved) {
     int glyph;
   } cases[] = {
       {"0x8000 off the focus row", kCellFocusArrow, -1, 0, false, {}, -1},
-      {"0x8000 and 0x800 off the focus row", kCellFocusArrow | kCellFocusArrowRoom, -1, 0, false, {87, 1, 99, 19}, -1},
+      {"0x8000 and 0x800 off the focus row",
+       kCellFocusArrow | kCellFocusArrowRoom,
+       -1,
+       0,
+       false,
+       {87, 1, 99, 19},
+       -1},
       {"left column on the focus row", kCellFocusArrow, -1, 0, true, {87, 1, 99, 19}, 5},
       {"right column on the focus row", kCellFocusArrow, 1, 0, true, {1, 1, 13, 19}, 4},
       {"top row on the focus column", kCellFocusArrow, 0, -1, true, {1, 1, 13, 19}, 3},
@@ -103,7 +109,13 @@ TEST(GridCellLayout, FocusArrowRoomOnlyInTheFocusLineOrWhenReserved) {
     GridCellLayoutInput in = DataCell(c.style);
     in.colSide = c.colSide;
     in.rowSide = c.rowSide;
-    in.areaCode = 0x100 | (c.colSide < 0 ? 4 : c.colSide > 0 ? 8 : 0) | (c.rowSide < 0 ? 1 : c.rowSide > 0 ? 2 : 0);
+    in.areaCode = 0x100 |
+                  (c.colSide < 0   ? 4
+                   : c.colSide > 0 ? 8
+                                   : 0) |
+                  (c.rowSide < 0   ? 1
+                   : c.rowSide > 0 ? 2
+                                   : 0);
     in.inFocusLine = c.inFocusLine;
     in.focusArrow = {12, 12};
     const GridCellLayout l = CalcGridCellLayout(in, {0, 0, 100, 20});
@@ -125,9 +137,7 @@ TEST(GridCellLayout, ButtonsFromTheRightEllipsisDropDownThenTheSpinHalves) {
   EXPECT_EQ(l.spinDown, (IntRect{151, 10, 167, 20}));
   EXPECT_EQ(l.text.right, 149);
 
-  const struct {
-    int x, y, button;
-  } hits[] = {{190, 5, 0}, {170, 5, 1}, {160, 3, 2}, {160, 15, 3}};
+  const struct { int x, y, button; } hits[] = {{190, 5, 0}, {170, 5, 1}, {160, 3, 2}, {160, 15, 3}};
   for (const auto& h : hits) {
     const GridCellHit hit = HitTestGridCellLayout(l, h.x, h.y);
     EXPECT_EQ(hit.part, kCellPartButton);
@@ -180,14 +190,14 @@ TEST(GridCellFormat, VariantAlignmentFollowsTheType) {
     uint32_t style;
     uint32_t want;
   } cases[] = {
-      {3, 0, single | kDtRight | kDtVCenter},             // VT_I4
-      {3 | 0x4000, 0, single | kDtRight | kDtVCenter},    // by reference
-      {5 | 0x2000, 0, single | kDtRight | kDtVCenter},    // an array of VT_R8
-      {7, 0, single | kDtCenter | kDtVCenter},            // VT_DATE
-      {11, 0, single | kDtCenter | kDtVCenter},           // VT_BOOL
-      {8, 0, single | kDtVCenter},                        // VT_BSTR
-      {3, 0x1, single | kDtVCenter},                      // explicit left wins
-      {3, 0x13, single | kDtCenter},                      // centre and top as the style says
+      {3, 0, single | kDtRight | kDtVCenter},           // VT_I4
+      {3 | 0x4000, 0, single | kDtRight | kDtVCenter},  // by reference
+      {5 | 0x2000, 0, single | kDtRight | kDtVCenter},  // an array of VT_R8
+      {7, 0, single | kDtCenter | kDtVCenter},          // VT_DATE
+      {11, 0, single | kDtCenter | kDtVCenter},         // VT_BOOL
+      {8, 0, single | kDtVCenter},                      // VT_BSTR
+      {3, 0x1, single | kDtVCenter},                    // explicit left wins
+      {3, 0x13, single | kDtCenter},                    // centre and top as the style says
   };
   for (const Case& c : cases)
     EXPECT_EQ(GridVariantTextFormat(c.style, c.vt, true, true, true), c.want) << c.vt << " " << c.style;
@@ -349,7 +359,8 @@ TEST(GridProviderMapping, ReservedColumnsAndRowsLieAheadOfTheData) {
       {"negative", -1, 0, 0, -1},
       {"past the data", 3, 0, 0, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(GridProviderColumn(r, c.index, c.colSide, c.rowSide, 3), c.column) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(GridProviderColumn(r, c.index, c.colSide, c.rowSide, 3), c.column) << c.name;
   // Rows: top outer row 0 is provider row 0, bottom outer row 1 provider row 2, data row 0 row 3.
   EXPECT_EQ(GridProviderRow(r, 0, 0, -1, 5), 0);
   EXPECT_EQ(GridProviderRow(r, 1, 0, 1, 5), 2);
@@ -430,7 +441,8 @@ TEST(GridHeaderDrop, OnlyTheReleaseApplies) {
       {"release on a target", GridDragEnd::kRelease, true, false, false, 0, GridDropAction::kMove},
       {"release where nothing moves", GridDragEnd::kRelease, true, true, false, 0, GridDropAction::kNone},
       {"release outside, 0x400", GridDragEnd::kRelease, false, false, false, 0x400, GridDropAction::kRemove},
-      {"release outside, no removal", GridDragEnd::kRelease, false, false, false, 0x800, GridDropAction::kNone},
+      {"release outside, no removal", GridDragEnd::kRelease, false, false, false, 0x800,
+       GridDropAction::kNone},
       {"row outside, 0x800", GridDragEnd::kRelease, false, false, true, 0x800, GridDropAction::kRemove},
       {"Escape on a target", GridDragEnd::kEscape, true, false, false, 0, GridDropAction::kNone},
       {"Escape outside, 0x400", GridDragEnd::kEscape, false, false, false, 0x400, GridDropAction::kNone},

@@ -75,7 +75,9 @@ TEST(GridVariantForm, HostileCountsAndObjectsFail) {
       {"count 0 (a null text)", {0x08, 0x00, 0x00, 0x00, 0x00, 0x00}, GridValueStatus::kBadCount},
       {"count 1", {0x08, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, GridValueStatus::kBadCount},
       {"odd count", {0x08, 0x00, 0x03, 0x00, 0x00, 0x00, 0x61, 0x00, 0x00}, GridValueStatus::kBadCount},
-      {"count past the end", {0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x61, 0x00, 0x00, 0x00}, GridValueStatus::kBadCount},
+      {"count past the end",
+       {0x08, 0x00, 0x08, 0x00, 0x00, 0x00, 0x61, 0x00, 0x00, 0x00},
+       GridValueStatus::kBadCount},
       {"huge count", {0x08, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00}, GridValueStatus::kBadCount},
       {"short count", {0x08, 0x00, 0x02, 0x00}, GridValueStatus::kTruncated},
       {"short class id", {0x0D, 0x00, 0x00, 0x00, 0x00}, GridValueStatus::kTruncated},
@@ -102,7 +104,8 @@ TEST(GridVariantForm, HostileCountsAndObjectsFail) {
 }
 
 TEST(GridArchiveString, LengthForms) {
-  for (size_t n : {size_t(0), size_t(3), size_t(0xFE), size_t(0xFF), size_t(0xFFFD), size_t(0xFFFE), size_t(70000)}) {
+  for (size_t n :
+       {size_t(0), size_t(3), size_t(0xFE), size_t(0xFF), size_t(0xFFFD), size_t(0xFFFE), size_t(70000)}) {
     const std::u16string text(n, u'x');
     FormBytes bytes;
     AppendGridArchiveString(bytes, text);
@@ -114,7 +117,8 @@ TEST(GridArchiveString, LengthForms) {
     if (n == 0) EXPECT_EQ(bytes, (FormBytes{0xFF, 0xFE, 0xFF, 0x00}));
     // Cut anywhere, it fails whole.
     if (!bytes.empty()) {
-      EXPECT_EQ(ReadGridArchiveString(bytes.data(), bytes.size() - 1, back, &used), GridValueStatus::kTruncated);
+      EXPECT_EQ(ReadGridArchiveString(bytes.data(), bytes.size() - 1, back, &used),
+                GridValueStatus::kTruncated);
       EXPECT_TRUE(back.empty());
       EXPECT_EQ(used, 0u);
     }
@@ -132,7 +136,8 @@ TEST(GridArchiveString, LengthForms) {
 
 // An image list of two 16 x 16 images in an 8-bit bitmap, with a mask when asked.
 FormBytes ImageListBytes(bool mask, uint16_t bits = 4) {
-  FormBytes b = {'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
+  FormBytes b = {
+      'I', 'L', 0x01, 0x01, 2, 0, 4, 0, 4, 0, 16, 0, 16, 0, 0xFF, 0xFF, 0xFF, 0xFF, uint8_t(mask ? 1 : 0), 0};
   b.insert(b.end(), 8, 0xFF);  // overlays
   auto bitmap = [&](uint16_t bpp) {
     const int32_t width = 64, height = 16;
