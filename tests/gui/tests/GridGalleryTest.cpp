@@ -33,6 +33,32 @@ POINT DropDownButton(int column, int row) {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// A visible list box in a top-level window of the process other than the page: the open list.
+struct ListSearch {
+  DWORD pid;
+  HWND frame;
+  HWND list = nullptr;
+};
+
+BOOL CALLBACK FindListIn(HWND hWnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<ListSearch*>(lParam);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hWnd, &pid);
+  if (pid != search->pid || hWnd == search->frame || !::IsWindowVisible(hWnd)) return TRUE;
+  const HWND list = ::FindWindowExW(hWnd, nullptr, L"ListBox", nullptr);
+  if (list && ::IsWindowVisible(list)) {
+    search->list = list;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND OpenList(DWORD pid, HWND frame) {
+  ListSearch search{pid, frame};
+  ::EnumWindows(FindListIn, reinterpret_cast<LPARAM>(&search));
+  return search.list;
+}
+
 std::wstring TempFile(const wchar_t* name) {
   wchar_t dir[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, dir);
@@ -119,9 +145,11 @@ TEST(GridGallery, SortEditChooseSaveAndLoad) {
 
   // The Bool cell of row 2 chooses in its list.
   ASSERT_TRUE(kvgui::Click(page.grid, DropDownButton(kLabels, 2)));
-  ::Sleep(300);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return OpenList(page.program.Id(), page.frame) != nullptr; }, 5000))
+      << "the list is open";
   EXPECT_TRUE(page.Shot(L"grid-page-list.png"));
   ASSERT_TRUE(kvgui::PressKey(VK_DOWN));
+  ::Sleep(100);
   ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
   EXPECT_TRUE(page.StatusHas(L"changed 2 2: False")) << Narrow(page.Status());
 
