@@ -56,7 +56,8 @@ size_t PrivateBytes() {
   counters.cb = sizeof counters;
   ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                          sizeof counters);
-  return counters.PrivateUsage;
+  // Wine leaves PrivateUsage at 0; the pages in use stand for the memory there.
+  return counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize;
 }
 
 // The list view's texts, answered on request.

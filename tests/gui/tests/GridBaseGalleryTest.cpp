@@ -82,8 +82,7 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   Key(VK_SHIFT, false);
   ASSERT_TRUE(kvgui::Click(page.grid, CellCentre(6, 9)));
   Key(VK_SHIFT, true);
-  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9"))
-      << Narrow(page.Status());
+  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9")) << Narrow(page.Status());
   EXPECT_TRUE(page.Shot(L"grid-base-ranges.png"));
 
   // Column 1 widened by its right edge, the inverted line following the pointer until the
@@ -117,8 +116,7 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,4"));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
-  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6"))
-      << Narrow(page.Status());
+  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6")) << Narrow(page.Status());
   EXPECT_TRUE(page.StatusHas(L"focus 0 6"));
   EXPECT_TRUE(page.Shot(L"grid-base-rows.png"));
 
