@@ -78,6 +78,27 @@ void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+SilentPipe::SilentPipe() {
+  static LONG made = 0;
+  path_ = L"\\\\.\\pipe\\kaviro-silent-clip-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(::InterlockedIncrement(&made));
+  // A few instances: a renderer may open the name more than once.
+  for (int i = 0; i < 4; ++i) {
+    HANDLE pipe = ::CreateNamedPipeW(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) break;
+    instances_.push_back(pipe);
+  }
+}
+
+void SilentPipe::Close() {
+  for (HANDLE pipe : instances_) {
+    ::DisconnectNamedPipe(pipe);
+    ::CloseHandle(pipe);
+  }
+  instances_.clear();
+}
+
 RecordingHost::RecordingHost(int width, int height) {
   static const wchar_t* kClass = [] {
     WNDCLASSW wc = {};
