@@ -456,7 +456,7 @@ bool MP3Object::GetDuration(double* out) {
 
 // The graph's thread posts each of its events here.
 LRESULT MP3Object::OnGraphEvent(WPARAM code, LPARAM) {
-  if (!opened || code != EC_COMPLETE) return 1;
+  if (!opened || static_cast<long>(code) != EC_COMPLETE) return 1;
   bool closes = EndOfMediaCloses(repeatCount, &playCount);
   if (MediaWindowAlive(notifyWindow)) {
     ::PostMessageW(notifyWindow, WM_MEDIA_NOTIFY, kMediaEnded, mediaId);
