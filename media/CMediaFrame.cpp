@@ -243,8 +243,8 @@ void CMediaFrame::EnterFullScreen() {
     if (CFrameWnd* page = savedParent ? CWnd::FromHandle(savedParent)->GetParentFrame() : nullptr)
       page->ShowWindow(SW_HIDE);
   }
-  ::SetWindowLongW(GetSafeHwnd(), GWL_STYLE, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-  ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  ::SetWindowLongW(GetSafeHwnd(), GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+  ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW));
   SetWindowPos(&wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   SetActiveWindow();
   BringWindowToTop();
@@ -263,8 +263,8 @@ void CMediaFrame::LeaveFullScreen() {
     }
     savedParent = nullptr;
   }
-  ::SetWindowLongW(GetSafeHwnd(), GWL_STYLE, savedStyle & ~WS_VISIBLE);
-  ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, savedExStyle);
+  ::SetWindowLongW(GetSafeHwnd(), GWL_STYLE, static_cast<LONG>(savedStyle & ~WS_VISIBLE));
+  ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG>(savedExStyle));
   const CWnd* order = (savedExStyle & WS_EX_TOPMOST) || (savedStyle & WS_CHILD) ? nullptr : &wndNoTopMost;
   SetWindowPos(order, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_SHOWWINDOW | SWP_FRAMECHANGED | (order ? 0 : SWP_NOZORDER));

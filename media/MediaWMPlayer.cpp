@@ -87,10 +87,7 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
     created = made->CreateMediaWindow(parent, WS_CHILD, nullptr);
     backendRect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
   }
-  if (!created) {
-    delete made;
-    return false;
-  }
+  if (!created) return false;  // a frame whose window failed has deleted itself
   frame = made;
   frame->player = this;
   frame->SetNotifyWindow(parent);

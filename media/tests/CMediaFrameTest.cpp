@@ -34,9 +34,9 @@ using Pairs = std::vector<std::pair<int, LPARAM>>;
 
 // A rendition action with two subtitle entries, 200-500 ms and 800-1100 ms; its play record is
 // the frame's.
-class Rendition {
+class RenditionAction {
 public:
-  Rendition() {
+  RenditionAction() {
     PdfFixture pdf;
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -187,7 +187,7 @@ protected:
   }
 
   RecordingHost host;
-  Rendition rendition;
+  RenditionAction rendition;
   MediaPlayParams* record = nullptr;
   CMediaFrame* frame = nullptr;
   HWND window = nullptr;

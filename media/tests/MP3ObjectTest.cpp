@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -114,7 +115,12 @@ TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
     SCOPED_TRACE(testing::Message() << Utf8(name));
     MP3Object clip(host.hwnd(), 0, 0);
     ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
+    const DWORD began = ::GetTickCount();
     EXPECT_FALSE(clip.SetFile(CString(ClipPath(name).c_str())));
+    // Under load Wine's media framework now and then waits for ever inside a cut file's render:
+    // the clip is given up at the bound, as the log says.
+    const DWORD took = ::GetTickCount() - began;
+    if (took >= g_directShowBounds.renderMs) std::printf("[given up] %s after %lu ms\n", Utf8(name).c_str(), took);
     EXPECT_EQ(clip.Play(), 0);
     clip.Seek(1.0, false);
     clip.SetVolume(50);

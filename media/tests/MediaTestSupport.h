@@ -77,6 +77,7 @@ public:
 private:
   std::wstring path_;
   std::vector<HANDLE> instances_;
+  std::vector<OVERLAPPED*> waits_;  // each instance waits for its client
 };
 
 // Ends the media server this process started and waits for it, so that the next start makes a
