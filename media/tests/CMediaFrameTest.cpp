@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiHarness.h"
 #include "MediaTestSupport.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -289,6 +290,12 @@ TEST_F(MediaFrameTest, FullScreenTakesAChildFrameToItsMonitorAndBack) {
   EXPECT_EQ(::GetAncestor(window, GA_PARENT), ::GetDesktopWindow());
   EXPECT_TRUE(frame->InFullScreen());
   EXPECT_FALSE(backend->stretch);
+  // A person sees the monitor black around the clip (here no picture at all).
+  Pump(300);
+  kvgui::Image shot;
+  ASSERT_TRUE(kvgui::Capture(window, true, shot));
+  kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"\\media-frame-full-screen.png");
+  EXPECT_LT(kvgui::MismatchShare(shot, RECT{0, 0, shot.width, shot.height}, kvgui::Rgb(0, 0, 0)), 0.01);
   Send(kMediaLeaveFullScreen);
   EXPECT_EQ(::GetParent(window), host.hwnd());
   const RECT back = ParentRect(), placed = {10, 10, 170, 130};
