@@ -145,7 +145,9 @@ const std::vector<SegmentRange>& CMediaFrame::Segments() {
   return segments;
 }
 
-SegmentPlace CMediaFrame::Place() { return SegmentPlace{&CurrentSegment(*params), &NextSegmentPosition(*params)}; }
+SegmentPlace CMediaFrame::Place() {
+  return SegmentPlace{&CurrentSegment(*params), &NextSegmentPosition(*params)};
+}
 int CMediaFrame::BackendState() { return backend ? backend->GetState() : 0; }
 double CMediaFrame::Position() { return backend ? backend->GetPosition() : 0.0; }
 double CMediaFrame::Rate() { return backend ? backend->GetRate() : 1.0; }
@@ -245,7 +247,8 @@ void CMediaFrame::EnterFullScreen() {
   }
   ::SetWindowLongW(GetSafeHwnd(), GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
   ::SetWindowLongW(GetSafeHwnd(), GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW));
-  SetWindowPos(&wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  SetWindowPos(&wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   SetActiveWindow();
   BringWindowToTop();
 }
@@ -277,7 +280,8 @@ RECT CMediaFrame::PlacedRect() {
   RECT now;
   GetWindowRect(&now);
   if ((GetStyle() & WS_CHILD) != 0)
-    if (HWND parent = ::GetParent(GetSafeHwnd())) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
+    if (HWND parent = ::GetParent(GetSafeHwnd()))
+      ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
   return now;
 }
 

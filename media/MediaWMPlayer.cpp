@@ -102,8 +102,8 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
     frame->SetWindowPos(&CWnd::wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
   } else if (type == 0) {
     // Made at the clip's size first, so that its border (window size minus client size) can be read.
-    frame->SetWindowPos(nullptr, 0, 0, std::max(1, (int)backendRect.right), std::max(1, (int)backendRect.bottom),
-                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    frame->SetWindowPos(nullptr, 0, 0, std::max(1, (int)backendRect.right),
+                        std::max(1, (int)backendRect.bottom), SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     RECT window, client;
     frame->GetWindowRect(&window);
     frame->GetClientRect(&client);

@@ -42,9 +42,10 @@ public:
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
-    pdf.object(10,
-               "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D (clip.mp4) "
-               ">> /TAVRO_SUBTITLES [<< /Range [200 500] >> << /Range [800 1100] >>] >> >>");
+    pdf.object(
+        10,
+        "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D (clip.mp4) "
+        ">> /TAVRO_SUBTITLES [<< /Range [200 500] >> << /Range [800 1100] >>] >> >>");
     file = std::make_unique<TempFile>(pdf.finishClassic("/Root 1 0 R"));
     doc = std::make_unique<PdfDocument>(new ByteString(file->path.c_str()), nullptr);
     PdfObject object, ref;
@@ -183,7 +184,8 @@ protected:
   RECT ParentRect() const {
     RECT r;
     ::GetWindowRect(window, &r);
-    if (HWND parent = ::GetParent(window)) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (HWND parent = ::GetParent(window))
+      ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
   }
 
@@ -251,8 +253,9 @@ TEST_F(MediaFrameTest, SegmentsAreEnteredAndLeftAndASeekIntoAGapWaits) {
   Send(kMediaOpened, 2000);
   backend->StartClock();
   ASSERT_TRUE(PumpUntil([&] { return HostCodes({kMediaSegmentLeft}).size() == 2; }, 6000));
-  EXPECT_EQ(HostCodes({kMediaSegmentEntered, kMediaSegmentLeft, kMediaBeforeSegment}),
-            (std::vector<int>{kMediaSegmentEntered, kMediaSegmentLeft, kMediaSegmentEntered, kMediaSegmentLeft}));
+  EXPECT_EQ(
+      HostCodes({kMediaSegmentEntered, kMediaSegmentLeft, kMediaBeforeSegment}),
+      (std::vector<int>{kMediaSegmentEntered, kMediaSegmentLeft, kMediaSegmentEntered, kMediaSegmentLeft}));
   // Back into the gap before the second segment: the host hears 185, then 193 at its start.
   host.codes.clear();
   backend->Seek(0.65, false);

@@ -55,14 +55,16 @@ int wmain(int argc, wchar_t** argv) {
       const DWORD took = ::GetTickCount() - began;
       std::printf("clip %d: given up after %lu ms\n", i + 1, static_cast<unsigned long>(took));
       if (opened || took < kRenderBoundMs - 100 || took > kRenderBoundMs + 2500) {
-        std::printf("clip %d: %s\n", i + 1, opened ? "the pipe opened as a clip" : "not given up at its bound");
+        std::printf("clip %d: %s\n", i + 1,
+                    opened ? "the pipe opened as a clip" : "not given up at its bound");
         status = 1;
       }
     }
     const DWORD closing = ::GetTickCount();
     delete clip;
     if (::GetTickCount() - closing > 500) {
-      std::printf("closing a given-up clip took %lu ms\n", static_cast<unsigned long>(::GetTickCount() - closing));
+      std::printf("closing a given-up clip took %lu ms\n",
+                  static_cast<unsigned long>(::GetTickCount() - closing));
       status = 1;
     }
   }

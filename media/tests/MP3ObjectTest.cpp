@@ -120,7 +120,8 @@ TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
     // Under load Wine's media framework now and then waits for ever inside a cut file's render:
     // the clip is given up at the bound, as the log says.
     const DWORD took = ::GetTickCount() - began;
-    if (took >= g_directShowBounds.renderMs) std::printf("[given up] %s after %lu ms\n", Utf8(name).c_str(), took);
+    if (took >= g_directShowBounds.renderMs)
+      std::printf("[given up] %s after %lu ms\n", Utf8(name).c_str(), took);
     EXPECT_EQ(clip.Play(), 0);
     clip.Seek(1.0, false);
     clip.SetVolume(50);

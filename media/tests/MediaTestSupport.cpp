@@ -84,8 +84,9 @@ SilentPipe::SilentPipe() {
           std::to_wstring(::InterlockedIncrement(&made));
   // A few instances, each waiting for its client: a renderer may open the name more than once.
   for (int i = 0; i < 4; ++i) {
-    HANDLE pipe = ::CreateNamedPipeW(path_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-                                     PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    HANDLE pipe =
+        ::CreateNamedPipeW(path_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                           PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) break;
     auto* wait = new OVERLAPPED{};
     wait->hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
