@@ -97,6 +97,7 @@ TEST_F(MP3ObjectTest, ARenderThatDoesNotEndIsGivenUp) {
     clip.Close();
     EXPECT_LT(::GetTickCount() - closing, 500u);
   }
+  g_directShowBounds = restore.saved;  // a clip that plays may take its time under load
   {
     MP3Object clip(host.hwnd(), 0, 0);
     ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 5));
