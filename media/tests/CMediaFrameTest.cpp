@@ -17,6 +17,7 @@
 #include "GuiHarness.h"
 #include "MediaTestSupport.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkMedia.h"
@@ -38,13 +39,14 @@ using Pairs = std::vector<std::pair<int, LPARAM>>;
 class RenditionAction {
 public:
   RenditionAction() {
+    createRefCountLock();
     PdfFixture pdf;
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
     pdf.object(
         10,
-        "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D (clip.mp4) "
+        "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D << /F (clip.mp4) >> "
         ">> /TAVRO_SUBTITLES [<< /Range [200 500] >> << /Range [800 1100] >>] >> >>");
     file = std::make_unique<TempFile>(pdf.finishClassic("/Root 1 0 R"));
     doc = std::make_unique<PdfDocument>(new ByteString(file->path.c_str()), nullptr);
@@ -146,7 +148,8 @@ private:
 class MediaFrameTest : public testing::Test {
 protected:
   void SetUp() override {
-    record = rendition.Record();
+    rendition = std::make_unique<RenditionAction>();
+    record = rendition->Record();
     ASSERT_NE(record, nullptr);
     record->annotNum = kId;
     record->windowType = 3;
@@ -190,7 +193,7 @@ protected:
   }
 
   RecordingHost host;
-  RenditionAction rendition;
+  std::unique_ptr<RenditionAction> rendition;
   MediaPlayParams* record = nullptr;
   CMediaFrame* frame = nullptr;
   HWND window = nullptr;
