@@ -6,6 +6,7 @@
 #include <dshow.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,14 @@ DirectShowBounds g_directShowBounds;
 namespace {
 
 std::atomic<int> g_graphThreads{0};
+// Threads given up while still inside a call.
+std::atomic<int> g_stuckThreads{0};
+
+// How long the end of a process waits for given-up threads to finish their call.
+constexpr DWORD kStuckGraceMs = 4000;
+
+// A graph thread's course: running, given up while running, ended.
+enum ThreadPhase : int { kRunning, kGivenUp, kEnded };
 
 template <class T>
 void Release(T*& p) {
@@ -84,6 +93,16 @@ struct Request {
 
 int MP3ObjectGraphThreads() { return g_graphThreads.load(); }
 
+void EndProcessIfRendersStuck(unsigned code) {
+  // A render that was only slow (the first of a process loads the media framework) ends within
+  // moments, and its thread with it: the ordinary exit is then safe.
+  const DWORD began = ::GetTickCount();
+  while (g_stuckThreads.load() > 0 && ::GetTickCount() - began < kStuckGraceMs) ::Sleep(20);
+  if (g_stuckThreads.load() <= 0) return;
+  std::fflush(nullptr);
+  ::TerminateProcess(::GetCurrentProcess(), code);
+}
+
 // What the object and its graph's thread share. The thread holds it until it ends; the object
 // lets go of it when it closes the clip or gives it up.
 struct MP3Object::GraphThread {
@@ -93,6 +112,7 @@ struct MP3Object::GraphThread {
   HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> givenUp{false};
   std::atomic<bool> quit{false};
+  std::atomic<int> phase{kRunning};
   bool madeGraph = false;  // written before made is set
   HWND eventWindow = nullptr;
 
@@ -180,6 +200,7 @@ DWORD WINAPI MP3Object::GraphThread::Main(void* parameter) {
     self->RunRequests(graph);
   }
   if (SUCCEEDED(com)) ::CoUninitialize();
+  if (self->phase.exchange(kEnded) == kGivenUp) --g_stuckThreads;
   --g_graphThreads;
   return 0;
 }
@@ -226,6 +247,8 @@ bool MP3Object::Ask(unsigned long boundMs, Work work, double* number) {
 void MP3Object::GiveUp() {
   if (graph) {
     graph->givenUp = true;
+    int running = kRunning;
+    if (graph->phase.compare_exchange_strong(running, kGivenUp)) ++g_stuckThreads;
     ::SetEvent(graph->wake);
     graph.reset();
   }

@@ -2,9 +2,10 @@
 // clip would: the clip's file is a pipe that never delivers a byte and stays open to the end.
 // Meanwhile another clip opens and plays. The process must end as any other; tools/wine-run
 // fails the run on an unhandled exception, also one during the process's end.
-//   kv_media_stuck_exit [--clips N]
+//   kv_media_stuck_exit [--clips N] | --cut
 // N clips are left rendering (1 by default). Exit status 0 when each was given up within its
-// bound while it still rendered and the other clip played.
+// bound while it still rendered and the other clip played. --cut renders the cut clip instead,
+// until one render is kept inside Wine's media framework.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,6 +27,27 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// Renders the cut clip again and again until Wine's media framework keeps one inside its render
+// (given up after 3 s), then ends as the programs do. Ends with 0 either way; a crash at the end
+// is the failure.
+int StuckOnCut(HWND host, int tries) {
+  const RECT rect = {0, 0, 0, 0};
+  g_directShowBounds.renderMs = 3000;
+  int stuck = 0;
+  for (int i = 0; i < tries && !stuck; ++i) {
+    MP3Object clip(host, 0, 0);
+    if (!clip.Create(host, &rect, 1)) continue;
+    const DWORD began = ::GetTickCount();
+    clip.SetFile(CString(ClipPath(L"cut.mp4").c_str()));
+    if (::GetTickCount() - began >= g_directShowBounds.renderMs) stuck = i + 1;
+  }
+  if (stuck)
+    std::printf("a render kept after %d tries; %d graph thread(s) running\n", stuck, MP3ObjectGraphThreads());
+  else
+    std::printf("no render kept in %d tries\n", tries);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   int stuckClips = 1;
   for (int i = 1; i + 1 < argc; ++i)
@@ -39,8 +61,18 @@ int wmain(int argc, wchar_t** argv) {
   ::RegisterClassW(&wc);
   HWND host = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                 nullptr, wc.hInstance, nullptr);
+  bool cut = false;
+  for (int i = 1; i < argc; ++i) cut = cut || std::wcscmp(argv[i], L"--cut") == 0;
   const RECT rect = {0, 0, 0, 0};
   int status = 0;
+  if (cut) {
+    status = StuckOnCut(host, 200);
+    ::DestroyWindow(host);
+    ::CoUninitialize();
+    std::fflush(stdout);
+    EndProcessIfRendersStuck(static_cast<unsigned>(status));
+    return status;
+  }
   for (int i = 0; i < stuckClips; ++i) {
     // Left open on purpose, to the process's end: its reads never return.
     auto* pipe = new SilentPipe();
@@ -69,6 +101,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   const int stuck = MP3ObjectGraphThreads();
+  g_directShowBounds = DirectShowBounds();  // the clip that plays may take its time under load
 
   bool played = false;
   {
@@ -86,5 +119,6 @@ int wmain(int argc, wchar_t** argv) {
   ::DestroyWindow(host);
   ::CoUninitialize();
   std::fflush(stdout);
+  EndProcessIfRendersStuck(static_cast<unsigned>(status));
   return status;
 }
