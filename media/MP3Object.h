@@ -31,8 +31,8 @@ extern DirectShowBounds g_directShowBounds;
 int MP3ObjectGraphThreads();
 
 // Ends the process at once with the code when a graph thread that was given up is still inside
-// its call after a grace of 4 s; otherwise returns. Under Wine the library teardown of an ordinary exit crashed the
-// process (a segmentation fault after main) while a media framework pipeline was still waiting
+// its call after a grace of 4 s; otherwise returns. Under Wine the library teardown of an ordinary exit
+// crashed the process (a segmentation fault after main) while a media framework pipeline was still waiting
 // inside a render; a process ending this way skips that teardown. Programs call it last, after
 // their own cleanup.
 void EndProcessIfRendersStuck(unsigned code);

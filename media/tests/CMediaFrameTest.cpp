@@ -44,10 +44,10 @@ public:
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
-    pdf.object(
-        10,
-        "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D << /F (clip.mp4) >> "
-        ">> /TAVRO_SUBTITLES [<< /Range [200 500] >> << /Range [800 1100] >>] >> >>");
+    pdf.object(10,
+               "<< /S /Rendition /OP 0 /AN 3 0 R /R << /S /MR /N (clip) /C << /S /MCD /CT (video/mp4) /D << "
+               "/F (clip.mp4) >> "
+               ">> /TAVRO_SUBTITLES [<< /Range [200 500] >> << /Range [800 1100] >>] >> >>");
     file = std::make_unique<TempFile>(pdf.finishClassic("/Root 1 0 R"));
     doc = std::make_unique<PdfDocument>(new ByteString(file->path.c_str()), nullptr);
     PdfObject object, ref;
