@@ -197,14 +197,21 @@ void CMediaFrame::PostToHost(int code, HostValue value) {
 void CMediaFrame::ShowFrameOnce() {
   if (shown) return;
   shown = 1;
-  if (params->windowType != 2 && GetSafeHwnd()) ShowWindow(SW_SHOWNA);
+  if (params->windowType == 2 || !GetSafeHwnd()) return;
+  ShowWindow(SW_SHOWNA);
+  // The back end shows its picture anew now that it can be seen (the media server draws into a
+  // window of its own that follows the back end's).
+  if (backend) backend->Refresh(true);
 }
 
 void CMediaFrame::FitBackendToClient() {
   if (!backend || !GetSafeHwnd()) return;
-  RECT client;
+  RECT client, now;
   GetClientRect(&client);
-  backend->SetRect(&client, false);
+  backend->GetRect(&now);
+  // Only a change is passed on: the media server, given its own size again right after it
+  // opened the clip, drew the picture below the window under Wine.
+  if (!::EqualRect(&client, &now)) backend->SetRect(&client, false);
 }
 
 void CMediaFrame::PostToSelf(int code) {
