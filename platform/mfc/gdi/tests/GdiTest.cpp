@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CMemFile.h"
 
 namespace {
 
@@ -155,6 +159,95 @@ TEST(Gdi, FontsTextAndImageLists)
     EXPECT_TRUE(images.Draw(&c.dc, 1, CPoint(20, 20), ILD_NORMAL));
     EXPECT_EQ(c.dc.GetPixel(25, 25), RGB(0, 128, 0));
     EXPECT_EQ(c.dc.GetPixel(40, 40), RGB(255, 255, 255));
+}
+
+// An archive over a memory file holding the bytes, for loading.
+std::vector<BYTE> ImageListArchiveBytes(CImageList& images)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_TRUE(images.Write(&ar));
+        ar << DWORD(0x5A5A5A5A);  // what follows the list must still be there
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+BOOL ReadImageList(CImageList& images, const std::vector<BYTE>& bytes, DWORD* after = nullptr)
+{
+    CMemFile file;
+    file.Write(bytes.data(), UINT(bytes.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    const BOOL ok = images.Read(&ar);
+    if (ok && after)
+        ar >> *after;
+    return ok;
+}
+
+TEST(Gdi, ImageListsRoundTripThroughAnArchiveAndRefuseDamagedHeaders)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+    CBitmap strip;
+    {
+        MemoryCanvas source;
+        source.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 200));
+        source.dc.FillSolidRect(16, 0, 16, 16, RGB(200, 0, 0));
+        source.dc.SelectObject(source.old);
+        source.old = nullptr;
+        strip.Attach(source.bitmap.Detach());
+    }
+    ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+    const std::vector<BYTE> bytes = ImageListArchiveBytes(images);
+    ASSERT_GT(bytes.size(), 28u + 54u);
+
+    CImageList back;
+    DWORD after = 0;
+    ASSERT_TRUE(ReadImageList(back, bytes, &after));
+    EXPECT_EQ(after, 0x5A5A5A5Au);
+    EXPECT_EQ(back.GetImageCount(), images.GetImageCount());
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(back.GetIconSize(&cx, &cy));
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+    MemoryCanvas c;
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+    EXPECT_TRUE(back.Draw(&c.dc, 1, CPoint(0, 0), ILD_NORMAL));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(200, 0, 0));
+
+    // A damaged header, a cut archive or an image count past the cap loads nothing.
+    struct Damage
+    {
+        const char* name;
+        size_t offset;
+        BYTE value;
+        size_t keep;
+    } damages[] = {
+        {"magic", 0, 'X', 0},
+        {"image size", 10, 0, 0},
+        {"bitmap type", 28, 'X', 0},
+        {"bit count", 28 + 14 + 14, 3, 0},
+        {"bitmap height", 28 + 14 + 11, 0x7F, 0},
+        {"cut", 0, 0, 28 + 54 + 10},
+    };
+    for (const Damage& d : damages) {
+        std::vector<BYTE> damaged = bytes;
+        if (d.keep)
+            damaged.resize(d.keep);
+        else
+            damaged[d.offset] = d.value;
+        CImageList refused;
+        EXPECT_FALSE(ReadImageList(refused, damaged)) << d.name;
+        EXPECT_EQ(refused.GetSafeHandle(), nullptr) << d.name;
+    }
+    CImageList empty;
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_FALSE(empty.Write(&ar));
 }
 
 TEST(Gdi, OwnedHandleCountFollowsAttachDetachAndDelete)
