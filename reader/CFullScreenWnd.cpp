@@ -439,6 +439,8 @@ void CFullScreenWnd::Paint(CDC* dc) {
   GetClientRect(&client);
   // Minimised or squeezed to nothing: no buffer, nothing drawn.
   if (client.IsRectEmpty()) return;
+  // The book's render workers read the scroll position from the view adaptor, never the window.
+  SyncScrollToBook();
   book->SyncCurrentPageToView(client);
   if (stickers) {
     int first = 0, last = -1;

@@ -333,6 +333,24 @@ TEST_F(PageWindow, CommandsFitZoomAndLayouts) {
   Command(32813);  // does nothing in the continuous modes
   EXPECT_EQ(book->GetPageTurnMode(), mode);
   EXPECT_EQ(Update(32842).checked, 1);
+
+  // The zoom-in tool zooms once and leaves the hand; Esc leaves the text tool.
+  Command(32803);
+  Command(32779);
+  const int zoom = window->GetZoomPercent();
+  Command(32826);
+  EXPECT_EQ(window->stack.toolId, 32826);
+  // The tool's band ends at the release waiting in the queue: a click.
+  window->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(window->clientWidth / 2, window->clientHeight / 2));
+  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(window->clientWidth / 2, window->clientHeight / 2));
+  Pump();
+  EXPECT_GT(window->GetZoomPercent(), zoom);
+  EXPECT_EQ(window->stack.toolId, 32842);
+  Command(32840);
+  EXPECT_EQ(window->stack.toolId, 32840);
+  MSG escape = {window->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+  EXPECT_TRUE(window->PreTranslateMessage(&escape));
+  EXPECT_EQ(window->stack.toolId, 32842);
 }
 
 TEST_F(PageWindow, TheSlideShowTurnsStopsAndWraps) {
@@ -366,13 +384,56 @@ TEST_F(PageWindow, PagesAsDrawnAndScrollsThatRepaintOnlyTheStrip) {
 
   window->ZoomTo(200);
   window->UpdateWindow();
-  Pump();
+  book->WaitRenderIdle();
+  Pump(50);
+  window->UpdateWindow();
   if (!window->repaintOnScroll) {
     window->ScrollTo(window->scrollX, window->scrollY + 20);
     window->UpdateWindow();
     EXPECT_EQ(window->lastPaintArea, 20LL * window->clientWidth);
   }
   Shot(L"reader_page_200.png");
+
+  // The hand drags the page with the pointer: the moves and the release wait in the queue.
+  const int fromX = window->scrollX, fromY = window->scrollY;
+  window->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 360));
+  window->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 330));
+  window->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 330));
+  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 400));
+  EXPECT_EQ(window->scrollX, fromX + 100);
+  EXPECT_EQ(window->scrollY, fromY + 70);
+
+  // Windows 6.1 repaints the whole window instead of moving its pixels.
+  book->WaitRenderIdle();
+  Pump(50);
+  window->UpdateWindow();
+  window->repaintOnScroll = true;
+  window->ScrollTo(window->scrollX, window->scrollY + 20);
+  window->UpdateWindow();
+  EXPECT_EQ(window->lastPaintArea, 1LL * window->clientWidth * window->clientHeight);
+  window->repaintOnScroll = false;
+
+  // A modal popup over the reader dims the page to black at alpha 0xB2, and its end undims it.
+  Command(32779);
+  window->SendMessage(kBookNotifyMessage, 198, 0);
+  EXPECT_FALSE(frame->IsWindowEnabled());
+  image = Shot(L"reader_page_dimmed.png");
+  const uint32_t dim = image.At(image.width / 2, image.height / 2);
+  EXPECT_NEAR(int((dim >> 16) & 0xFF), Red(1) * 0x4D / 255, 4);
+  EXPECT_NEAR(int((dim >> 8) & 0xFF), Green(1) * 0x4D / 255, 4);
+  window->SendMessage(kBookNotifyMessage, 197, 0);
+  EXPECT_TRUE(frame->IsWindowEnabled());
+  image = Shot(L"reader_page_undimmed.png");
+  EXPECT_EQ(image.At(image.width / 2, image.height / 2), square);
+
+  // A document that does not open leaves an empty window that still answers.
+  const CString missing = Wide(dir.path("missing.pdf")).c_str();
+  EXPECT_EQ(window->SendMessage(kReaderOpenDocument, 0, reinterpret_cast<LPARAM>(&missing)), 1);
+  EXPECT_FALSE(book->IsOpen());
+  Shot(L"reader_page_closed.png");
+  EXPECT_EQ(window->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), window->scrollX);
+  Command(32786);
+  Command(32772);
 }
 
 TEST_F(PageWindow, TheCornerDragTurnsTheSpreadWithTheCurl) {
