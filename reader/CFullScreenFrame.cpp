@@ -27,6 +27,8 @@ BOOL CFullScreenFrame::Create(CWnd* ownerWnd, CPDFBook* readerBook, LPCWSTR titl
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   pageWindow = new CFullScreenWnd;
+  // The book's properties choose the layers the window makes at its creation.
+  pageWindow->book = book;
   if (!pageWindow->CreatePageWindow(this, client, kPageWindowId)) {
     delete pageWindow;
     pageWindow = nullptr;

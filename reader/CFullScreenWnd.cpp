@@ -167,6 +167,7 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
   }
   dispatch.SetResetting(false);
   firstPaintPosted = 0;
+  relaidPages.clear();
   stack.Attach(book, this);
 
   if (book) {
@@ -428,7 +429,8 @@ void CFullScreenWnd::Paint(CDC* dc) {
       int width = 0, height = 0;
       book->GetPagePixelSize(page, 0, &width, &height);
       const RECT laid = book->GetPageLayoutRect(page);
-      if (width != laid.right - laid.left || height != laid.bottom - laid.top) {
+      // Once a page: a page whose size still differs after it is painted as laid out.
+      if ((width != laid.right - laid.left || height != laid.bottom - laid.top) && relaidPages.insert(page).second) {
         RefreshLayout(-1);
         return;
       }

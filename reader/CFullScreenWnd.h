@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "book/BookHostDispatch.h"
@@ -214,5 +215,7 @@ protected:
 
 private:
   HCURSOR handCursor = nullptr;
+  // Pages of a streaming continuous book relaid for their arrival: each causes one relayout.
+  std::set<int> relaidPages;
   friend class CFSHandTracker;
 };

@@ -354,7 +354,8 @@ void CFullScreenWnd::PositionOverlayButton(CScrollerDlg* button) {
   ClientToScreen(&client);
   CRect own;
   button->GetClientRect(&own);
-  const kv::reader::SkinRect area{client.left, client.top, client.right, client.bottom};
+  const kv::reader::SkinRect area{static_cast<int>(client.left), static_cast<int>(client.top),
+                                  static_cast<int>(client.right), static_cast<int>(client.bottom)};
   const kv::reader::ScrollPoint place =
       kv::reader::OverlayButtonOrigin(button->m_anchor[0], button->m_anchor[1], area, own.Width(), own.Height());
   button->SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

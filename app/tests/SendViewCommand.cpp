@@ -12,8 +12,9 @@
 // "--scroll-home" scrolls the main view to its top-left corner, as its scroll bars would.
 // "--reader" sends the rest of the line to the full-screen reader's frame (the program's visible
 // top-level window with a page window) instead, and "--view" then prints its page window;
-// "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two such points in steps,
-// "--right-click-view PX PY" presses the right button there, "--key VK" presses a key.
+// "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two points of the view given
+// in thousandths of its width and height, in steps; "--right-click-view PX PY" presses the right
+// button at such a point; "--key VK" presses a key.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -133,12 +134,13 @@ HWND FindReader(HWND frame) {
   return search.found;
 }
 
+// A point of the view in thousandths of its client width and height, on the screen.
 POINT ViewPoint(HWND frame, long px, long py) {
   POINT at = {0, 0};
   RECT client;
   HWND view = FindView(frame);
   if (!view || !GetClientRect(view, &client)) return at;
-  at = {client.right * px / 100, client.bottom * py / 100};
+  at = {client.right * px / 1000, client.bottom * py / 1000};
   ClientToScreen(view, &at);
   return at;
 }

@@ -28,6 +28,7 @@
 #include "reader/CFullScreenWnd.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/SkinFiles.h"
+#include "reader/skin/tests/SkinTestFiles.h"
 #include "services/settings/ViewerPreferences.h"
 #include "shell/AppGlobals.h"
 #include "tests/support/GdiObjectCount.h"
@@ -535,6 +536,41 @@ TEST_F(PageWindow, LinksOpenDocumentsAndRefusePrograms) {
   ASSERT_EQ(launcher.shows.size(), 3u);
   EXPECT_EQ(launcher.shows.back(), 3);  // a web page maximised
   EXPECT_EQ(run(4), 0);                 // an unknown named action
+}
+
+TEST_F(PageWindow, TheSkinsPopupButtonsSitWhereTheySayAndSendTheirCommands) {
+  skintest::SkinGlobalsKept kept;
+  skintest::Folder skin;
+  gSkinFolder = skin.path.c_str();
+  const std::string plus = skintest::Bmp(40, 40, 1), next = skintest::Bmp(30, 30, 2);
+  skintest::WriteBytes(skin / skintest::DigestName(plus), plus);
+  skintest::WriteBytes(skin / skintest::DigestName(next), next);
+  const std::string plusName = skintest::Narrow(skintest::DigestName(plus));
+  const std::string nextName = skintest::Narrow(skintest::DigestName(next));
+  // The frame's title names the sub-skin; the third section has no picture and ends the list.
+  skintest::WriteBytes(skin / L"Reader",
+                       "[PopupButton-01]\r\nCmd=ZOOM_IN\r\nImg=" + plusName + "\r\nPos=LB,2,2\r\n"
+                       "[PopupButton-02]\r\nCmd=goto_next\r\nImg=" + nextName + "\r\n"
+                       "[PopupButton-03]\r\nCmd=FIT_TO_PAGE\r\n"
+                       "[PopupButton-04]\r\nCmd=ZOOM_OUT\r\nImg=" + plusName + "\r\nPos=CM\r\n");
+  Open(ColouredBook(4, 600, 800));
+  ASSERT_EQ(window->overlayButtons.size(), 2u);
+  CRect client, zoomIn, nextPage;
+  window->GetClientRect(&client);
+  window->ClientToScreen(&client);
+  window->overlayButtons[0]->GetWindowRect(&zoomIn);
+  window->overlayButtons[1]->GetWindowRect(&nextPage);
+  EXPECT_EQ(zoomIn.left, client.left);  // "LB": the offsets take no part
+  EXPECT_EQ(zoomIn.bottom, client.bottom);
+  EXPECT_EQ(nextPage.right, client.right);  // no "Pos": the top-right corner
+  EXPECT_EQ(nextPage.top, client.top);
+  EXPECT_EQ(window->overlayButtons[1]->m_commandId, 32772);
+
+  const int zoom = window->GetZoomPercent();
+  window->overlayButtons[0]->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  window->overlayButtons[0]->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  EXPECT_GT(window->GetZoomPercent(), zoom);  // "ZOOM_IN" zooms
 }
 
 TEST_F(PageWindow, FiftyWindowsLeaveNoObjectsBehind) {

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pages_as_mutool as pm  # noqa: E402
 
 FULL_SCREEN, FIRST_PAGE, ZOOM_100, FIT_WIDTH = 32800, 32796, 32775, 32823
-SINGLE, TWO_PAGES, ONE_COLUMN, SCROLL_DOWN = 32803, 32804, 32859, 32783
+SINGLE, TWO_PAGES, ONE_COLUMN = 32803, 32804, 32859
 ZOOM_200, NEXT_PAGE, FIT_PAGE = 32778, 32772, 32779
 
 
@@ -35,7 +35,8 @@ def page_steps(prefix, want):
         ("%s-single-fit-width" % prefix, r + (FIT_WIDTH,), 0, want, "width"),
         ("%s-two-pages-fit-page" % prefix, r + (TWO_PAGES, ZOOM_100), 0, want),
         ("%s-two-pages-fit-width" % prefix, r + (FIT_WIDTH,), 0, want, "width"),
-        ("%s-one-column-scrolled" % prefix, r + (ONE_COLUMN, ZOOM_100) + (SCROLL_DOWN,) * 12, 0, want + 1),
+        # The column scrolled on to the next page's top (the next-page command scrolls it).
+        ("%s-one-column-scrolled" % prefix, r + (ONE_COLUMN, ZOOM_100, NEXT_PAGE), 0, want + 1),
     ]
 
 
@@ -84,14 +85,24 @@ def input_session(exe, screens, sender, folder):
         if not view:
             return [("reader-input", False, "no reader window")]
         # The right page's lower corner dragged leftward: a screenshot while the pointer is held.
+        boxes, _ = pm.components(before, False, view[:4])
+        if not boxes:
+            return [("reader-input", False, "no spread on the screen")]
+        x0, y0, x1, y1 = max(boxes, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
+        width, height = view[2] - view[0], view[3] - view[1]
+
+        def thousandths(x, y):
+            return (x - view[0]) * 1000 // width, (y - view[1]) * 1000 // height
+        corner = thousandths(x1 - 22, y1 - 22)
+        far = thousandths(x0 + (x1 - x0) // 8, y0 + (y1 - y0) * 2 // 3)
         mid = {}
 
         def grab_mid():
-            time.sleep(0.7)
+            time.sleep(0.6)
             mid["im"] = pm.shot(os.path.join(screens, "reader-input-mid-drag.png"))
         grabber = threading.Thread(target=grab_mid)
         grabber.start()
-        viewer.send(("--reader", "--drag-view", 74, 77, 10, 60))
+        viewer.send(("--reader", "--drag-view") + corner + far)
         grabber.join()
         after = pm.settled_shot(os.path.join(screens, "reader-input-turned.png"))
         box = view[:4]
@@ -104,14 +115,14 @@ def input_session(exe, screens, sender, folder):
         checks.append(("reader-input-next-button", pixels_differ(after, again, box), "the spread changed"))
         # The hand drags a page at 200 %.
         view = viewer.send(("--reader", SINGLE, ZOOM_200))
-        moved = viewer.send(("--reader", "--drag-view", 60, 60, 40, 40))
+        moved = viewer.send(("--reader", "--drag-view", 600, 600, 400, 400))
         checks.append(("reader-input-hand", bool(view and moved and (moved[4], moved[5]) != (view[4], view[5])),
                        "scroll %s -> %s" % (view and view[4:6], moved and moved[4:6])))
         # The right-click menu's Fit Width (its sixth line, chosen by keys) gives the zoom of the
         # command itself.
         viewer.send(("--reader", ZOOM_100))
         width = viewer.send(("--reader", FIT_WIDTH))
-        viewer.send(("--reader", ZOOM_100, "--right-click-view", 50, 50))
+        viewer.send(("--reader", ZOOM_100, "--right-click-view", 500, 500))
         pm.shot(os.path.join(screens, "reader-input-menu.png"))
         viewer.send(("--reader",) + ("--key", 0x28) * 5 + ("--key", 0x0D))
         fitted = viewer.send(("--reader",))
