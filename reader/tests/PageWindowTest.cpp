@@ -243,6 +243,7 @@ TEST_F(PageWindow, ScrollLimitsAndTheFitABookOpensWith) {
   window->ScrollTo(0, 1 << 30);
   EXPECT_EQ(window->scrollY, laid.cy - 1 - window->clientHeight);
   window->scrollBar = nullptr;
+  bar.DestroyWindow();
 
   // The same position again tells no layer.
   int told = 0;
