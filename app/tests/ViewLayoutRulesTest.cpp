@@ -86,3 +86,36 @@ TEST(ViewLayoutRules, HistoryComparison) {
   moved.zoom = 300;
   EXPECT_FALSE(viewPlaceIsNew(&fitted, moved, 1200, 800));
 }
+
+TEST(FrameRules, SizeLimits) {
+  const FrameSizeLimits limits = frameSizeLimits(1280, 994, 3, 3);
+  EXPECT_EQ(limits.maxPositionX, -3);
+  EXPECT_EQ(limits.maxPositionY, -3);
+  EXPECT_EQ(limits.maxWidth, 1286);
+  EXPECT_EQ(limits.maxHeight, 1000);
+  EXPECT_EQ(limits.minTrackWidth, 400);
+  EXPECT_EQ(limits.minTrackHeight, 600);
+}
+
+TEST(FrameRules, DdeOpenFiles) {
+  const struct {
+    const wchar_t* commands;
+    std::vector<std::wstring> files;
+  } cases[] = {
+      {L"[open(\"C:\\books\\a b.pdf\")]", {L"C:\\books\\a b.pdf"}},
+      {L"[OPEN(\"x.pdf\")][open(\"y.pdf\")]", {L"x.pdf", L"y.pdf"}},
+      {L"[ open ( \"q\"\"uote.pdf\" ) ]", {L"q\"uote.pdf"}},
+      {L"[open(bare.pdf)]", {L"bare.pdf"}},
+      {L"[print(\"x.pdf\")][open(\"y.pdf\")]", {L"y.pdf"}},
+      {L"[open(\"unclosed.pdf)]", {}},
+      {L"[open(\"\")]", {}},
+      {L"[open", {}},
+      {L"no brackets", {}},
+      {L"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kv::app::ddeOpenFiles(c.commands), c.files) << std::wstring(c.commands).size();
+  std::wstring many;
+  for (int i = 0; i < 100; ++i) many += L"[open(\"f.pdf\")]";
+  EXPECT_EQ(kv::app::ddeOpenFiles(many).size(), 64u);
+}

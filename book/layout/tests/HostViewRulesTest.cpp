@@ -49,7 +49,6 @@ TEST(HostViewRules, FitToggleAndZoomSteps) {
       {100, 100, 100, 1}, {150, 120, 80, 0},
   };
   for (const auto& s : steps) EXPECT_EQ(fitModeAfterZoomStep(s.zoom, s.width, s.height), s.fit) << s.zoom;
-
 }
 
 TEST(HostViewRules, ScrollAxisToShow) {
@@ -79,37 +78,4 @@ TEST(HostViewRules, ZoomPercent) {
   EXPECT_EQ(zoomPercentOf(96.48, 96), 101);  // 100.5 rounds up
   EXPECT_EQ(zoomPercentOf(0, 96), 0);
   EXPECT_EQ(zoomPercentOf(96, 0), 0);
-}
-
-TEST(FrameRules, SizeLimits) {
-  const FrameSizeLimits limits = frameSizeLimits(1280, 994, 3, 3);
-  EXPECT_EQ(limits.maxPositionX, -3);
-  EXPECT_EQ(limits.maxPositionY, -3);
-  EXPECT_EQ(limits.maxWidth, 1286);
-  EXPECT_EQ(limits.maxHeight, 1000);
-  EXPECT_EQ(limits.minTrackWidth, 400);
-  EXPECT_EQ(limits.minTrackHeight, 600);
-}
-
-TEST(FrameRules, DdeOpenFiles) {
-  const struct {
-    const wchar_t* commands;
-    std::vector<std::wstring> files;
-  } cases[] = {
-      {L"[open(\"C:\\books\\a b.pdf\")]", {L"C:\\books\\a b.pdf"}},
-      {L"[OPEN(\"x.pdf\")][open(\"y.pdf\")]", {L"x.pdf", L"y.pdf"}},
-      {L"[ open ( \"q\"\"uote.pdf\" ) ]", {L"q\"uote.pdf"}},
-      {L"[open(bare.pdf)]", {L"bare.pdf"}},
-      {L"[print(\"x.pdf\")][open(\"y.pdf\")]", {L"y.pdf"}},
-      {L"[open(\"unclosed.pdf)]", {}},
-      {L"[open(\"\")]", {}},
-      {L"[open", {}},
-      {L"no brackets", {}},
-      {L"", {}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(kv::app::ddeOpenFiles(c.commands), c.files) << std::wstring(c.commands).size();
-  std::wstring many;
-  for (int i = 0; i < 100; ++i) many += L"[open(\"f.pdf\")]";
-  EXPECT_EQ(kv::app::ddeOpenFiles(many).size(), 64u);
 }
