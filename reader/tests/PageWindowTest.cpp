@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <objidl.h>
+
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -35,11 +37,18 @@
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
-namespace {
+// A namespace of its own: the test programs are built as one unit with the other tests.
+namespace pagewindowtest {
 
 class PageWindowTestApp : public CWinApp {
 public:
   PageWindowTestApp() : CWinApp(L"Kaviro Page Window Tests") {}
+  // Message boxes would wait for a reader: they are kept.
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    boxes.push_back(prompt ? prompt : L"");
+    return IDOK;
+  }
+  std::vector<std::wstring> boxes;
 };
 
 void StartGdiplus() {
@@ -203,6 +212,13 @@ protected:
   }
   int FitZoom(int kind) { return book->GetFitZoom(book->GetCurrentPage(), kind); }
   kvgui::Image Shot(const wchar_t* name) {
+    // The pages' images rendered first, as a reader waits for them.
+    for (int round = 0; round < 50 && book && book->IsOpen(); ++round) {
+      book->WaitRenderIdle();
+      Pump();
+      window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      if (book->GetPaintRequestCount() == 0) break;
+    }
     window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     kvgui::Image image;
     EXPECT_TRUE(kvgui::Capture(window->m_hWnd, true, image));
@@ -248,7 +264,7 @@ TEST_F(PageWindow, ScrollLimitsAndTheFitABookOpensWith) {
   // The same position again tells no layer.
   int told = 0;
   window->stack.layers.push_back(new ScrollCountingLayer(&told));
-  window->ScrollTo(window->scrollX - 10, window->scrollY);
+  window->ScrollTo(window->scrollX, window->scrollY - 10);
   EXPECT_EQ(told, 1);
   window->ScrollTo(window->scrollX, window->scrollY);
   EXPECT_EQ(told, 1);
@@ -432,6 +448,7 @@ TEST_F(PageWindow, PagesAsDrawnAndScrollsThatRepaintOnlyTheStrip) {
   const CString missing = Wide(dir.path("missing.pdf")).c_str();
   EXPECT_EQ(window->SendMessage(kReaderOpenDocument, 0, reinterpret_cast<LPARAM>(&missing)), 1);
   EXPECT_FALSE(book->IsOpen());
+  EXPECT_EQ(app.boxes.size(), 1u);  // the book says it could not open the file
   Shot(L"reader_page_closed.png");
   EXPECT_EQ(window->SendMessage(kBookNotifyMessage, kBookQueryScrollX, 0), window->scrollX);
   Command(32786);
@@ -589,4 +606,4 @@ TEST_F(PageWindow, FiftyWindowsLeaveNoObjectsBehind) {
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
 }
 
-}  // namespace
+}  // namespace pagewindowtest
