@@ -59,8 +59,8 @@ BOOL CFullScreenFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
 LRESULT CFullScreenFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // Closing the reader is the owner's work: it destroys this frame and takes the book back.
   const bool escape = message == WM_KEYDOWN && wParam == VK_ESCAPE;
-  const bool closeDocument = message == kBookNotifyMessage && wParam == kBookDocCommand &&
-                             lParam == kDocCommandClose;
+  const bool closeDocument =
+      message == kBookNotifyMessage && wParam == kBookDocCommand && lParam == kDocCommandClose;
   if ((message == WM_CLOSE || escape || closeDocument) && owner && ::IsWindow(owner->m_hWnd)) {
     owner->PostMessage(WM_COMMAND, kCloseReaderCommand, 0);
     return 0;

@@ -70,7 +70,8 @@ CFullScreenWnd::~CFullScreenWnd() {
 }
 
 BOOL CFullScreenWnd::CreatePageWindow(CWnd* parent, const RECT& rect, UINT id) {
-  const wchar_t* windowClass = ::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr);
+  const wchar_t* windowClass =
+      ::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr);
   return CreateEx(0, windowClass, L"", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
@@ -103,13 +104,15 @@ int CFullScreenWnd::OnCreate(LPCREATESTRUCT lpcs) {
   if (owned && owned->GetProperties()) {
     CPropertyMap* properties = owned->GetProperties();
     CString value;
-    if (properties->Lookup(L"EnableAnnotation", value)) enableAnnotation = properties->GetInt(L"EnableAnnotation");
+    if (properties->Lookup(L"EnableAnnotation", value))
+      enableAnnotation = properties->GetInt(L"EnableAnnotation");
     if (properties->Lookup(L"EnableBookmark", value)) enableBookmark = properties->GetInt(L"EnableBookmark");
-    if (properties->Lookup(L"HideContextMenu", value)) hideContextMenu = properties->GetInt(L"HideContextMenu");
+    if (properties->Lookup(L"HideContextMenu", value))
+      hideContextMenu = properties->GetInt(L"HideContextMenu");
   }
   stickers = new CStickerAnimationManager(this, book);
-  stack.layers = CreateReaderLayers(book, this, stickers, enableAnnotation != 0, frameMode >= 1 && frameMode <= 3,
-                                    enableBookmark != 0);
+  stack.layers = CreateReaderLayers(book, this, stickers, enableAnnotation != 0,
+                                    frameMode >= 1 && frameMode <= 3, enableBookmark != 0);
   return 0;
 }
 
@@ -130,7 +133,9 @@ void CFullScreenWnd::OnDestroy() {
 
 bool CFullScreenWnd::IsBookOpen() const { return book && book->IsOpen(); }
 
-bool CFullScreenWnd::IsContinuous() const { return book && kv::book::isContinuousViewMode(book->GetViewMode()); }
+bool CFullScreenWnd::IsContinuous() const {
+  return book && kv::book::isContinuousViewMode(book->GetViewMode());
+}
 
 int CFullScreenWnd::GetZoomPercent() { return IsBookOpen() ? book->CurrentZoom() : 0; }
 
@@ -159,7 +164,8 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
   if (docBackColor != static_cast<COLORREF>(-1))
     backColor = docBackColor;
   else
-    backColor = book ? static_cast<COLORREF>(book->GetBackgroundColor()) : static_cast<COLORREF>(gBackgroundColor);
+    backColor =
+        book ? static_cast<COLORREF>(book->GetBackgroundColor()) : static_cast<COLORREF>(gBackgroundColor);
 
   if (stickers) {
     stickers->Clear();
@@ -180,7 +186,8 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
         int rgb[3] = {0, 0, 0};
         if (book->GetPlayerSettingIntArray("Viewer.Background.Color", nullptr) == 3 &&
             book->GetPlayerSettingIntArray("Viewer.Background.Color", rgb) == 3) {
-          if (const std::optional<uint32_t> colour = kv::reader::ReaderBackgroundSetting({rgb[0], rgb[1], rgb[2]})) {
+          if (const std::optional<uint32_t> colour =
+                  kv::reader::ReaderBackgroundSetting({rgb[0], rgb[1], rgb[2]})) {
             backColor = docBackColor = static_cast<COLORREF>(*colour);
             book->SetBackgroundColor(static_cast<int>(*colour));
             book->SetPageShadowColor(static_cast<int>(*colour));
@@ -284,7 +291,8 @@ void CFullScreenWnd::ScrollToPage(int page) {
 
 PagePoint CFullScreenWnd::TopLeftPagePoint() {
   PagePoint point = {book ? book->GetCurrentPage() : 1, 0, 0};
-  if (!book || !book->DocToPagePoint(scrollX, scrollY, &point)) point = {book ? book->GetCurrentPage() : 1, 0, 0};
+  if (!book || !book->DocToPagePoint(scrollX, scrollY, &point))
+    point = {book ? book->GetCurrentPage() : 1, 0, 0};
   return point;
 }
 
@@ -325,7 +333,8 @@ void CFullScreenWnd::RefreshLayout(int page) {
     FitPage(point.page, fitMode);
   } else {
     CWnd* owner = GetParent() ? GetParent()->GetOwner() : nullptr;
-    const LRESULT ownerZoom = owner && owner->m_hWnd ? owner->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0) : 0;
+    const LRESULT ownerZoom =
+        owner && owner->m_hWnd ? owner->SendMessage(kBookNotifyMessage, kBookQueryZoom, 0) : 0;
     if (ownerZoom > 0)
       book->SetZoom(static_cast<int>(ownerZoom));
     else
@@ -354,8 +363,10 @@ BOOL CFullScreenWnd::ScrollRectIntoView(int page, const double* rect) {
   RECT shown = book->PageToViewRect(page, rect);
   ::OffsetRect(&shown, scrollX, scrollY);
   const SIZE laid = book->GetLaidOutSize();
-  const std::optional<int> x = kv::book::scrollAxisToShow(shown.left, shown.right, scrollX, clientWidth, laid.cx);
-  const std::optional<int> y = kv::book::scrollAxisToShow(shown.top, shown.bottom, scrollY, clientHeight, laid.cy);
+  const std::optional<int> x =
+      kv::book::scrollAxisToShow(shown.left, shown.right, scrollX, clientWidth, laid.cx);
+  const std::optional<int> y =
+      kv::book::scrollAxisToShow(shown.top, shown.bottom, scrollY, clientHeight, laid.cy);
   if (x || y) {
     BeginUpdate();
     ScrollTo(x ? *x : scrollX, y ? *y : scrollY);
@@ -389,8 +400,8 @@ void CFullScreenWnd::UpdateOverlayButtons() {
   const int viewMode = book ? book->GetViewMode() : 0;
   for (CScrollerDlg* button : overlayButtons) {
     if (!button || !button->m_hWnd) continue;
-    if (kv::reader::OverlayButtonHiddenByLayout(button->m_commandId, viewMode, clientWidth, clientHeight, laid.cx,
-                                                laid.cy))
+    if (kv::reader::OverlayButtonHiddenByLayout(button->m_commandId, viewMode, clientWidth, clientHeight,
+                                                laid.cx, laid.cy))
       button->ShowWindow(SW_HIDE);
     else
       PositionOverlayButton(button);
@@ -430,7 +441,8 @@ void CFullScreenWnd::Paint(CDC* dc) {
       book->GetPagePixelSize(page, 0, &width, &height);
       const RECT laid = book->GetPageLayoutRect(page);
       // Once a page: a page whose size still differs after it is painted as laid out.
-      if ((width != laid.right - laid.left || height != laid.bottom - laid.top) && relaidPages.insert(page).second) {
+      if ((width != laid.right - laid.left || height != laid.bottom - laid.top) &&
+          relaidPages.insert(page).second) {
         RefreshLayout(-1);
         return;
       }
@@ -489,7 +501,8 @@ void CFullScreenWnd::Paint(CDC* dc) {
       // A modal popup lies over the reader: the page shows through black at alpha 0xB2.
       Gdiplus::Graphics graphics(memory.m_hDC);
       Gdiplus::SolidBrush black(Gdiplus::Color(0xB2, 0, 0, 0));
-      graphics.FillRectangle(&black, -client.Width(), -client.Height(), 3 * client.Width(), 3 * client.Height());
+      graphics.FillRectangle(&black, -client.Width(), -client.Height(), 3 * client.Width(),
+                             3 * client.Height());
     }
   }
   lastPaintArea = static_cast<long long>(update.Width()) * update.Height();
@@ -505,7 +518,8 @@ void CFullScreenWnd::Paint(CDC* dc) {
       KillTimer(kReaderRepaintTimerId);
       repaintTimer = 0;
     }
-    if (pending > 0 || book->GetPaintRequestCount() > 0) repaintTimer = SetTimer(kReaderRepaintTimerId, 500, nullptr);
+    if (pending > 0 || book->GetPaintRequestCount() > 0)
+      repaintTimer = SetTimer(kReaderRepaintTimerId, 500, nullptr);
   }
   if (!firstPaintPosted && !repaintTimer) {
     firstPaintPosted = 1;

@@ -23,12 +23,44 @@ bool IsPageWindowCommand(UINT id) {
   if (id == 3 || (id >= 901 && id <= 920)) return true;
   if (kv::reader::ReaderZoomPresetOfCommand(static_cast<int>(id))) return true;
   switch (id) {
-    case 32786: case 32787: case 32779: case 32823: case 32851: case 32822: case 32818:
-    case 32771: case 32772: case 32796: case 32797: case 32780: case 32781: case 32782:
-    case 32783: case 32803: case 32804: case 32859: case 32860: case 32814: case 32815:
-    case 32839: case 32837: case 32838: case 32813: case 32842: case 32840: case 32826:
-    case 32827: case 1207: case 57632: case 57634: case 57603: case 57604: case 57602:
-    case 32854: case 32938: case 40207:
+    case 32786:
+    case 32787:
+    case 32779:
+    case 32823:
+    case 32851:
+    case 32822:
+    case 32818:
+    case 32771:
+    case 32772:
+    case 32796:
+    case 32797:
+    case 32780:
+    case 32781:
+    case 32782:
+    case 32783:
+    case 32803:
+    case 32804:
+    case 32859:
+    case 32860:
+    case 32814:
+    case 32815:
+    case 32839:
+    case 32837:
+    case 32838:
+    case 32813:
+    case 32842:
+    case 32840:
+    case 32826:
+    case 32827:
+    case 1207:
+    case 57632:
+    case 57634:
+    case 57603:
+    case 57604:
+    case 57602:
+    case 32854:
+    case 32938:
+    case 40207:
       return true;
     default:
       return false;
@@ -121,7 +153,8 @@ bool CFullScreenWnd::UpdateCommand(UINT id, CCmdUI* ui) {
       return true;
     }
     case 57603:
-      ui->Enable(open && book->IsModified() && book->GetStreamState() == kBookStreamLocal && book->CanModify());
+      ui->Enable(open && book->IsModified() && book->GetStreamState() == kBookStreamLocal &&
+                 book->CanModify());
       return true;
     case 57604:
       ui->Enable(open && book->CanModify());
@@ -248,7 +281,8 @@ bool CFullScreenWnd::RunCommand(UINT id) {
       if (CWnd* view = OwnerViewOf(this)) view->SendMessage(WM_COMMAND, 57634, 0);
       return true;
     case 57603:
-      if (IsBookOpen() && book->IsModified() && book->GetStreamState() == kBookStreamLocal && book->CanModify())
+      if (IsBookOpen() && book->IsModified() && book->GetStreamState() == kBookStreamLocal &&
+          book->CanModify())
         book->Save(book->GetFilePath());
       return true;
     case 57604:
@@ -367,8 +401,9 @@ void CFullScreenWnd::ToggleFit(int mode) {
 void CFullScreenWnd::StepScroll(UINT id) {
   if (!book || frameMode == 3) return;
   const SIZE laid = book->GetLaidOutSize();
-  const kv::reader::StepScroll move = kv::reader::StepScrollMove(
-      static_cast<int>(id), kv::reader::StepScrollSize(gScrollSize), laid.cx, laid.cy, clientWidth, clientHeight);
+  const kv::reader::StepScroll move =
+      kv::reader::StepScrollMove(static_cast<int>(id), kv::reader::StepScrollSize(gScrollSize), laid.cx,
+                                 laid.cy, clientWidth, clientHeight);
   if (move.pageStep > 0) {
     if (IsBookOpen() && book->CanGoNextPage()) book->GoNextPage();
   } else if (move.pageStep < 0) {
@@ -428,8 +463,8 @@ void CFullScreenWnd::ToggleSlideShow() {
     slideTimer = 0;
     return;
   }
-  slideTimer = SetTimer(kReaderSlideTimerId, static_cast<UINT>(kv::reader::SlideShowInterval(gSlideShowInterval)),
-                        nullptr);
+  slideTimer = SetTimer(kReaderSlideTimerId,
+                        static_cast<UINT>(kv::reader::SlideShowInterval(gSlideShowInterval)), nullptr);
 }
 
 void CFullScreenWnd::SetPageTurnDirection(int direction) {

@@ -273,13 +273,15 @@ int CFullScreenWnd::LoadPopupButtons(LPCWSTR skinFile) {
     if (!bitmap) continue;
     const CString place = ini->GetString(section.c_str(), L"Pos", L"RT,4,4");
     const kv::reader::SkinPosition position = kv::reader::ParseSkinPosition(static_cast<LPCWSTR>(place));
-    if (AddSkinButton(id, bitmap, position.horizontal, position.vertical, position.x, position.y) >= 0) ++made;
+    if (AddSkinButton(id, bitmap, position.horizontal, position.vertical, position.x, position.y) >= 0)
+      ++made;
   }
   CloseSkinIniFile(ini);
   return made;
 }
 
-int CFullScreenWnd::AddSkinButton(int commandId, HBITMAP bitmap, wchar_t horizontal, wchar_t vertical, int x, int y) {
+int CFullScreenWnd::AddSkinButton(int commandId, HBITMAP bitmap, wchar_t horizontal, wchar_t vertical, int x,
+                                  int y) {
   auto* button = new CScrollerDlg(this);
   button->m_autoRepeat = FALSE;
   button->m_anchor[0] = horizontal;
@@ -356,8 +358,8 @@ void CFullScreenWnd::PositionOverlayButton(CScrollerDlg* button) {
   button->GetClientRect(&own);
   const kv::reader::SkinRect area{static_cast<int>(client.left), static_cast<int>(client.top),
                                   static_cast<int>(client.right), static_cast<int>(client.bottom)};
-  const kv::reader::ScrollPoint place =
-      kv::reader::OverlayButtonOrigin(button->m_anchor[0], button->m_anchor[1], area, own.Width(), own.Height());
+  const kv::reader::ScrollPoint place = kv::reader::OverlayButtonOrigin(
+      button->m_anchor[0], button->m_anchor[1], area, own.Width(), own.Height());
   button->SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   button->ShowWindow(overviewShown || button->m_hidden ? SW_HIDE : SW_SHOWNA);
 }
@@ -409,7 +411,8 @@ BOOL CFullScreenWnd::LoadChapterRanges() {
       IXMLDOMNode* node = nullptr;
       if (FAILED(nodes->get_item(i, &node)) || !node) continue;
       IXMLDOMElement* element = nullptr;
-      if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) && element) {
+      if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) &&
+          element) {
         CXMLElement entry(element);
         if (entry.GetAttribute(L"launcherList") == L"true") {
           const int first = kv::reader::ReadBase10Prefix(static_cast<LPCWSTR>(entry.GetAttribute(L"page")));
@@ -433,12 +436,14 @@ BOOL CFullScreenWnd::IsChapterAvailable(int page) {
   wchar_t label[11] = {0};
   const int n = book->GetPageLabel(page, label, 11) < 0 ? page : kv::reader::PageLabelNumber(label);
   const CString folder = gSkinFolder;
-  return kv::reader::IsChapterAvailable(chapterRanges, n, [&folder](int position) {
-    CString path;
-    path.Format(L"%s\\ch%d", static_cast<LPCWSTR>(folder), position);
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  })
+  return kv::reader::IsChapterAvailable(chapterRanges, n,
+                                        [&folder](int position) {
+                                          CString path;
+                                          path.Format(L"%s\\ch%d", static_cast<LPCWSTR>(folder), position);
+                                          const DWORD attributes = ::GetFileAttributesW(path);
+                                          return attributes != INVALID_FILE_ATTRIBUTES &&
+                                                 (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                                        })
              ? TRUE
              : FALSE;
 }

@@ -49,7 +49,8 @@ CString FullPathOf(const CString& path) {
 int ReaderPrompts::ZipChoice(CWnd* parent, LPCWSTR path) {
   CString text;
   text.Format(L"%s\n\nYes: open the file. No: save a copy of it.", path);
-  const int answer = ::MessageBoxW(parent ? parent->m_hWnd : nullptr, text, L"", MB_YESNOCANCEL | MB_ICONQUESTION);
+  const int answer =
+      ::MessageBoxW(parent ? parent->m_hWnd : nullptr, text, L"", MB_YESNOCANCEL | MB_ICONQUESTION);
   return answer == IDYES ? 1 : answer == IDNO ? 2 : 0;
 }
 
@@ -126,14 +127,18 @@ LRESULT CFullScreenWnd::OnImmediateCode(WPARAM code, LPARAM value) {
   return 1;
 }
 
-void CFullScreenWnd::GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) { stack.GetNotifyHandlers(handlers); }
+void CFullScreenWnd::GetNotifyHandlers(std::vector<BookNotifyHandler*>* handlers) {
+  stack.GetNotifyHandlers(handlers);
+}
 
 HWND CFullScreenWnd::GetForwardWindow() {
   CWnd* frame = GetParent();
   return frame ? frame->m_hWnd : nullptr;
 }
 
-bool CFullScreenWnd::KeepsOwnAnswer(WPARAM code) { return !kv::reader::PassesNotificationOn(static_cast<int>(code), 0); }
+bool CFullScreenWnd::KeepsOwnAnswer(WPARAM code) {
+  return !kv::reader::PassesNotificationOn(static_cast<int>(code), 0);
+}
 
 LRESULT CFullScreenWnd::OnHostNotify(WPARAM code, LPARAM value) {
   switch (code) {
@@ -262,9 +267,11 @@ LRESULT CFullScreenWnd::RunLinkAction(LinkAction* action) {
   if (action->getKind() != actionNamed) return 0;
   const ByteString* name = static_cast<LinkNamed*>(action)->getName();
   if (!name || !name->data) return 0;
-  switch (kv::reader::NamedActionOf(std::string_view(name->data, static_cast<size_t>(std::max(name->length, 0))))) {
+  switch (kv::reader::NamedActionOf(
+      std::string_view(name->data, static_cast<size_t>(std::max(name->length, 0))))) {
     case kv::reader::NamedAction::kCloseDocument:
-      if (CWnd* frame = GetParent()) frame->PostMessage(kBookNotifyMessage, kBookDocCommand, kDocCommandClose);
+      if (CWnd* frame = GetParent())
+        frame->PostMessage(kBookNotifyMessage, kBookDocCommand, kDocCommandClose);
       return 1;
     case kv::reader::NamedAction::kResetPage:
       // The dispatch drops it while a reset is already under way.
@@ -310,7 +317,8 @@ LRESULT CFullScreenWnd::RunLaunch(LinkAction* action) {
         target = copyPath;
       }
     }
-    result = GetBookLauncher()->OpenShown(target, nullptr, kv::reader::LaunchShowCommand(static_cast<LPCWSTR>(target)));
+    result = GetBookLauncher()->OpenShown(target, nullptr,
+                                          kv::reader::LaunchShowCommand(static_cast<LPCWSTR>(target)));
   }
   if (result <= 32) {
     CString message;

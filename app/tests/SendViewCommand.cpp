@@ -126,7 +126,8 @@ HWND FindReader(HWND frame) {
         auto* s = reinterpret_cast<Search*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (process != s->process || window == s->main || !IsWindowVisible(window) || !FindView(window)) return TRUE;
+        if (process != s->process || window == s->main || !IsWindowVisible(window) || !FindView(window))
+          return TRUE;
         s->found = window;
         return FALSE;
       },

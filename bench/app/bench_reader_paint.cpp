@@ -114,8 +114,8 @@ int wmain(int argc, wchar_t** argv) {
   reader->ZoomTo(zoom);
   const POINT scroll = {view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y};
   reader->ScrollTo(scroll.x, scroll.y);
-  printf("view %ldx%ld, zoom %d %% (page window %d %%), page %d of %d\n", client.Width(), client.Height(), zoom,
-         reader->GetZoomPercent(), top, book->GetPageCount());
+  printf("view %ldx%ld, zoom %d %% (page window %d %%), page %d of %d\n", client.Width(), client.Height(),
+         zoom, reader->GetZoomPercent(), top, book->GetPageCount());
 
   auto hostView = [&] { bookView->host = view->m_hWnd; };
   auto hostReader = [&] { bookView->host = reader->m_hWnd; };
@@ -131,22 +131,25 @@ int wmain(int argc, wchar_t** argv) {
     readerMs.push_back(timedRepaint(reader));
   }
   const double a = median(viewMs), b = median(readerMs);
-  printf("whole repaint: main view median %.2f ms, page window median %.2f ms: ratio %.3f (target <= 1.1)%s\n", a, b,
-         a > 0 ? b / a : 0.0, viewSettled && readerSettled ? "" : " (renders never settled)");
+  printf(
+      "whole repaint: main view median %.2f ms, page window median %.2f ms: ratio %.3f (target <= 1.1)%s\n",
+      a, b, a > 0 ? b / a : 0.0, viewSettled && readerSettled ? "" : " (renders never settled)");
 
   hostReader();
   reader->UpdateWindow();
   reader->ScrollTo(reader->scrollX, reader->scrollY + 20);
   reader->UpdateWindow();
   printf("a 20-pixel scroll painted %lld of %lld pixels%s\n", reader->lastPaintArea,
-         1LL * client.Width() * client.Height(), reader->repaintOnScroll ? " (Windows 6.1: repainted whole)" : "");
+         1LL * client.Width() * client.Height(),
+         reader->repaintOnScroll ? " (Windows 6.1: repainted whole)" : "");
 
   std::vector<double> moves;
   for (int i = 0; i < runs * 10; ++i) {
     const LPARAM at = MAKELPARAM(client.Width() / 3 + (i * 7) % 200, client.Height() / 3 + (i * 13) % 200);
     const auto begun = std::chrono::steady_clock::now();
     reader->SendMessage(WM_MOUSEMOVE, 0, at);
-    moves.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
+    moves.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
   }
   printf("a plain mouse move: median %.1f us (target < 300 us)\n", median(moves));
   fflush(stdout);

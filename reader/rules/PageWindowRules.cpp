@@ -51,7 +51,8 @@ std::optional<uint32_t> ReaderBackgroundSetting(const std::vector<int>& values) 
 
 int ReaderViewerFit(int setting) { return kv::book::documentFitSetting(setting).value_or(-1); }
 
-kv::book::InitialFit ReaderInitialFit(int viewerFit, int viewMode, int initialFitSingle, int initialFitDouble) {
+kv::book::InitialFit ReaderInitialFit(int viewerFit, int viewMode, int initialFitSingle,
+                                      int initialFitDouble) {
   if (kv::book::documentFitSetting(viewerFit)) return {viewerFit, 0};
   return kv::book::chooseInitialFit(viewMode, initialFitSingle, initialFitDouble);
 }
@@ -89,7 +90,8 @@ RelativeZoom RelativeZoomTo(int preset, int fitWidthZoom, int fitHeightZoom) {
 
 int StepScrollSize(int preference) { return preference > 0 ? preference : 10; }
 
-StepScroll StepScrollMove(int id, int step, int layoutWidth, int layoutHeight, int clientWidth, int clientHeight) {
+StepScroll StepScrollMove(int id, int step, int layoutWidth, int layoutHeight, int clientWidth,
+                          int clientHeight) {
   const bool wider = layoutWidth > clientWidth;
   const bool higher = layoutHeight > clientHeight;
   StepScroll move;
@@ -164,8 +166,8 @@ ScrollPoint OverlayButtonOrigin(wchar_t horizontal, wchar_t vertical, const Skin
   return p;
 }
 
-bool OverlayButtonHiddenByLayout(int command, int viewMode, int clientWidth, int clientHeight, int layoutWidth,
-                                 int layoutHeight) {
+bool OverlayButtonHiddenByLayout(int command, int viewMode, int clientWidth, int clientHeight,
+                                 int layoutWidth, int layoutHeight) {
   switch (command) {
     case 32771:
     case 32772:
@@ -199,7 +201,8 @@ int ReadBase10Prefix(std::wstring_view text) {
 
 int PageLabelNumber(std::wstring_view label) { return ReadBase10Prefix(label.substr(0, 10)); }
 
-bool IsChapterAvailable(const std::vector<uint32_t>& ranges, int n, const std::function<bool(int)>& folderExists) {
+bool IsChapterAvailable(const std::vector<uint32_t>& ranges, int n,
+                        const std::function<bool(int)>& folderExists) {
   for (size_t i = ranges.size(); i-- > 0;) {
     const int first = static_cast<int>(ranges[i] & 0xFFFFu);
     const int last = static_cast<int>(ranges[i] >> 16);

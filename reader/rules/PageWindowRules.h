@@ -49,7 +49,8 @@ std::optional<uint32_t> ReaderBackgroundSetting(const std::vector<int>& values);
 // The fit a book opens with: the document's "Viewer.Fit" (1 to 4) when set, else the
 // preference for the view mode (see chooseInitialFit): a fit, a zoom percent above 10 with fit
 // mode 0, or fit page in page modes and fit width in continuous ones.
-kv::book::InitialFit ReaderInitialFit(int viewerFit, int viewMode, int initialFitSingle, int initialFitDouble);
+kv::book::InitialFit ReaderInitialFit(int viewerFit, int viewMode, int initialFitSingle,
+                                      int initialFitDouble);
 // "Viewer.Fit" as the window keeps it: 1 to 4, else -1 (unset).
 int ReaderViewerFit(int setting);
 
@@ -73,7 +74,8 @@ struct StepScroll {
   int dx = 0, dy = 0;
   int pageStep = 0;
 };
-StepScroll StepScrollMove(int id, int step, int layoutWidth, int layoutHeight, int clientWidth, int clientHeight);
+StepScroll StepScrollMove(int id, int step, int layoutWidth, int layoutHeight, int clientWidth,
+                          int clientHeight);
 
 // Where an overlay button of that size goes against the page window's client rectangle (screen
 // coordinates): horizontally "C" centred, "L" at the left, "R" at the right, any other letter at
@@ -84,8 +86,8 @@ ScrollPoint OverlayButtonOrigin(wchar_t horizontal, wchar_t vertical, const Skin
 // Whether the layout hides an overlay button: the page buttons (32771, 32772) in the continuous
 // modes, the horizontal step buttons (32780, 32781) when the client is at least as wide as the
 // layout, the vertical ones (32782, 32783) when it is at least as high.
-bool OverlayButtonHiddenByLayout(int command, int viewMode, int clientWidth, int clientHeight, int layoutWidth,
-                                 int layoutHeight);
+bool OverlayButtonHiddenByLayout(int command, int viewMode, int clientWidth, int clientHeight,
+                                 int layoutWidth, int layoutHeight);
 
 // Chapter ranges of config.xml: first page in the low 16 bits, last page in the high 16 bits.
 // A config file holds at most this many (a larger list is cut there).
@@ -101,7 +103,8 @@ int PageLabelNumber(std::wstring_view label);
 // at or below n decides. A range with a non-zero last page below n is past its chapter (there);
 // otherwise the chapter's folder must exist: folderExists gets its 1-based position in the list.
 // A page before every range is there.
-bool IsChapterAvailable(const std::vector<uint32_t>& ranges, int n, const std::function<bool(int)>& folderExists);
+bool IsChapterAvailable(const std::vector<uint32_t>& ranges, int n,
+                        const std::function<bool(int)>& folderExists);
 
 // Files a document may not hand to the shell: programs, scripts, shortcuts and registry files,
 // whatever the case of the extension and any dots and blanks the shell drops at the end.
@@ -113,7 +116,15 @@ int LaunchShowCommand(std::wstring_view path);
 constexpr int kRefusedLaunchResult = 5;
 
 // The named actions the window runs; any other name is kNone (answered 0).
-enum class NamedAction { kNone, kCloseDocument, kResetPage, kKTapOpenAll, kKTapCloseAll, kCheckAnswers, kClearAnswers };
+enum class NamedAction {
+  kNone,
+  kCloseDocument,
+  kResetPage,
+  kKTapOpenAll,
+  kKTapCloseAll,
+  kCheckAnswers,
+  kClearAnswers
+};
 NamedAction NamedActionOf(std::string_view name);
 
 // Whether the window passes a notification it handled on to its frame: every code but 10, 23,

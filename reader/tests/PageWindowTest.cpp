@@ -80,8 +80,9 @@ int Green(int page) { return (page * 97) % 200 + 20; }
 std::string ColouredBook(int pages, int width, int height, const std::vector<std::string>& actions = {}) {
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
   const int firstContent = 3 + pages;
   const int firstLink = firstContent + pages;
   std::string annots;
@@ -94,8 +95,8 @@ std::string ColouredBook(int pages, int width, int height, const std::vector<std
   }
   for (int i = 0; i < pages; ++i) {
     char content[160];
-    snprintf(content, sizeof content, "%.3f %.3f 0.5 rg %d %d %d %d re f", Red(i + 1) / 255.0, Green(i + 1) / 255.0,
-             width / 4, height / 4, width / 2, height / 2);
+    snprintf(content, sizeof content, "%.3f %.3f 0.5 rg %d %d %d %d re f", Red(i + 1) / 255.0,
+             Green(i + 1) / 255.0, width / 4, height / 4, width / 2, height / 2);
     objects.push_back(streamObject(content));
   }
   for (const std::string& a : actions)
@@ -360,7 +361,8 @@ TEST_F(PageWindow, CommandsFitZoomAndLayouts) {
   EXPECT_EQ(window->stack.toolId, 32826);
   // The tool's band ends at the release waiting in the queue: a click.
   window->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(window->clientWidth / 2, window->clientHeight / 2));
-  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(window->clientWidth / 2, window->clientHeight / 2));
+  window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                      MAKELPARAM(window->clientWidth / 2, window->clientHeight / 2));
   Pump();
   EXPECT_GT(window->GetZoomPercent(), zoom);
   EXPECT_EQ(window->stack.toolId, 32842);
@@ -385,7 +387,8 @@ TEST_F(PageWindow, TheSlideShowTurnsStopsAndWraps) {
 
   gSlideShowRepeat = 1;
   Command(32818);
-  for (const DWORD start = GetTickCount(); book->GetCurrentPage() != 1 && GetTickCount() - start < 2000;) Pump(10);
+  for (const DWORD start = GetTickCount(); book->GetCurrentPage() != 1 && GetTickCount() - start < 2000;)
+    Pump(10);
   EXPECT_EQ(book->GetCurrentPage(), 1);  // the page after the last is the first
   EXPECT_NE(window->slideTimer, 0u);
   Command(32818);
@@ -501,14 +504,16 @@ TEST_F(PageWindow, ChaptersDecideTheNoticeButton) {
 
   window->UpdateNoticeButton(25);
   bool notice = false;
-  for (CScrollerDlg* button : window->overlayButtons) notice = notice || (button && button->m_commandId == 40207);
+  for (CScrollerDlg* button : window->overlayButtons)
+    notice = notice || (button && button->m_commandId == 40207);
   EXPECT_TRUE(notice);
   Command(40207);
   ASSERT_FALSE(prompts.asked.empty());
   EXPECT_EQ(prompts.asked.back(), L"The chapter is not copied.");
   window->UpdateNoticeButton(10);
   notice = false;
-  for (CScrollerDlg* button : window->overlayButtons) notice = notice || (button && button->m_commandId == 40207);
+  for (CScrollerDlg* button : window->overlayButtons)
+    notice = notice || (button && button->m_commandId == 40207);
   EXPECT_FALSE(notice);
 
   // Garbage and a flood of entries: no ranges, or as many as a config holds.
@@ -517,7 +522,8 @@ TEST_F(PageWindow, ChaptersDecideTheNoticeButton) {
   {
     std::ofstream flood(skin + "/config.xml");
     flood << "<dorvan><toc_list>";
-    for (int i = 0; i < 100000; ++i) flood << "<toc launcherList=\"true\" page=\"" << i << "\" endPage=\"9\"/>";
+    for (int i = 0; i < 100000; ++i)
+      flood << "<toc launcherList=\"true\" page=\"" << i << "\" endPage=\"9\"/>";
     flood << "</toc_list></dorvan>";
   }
   EXPECT_TRUE(window->LoadChapterRanges());
@@ -526,10 +532,10 @@ TEST_F(PageWindow, ChaptersDecideTheNoticeButton) {
 }
 
 TEST_F(PageWindow, LinksOpenDocumentsAndRefusePrograms) {
-  Open(ColouredBook(2, 300, 400,
-                    {"<< /S /Launch /F (notes.pdf) >>", "<< /S /Launch /F (setup.exe) >>",
-                     "<< /S /Launch /F (pack.zip) >>", "<< /S /Launch /F (page.html) >>",
-                     "<< /S /Named /N /tavro_unknown >>"}));
+  Open(ColouredBook(
+      2, 300, 400,
+      {"<< /S /Launch /F (notes.pdf) >>", "<< /S /Launch /F (setup.exe) >>", "<< /S /Launch /F (pack.zip) >>",
+       "<< /S /Launch /F (page.html) >>", "<< /S /Named /N /tavro_unknown >>"}));
   PdfLinkList* links = book->GetPageLinks(1);
   ASSERT_TRUE(links);
   auto run = [&](int index) {
@@ -566,11 +572,11 @@ TEST_F(PageWindow, TheSkinsPopupButtonsSitWhereTheySayAndSendTheirCommands) {
   const std::string plusName = skintest::Narrow(skintest::DigestName(plus));
   const std::string nextName = skintest::Narrow(skintest::DigestName(next));
   // The frame's title names the sub-skin; the third section has no picture and ends the list.
-  skintest::WriteBytes(skin / L"Reader",
-                       "[PopupButton-01]\r\nCmd=ZOOM_IN\r\nImg=" + plusName + "\r\nPos=LB,2,2\r\n"
-                       "[PopupButton-02]\r\nCmd=goto_next\r\nImg=" + nextName + "\r\n"
-                       "[PopupButton-03]\r\nCmd=FIT_TO_PAGE\r\n"
-                       "[PopupButton-04]\r\nCmd=ZOOM_OUT\r\nImg=" + plusName + "\r\nPos=CM\r\n");
+  std::string file = "[PopupButton-01]\r\nCmd=ZOOM_IN\r\nImg=" + plusName + "\r\nPos=LB,2,2\r\n";
+  file += "[PopupButton-02]\r\nCmd=goto_next\r\nImg=" + nextName + "\r\n";
+  file += "[PopupButton-03]\r\nCmd=FIT_TO_PAGE\r\n";
+  file += "[PopupButton-04]\r\nCmd=ZOOM_OUT\r\nImg=" + plusName + "\r\nPos=CM\r\n";
+  skintest::WriteBytes(skin / L"Reader", file);
   Open(ColouredBook(4, 600, 800));
   ASSERT_EQ(window->overlayButtons.size(), 2u);
   CRect client, zoomIn, nextPage;

@@ -17,13 +17,29 @@ TEST(PageWindowScroll, RequestsEndWithinTheLayout) {
     int x, y;
     ScrollPoint expected;
   } cases[] = {
-      {"smaller than the client: always the origin", {800, 600, 1280, 1024, true, true, false}, 300, 200, {0, 0}},
+      {"smaller than the client: always the origin",
+       {800, 600, 1280, 1024, true, true, false},
+       300,
+       200,
+       {0, 0}},
       {"smaller, negative request", {800, 600, 1280, 1024, true, true, false}, -50, -50, {0, 0}},
-      {"larger: within 0 .. layout - client", {3000, 5000, 1280, 1024, true, true, false}, 9999, 9999, {1720, 3976}},
+      {"larger: within 0 .. layout - client",
+       {3000, 5000, 1280, 1024, true, true, false},
+       9999,
+       9999,
+       {1720, 3976}},
       {"larger, negative request", {3000, 5000, 1280, 1024, true, true, false}, -10, -10, {0, 0}},
-      {"a scroll bar takes one pixel off the height", {3000, 5000, 1280, 1024, true, true, true}, 0, 9999, {0, 3975}},
+      {"a scroll bar takes one pixel off the height",
+       {3000, 5000, 1280, 1024, true, true, true},
+       0,
+       9999,
+       {0, 3975}},
       {"without FreeZoom x stays 0", {3000, 5000, 1280, 1024, false, true, false}, 500, 500, {0, 500}},
-      {"without FreeZoom or vertical scrolling y too", {3000, 5000, 1280, 1024, false, false, false}, 500, 500, {0, 0}},
+      {"without FreeZoom or vertical scrolling y too",
+       {3000, 5000, 1280, 1024, false, false, false},
+       500,
+       500,
+       {0, 0}},
       {"FreeZoom alone scrolls vertically", {3000, 5000, 1280, 1024, true, false, false}, 0, 500, {0, 500}},
       {"layout equal to the client", {1280, 1024, 1280, 1024, true, true, false}, 5, 5, {0, 0}},
       {"layout one pixel higher with a scroll bar", {1280, 1025, 1280, 1024, true, true, true}, 0, 5, {0, 0}},
@@ -78,11 +94,11 @@ TEST(PageWindowZoom, RelativeZoomIsAShareOfFitPage) {
     ZoomAction action;
     int zoom;
   } cases[] = {
-      {32775, 120, 80, ZoomAction::kFitPage, 80},     // "100%" on a page that fits at 80 %
-      {32778, 120, 80, ZoomAction::kZoomTo, 160},     // "200%": twice fit page
-      {32776, 100, 80, ZoomAction::kFitWidth, 100},   // "125%" lands on fit width
-      {32777, 80, 120, ZoomAction::kFitHeight, 120},  // "150%" lands on fit height
-      {32773, 121, 80, ZoomAction::kZoomTo, 20},      // integer arithmetic
+      {32775, 120, 80, ZoomAction::kFitPage, 80},                        // "100%" on a page that fits at 80 %
+      {32778, 120, 80, ZoomAction::kZoomTo, 160},                        // "200%": twice fit page
+      {32776, 100, 80, ZoomAction::kFitWidth, 100},                      // "125%" lands on fit width
+      {32777, 80, 120, ZoomAction::kFitHeight, 120},                     // "150%" lands on fit height
+      {32773, 121, 80, ZoomAction::kZoomTo, 20},                         // integer arithmetic
       {32785, 1000000000, 1000000000, ZoomAction::kZoomTo, 2147483647},  // no overflow
   };
   for (const auto& c : cases) {
@@ -128,7 +144,7 @@ TEST(PageWindowButtons, AnchorsPlaceAndLayoutHides) {
     wchar_t h, v;
     int x, y;
   } anchors[] = {
-      {L'R', L'T', 1380 - 40, 50},  {L'L', L'B', 100, 1074 - 30},   {L'C', L'M', 100 + 620, 50 + 497},
+      {L'R', L'T', 1380 - 40, 50},  {L'L', L'B', 100, 1074 - 30}, {L'C', L'M', 100 + 620, 50 + 497},
       {L'C', L'U', 100 + 620, 170}, {L'X', L'Z', 0, 0},  // unknown letters: the screen's origin
   };
   for (const auto& a : anchors) {
@@ -146,12 +162,13 @@ TEST(PageWindowButtons, AnchorsPlaceAndLayoutHides) {
     int command, viewMode, layoutWidth, layoutHeight;
     bool hidden;
   } layouts[] = {
-      {32771, 3, 800, 5000, true},    {32772, 4, 800, 5000, true},    {32772, 2, 800, 500, false},
-      {32780, 1, 1280, 500, true},    {32781, 1, 1281, 500, false},   {32782, 1, 800, 1024, true},
-      {32783, 1, 800, 1025, false},   {40207, 3, 100, 100, false},    {32786, 1, 100, 100, false},
+      {32771, 3, 800, 5000, true},  {32772, 4, 800, 5000, true},  {32772, 2, 800, 500, false},
+      {32780, 1, 1280, 500, true},  {32781, 1, 1281, 500, false}, {32782, 1, 800, 1024, true},
+      {32783, 1, 800, 1025, false}, {40207, 3, 100, 100, false},  {32786, 1, 100, 100, false},
   };
   for (const auto& l : layouts)
-    EXPECT_EQ(OverlayButtonHiddenByLayout(l.command, l.viewMode, 1280, 1024, l.layoutWidth, l.layoutHeight), l.hidden)
+    EXPECT_EQ(OverlayButtonHiddenByLayout(l.command, l.viewMode, 1280, 1024, l.layoutWidth, l.layoutHeight),
+              l.hidden)
         << l.command << " in mode " << l.viewMode;
 }
 
@@ -162,7 +179,8 @@ TEST(PageWindowChapters, TheLastRangeAtOrBelowThePageDecides) {
   const struct {
     int page;
     bool available;
-  } pages[] = {{1, true}, {20, true}, {21, false}, {30, false}, {40, false}, {41, true}, {50, true}, {0, true}};
+  } pages[] = {{1, true},   {20, true}, {21, false}, {30, false},
+               {40, false}, {41, true}, {50, true},  {0, true}};
   for (const auto& p : pages) EXPECT_EQ(IsChapterAvailable(ranges, p.page, folders), p.available) << p.page;
   // An open range (last page 0) runs to the end of the book.
   EXPECT_FALSE(IsChapterAvailable({PackChapterRange(5, 0)}, 900, [](int) { return false; }));
@@ -174,8 +192,9 @@ TEST(PageWindowChapters, TheLastRangeAtOrBelowThePageDecides) {
   const struct {
     const wchar_t* text;
     int value;
-  } numbers[] = {{L"12", 12},          {L" 7", 7},   {L"12a", 12}, {L"iv", 0}, {L"", 0}, {L"-3", -3},
-                 {L"99999999999", INT_MAX}, {L"+4", 4}};
+  } numbers[] = {
+      {L"12", 12}, {L" 7", 7}, {L"12a", 12}, {L"iv", 0}, {L"", 0}, {L"-3", -3}, {L"99999999999", INT_MAX},
+      {L"+4", 4}};
   for (const auto& n : numbers) EXPECT_EQ(ReadBase10Prefix(n.text), n.value);
   EXPECT_EQ(PageLabelNumber(L"12345678901234"), 1234567890);  // only the first 10 characters count
   EXPECT_EQ(PageLabelNumber(L"xii"), 0);
@@ -183,9 +202,26 @@ TEST(PageWindowChapters, TheLastRangeAtOrBelowThePageDecides) {
 }
 
 TEST(PageWindowLinks, RefusedTypesAndShowCommands) {
-  for (const wchar_t* refused : {L"C:\\a\\setup.exe", L"x.COM", L"run.Bat", L"a.cmd", L"s.scr", L"p.pif", L"i.msi",
-                                 L"j.js", L"j.jse", L"v.vbs", L"v.vbe", L"w.wsf", L"w.wsh", L"h.hta", L"l.lnk",
-                                 L"c.cpl", L"r.reg", L"p.ps1", L"tricky.exe.", L"tricky.exe . ."})
+  for (const wchar_t* refused : {L"C:\\a\\setup.exe",
+                                 L"x.COM",
+                                 L"run.Bat",
+                                 L"a.cmd",
+                                 L"s.scr",
+                                 L"p.pif",
+                                 L"i.msi",
+                                 L"j.js",
+                                 L"j.jse",
+                                 L"v.vbs",
+                                 L"v.vbe",
+                                 L"w.wsf",
+                                 L"w.wsh",
+                                 L"h.hta",
+                                 L"l.lnk",
+                                 L"c.cpl",
+                                 L"r.reg",
+                                 L"p.ps1",
+                                 L"tricky.exe.",
+                                 L"tricky.exe . ."})
     EXPECT_TRUE(IsRefusedLaunchType(refused)) << refused;
   for (const wchar_t* kept : {L"a.pdf", L"page.html", L"pack.zip", L"notes.txt", L"C:\\exe.d\\file", L"noext",
                               L"movie.mp4", L"x.exef"})
@@ -201,15 +237,21 @@ TEST(PageWindowNotifications, NamedActionsAndWhatGoesOnToTheFrame) {
   const struct {
     const char* name;
     NamedAction action;
-  } actions[] = {{"tavro_close_doc", NamedAction::kCloseDocument},  {"tavro_reset_page", NamedAction::kResetPage},
-                 {"tavro_ktap_open_all", NamedAction::kKTapOpenAll}, {"tavro_ktap_close_all", NamedAction::kKTapCloseAll},
-                 {"tavro_check_answers", NamedAction::kCheckAnswers}, {"tavro_clear_answers", NamedAction::kClearAnswers},
-                 {"NextPage", NamedAction::kNone},                   {"TAVRO_CLOSE_DOC", NamedAction::kNone},
+  } actions[] = {{"tavro_close_doc", NamedAction::kCloseDocument},
+                 {"tavro_reset_page", NamedAction::kResetPage},
+                 {"tavro_ktap_open_all", NamedAction::kKTapOpenAll},
+                 {"tavro_ktap_close_all", NamedAction::kKTapCloseAll},
+                 {"tavro_check_answers", NamedAction::kCheckAnswers},
+                 {"tavro_clear_answers", NamedAction::kClearAnswers},
+                 {"NextPage", NamedAction::kNone},
+                 {"TAVRO_CLOSE_DOC", NamedAction::kNone},
                  {"", NamedAction::kNone}};
   for (const auto& a : actions) EXPECT_EQ(NamedActionOf(a.name), a.action) << a.name;
 
-  for (int kept : {10, 23, 512, 514, 2048, 2049, 2050, 2051}) EXPECT_FALSE(PassesNotificationOn(kept, 0)) << kept;
-  for (int passed : {1, 4, 8, 9, 13, 14, 16, 37, 197, 198, 199, 200, 1793}) EXPECT_TRUE(PassesNotificationOn(passed, 0));
+  for (int kept : {10, 23, 512, 514, 2048, 2049, 2050, 2051})
+    EXPECT_FALSE(PassesNotificationOn(kept, 0)) << kept;
+  for (int passed : {1, 4, 8, 9, 13, 14, 16, 37, 197, 198, 199, 200, 1793})
+    EXPECT_TRUE(PassesNotificationOn(passed, 0));
   EXPECT_TRUE(PassesNotificationOn(100, 100));
   EXPECT_FALSE(PassesNotificationOn(100, 41001));
 }
