@@ -7,9 +7,7 @@ pictures, the same bytes on every run (so that the names made from them stay).
                                   the windows name by path)
   skin_pictures.py --builtin-progress DIR
                                   write the progress window's built-in pictures, the program's
-                                  bitmap resources 229 (plain) to 232 (pushed), and the page
-                                  window's cursors 139 (grabbing hand), 140 (open hand) and 217
-                                  (capture cross), into DIR
+                                  bitmap resources 229 (plain) to 232 (pushed), into DIR
   skin_pictures.py --check DIR    recompute the name of every skin picture in DIR: each must be
                                   the digest of its bytes (MD5, then five more rounds over the
                                   digest, upper-case hexadecimal); exit 1 when one is not
@@ -20,7 +18,6 @@ The skin's files name them; each window's pictures are added to PICTURES at the 
 import hashlib
 import io
 import os
-import struct
 import sys
 
 from PIL import Image, ImageDraw
@@ -163,82 +160,6 @@ def png_bytes(image):
 
 BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
 
-# The page window's cursors, 32 x 32 in two colours: '#' black, '.' white, ' ' the screen; each
-# with its hot spot.
-OPEN_HAND = [
-    "       ##",
-    "   ## #..###",
-    "  #..##..#..#",
-    "  #..##..#..# #",
-    "   #..#..#..##.#",
-    "   #..#..#..#..#",
-    " ## #.......#..#",
-    "#..##..........#",
-    "#...#.........#",
-    " #............#",
-    "  #...........#",
-    "  #..........#",
-    "   #.........#",
-    "    #.......#",
-    "     #......#",
-    "     #......#",
-]
-GRABBING_HAND = [
-    "",
-    "",
-    "",
-    "    ## ## ##",
-    "   #..#..#..##",
-    "   #.........#.#",
-    "    #..........#",
-    "   ##..........#",
-    "  #............#",
-    "  #...........#",
-    "   #..........#",
-    "    #........#",
-    "     #.......#",
-    "     #.......#",
-]
-CROSS = ["               #"] * 12 + [
-    "               #",
-    "               #",
-    "               #",
-    "############### ################",
-    "               #",
-    "               #",
-] + ["               #"] * 10
-
-
-def cursor_bytes(rows, hot_x, hot_y):
-    """A 32 x 32 monochrome cursor file of the rows."""
-    size = 32
-    grid = [[" "] * size for _ in range(size)]
-    for y, row in enumerate(rows[:size]):
-        for x, c in enumerate(row[:size]):
-            grid[y][x] = c
-
-    def plane(bit_of):
-        out = bytearray()
-        for y in range(size - 1, -1, -1):  # bottom-up
-            for bx in range(size // 8):
-                byte = 0
-                for i in range(8):
-                    if bit_of(grid[y][bx * 8 + i]):
-                        byte |= 0x80 >> i
-                out.append(byte)
-        return bytes(out)
-
-    xor = plane(lambda c: c == ".")
-    mask = plane(lambda c: c == " ")
-    palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
-    image = info + palette + xor + mask
-    header = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", size, size, 2, 0, hot_x, hot_y, len(image), 6 + 16)
-    return header + entry + image
-
-
-BUILTIN_CURSORS = [(139, GRABBING_HAND, 8, 8), (140, OPEN_HAND, 8, 8), (217, CROSS, 15, 15)]
 
 
 PROGRESS_BOX = [("Plain", "plain"), ("Over", "over"), ("Pushed", "pushed"), ("Cleared", "cleared")]
@@ -372,8 +293,6 @@ def main():
         os.makedirs(sys.argv[2], exist_ok=True)
         for number, kind in BUILTIN_PROGRESS:
             write(os.path.join(sys.argv[2], "progress%d.bmp" % number), bmp_bytes(builtin_progress(kind)))
-        for number, rows, hot_x, hot_y in BUILTIN_CURSORS:
-            write(os.path.join(sys.argv[2], "cursor%d.cur" % number), cursor_bytes(rows, hot_x, hot_y))
         return
     if len(sys.argv) == 2:
         generate(sys.argv[1])
