@@ -40,8 +40,9 @@ def page_steps(prefix, want):
     ]
 
 
-def run_reader(exe, pdf, page, screens, sender, prefix, steps):
-    """One program over pdf at page: F11, then each step checked on the screen."""
+def run_reader(exe, pdf, page, screens, sender, prefix, steps, pages=None):
+    """One program over pdf at page: F11, then each step checked on the screen; pages: the range
+    of pages that may be shown (all when None)."""
     viewer = pm.Viewer(exe, pdf, page, sender)
     results = []
     try:
@@ -53,7 +54,7 @@ def run_reader(exe, pdf, page, screens, sender, prefix, steps):
             view = viewer.send(commands)
             im = pm.settled_shot(os.path.join(screens, name + ".png"))
             share, _, where = pm.check_shown_pages(im, pdf, rotate, want, name, screens, *(zoom or [None]),
-                                                   view=view)
+                                                   view=view, pages=pages)
             results.append((name, share, where))
     finally:
         viewer.close()
@@ -160,8 +161,10 @@ def main():
         if not os.path.exists(path):
             print("%s: skipped, %s is not in the corpus" % (name, file))
             continue
-        results += run_reader(exe, path, page, screens, sender, name, page_steps(name, page)[:3])
+        results += run_reader(exe, path, page, screens, sender, name, page_steps(name, page)[:3],
+                              pages=(max(1, page - 3), page + 6))
     failures = 0
+    sys.stdout.flush()
     for name, share, where in results:
         ok = share is not None and share <= pm.LIMIT
         if not ok and name in suppressed:
