@@ -162,9 +162,14 @@ void CFullScreenWnd::OnRButtonDown(UINT flags, CPoint point) {
 }
 
 void CFullScreenWnd::ShowContextMenu(CPoint screen) {
-  // The chosen command reaches the frame, which hands it to this window.
+  // The menu of a language library, else the program's own (the resource module is switched for
+  // the call and restored). The chosen command reaches the frame, which hands it to this window.
+  HINSTANCE resources = AfxGetResourceHandle();
+  const bool own = !::FindResourceW(resources, MAKEINTRESOURCEW(contextMenuId), RT_MENU);
+  if (own) AfxSetResourceHandle(::GetModuleHandleW(nullptr));
   CWnd* frame = GetParent();
   TrackMenuPopup(static_cast<UINT>(contextMenuId), frame ? frame : this, screen.x, screen.y);
+  if (own) AfxSetResourceHandle(resources);
 }
 
 void CFullScreenWnd::OnContextMenu(CWnd* wnd, CPoint pos) {
@@ -302,6 +307,8 @@ int CFullScreenWnd::AddSkinButton(int commandId, HBITMAP bitmap, wchar_t horizon
     delete button;
     return -1;
   }
+  // The skin's pictures stand on pure green, which the window leaves out.
+  button->SetTransparency(255, button->m_color, button->m_colorKeyOn);
   overlayButtons.push_back(button);
   PositionOverlayButton(button);
   return static_cast<int>(overlayButtons.size()) - 1;

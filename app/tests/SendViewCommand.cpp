@@ -14,7 +14,8 @@
 // top-level window with a page window) instead, and "--view" then prints its page window;
 // "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two points of the view given
 // in thousandths of its width and height, in steps; "--right-click-view PX PY" presses the right
-// button at such a point; "--key VK" presses a key.
+// button at such a point; "--key VK" presses a key; "--hide-overlays" hides the windows the view
+// owns (the reader's buttons over its pages), so that a screenshot shows the pages alone.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -201,9 +202,23 @@ bool Run(HWND frame, int count, wchar_t** args) {
       Pointer(0, at);
       Sleep(50);
       Pointer(MOUSEEVENTF_RIGHTDOWN, at);
+      Sleep(150);
       Pointer(MOUSEEVENTF_RIGHTUP, at);
       Sleep(300);
       i += 2;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--hide-overlays") == 0) {
+      HWND view = FindView(frame);
+      if (!view) return false;
+      EnumWindows(
+          [](HWND window, LPARAM owner) -> BOOL {
+            if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window))
+              ShowWindow(window, SW_HIDE);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(view));
+      Sleep(200);  // the pages under them repainted
       continue;
     }
     if (std::wcscmp(args[i], L"--key") == 0) {

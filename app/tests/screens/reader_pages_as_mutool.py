@@ -10,7 +10,7 @@ corner of the right page dragged leftward with the real pointer turns the spread
 (a screenshot is taken mid-drag), the next-page button turns again, the hand drags a page at 200
 percent, the right-click menu's Fit Width fits, and the shipped popup button zooms in.
 
-Usage: reader_pages_as_mutool.py KAVIRO_EXE SCREENSHOT_DIR SUPPRESSIONS SEND_COMMAND
+Usage: reader_pages_as_mutool.py [--input-only] KAVIRO_EXE SCREENSHOT_DIR SUPPRESSIONS SEND_COMMAND
 (DISPLAY must be set)
 """
 import os
@@ -28,15 +28,17 @@ ZOOM_200, NEXT_PAGE, FIT_PAGE = 32778, 32772, 32779
 
 
 def page_steps(prefix, want):
-    """The reader's layouts and fits at page want (an even page starts a spread)."""
+    """The reader's layouts and fits at page want (an even page starts a spread). The buttons
+    over the pages are hidden for each screenshot: the pages alone are compared."""
     r = ("--reader",)
+    hide = ("--hide-overlays",)
     return [
-        ("%s-single-fit-page" % prefix, r + (SINGLE, ZOOM_100), 0, want),
-        ("%s-single-fit-width" % prefix, r + (FIT_WIDTH,), 0, want, "width"),
-        ("%s-two-pages-fit-page" % prefix, r + (TWO_PAGES, ZOOM_100), 0, want),
-        ("%s-two-pages-fit-width" % prefix, r + (FIT_WIDTH,), 0, want, "width"),
+        ("%s-single-fit-page" % prefix, r + (SINGLE, ZOOM_100) + hide, 0, want),
+        ("%s-single-fit-width" % prefix, r + (FIT_WIDTH,) + hide, 0, want, "width"),
+        ("%s-two-pages-fit-page" % prefix, r + (TWO_PAGES, ZOOM_100) + hide, 0, want),
+        ("%s-two-pages-fit-width" % prefix, r + (FIT_WIDTH,) + hide, 0, want, "width"),
         # The column scrolled on to the next page's top (the next-page command scrolls it).
-        ("%s-one-column-scrolled" % prefix, r + (ONE_COLUMN, ZOOM_100, NEXT_PAGE), 0, want + 1),
+        ("%s-one-column-scrolled" % prefix, r + (ONE_COLUMN, ZOOM_100, NEXT_PAGE) + hide, 0, want + 1),
     ]
 
 
@@ -61,6 +63,14 @@ def run_reader(exe, pdf, page, screens, sender, prefix, steps, pages=None):
     return results
 
 
+def send_all(viewer, commands):
+    """Sends the commands; the view's client rectangle on the screen, its scroll position and its
+    zoom once they are handled (None when the sender cannot tell them)."""
+    viewer.send_line(" ".join(str(c) for c in commands) + " --view")
+    out = viewer.sender.stdout.readline().split()
+    return tuple(int(v) for v in out) if len(out) >= 7 else None
+
+
 def pixels_differ(a, b, box):
     """Whether two screens differ inside box."""
     from PIL import ImageChops
@@ -80,8 +90,8 @@ def input_session(exe, screens, sender, folder):
     checks = []
     try:
         pm.settled_shot(os.path.join(screens, "reader-input-start.png"), viewer.proc)
-        viewer.send((FULL_SCREEN,))
-        view = viewer.send(("--reader", TWO_PAGES, ZOOM_100))
+        send_all(viewer, (FULL_SCREEN,))
+        view = send_all(viewer, ("--reader", TWO_PAGES, ZOOM_100))
         before = pm.settled_shot(os.path.join(screens, "reader-input-spread.png"))
         if not view:
             return [("reader-input", False, "no reader window")]
@@ -103,7 +113,7 @@ def input_session(exe, screens, sender, folder):
             mid["im"] = pm.shot(os.path.join(screens, "reader-input-mid-drag.png"))
         grabber = threading.Thread(target=grab_mid)
         grabber.start()
-        viewer.send(("--reader", "--drag-view") + corner + far)
+        send_all(viewer, ("--reader", "--drag-view") + corner + far)
         grabber.join()
         after = pm.settled_shot(os.path.join(screens, "reader-input-turned.png"))
         box = view[:4]
@@ -111,29 +121,29 @@ def input_session(exe, screens, sender, folder):
                        pixels_differ(mid["im"], after, box), "mid-drag differs from both spreads"))
         checks.append(("reader-input-corner-turn", pixels_differ(before, after, box), "the spread changed"))
         # The next-page button at the right middle turns again.
-        viewer.send(("--reader", "--click-view", 98, 50))
+        send_all(viewer, ("--reader", "--click-view", 98, 50))
         again = pm.settled_shot(os.path.join(screens, "reader-input-button.png"))
         checks.append(("reader-input-next-button", pixels_differ(after, again, box), "the spread changed"))
         # The hand drags a page at 200 %.
-        view = viewer.send(("--reader", SINGLE, ZOOM_200))
-        moved = viewer.send(("--reader", "--drag-view", 600, 600, 400, 400))
+        view = send_all(viewer, ("--reader", SINGLE, ZOOM_200))
+        moved = send_all(viewer, ("--reader", "--drag-view", 600, 600, 400, 400))
         checks.append(("reader-input-hand", bool(view and moved and (moved[4], moved[5]) != (view[4], view[5])),
                        "scroll %s -> %s" % (view and view[4:6], moved and moved[4:6])))
         # The right-click menu's Fit Width (its sixth line, chosen by keys) gives the zoom of the
         # command itself.
-        viewer.send(("--reader", ZOOM_100))
-        width = viewer.send(("--reader", FIT_WIDTH))
-        viewer.send(("--reader", ZOOM_100, "--right-click-view", 500, 500))
+        send_all(viewer, ("--reader", ZOOM_100))
+        width = send_all(viewer, ("--reader", FIT_WIDTH))
+        send_all(viewer, ("--reader", ZOOM_100, "--right-click-view", 500, 500))
         pm.shot(os.path.join(screens, "reader-input-menu.png"))
-        viewer.send(("--reader",) + ("--key", 0x28) * 5 + ("--key", 0x0D))
-        fitted = viewer.send(("--reader",))
+        send_all(viewer, ("--reader",) + ("--key", 0x28) * 5 + ("--key", 0x0D))
+        fitted = send_all(viewer, ("--reader",))
         pm.settled_shot(os.path.join(screens, "reader-input-menu-fit-width.png"))
         checks.append(("reader-input-menu-fit-width", bool(fitted and width and fitted[6] == width[6]),
                        "zoom %s, fit width %s" % (fitted and fitted[6], width and width[6])))
         # The shipped popup button (zoom in) at the top-right corner.
-        before_zoom = viewer.send(("--reader", ZOOM_100))
-        viewer.send(("--reader", "--click-view", 99, 2))
-        zoomed = viewer.send(("--reader",))
+        before_zoom = send_all(viewer, ("--reader", ZOOM_100))
+        send_all(viewer, ("--reader", "--click-view", 99, 2))
+        zoomed = send_all(viewer, ("--reader",))
         pm.settled_shot(os.path.join(screens, "reader-input-popup-zoom.png"))
         checks.append(("reader-input-popup-zoom", bool(zoomed and before_zoom and zoomed[6] > before_zoom[6]),
                        "zoom %s -> %s" % (before_zoom and before_zoom[6], zoomed and zoomed[6])))
@@ -143,7 +153,7 @@ def input_session(exe, screens, sender, folder):
 
 
 def main():
-    exe, screens, suppressions, sender = sys.argv[1:5]
+    exe, screens, suppressions, sender = [a for a in sys.argv[1:] if not a.startswith("--")][:4]
     suppressed = {}
     if os.path.exists(suppressions):
         for line in open(suppressions, encoding="utf-8"):
@@ -154,9 +164,14 @@ def main():
     folder = tempfile.mkdtemp(prefix="kaviro-reader-")
     fixture = pm.make_fixture(folder)
     started = time.time()
-    results = run_reader(exe, fixture, 1, screens, sender, "reader-fixture", page_steps("reader-fixture", 1))
+    if "--input-only" in sys.argv:
+        results = []
+    else:
+        results = run_reader(exe, fixture, 1, screens, sender, "reader-fixture",
+                             page_steps("reader-fixture", 1))
     corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
-    for name, file, page in [("reader-r-intro", "r--R-intro.pdf", 4), ("reader-gnuplot", "gnuplot--gnuplot.pdf", 40)]:
+    books = [("reader-r-intro", "r--R-intro.pdf", 4), ("reader-gnuplot", "gnuplot--gnuplot.pdf", 40)]
+    for name, file, page in [] if "--input-only" in sys.argv else books:
         path = os.path.join(corpus, file)
         if not os.path.exists(path):
             print("%s: skipped, %s is not in the corpus" % (name, file))
