@@ -135,13 +135,18 @@ int wmain(int argc, wchar_t** argv) {
       "whole repaint: main view median %.2f ms, page window median %.2f ms: ratio %.3f (target <= 1.1)%s\n",
       a, b, a > 0 ? b / a : 0.0, viewSettled && readerSettled ? "" : " (renders never settled)");
 
+  // The strip is measured with the pixels moved; Windows 6.1 (this system when it says so)
+  // repaints whole instead.
   hostReader();
+  const bool repaints = reader->repaintOnScroll;
+  reader->repaintOnScroll = false;
   reader->UpdateWindow();
   reader->ScrollTo(reader->scrollX, reader->scrollY + 20);
   reader->UpdateWindow();
   printf("a 20-pixel scroll painted %lld of %lld pixels%s\n", reader->lastPaintArea,
          1LL * client.Width() * client.Height(),
-         reader->repaintOnScroll ? " (Windows 6.1: repainted whole)" : "");
+         repaints ? " (this system says Windows 6.1: there the window repaints whole)" : "");
+  reader->repaintOnScroll = repaints;
 
   std::vector<double> moves;
   for (int i = 0; i < runs * 10; ++i) {
