@@ -145,4 +145,6 @@ public:
   std::vector<int> concurrentList;
   std::vector<int> nextList;
   int viewerDrawn = 0;
+  // Set while the annotation layer's last tooltip request found this annotation.
+  int hoverMark = 0;
 };

@@ -12,6 +12,7 @@
 #include "book/CPDFBookView.h"
 #include "book/layout/PageTurnLoop.h"
 #include "layers/CLayerStack.h"
+#include "layers/CToolBase.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CRectTracker.h"
@@ -172,6 +173,10 @@ BOOL CQuorrelView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
       // The program's own cursor: from the interface module, else from the program itself.
       shape = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
       if (!shape) shape = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+    } else if (id < 32512) {
+      // A layer's own cursor (the annotation handles'), with a system one of its kind for want
+      // of the resource.
+      shape = CToolBase::LoadToolCursor(static_cast<UINT>(id));
     } else {
       shape = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
     }

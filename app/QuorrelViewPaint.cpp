@@ -116,7 +116,8 @@ void CQuorrelView::OnDraw(CDC* pDC) {
           clip.OffsetRect(-scroll.x, -scroll.y);
           memory.IntersectClipRect(&clip);
         }
-        PaintViewerAnnotations(&memory);
+        // The annotation layer paints them in its place among the layers.
+        if (!stack.Find(L"ANNOTATION")) PaintViewerAnnotations(&memory);
         stack.Paint(&memory);
         if (stickers && !book->IsTurningPage()) stickers->Draw(&memory);
       } else if (saved) {

@@ -220,6 +220,8 @@ public:
   // when a tool takes the pointer.
   int GetPageCursor() const { return pageCursor; }
   void ClearPageCursor() { pageCursor = 0; }
+  // A layer's choice: a cursor resource of the program, or a system cursor id (IDC_HAND).
+  void SetPageCursor(int id) { pageCursor = id; }
   // In article reading with a bead: whether a document point lies outside the bead, where the
   // view ignores the mouse.
   bool IsOutsideArticleBead(POINT docPoint) const;

@@ -1,13 +1,16 @@
 // The page tools' rules over arbitrary input: the key of any page text is a part of it and is
 // found again unchanged, the lookup without labels never fails, and the zoom, square and capture
-// arithmetic over any numbers stay in range (a capture area that is valid lies in the client).
+// arithmetic over any numbers stay in range (a capture area that is valid lies in the client),
+// and so does the annotation trackers' arithmetic.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "book/layout/PageLabelMap.h"
 #include "fuzz/FuzzByteReader.h"
+#include "layers/rules/AnnotEditRules.h"
 #include "layers/rules/ToolRules.h"
 
 namespace {
@@ -37,6 +40,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (area.valid && (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 ||
                      area.x + area.width > clientWidth || area.y + area.height > clientHeight))
     std::abort();
+
+  // The annotation trackers' arithmetic over any corners and mice: no overflow, a snapped end
+  // on one of the eight directions, a clamp that keeps every value finite.
+  const int handle = in.below(10) - 1;
+  kv::layers::ScaleRect(band, handle, a, in.byte() & 1, in.byte() & 1);
+  kv::layers::HandleAnchor(band, handle);
+  // Within int a diagonal end lies as far along both axes.
+  const kv::layers::Point snapped = kv::layers::SnapLineEnd(a, b);
+  const long long sdx = (long long)snapped.x - a.x, sdy = (long long)snapped.y - a.y;
+  const bool cut =
+      snapped.x == INT_MAX || snapped.x == INT_MIN || snapped.y == INT_MAX || snapped.y == INT_MIN;
+  if (!cut && sdx != 0 && sdy != 0 && sdx != sdy && sdx != -sdy) std::abort();
+  kv::layers::TrackedCorner(a, b, in.below(65), in.below(65));
+  kv::layers::MoveDrag drag;
+  drag.press = a;
+  drag.Step(b);
+  double box[4];
+  for (double& v : box) v = (double)AnyInt(in) / (1 + in.below(1000));
+  const kv::layers::PageOffset offset =
+      kv::layers::ClampMoveOffset(box, AnyInt(in), AnyInt(in), {(double)AnyInt(in), (double)AnyInt(in)});
+  if (offset.dx != offset.dx || offset.dy != offset.dy) std::abort();
 
   std::wstring text;
   while (in.more()) text += static_cast<wchar_t>(in.byte() | (in.byte() << 8));

@@ -35,6 +35,22 @@ HCURSOR CToolBase::LoadToolCursor(UINT id) {
     case kCursorTextSelect:
       system = IDC_IBEAM;
       break;
+    // The rectangle tracker's handle cursors and the annotation layer's move cursor.
+    case 30983:
+      system = IDC_SIZENWSE;
+      break;
+    case 30984:
+      system = IDC_SIZENESW;
+      break;
+    case 30985:
+      system = IDC_SIZENS;
+      break;
+    case 30986:
+      system = IDC_SIZEWE;
+      break;
+    case 139:
+      system = IDC_SIZEALL;
+      break;
     default:
       break;
   }

@@ -36,9 +36,8 @@ const UINT kReaderOverviewClosed = 0x47D;
 const UINT kReaderOpenDocument = 0x483;
 const UINT kReaderScrollByClientSize = 0x484;
 
-// What the page window asks of the outside that tests replace: the questions it puts to the
-// reader (a ".zip" link's open-or-save choice, its save path, a message) and the frame mode of its
-// parent frame.
+// What the page window asks of the reader, which tests replace: a ".zip" link's open-or-save
+// choice (CZipDlg), the path to save its copy at, and a message (CommonMessageBox).
 class ReaderPrompts {
 public:
   virtual ~ReaderPrompts() = default;
@@ -51,9 +50,6 @@ public:
 ReaderPrompts* GetReaderPrompts();
 // Null restores the window's own prompts.
 void SetReaderPrompts(ReaderPrompts* prompts);
-
-// The message box of the reader's windows: the text, the title and the type (MB_*); the answer.
-int CommonMessageBox(LPCWSTR text, LPCWSTR title, UINT type, CWnd* parent);
 
 class CFullScreenWnd : public CWnd, public BookNotifyHost {
 public:

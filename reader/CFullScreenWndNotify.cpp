@@ -17,6 +17,7 @@
 #include "reader/CFullScreenWnd.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
+#include "reader/skin/CDorvanCommonDlg.h"
 #include "services/http/HttpStream.h"
 #include "text/CPageViewInfo.h"
 #include "text/CTextSelection.h"
@@ -46,12 +47,10 @@ CString FullPathOf(const CString& path) {
 
 }  // namespace
 
-int ReaderPrompts::ZipChoice(CWnd* parent, LPCWSTR path) {
-  CString text;
-  text.Format(L"%s\n\nYes: open the file. No: save a copy of it.", path);
-  const int answer =
-      ::MessageBoxW(parent ? parent->m_hWnd : nullptr, text, L"", MB_YESNOCANCEL | MB_ICONQUESTION);
-  return answer == IDYES ? 1 : answer == IDNO ? 2 : 0;
+int ReaderPrompts::ZipChoice(CWnd* parent, LPCWSTR) {
+  CZipDlg question(parent);
+  if (question.DoModal() != IDOK) return 0;
+  return question.m_choice == 0 ? 1 : 2;
 }
 
 CString ReaderPrompts::SavePath(CWnd* parent, LPCWSTR defaultName) {
@@ -64,16 +63,12 @@ CString ReaderPrompts::SavePath(CWnd* parent, LPCWSTR defaultName) {
 }
 
 int ReaderPrompts::Message(CWnd* parent, LPCWSTR text, LPCWSTR title, UINT type) {
-  return CommonMessageBox(text, title, type, parent);
+  return CommonMessageBox(text ? text : L"", title ? title : L"", static_cast<int>(type), parent);
 }
 
 ReaderPrompts* GetReaderPrompts() { return installedPrompts ? installedPrompts : &ownPrompts; }
 
 void SetReaderPrompts(ReaderPrompts* prompts) { installedPrompts = prompts; }
-
-int CommonMessageBox(LPCWSTR text, LPCWSTR title, UINT type, CWnd* parent) {
-  return ::MessageBoxW(parent ? parent->m_hWnd : nullptr, text ? text : L"", title ? title : L"", type);
-}
 
 LRESULT CFullScreenWnd::OnBookNotify(WPARAM code, LPARAM value) { return OnBookViewNotify(code, value); }
 

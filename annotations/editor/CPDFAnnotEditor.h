@@ -115,6 +115,11 @@ public:
 
   // --- flags on the locked page ---
   int MarkAnnotRemoved(int index);
+  // Takes the annotation at index of the locked page off its page: its reference leaves the
+  // page's /Annots (the writer's copy), it is marked removed and its area repainted. Its popup,
+  // replies and image objects stay. The page's annotation list is made again, so no other
+  // thread may be drawing the page meanwhile. The number of references removed.
+  int DeleteAnnot(int index);
   int SetAnnotHidden(int index, bool hide);
   int SetAnnotFlags(int index, int flags);
 

@@ -7,22 +7,31 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GuiHarness.h"
+#include "app/ReaderBookServices.h"
 #include "app/tests/TemplateHost.h"
 #include "book/BookInternals.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "annotations/CTavroAnnotManager.h"
+#include "annotations/CTavroAnnotation.h"
+#include "annotations/CTavroLineAnnot.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
 #include "layers/CLayerText.h"
+#include "layers/annotation/CLayerAnnotation.h"
 #include "layers/stack/ViewLayers.h"
 #include "layers/tests/LayersTestSupport.h"
 #include "layers/tools/CToolAnnotCreator.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
+#include "tests/support/TestPaths.h"
 #include "text/CTextSelection.h"
 
 namespace {
@@ -368,6 +377,7 @@ TEST_F(ViewLayers, TheLayersAreMadeInTheirOrderAndTheSwitchedOffOnesAreMissing) 
   EXPECT_EQ(without.Find(L"ANNOTATION"), nullptr);
   EXPECT_EQ(without.Find(L"BOOKMARK"), nullptr);
   EXPECT_NE(dynamic_cast<CLayerText*>(without.Find(L"TEXT")), nullptr);
+  EXPECT_NE(dynamic_cast<CLayerAnnotation*>(view->stack.Find(L"ANNOTATION")), nullptr);
 }
 
 TEST_F(ViewLayers, TheSameToolIdKeepsTheToolAndANewOneIsAnnouncedWithCode12) {
@@ -636,3 +646,206 @@ TEST_F(ViewLayers, TheTextLayerRepaintsASelectionTheBookPaintsAndNeverDrawsAHidd
 }
 
 }  // namespace
+
+namespace {
+
+// Page 1 (612 x 792): a filled rectangle (5), an ellipse (6), a line (7) and a highlight by the
+// author the highlight commands edit (8).
+std::wstring WriteAnnotBook() {
+  wchar_t dir[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"kaviro-view-layers-annotations.pdf";
+  const std::string content = "0.9 0.9 0.85 rg 20 20 572 752 re f";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>",
+      streamObject(content),
+      "<< /Type /Annot /Subtype /Square /P 3 0 R /Rect [100 500 200 600] /C [0 0 1] /IC [0.8 0.9 1] /F 4 >>",
+      "<< /Type /Annot /Subtype /Circle /P 3 0 R /Rect [300 500 400 600] /C [1 0 0] /F 4 >>",
+      "<< /Type /Annot /Subtype /Line /P 3 0 R /Rect [90 290 310 360] /L [100 300 300 350] /C [0 0.5 0] /F 4 "
+      ">>",
+      "<< /Type /Annot /Subtype /Highlight /P 3 0 R /Rect [100 100 250 120] "
+      "/QuadPoints [100 120 250 120 100 100 250 100] /C [1 1 0] /T (KXhighlight) /F 4 >>"};
+  const std::string pdf = makePdf(objects);
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
+  ::CloseHandle(h);
+  return path;
+}
+
+// The annotation book open in the view with the program's own managers, single page, the hand.
+CQuorrelView* OpenAnnotBook() {
+  // The window's book is made with the window: it starts again with the program's factory.
+  App().Close();
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  const bool opened = App().Start() && App().OpenDocumentFile(WriteAnnotBook().c_str()) != nullptr;
+  SetBookManagerFactory(previous);
+  if (!opened) return nullptr;
+  CQuorrelView* view = App().View();
+  App().Frame()->SendMessage(WM_COMMAND, 32803);
+  App().Frame()->SendMessage(WM_COMMAND, 32842);
+  Settle(view);
+  return view;
+}
+
+void Shot(CWnd* view, const wchar_t* name) {
+  kvgui::Image image;
+  if (kvgui::Capture(view->m_hWnd, true, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+}
+
+void HoldKeys(bool shift) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+}
+
+}  // namespace
+
+// The annotation layer in the view: a click selects (the hatched frame and the handles show), a
+// drag moves, a handle with Shift scales, a line's end with Shift snaps, and what changed is in
+// the document the view's book writes.
+TEST_F(ViewLayers, TheAnnotationLayerSelectsMovesResizesAndPullsLineEndsInTheView) {
+  CQuorrelView* view = OpenAnnotBook();
+  ASSERT_NE(view, nullptr);
+  CPDFBook* book = view->book;
+  ASSERT_NE(book, nullptr);
+  auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
+  auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
+  ASSERT_TRUE(manager && editor);
+  manager->LoadPageAnnots(editor, 1);
+  auto* layer = dynamic_cast<CLayerAnnotation*>(view->stack.Find(L"ANNOTATION"));
+  ASSERT_NE(layer, nullptr);
+  CTavroAnnotation* square = manager->FindAnnot(5);
+  auto* line = dynamic_cast<CTavroLineAnnot*>(manager->FindAnnot(7));
+  ASSERT_TRUE(square && line && manager->FindAnnot(6));
+  auto clientOf = [&](const double* box) {
+    RECT r = book->PageToViewRect(1, box);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+  };
+  auto press = [&](POINT at, const std::vector<POINT>& moves, bool shift) {
+    for (const POINT& p : moves) view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    const POINT up = moves.empty() ? at : moves.back();
+    view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    HoldKeys(shift);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HoldKeys(false);
+    Settle(view);
+  };
+  const double pointsPerPixel = 72.0 / book->GetViewDpi();
+
+  // A click on the rectangle's edge selects it: its frame and handles are drawn over the page.
+  RECT r = clientOf(square->box);
+  const POINT body = {r.left + 1, r.top + (r.bottom - r.top) / 4};
+  const std::vector<uint32_t> plain = ClientPixels(view);
+  press(body, {}, false);
+  EXPECT_EQ(layer->GetFirstSelected(), square);
+  EXPECT_GT(Differences(plain, ClientPixels(view)), 300u) << "the hatched frame and eight handles";
+  Shot(view, L"annotation-layer-selected.png");
+
+  // 100 pixels to the right (and, as the tracker reports no vertical movement, its minimum of 4
+  // pixels down).
+  const double x0 = square->box[0], y0 = square->box[1];
+  press(body, {{body.x + 50, body.y}, {body.x + 100, body.y}}, false);
+  EXPECT_NEAR(square->box[0], x0 + 100 * pointsPerPixel, 0.5);
+  EXPECT_NEAR(square->box[1], y0 - 4 * pointsPerPixel, 0.5);
+
+  // Handle 2 (bottom right) with Shift: the width leads and the height follows it.
+  double inner[4];
+  square->GetInnerRect(inner);
+  r = clientOf(inner);
+  const int dx = (r.right - r.left) / 2, dy = (r.bottom - r.top) / 8;
+  press(POINT{r.right, r.bottom}, {{r.right + dx / 2, r.bottom}, {r.right + dx, r.bottom + dy}}, true);
+  double scaled[4];
+  square->GetInnerRect(scaled);
+  EXPECT_NEAR(scaled[2] - scaled[0], (inner[2] - inner[0]) * 1.5, 2);
+  EXPECT_NEAR(scaled[3] - scaled[1], (inner[3] - inner[1]) * 1.5, 2);
+
+  // The line's second end with Shift, about 20 degrees below the horizontal: horizontal.
+  const POINT start = book->PageToViewPoint(1, (float)line->x1, (float)line->y1);
+  const POINT end = book->PageToViewPoint(1, (float)line->x2, (float)line->y2);
+  const POINT middle = {(start.x + end.x) / 2, (start.y + end.y) / 2};
+  press(middle, {}, false);
+  EXPECT_EQ(layer->GetFirstSelected(), line);
+  press(end, {{end.x + 4, end.y + 4}, {start.x + 300, start.y + 100}}, true);
+  EXPECT_NEAR(line->y2, line->y1, 0.8);
+  EXPECT_NEAR(line->x2, line->x1 + 300 * pointsPerPixel, 1);
+  Shot(view, L"annotation-layer-edited.png");
+
+  // The document's own annotations follow.
+  ASSERT_GE(editor->LockPage(1), 0);
+  double pdf[4];
+  const int squareIndex = editor->FindAnnotByRef(5);
+  ASSERT_GE(squareIndex, 0);
+  ASSERT_TRUE(editor->GetAnnotRect(squareIndex, &pdf[0], &pdf[1], &pdf[2], &pdf[3], false));
+  EXPECT_NEAR(pdf[0], x0 + 100 * pointsPerPixel, 1.5);
+  const int lineIndex = editor->FindAnnotByRef(7);
+  ASSERT_GE(lineIndex, 0);
+  ASSERT_TRUE(editor->GetAnnotRect(lineIndex, &pdf[0], &pdf[1], &pdf[2], &pdf[3], false));
+  EXPECT_LT(pdf[3] - pdf[1], 20) << "a horizontal line's box is flat";
+  ASSERT_GE(editor->FindAnnotByRef(5), 0);
+  ASSERT_TRUE(editor->GetAnnotRect(editor->FindAnnotByRef(5), &pdf[0], &pdf[1], &pdf[2], &pdf[3], false));
+  editor->UnlockPage();
+
+  // The highlight by "KXhighlight" is selected and deleted with the menu's command.
+  RECT h = clientOf(manager->FindAnnot(8)->box);
+  press(POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, {}, false);
+  App().Frame()->SendMessage(WM_COMMAND, 32938);
+  Settle(view);
+  EXPECT_EQ(manager->FindAnnot(8), nullptr);
+
+#ifdef KAVIRO_ANNOTATION_COPY
+  // A copy as the program writes it, for the host's qpdf and mutool (kv_annotation_layer_copy_check):
+  // the rectangle and the line as the book holds them now, the highlight gone.
+  const std::string folder = KAVIRO_ANNOTATION_COPY;
+  const std::wstring copy = std::wstring(folder.begin(), folder.end()) + L"\\copy.pdf";
+  ::DeleteFileW(copy.c_str());
+  ASSERT_EQ(book->SaveCopyAs(copy.c_str()), 1);
+  std::ofstream expected(folder + "\\expected.txt");
+  expected << "rect 5 " << pdf[0] << " " << pdf[1] << " " << pdf[2] << " " << pdf[3] << "\n";
+  expected << "line 7 " << line->x1 << " " << line->y1 << " " << line->x2 << " " << line->y2 << "\n";
+  expected << "gone 8\n";
+#endif
+}
+
+// Delete (32938) is enabled while a layer can edit its selection: for the annotation layer a
+// selection of unlocked highlights by "KXhighlight". Then the menu's command deletes them; over
+// the ellipse it stays greyed and the ellipse stays.
+TEST_F(ViewLayers, TheDeleteCommandTakesTheSelectedHighlightsOffThePage) {
+  CQuorrelView* view = OpenAnnotBook();
+  ASSERT_NE(view, nullptr);
+  CPDFBook* book = view->book;
+  auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
+  ASSERT_TRUE(manager);
+  manager->LoadPageAnnots(book->annotEditor, 1);
+  auto centreOf = [&](int id) {
+    RECT r = book->PageToViewRect(1, manager->FindAnnot(id)->box);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto click = [&](LPARAM at) {
+    view->PostMessage(WM_LBUTTONUP, 0, at);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Settle(view);
+  };
+  // The ellipse: pressed on its outline at the top.
+  RECT e = book->PageToViewRect(1, manager->FindAnnot(6)->box);
+  if (e.top > e.bottom) std::swap(e.top, e.bottom);
+  click(MAKELPARAM((e.left + e.right) / 2 + 1, e.top + 1));
+  App().Frame()->SendMessage(WM_COMMAND, 32938);
+  Settle(view);
+  EXPECT_NE(manager->FindAnnot(6), nullptr) << "Delete is greyed for an ellipse";
+  click(centreOf(8));
+  App().Frame()->SendMessage(WM_COMMAND, 32938);
+  Settle(view);
+  EXPECT_EQ(manager->FindAnnot(8), nullptr);
+  ASSERT_GE(book->annotEditor->LockPage(1), 0);
+  EXPECT_EQ(dynamic_cast<CPDFAnnotEditor*>(book->annotEditor)->FindAnnotByRef(8), -1);
+  book->annotEditor->UnlockPage();
+}

@@ -1,6 +1,7 @@
 #include "layers/stack/ViewLayers.h"
 
 #include "layers/CLayerText.h"
+#include "layers/annotation/CLayerAnnotation.h"
 
 std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*,
                                           bool annotations, bool bookmarks) {
@@ -10,7 +11,7 @@ std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAn
   layers.push_back(new CLayerBase(L"ARTICLE", book, view));
   layers.push_back(new CLayerBase(L"DRAGDROP", book, view));
   layers.push_back(new CLayerBase(L"VUZEDOVOZEDE", book, view));
-  if (annotations) layers.push_back(new CLayerBase(L"ANNOTATION", book, view));
+  if (annotations) layers.push_back(new CLayerAnnotation(book, view));
   if (bookmarks) layers.push_back(new CLayerBase(L"BOOKMARK", book, view));
   layers.push_back(new CLayerBase(L"WIDGET", book, view));
   layers.push_back(new CLayerBase(L"LINK", book, view));

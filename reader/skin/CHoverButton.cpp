@@ -8,6 +8,7 @@
 
 #include "reader/rules/SkinPictureCheck.h"
 #include "reader/rules/SkinWindowRules.h"
+#include "reader/skin/ConfigRootFolder.h"
 #include "shell/AppFolders.h"
 
 BEGIN_MESSAGE_MAP(CHoverButton, CButton)
@@ -111,11 +112,7 @@ CString& CLoadingWnd::PictureFolder() {
 
 CString CLoadingWnd::MarkerPath() {
   CString root = ConfigRoot();
-  if (root.IsEmpty()) {
-    wchar_t windows[MAX_PATH] = L"C:\\";
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    root = CString(windows).Left(2) + L"\\DorvanConfig\\";
-  }
+  if (root.IsEmpty()) root = GetConfigRootFolder();
   if (root.Right(1) != L"\\") root += L"\\";
   return root + L"loading.txt";
 }

@@ -34,8 +34,11 @@ void SetSkinFile(LPCWSTR name);
 CIniFile* OpenSkinIniFile(LPCWSTR name);
 void CloseSkinIniFile(CIniFile* ini);
 
-// Whether the picture file may be loaded: at most 32 MB, a header within the picture caps, and
-// a base name that is the digest of its contents.
+// Whether a picture file's header lets it reach the system's decoder: at most 32 MB, a header
+// within the picture caps (the content's pictures, named by path).
+bool CheckPictureFileHeader(LPCWSTR path);
+// Whether the skin picture file may be loaded: the header check, and a base name that is the
+// digest of its contents.
 bool CheckSkinPictureFile(LPCWSTR path);
 // The named picture of the skin folder as a bitmap the caller owns; null for an empty name, a
 // missing file or one that fails the check.

@@ -10,7 +10,7 @@
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
 
-bool CheckSkinPictureFile(LPCWSTR path) {
+bool CheckPictureFileHeader(LPCWSTR path) {
   if (!path || !*path) return false;
   WIN32_FILE_ATTRIBUTE_DATA status = {};
   if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &status) ||
@@ -25,8 +25,11 @@ bool CheckSkinPictureFile(LPCWSTR path) {
   DWORD read = 0;
   const BOOL ok = ::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
   ::CloseHandle(file);
-  if (!ok || !kv::reader::CheckSkinPictureHeader(head.data(), read, size)) return false;
-  return QzEncCheckFileDigestName(path);
+  return ok && kv::reader::CheckSkinPictureHeader(head.data(), read, size).has_value();
+}
+
+bool CheckSkinPictureFile(LPCWSTR path) {
+  return CheckPictureFileHeader(path) && QzEncCheckFileDigestName(path);
 }
 
 HBITMAP LoadSkinBitmap(LPCWSTR name) {

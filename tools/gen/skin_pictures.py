@@ -158,6 +158,88 @@ def png_bytes(image):
     return out.getvalue()
 
 
+TITLE_BLUE = (0, 125, 197)
+
+
+def title_button(kind):
+    """A title-bar button strip of two 30 x 30 cells on the colour key (the title colour shows
+    through): normal, then hot with a light disc behind the sign."""
+    image = Image.new("RGB", (60, 30), GREEN)
+    draw = ImageDraw.Draw(image)
+    for cell in range(2):
+        x = cell * 30
+        if cell == 1:
+            draw.ellipse((x + 2, 2, x + 27, 27), fill=(64, 160, 220))
+        if kind == "close":
+            draw.line((x + 9, 9, x + 20, 20), fill=(255, 255, 255), width=3)
+            draw.line((x + 20, 9, x + 9, 20), fill=(255, 255, 255), width=3)
+        else:
+            draw.arc((x + 10, 6, x + 20, 16), 180, 90, fill=(255, 255, 255), width=3)
+            draw.line((x + 15, 16, x + 15, 19), fill=(255, 255, 255), width=3)
+            draw.rectangle((x + 14, 22, x + 16, 24), fill=(255, 255, 255))
+    return image
+
+
+def title_icons(count=8):
+    """The strip of 30 x 30 title icons on the colour key: a white page with a number of lines."""
+    image = Image.new("RGB", (30 * count, 30), GREEN)
+    draw = ImageDraw.Draw(image)
+    for i in range(count):
+        x = i * 30
+        draw.rectangle((x + 6, 4, x + 23, 25), fill=(255, 255, 255))
+        for line in range(i % 4 + 1):
+            draw.line((x + 9, 9 + line * 4, x + 20, 9 + line * 4), fill=TITLE_BLUE, width=2)
+    return image
+
+
+def popup_button(width, label, pressed):
+    """A popup's picture button: a rounded band with its label, white with a blue edge, or blue
+    when pressed."""
+    image = Image.new("RGBA", (width, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    fill = TITLE_BLUE if pressed else (255, 255, 255)
+    ink = (255, 255, 255) if pressed else TITLE_BLUE
+    draw.rounded_rectangle((0, 0, width - 1, 31), radius=8, fill=fill + (255,), outline=TITLE_BLUE + (255,), width=2)
+    left, top, right, bottom = draw.textbbox((0, 0), label)
+    draw.text(((width - (right - left)) // 2 - left, (32 - (bottom - top)) // 2 - top), label, fill=ink + (255,))
+    return image
+
+
+def colour_selected():
+    """The current colour's ring: the face colour shows through the colour key inside it."""
+    image = Image.new("RGB", (82, 82), (244, 249, 252))
+    draw = ImageDraw.Draw(image)
+    draw.ellipse((1, 1, 80, 80), fill=(215, 215, 215))
+    draw.ellipse((5, 5, 76, 76), fill=GREEN)
+    return image
+
+
+# The popups' buttons: (name, width, label).
+POPUP_BUTTONS = [
+    ("ok", 82, "OK"),
+    ("cancel", 82, "Cancel"),
+    ("yes", 82, "Yes"),
+    ("no", 82, "No"),
+    ("open", 82, "Open"),
+    ("save", 82, "Save"),
+    ("completion", 82, "Done"),
+    ("savequit", 94, "Save, quit"),
+    ("justquit", 94, "Quit"),
+]
+
+
+def popup_pictures(resources):
+    """The popup dialogs' pictures, named by path in the resources folder."""
+    write(os.path.join(resources, "btn_popup_close.bmp"), bmp_bytes(title_button("close")))
+    write(os.path.join(resources, "btn_popup_help.bmp"), bmp_bytes(title_button("help")))
+    write(os.path.join(resources, "icon_popup_title.bmp"), bmp_bytes(title_icons()))
+    for name, width, label in POPUP_BUTTONS:
+        write(os.path.join(resources, "btn_popup_%s_nor.png" % name), png_bytes(popup_button(width, label, False)))
+        write(os.path.join(resources, "btn_popup_%s_pre.png" % name), png_bytes(popup_button(width, label, True)))
+    os.makedirs(os.path.join(resources, "Draw"), exist_ok=True)
+    write(os.path.join(resources, "Draw", "btn_popup_tool_color_selected.bmp"), bmp_bytes(colour_selected()))
+
+
 BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
 
 
@@ -216,6 +298,7 @@ def generate(out):
     # The loading window's frames, named by path in the resources folder.
     loading = os.path.join(out, "resources", "loading")
     os.makedirs(loading, exist_ok=True)
+    popup_pictures(os.path.join(out, "resources"))
     for step in range(7):
         write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
         write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))

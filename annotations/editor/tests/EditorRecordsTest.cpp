@@ -233,3 +233,29 @@ TEST(EditorRecords, EverySetterStampsAModificationDateExceptOnWidgets) {
     s.editor.UnlockPage();
   }
 }
+
+// Deleting takes the annotation off its page: its reference leaves the page's /Annots in the
+// saved update, the page's list no longer holds it, and its area is repainted.
+TEST(EditorRecords, DeleteTakesTheAnnotationOffItsPage) {
+  TestTempDir dir;
+  const std::string path = recordsFile(dir);
+  EditorSession s(path);
+  ASSERT_EQ(s.editor.LockPage(1), 5);
+  const int index = s.editor.FindAnnotByRef(11);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(s.editor.DeleteAnnot(index), 1);
+  EXPECT_EQ(s.editor.FindAnnotByRef(11), -1);
+  EXPECT_GE(s.editor.FindAnnotByRef(10), 0);
+  EXPECT_EQ(s.editor.GetAnnotCount(), 4);
+  ASSERT_EQ(s.editor.GetChangeCount(), 1);
+  EXPECT_EQ(s.editor.GetChange(0)->x0, 60);
+  EXPECT_EQ(s.editor.DeleteAnnot(9), 0) << "no annotation there";
+  s.editor.UnlockPage();
+  const std::string out = dir.path("deleted.pdf");
+  ASSERT_TRUE(s.save(out));
+  EditorSession again(out);
+  ASSERT_EQ(again.editor.LockPage(1), 4);
+  EXPECT_EQ(again.editor.FindAnnotByRef(11), -1);
+  EXPECT_GE(again.editor.FindAnnotByRef(14), 0);
+  again.editor.UnlockPage();
+}

@@ -1,12 +1,18 @@
 #include "platform/mfc/gdi/CImageList.h"
 
 #include "platform/mfc/base/AfxApp.h"
+#include "platform/mfc/base/CArchive.h"
 #include "platform/mfc/gdi/CBitmap.h"
 #include "platform/mfc/gdi/CDC.h"
 
 #include "platform/mfc/base/CThreadLocal.h"
 
+#include <objbase.h>
+
 #include <unordered_map>
+#include <vector>
+
+#include "platform/mfc/rules/ImageListBytes.h"
 
 IMPLEMENT_DYNCREATE(CImageList, CObject)
 
@@ -184,4 +190,83 @@ BOOL CImageList::DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk,
 BOOL CImageList::SetOverlayImage(int nImage, int nOverlay)
 {
     return ::ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay);
+}
+
+namespace {
+
+// A memory stream holding the bytes, at its start; null when it cannot be made.
+IStream* StreamOver(const std::vector<uint8_t>& bytes)
+{
+    IStream* stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream)
+        return nullptr;
+    ULONG written = 0;
+    LARGE_INTEGER zero = {};
+    if (FAILED(stream->Write(bytes.data(), ULONG(bytes.size()), &written)) || written != bytes.size() ||
+        FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr))) {
+        stream->Release();
+        return nullptr;
+    }
+    return stream;
+}
+
+bool ReadInto(CArchive* pArchive, std::vector<uint8_t>& bytes, size_t count)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + count);
+    return count == 0 || pArchive->Read(bytes.data() + at, UINT(count)) == count;
+}
+
+}  // namespace
+
+BOOL CImageList::Read(CArchive* pArchive)
+{
+    using namespace kv::mfc;
+    DeleteImageList();
+    if (!pArchive)
+        return FALSE;
+    std::vector<uint8_t> bytes;
+    ImageListHeader header;
+    if (!ReadInto(pArchive, bytes, kImageListHeaderBytes) ||
+        ReadImageListHeader(bytes.data(), bytes.size(), header) != ImageListFormStatus::kOk)
+        return FALSE;
+    for (int bitmap = 0; bitmap < (header.mask() ? 2 : 1); ++bitmap) {
+        const size_t at = bytes.size();
+        size_t rest = 0;
+        if (!ReadInto(pArchive, bytes, kBitmapHeaderBytes) ||
+            CheckBitmapHeader(bytes.data() + at, kBitmapHeaderBytes, pArchive->GetBytesLeft(), &rest) !=
+                ImageListFormStatus::kOk ||
+            !ReadInto(pArchive, bytes, rest))
+            return FALSE;
+    }
+    IStream* stream = StreamOver(bytes);
+    if (!stream)
+        return FALSE;
+    HIMAGELIST hImageList = ::ImageList_Read(stream);
+    stream->Release();
+    return Attach(hImageList);
+}
+
+BOOL CImageList::Write(CArchive* pArchive)
+{
+    if (!pArchive || !m_hImageList)
+        return FALSE;
+    IStream* stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream)
+        return FALSE;
+    BOOL ok = ::ImageList_Write(m_hImageList, stream);
+    HGLOBAL memory = nullptr;
+    STATSTG stat = {};
+    if (ok && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+        SUCCEEDED(::GetHGlobalFromStream(stream, &memory))) {
+        const void* data = ::GlobalLock(memory);
+        if (data)
+            pArchive->Write(data, UINT(stat.cbSize.QuadPart));
+        ::GlobalUnlock(memory);
+        ok = data != nullptr;
+    } else {
+        ok = FALSE;
+    }
+    stream->Release();
+    return ok;
 }

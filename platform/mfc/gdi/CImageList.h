@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+class CArchive;
 class CBitmap;
 class CDC;
 
@@ -47,4 +48,11 @@ public:
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
     BOOL DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk, COLORREF clrFg, UINT nStyle);
     BOOL SetOverlayImage(int nImage, int nOverlay);
+
+    // The common controls' stream form in an archive. Read checks the header and each
+    // bitmap's headers against the caps of the image-list byte rules and the bytes the
+    // archive has left before the system reads the form; a refused or failed read leaves the
+    // list empty (FALSE). Write stores nothing for an empty list and answers FALSE.
+    BOOL Read(CArchive* pArchive);
+    BOOL Write(CArchive* pArchive);
 };

@@ -1,5 +1,7 @@
 #include "platform/mfc/window/CEdit.h"
 
+#include "platform/mfc/gdi/CDC.h"
+
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -169,4 +171,22 @@ void CEdit::Paste()
 BOOL CEdit::SetCueBanner(LPCWSTR lpszText, BOOL fDrawWhenFocused)
 {
     return BOOL(SendMessage(EM_SETCUEBANNER, fDrawWhenFocused, reinterpret_cast<LPARAM>(lpszText)));
+}
+
+HBRUSH CEdit::CtlColor(CDC*, UINT)
+{
+    return nullptr;
+}
+
+BOOL CEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        HBRUSH hBrush = CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
+        if (!hBrush)
+            return FALSE;
+        if (pResult)
+            *pResult = reinterpret_cast<LRESULT>(hBrush);
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

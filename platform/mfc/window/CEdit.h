@@ -5,6 +5,8 @@
 
 class CImageList;
 
+class CDC;
+
 class CEdit : public CWnd
 {
     DECLARE_DYNAMIC(CEdit)
@@ -47,4 +49,10 @@ public:
     void Cut();
     void Paste();
     BOOL SetCueBanner(LPCWSTR lpszText, BOOL fDrawWhenFocused = FALSE);
+
+    // The reflected WM_CTLCOLOR: the edit colours itself when its parent asks (nCtlColor is
+    // CTLCOLOR_EDIT, or CTLCOLOR_STATIC for a read-only edit); null leaves the colours to the
+    // parent.
+    virtual HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

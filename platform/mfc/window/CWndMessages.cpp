@@ -382,8 +382,12 @@ void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT lpDeleteItemStruct)
     Default();
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {
+    // The control may colour itself (the reflected message); otherwise the default.
+    LRESULT lResult = 0;
+    if (pWnd && pWnd->m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &lResult))
+        return reinterpret_cast<HBRUSH>(lResult);
     return reinterpret_cast<HBRUSH>(Default());
 }
 

@@ -1,7 +1,9 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|docking|toolbars] [--date-rows N]
+//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|grid|docking|toolbars] [--date-rows
+//   N]
+//                      [--rows N --grid-file FILE]  (the grid page's random rows and its archive)
 //   [--look classic|xp]
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
@@ -23,6 +25,7 @@
 #include "GallerySysColors.h"
 #include "GridArchivePage.h"
 #include "GridBasePage.h"
+#include "GridPage.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
 #include "ScrollPage.h"
@@ -193,7 +196,8 @@ class CGalleryApp : public CWinApp {
 public:
   CGalleryApp() : CWinApp(L"ToolkitGallery") {}
   BOOL InitInstance() override {
-    CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product, report;
+    CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product, report, gridFile;
+    int gridRows = 20;
     int cycles = 0;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
@@ -223,6 +227,10 @@ public:
         company = argv[i + 1];
       else if (key == L"--product")
         product = argv[i + 1];
+      else if (key == L"--rows")
+        gridRows = ::_wtoi(argv[i + 1]);
+      else if (key == L"--grid-file")
+        gridFile = argv[i + 1];
       else if (key == L"--date-rows")
         m_nDateRows = ::_wtoi(argv[i + 1]);
       else if (key == L"--cycle-pages")
@@ -255,6 +263,15 @@ public:
     }
     if (page == L"grid-base") {
       CFrameWnd* pGrid = CreateGridBasePage((L"ToolkitGallery - grid-base - " + look).GetString());
+      if (!pGrid) return FALSE;
+      m_pMainWnd = pGrid;
+      pGrid->ShowWindow(SW_SHOW);
+      pGrid->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"grid") {
+      CFrameWnd* pGrid = CreateGridPage((L"ToolkitGallery - grid - " + look).GetString(), gridRows,
+                                        gridFile.IsEmpty() ? nullptr : gridFile.GetString());
       if (!pGrid) return FALSE;
       m_pMainWnd = pGrid;
       pGrid->ShowWindow(SW_SHOW);

@@ -18,6 +18,9 @@ namespace {
 // top outer rows of 22, data columns of 60 and rows of 22 until resized.
 constexpr int kDataLeft = 60, kDataTop = 44, kColumnWidth = 60, kRowHeight = 22;
 
+// Two calls of Status() are two strings: one is taken, then narrowed.
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
 POINT CellCentre(int column, int row) {
   return POINT{kDataLeft + column * kColumnWidth + kColumnWidth / 2,
                kDataTop + row * kRowHeight + kRowHeight / 2};
@@ -67,7 +70,7 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
 
   // Hovering a data cell: its row and column light up and the status names it.
   ASSERT_TRUE(kvgui::MoveTo(page.grid, CellCentre(3, 4)));
-  EXPECT_TRUE(page.StatusHas(L"hover 200 3 4")) << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"hover 200 3 4")) << Narrow(page.Status());
   EXPECT_TRUE(page.Shot(L"grid-base-hover.png"));
 
   // A click, a Ctrl click and a Shift click: two ranges, the second one extended.
@@ -79,8 +82,7 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   Key(VK_SHIFT, false);
   ASSERT_TRUE(kvgui::Click(page.grid, CellCentre(6, 9)));
   Key(VK_SHIFT, true);
-  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9"))
-      << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"ranges 2: 2,3-2,3 5,6-6,9")) << Narrow(page.Status());
   EXPECT_TRUE(page.Shot(L"grid-base-ranges.png"));
 
   // Column 1 widened by its right edge, the inverted line following the pointer until the
@@ -114,8 +116,7 @@ TEST(GridBaseGallery, HoverSelectResizeAndKeys) {
   EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,4"));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
   ASSERT_TRUE(kvgui::KeyChord(VK_DOWN, true, false, false));
-  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6"))
-      << std::string(page.Status().begin(), page.Status().end());
+  EXPECT_TRUE(page.StatusHas(L"ranges 1: 0,4-29,6")) << Narrow(page.Status());
   EXPECT_TRUE(page.StatusHas(L"focus 0 6"));
   EXPECT_TRUE(page.Shot(L"grid-base-rows.png"));
 

@@ -327,55 +327,10 @@ void CSolGridCell::ResetVarCmpLookup(LPCWSTR lpszModule, LPCSTR lpszFunction) {
   if (lpszFunction) lookup.function = lpszFunction;
 }
 
-// Painting, layout and hit testing: the grid windows fill these.
-
-BOOL CSolGridCell::PaintBackground(CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                   const RECT& rcCell, const RECT&, DWORD, DWORD dwHelperPaintFlags) const {
-  if (rcCell.left >= rcCell.right || rcCell.top >= rcCell.bottom) return TRUE;
-  (void)dwHelperPaintFlags;
-  return FALSE;
-}
-
-void CSolGridCell::Paint(CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&, const RECT&,
-                         const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintText(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                             const RECT&, const RECT&, DWORD, DWORD) const {}
-
-HFONT CSolGridCell::GetCellFont(const CSolGridWnd&, LONG, LONG, LONG, LONG, INT, INT, DWORD) const {
-  return nullptr;
-}
-
-void CSolGridCell::MeasureText(CSize& size, const CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                               DWORD) const {
-  size = CSize(0, 0);
-}
-
-void CSolGridCell::PaintSortArrow(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                                  const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintButton(const RECT&, INT, BOOL, BOOL, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT,
-                               INT, const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintIcon(CSolCmdIcon*, const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT,
-                             const RECT&, const RECT&, const RECT&, DWORD, DWORD) const {}
-
-void CSolGridCell::PaintCheck(const RECT&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                              const RECT&, const RECT&, DWORD, DWORD) const {}
+// Painting, layout and hit testing: CSolGridCellPaint.cpp.
 
 CSize CSolGridCell::GetCheckSize(const CSolGridWnd*, CDC*, LONG, LONG, LONG, LONG, INT, INT, DWORD) const {
   return (GetStyle() & kCheckKindMask) ? CSize(13, 13) : CSize(0, 0);
-}
-
-void CSolGridCell::CalcLayout(DWORD, RECT& rcCellIcon, RECT& rcCellText, RECT& rcSortArrow,
-                              RECT& rcFocusArrow, RECT& rcCheck, RECT& rcButtonEllipsis,
-                              RECT& rcButtonDropdown, RECT& rcButtonUp, RECT& rcButtonDown, const CSize&,
-                              const CSize&, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                              const RECT& rcCell, const RECT&, DWORD, DWORD) const {
-  const RECT none = {rcCell.left, rcCell.top, rcCell.left, rcCell.top};
-  rcCellIcon = rcSortArrow = rcFocusArrow = rcCheck = none;
-  rcButtonEllipsis = rcButtonDropdown = rcButtonUp = rcButtonDown = none;
-  rcCellText = rcCell;
 }
 
 CRect CSolGridCell::GetTextMargins(const CSolGridWnd*, LONG, LONG, INT, INT) const {
@@ -395,19 +350,9 @@ CSize CSolGridCell::GetFocusArrowSize(const CSolGridWnd*, LONG, LONG, INT nColTy
                                                                                               : CSize(0, 0);
 }
 
-INT CSolGridCell::GetButtonWidth(INT, CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                 const RECT&, const RECT&, DWORD, DWORD) const {
-  return 0;
-}
-
 void CSolGridCell::GetNumberText(CString& strText, const CSolGridWnd*, LONG, LONG, LONG nColNo, LONG nRowNo,
                                  INT nColType, INT, DWORD) const {
   strText.Format(L"%ld", long((nColType != 0 ? nRowNo : nColNo) + 1));
-}
-
-COLORREF CSolGridCell::GetTextColor(const CSolGridWnd&, CDC&, LONG, LONG, LONG, LONG, INT, INT, const RECT&,
-                                    const RECT&, const RECT&, DWORD, DWORD) const {
-  return COLORREF(-1);
 }
 
 UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL bHorz, BOOL bVert,
@@ -430,20 +375,12 @@ UINT CSolGridCell::GetTextFormat(LONG, LONG, LONG, LONG, INT, INT, DWORD, BOOL b
   return format;
 }
 
-void CSolGridCell::HitTest(CSolGridWnd&, GridHitTestRecord&, BOOL) const {}
-
 // Interaction.
 
 void CSolGridCell::OnHover(CSolGridWnd&, const GridHitTestRecord&, BOOL, BOOL) {}
 
-BOOL CSolGridCell::OnClick(CSolGridWnd&, const GridHitTestRecord&, INT, INT, UINT) { return FALSE; }
-
-void CSolGridCell::SetCheck(BOOL bCheck, CSolGridWnd&, const RECT&, const RECT&) {
-  if (GetStyle() & kReadOnly) return;
-  if (((GetStyle() & kChecked) != 0) == (bCheck != FALSE)) return;
-  const DWORD checked = kChecked;
-  ModifyStyle(bCheck ? checked : 0, bCheck ? 0 : checked);
-}
+// OnClick, SetCheck, OnKey, OnButtonRepeat, OnButtonClick, ShowTooltip:
+// CSolGridCellInteraction.cpp.
 
 BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPressed, BOOL* pbStayPressed,
                                  UINT* pnTimerElapseValue) const {
@@ -478,12 +415,6 @@ BOOL CSolGridCell::GetButtonInfo(INT nButtonType, BOOL* pbEnabled, BOOL* pbPress
   return exists;
 }
 
-void CSolGridCell::OnButtonRepeat(CSolGridWnd&, INT, BOOL, ULONG, const RECT&, const RECT&, const RECT&, LONG,
-                                  LONG, INT, INT) {}
-
-void CSolGridCell::OnButtonClick(CSolGridWnd&, INT, const RECT&, const RECT&, LONG, LONG, LONG, LONG, INT,
-                                 INT) {}
-
 DWORD CSolGridCell::SetButtonPressed(INT nButtonType, BOOL bPressed) {
   static const DWORD kExists[] = {kEllipsisButton, kDropDownButton, kSpinButtons, kSpinButtons};
   static const DWORD kPressed[] = {kEllipsisPressed, kDropDownPressed, kSpinUpPressed, kSpinDownPressed};
@@ -497,26 +428,13 @@ BOOL CSolGridCell::CanDecrement() const { return FALSE; }
 BOOL CSolGridCell::Increment() { return FALSE; }
 BOOL CSolGridCell::Decrement() { return FALSE; }
 
-BOOL CSolGridCell::OnKey(CSolGridWnd&, BOOL, UINT, UINT, UINT) { return FALSE; }
-
 BOOL CSolGridCell::OnSetCursor(CSolGridWnd&, const GridHitTestRecord&) { return FALSE; }
 
 BOOL CSolGridCell::AccessExtent(INT&, BOOL, INT) { return FALSE; }
 
 BOOL CSolGridCell::AccessExtentSpacing(INT&, BOOL, BOOL) { return FALSE; }
 
-BOOL CSolGridCell::ShowTooltip(CSolGridWnd&, const GridHitTestRecord&, CToolTipCtrl&, UINT_PTR, const RECT&) {
-  return FALSE;
-}
-
-BOOL CSolGridCell::ShowExpandWindow(CSolGridWnd&, const GridHitTestRecord&, CSolContentExpandWnd&,
-                                    const RECT&, INT) {
-  return FALSE;
-}
-
-BOOL CSolGridCell::PaintExpandContent(CDC&, CSolGridWnd&, const GridHitTestRecord&, const RECT&, INT) {
-  return FALSE;
-}
+// ShowExpandWindow, PaintExpandContent: CSolGridCellPaint.cpp.
 
 INT CSolGridCell::GetIconIndex() const { return m_nIconIndex; }
 
@@ -535,27 +453,8 @@ CSize CSolGridCell::GetIconSize() const {
   return icon->GetSize();
 }
 
-HWND CSolGridCell::CreateEditor(CSolGridWnd&, const GridHitTestRecord&, LONG, LONG) { return nullptr; }
-
-BOOL CSolGridCell::OnEditorMessage(LRESULT&, UINT, WPARAM, LPARAM, HWND, CSolGridWnd&,
-                                   const GridHitTestRecord&) {
-  return FALSE;
-}
-
-BOOL CSolGridCell::OnEditorPreTranslate(MSG& msg, HWND, CSolGridWnd&, const GridHitTestRecord&) {
-  // The Alt key is swallowed while editing.
-  return (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_MENU;
-}
-
-BOOL CSolGridCell::OnEditorIdle(HWND, CSolGridWnd&, LONG) { return FALSE; }
-
-BOOL CSolGridCell::OnEditorVerifyText(HWND, CSolGridWnd&, const GridHitTestRecord&, LPCWSTR, LPCWSTR,
-                                      CString& strTextNew, BOOL bEditingLayoutEnd) {
-  if (!bEditingLayoutEnd) return TRUE;
-  return ParseText(strTextNew.GetString()) >= 0;
-}
-
-void CSolGridCell::OnEditorComplete(HWND, CSolGridWnd&, const GridHitTestRecord&, LPCWSTR, BOOL) {}
+// CreateEditor, OnEditorMessage, OnEditorPreTranslate, OnEditorVerifyText, OnEditorComplete:
+// CSolGridCellInteraction.cpp.
 
 void CSolGridCell::GetEditorOptions(CSolGridWnd&, BOOL&, BOOL&, COLORREF&, COLORREF&) const {}
 
@@ -563,7 +462,8 @@ WCHAR CSolGridCell::GetPasswordChar(CSolGridWnd&, const GridHitTestRecord&) cons
 
 HRESULT CSolGridCell::ParseText(LPCWSTR lpszText) const { return lpszText ? S_OK : E_INVALIDARG; }
 
-BOOL CSolGridCell::ShowDropDownList(GridDropDownRecord&) { return FALSE; }
+// ShowDropDownList, OnDropDownListInit, OnDropDownListSelChange, OnDropDownListSelEnd, DrawListItem,
+// MeasureListItem: CSolGridCellDropDown.cpp.
 
 BOOL CSolGridCell::OnDropDownListDone(GridDropDownRecord&) { return TRUE; }
 
@@ -573,17 +473,7 @@ void CSolGridCell::GetDropDownListSize(CSize& size, GridDropDownRecord&, HWND) c
   size = CSize(150, 100);
 }
 
-BOOL CSolGridCell::OnDropDownListInit(CListBox&, GridDropDownRecord&) { return TRUE; }
-
-BOOL CSolGridCell::OnDropDownListSelChange(CListBox&, GridDropDownRecord&) { return FALSE; }
-
-BOOL CSolGridCell::OnDropDownListSelEnd(CListBox&, GridDropDownRecord&) { return FALSE; }
-
 BOOL CSolGridCell::OnDropDownListCancel(CListBox&, GridDropDownRecord&) { return FALSE; }
-
-BOOL CSolGridCell::DrawListItem(CListBox&, GridDropDownRecord&, LPDRAWITEMSTRUCT) { return FALSE; }
-
-BOOL CSolGridCell::MeasureListItem(CListBox&, GridDropDownRecord&, LPMEASUREITEMSTRUCT) { return FALSE; }
 
 BOOL CSolGridCell::OnOuterPressBegin(CSolGridWnd&, const GridHitTestRecord&, INT, UINT) { return FALSE; }
 

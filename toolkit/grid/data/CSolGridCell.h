@@ -151,14 +151,18 @@ public:
   // 13×13 with a check box kind, else 0×0.
   virtual CSize GetCheckSize(const CSolGridWnd* pWndGrid, CDC* pDC, LONG nVisibleColNo, LONG nVisibleRowNo,
                              LONG nColNo, LONG nRowNo, INT nColType, INT nRowType, DWORD dwAreaFlags) const;
-  // The rectangles of the cell's parts (check, icon, text, sort and focus arrows, buttons).
+  // The rectangles of the cell's parts (check, icon, text, sort and focus arrows, buttons) in
+  // the cell rectangle; prcRest receives what the parts leave of it, pnFocusGlyph the focus
+  // arrow's glyph (2 or more) or -1. The sizes of the arrows and buttons come from their
+  // operations.
   virtual void CalcLayout(DWORD dwCellStyle, RECT& rcCellIcon, RECT& rcCellText, RECT& rcSortArrow,
                           RECT& rcFocusArrow, RECT& rcCheck, RECT& rcButtonEllipsis, RECT& rcButtonDropdown,
                           RECT& rcButtonUp, RECT& rcButtonDown, const CSize& sizeIcon, const CSize& sizeCheck,
                           CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
                           LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra,
                           const RECT& rcCell, const RECT& rcVisibleRange, DWORD dwAreaFlags,
-                          DWORD dwHelperPaintFlags) const;
+                          DWORD dwHelperPaintFlags, RECT* prcRest = nullptr,
+                          INT* pnFocusGlyph = nullptr) const;
   virtual CRect GetTextMargins(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,
                                INT nRowType) const;
   virtual CRect GetTextPadding(const CSolGridWnd* pWndGrid, LONG nColNo, LONG nRowNo, INT nColType,

@@ -3,12 +3,20 @@
 #include "platform/mfc/gdi/CBrush.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/gdi/CFont.h"
+#include "platform/mfc/gdi/CImage.h"
 #include "platform/mfc/gdi/CImageList.h"
 #include "platform/mfc/gdi/CPalette.h"
 #include "platform/mfc/gdi/CPen.h"
 #include "platform/mfc/gdi/CRgn.h"
 
+#include <gdiplus.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mfc/base/CArchive.h"
+#include "platform/mfc/base/CMemFile.h"
 
 namespace {
 
@@ -153,6 +161,95 @@ TEST(Gdi, FontsTextAndImageLists)
     EXPECT_EQ(c.dc.GetPixel(40, 40), RGB(255, 255, 255));
 }
 
+// An archive over a memory file holding the bytes, for loading.
+std::vector<BYTE> ImageListArchiveBytes(CImageList& images)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_TRUE(images.Write(&ar));
+        ar << DWORD(0x5A5A5A5A);  // what follows the list must still be there
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+BOOL ReadImageList(CImageList& images, const std::vector<BYTE>& bytes, DWORD* after = nullptr)
+{
+    CMemFile file;
+    file.Write(bytes.data(), UINT(bytes.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    const BOOL ok = images.Read(&ar);
+    if (ok && after)
+        ar >> *after;
+    return ok;
+}
+
+TEST(Gdi, ImageListsRoundTripThroughAnArchiveAndRefuseDamagedHeaders)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+    CBitmap strip;
+    {
+        MemoryCanvas source;
+        source.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 200));
+        source.dc.FillSolidRect(16, 0, 16, 16, RGB(200, 0, 0));
+        source.dc.SelectObject(source.old);
+        source.old = nullptr;
+        strip.Attach(source.bitmap.Detach());
+    }
+    ASSERT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+    const std::vector<BYTE> bytes = ImageListArchiveBytes(images);
+    ASSERT_GT(bytes.size(), 28u + 54u);
+
+    CImageList back;
+    DWORD after = 0;
+    ASSERT_TRUE(ReadImageList(back, bytes, &after));
+    EXPECT_EQ(after, 0x5A5A5A5Au);
+    EXPECT_EQ(back.GetImageCount(), images.GetImageCount());
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(back.GetIconSize(&cx, &cy));
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+    MemoryCanvas c;
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(255, 255, 255));
+    EXPECT_TRUE(back.Draw(&c.dc, 1, CPoint(0, 0), ILD_NORMAL));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(200, 0, 0));
+
+    // A damaged header, a cut archive or an image count past the cap loads nothing.
+    struct Damage
+    {
+        const char* name;
+        size_t offset;
+        BYTE value;
+        size_t keep;
+    } damages[] = {
+        {"magic", 0, 'X', 0},
+        {"image size", 10, 0, 0},
+        {"bitmap type", 28, 'X', 0},
+        {"bit count", 28 + 14 + 14, 3, 0},
+        {"bitmap height", 28 + 14 + 11, 0x7F, 0},
+        {"cut", 0, 0, 28 + 54 + 10},
+    };
+    for (const Damage& d : damages) {
+        std::vector<BYTE> damaged = bytes;
+        if (d.keep)
+            damaged.resize(d.keep);
+        else
+            damaged[d.offset] = d.value;
+        CImageList refused;
+        EXPECT_FALSE(ReadImageList(refused, damaged)) << d.name;
+        EXPECT_EQ(refused.GetSafeHandle(), nullptr) << d.name;
+    }
+    CImageList empty;
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_FALSE(empty.Write(&ar));
+}
+
 TEST(Gdi, OwnedHandleCountFollowsAttachDetachAndDelete)
 {
     const LONG before = CGdiObject::GetOwnedHandleCount();
@@ -172,5 +269,84 @@ TEST(Gdi, OwnedHandleCountFollowsAttachDetachAndDelete)
         ::DeleteObject(detached);
         CGdiObject::DeleteTempMap();
     }
+    EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before);
+}
+
+namespace {
+
+// A picture file written through GDI+: a 4 x 3 red field whose left column is transparent
+// (PNG) or green (BMP, which has no alpha).
+std::wstring WritePicture(const wchar_t* name, bool png)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    {
+        Gdiplus::Bitmap picture(4, 3, png ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                picture.SetPixel(x, y,
+                                 x == 0 ? (png ? Gdiplus::Color(0, 0, 0, 0) : Gdiplus::Color(255, 0, 255, 0))
+                                        : Gdiplus::Color(255, 200, 0, 0));
+        // The system's PNG and BMP encoders.
+        const CLSID pngEncoder = {
+            0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        const CLSID bmpEncoder = {
+            0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        picture.Save(path.c_str(), png ? &pngEncoder : &bmpEncoder, nullptr);
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(Gdi, ImagesLoadPngAndBmpAndOwnTheirBitmap)
+{
+    const std::wstring png = WritePicture(L"kv_cimage.png", true);
+    const std::wstring bmp = WritePicture(L"kv_cimage.bmp", false);
+    MemoryCanvas c;
+    const LONG before = CGdiObject::GetOwnedHandleCount();
+    c.dc.FillSolidRect(0, 0, 64, 64, RGB(0, 0, 255));
+
+    CImage picture;
+    ASSERT_EQ(picture.Load(png.c_str()), S_OK);
+    EXPECT_EQ(picture.GetWidth(), 4);
+    EXPECT_EQ(picture.GetHeight(), 3);
+    EXPECT_TRUE(picture.HasAlpha());
+    EXPECT_TRUE(picture.Draw(c.dc.GetSafeHdc(), 10, 10));
+    EXPECT_EQ(c.dc.GetPixel(10, 10), RGB(0, 0, 255));  // transparent: the canvas shows
+    EXPECT_EQ(c.dc.GetPixel(13, 12), RGB(200, 0, 0));
+
+    ASSERT_EQ(picture.Load(bmp.c_str()), S_OK);  // the previous bitmap goes
+    EXPECT_FALSE(picture.HasAlpha());
+    EXPECT_TRUE(picture.Draw(c.dc.GetSafeHdc(), CRect(20, 20, 28, 26)));  // stretched x 2
+    EXPECT_EQ(c.dc.GetPixel(21, 21), RGB(0, 255, 0));
+    EXPECT_EQ(c.dc.GetPixel(27, 25), RGB(200, 0, 0));
+
+    // Handed over: the caller owns the bitmap, the image is empty.
+    HBITMAP owned = picture.Detach();
+    EXPECT_TRUE(picture.IsNull());
+    BITMAP info = {};
+    EXPECT_EQ(::GetObjectW(owned, sizeof(info), &info), int(sizeof(info)));
+    ::DeleteObject(owned);
+
+    // Missing and undecodable files leave the image empty.
+    EXPECT_EQ(picture.Load(L"C:\\no\\such\\picture.png"), E_FAIL);
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring junk = std::wstring(folder) + L"kv_cimage_junk.png";
+    HANDLE file = ::CreateFileW(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, "\x89PNG\r\n\x1a\nnot really", 18, &written, nullptr);
+    ::CloseHandle(file);
+    EXPECT_EQ(picture.Load(junk.c_str()), E_FAIL);
+    EXPECT_TRUE(picture.IsNull());
+    EXPECT_EQ(picture.Load(nullptr), E_FAIL);
+    ::DeleteFileW(junk.c_str());
+    ::DeleteFileW(png.c_str());
+    ::DeleteFileW(bmp.c_str());
     EXPECT_EQ(CGdiObject::GetOwnedHandleCount(), before);
 }

@@ -2,11 +2,15 @@
 // control's object through reflection.
 #include "WindowTestSupport.h"
 
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/rules/ColorPickerMath.h"
 #include "platform/mfc/window/CButton.h"
 #include "platform/mfc/window/CComboBox.h"
 #include "platform/mfc/window/CEdit.h"
 #include "platform/mfc/window/CListBox.h"
 #include "platform/mfc/window/CListCtrl.h"
+#include "platform/mfc/window/CMFCButton.h"
+#include "platform/mfc/window/CMFCColorPickerCtrl.h"
 #include "platform/mfc/window/CMenu.h"
 #include "platform/mfc/window/CProgressCtrl.h"
 #include "platform/mfc/window/CScrollBar.h"
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -304,4 +309,200 @@ TEST(Controls, MenusBuildEnableAndCheck)
     EXPECT_EQ(CMenu::FromHandle(pSub->m_hMenu), pSub);  // one temporary per handle
     CMenu::DeleteTempMap();
     EXPECT_TRUE(menu.DestroyMenu());
+}
+
+namespace {
+
+// A 32-bit picture of one colour (opaque), as pictures loaded from PNG files are.
+HBITMAP SolidPicture(int w, int h, COLORREF color)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<uint32_t*>(bits);
+    for (int i = 0; i < w * h; ++i)
+        p[i] = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) |
+               GetBValue(color);
+    return bitmap;
+}
+
+// A parent that erases in its own colour, to show through transparent buttons.
+class CPaintedParent : public CWnd
+{
+public:
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        RECT rc;
+        GetClientRect(&rc);
+        HBRUSH brush = ::CreateSolidBrush(RGB(1, 99, 7));
+        ::FillRect(pDC->GetSafeHdc(), &rc, brush);
+        ::DeleteObject(brush);
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPaintedParent, CWnd)
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+// The button as it paints into a memory canvas of its size.
+struct ButtonShot
+{
+    explicit ButtonShot(CButton& button, UINT state = 0)
+    {
+        CRect rc;
+        button.GetClientRect(&rc);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, rc.Width(), rc.Height());
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.hwndItem = button.m_hWnd;
+        dis.hDC = dc;
+        dis.rcItem = rc;
+        dis.itemState = state;
+        button.DrawItem(&dis);
+    }
+    ~ButtonShot()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+}  // namespace
+
+TEST(Controls, SkinnedButtonsPaintTheirPicturesFaceAndHotState)
+{
+    ControlHost host;
+    CMFCButton button;
+    ASSERT_TRUE(button.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(10, 10, 94, 44),
+                              &host.parent, 20));
+    EXPECT_EQ(button.GetButtonStyle() & BS_TYPEMASK, UINT(BS_OWNERDRAW));  // it draws itself
+
+    // Face colour and caption without pictures.
+    button.m_nFlatStyle = CMFCButton::BUTTONSTYLE_NOBORDERS;
+    button.SetFaceColor(RGB(230, 246, 255));
+    {
+        ButtonShot shot(button);
+        EXPECT_EQ(shot.At(1, 1), RGB(230, 246, 255));
+    }
+
+    // Pictures smaller than the button sit in its middle; the hot one shows under the mouse.
+    button.SetWindowText(L"");
+    button.SetImage(SolidPicture(82, 32, RGB(10, 20, 30)), TRUE, SolidPicture(82, 32, RGB(200, 100, 0)));
+    {
+        ButtonShot shot(button);
+        EXPECT_EQ(shot.At(0, 0), RGB(230, 246, 255));
+        EXPECT_EQ(shot.At(1, 1), RGB(10, 20, 30));
+        EXPECT_EQ(shot.At(82, 32), RGB(10, 20, 30));
+    }
+    {
+        ButtonShot pressed(button, ODS_SELECTED);
+        EXPECT_EQ(pressed.At(40, 16), RGB(200, 100, 0));
+    }
+    EXPECT_FALSE(button.IsHighlighted());
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(button.IsHighlighted());
+    {
+        ButtonShot hot(button);
+        EXPECT_EQ(hot.At(40, 16), RGB(200, 100, 0));
+    }
+    button.SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(button.IsHighlighted());
+
+    // Transparent: the parent's background under the picture's margin.
+    CPaintedParent painted;
+    ASSERT_TRUE(
+        painted.CreateEx(0, nullptr, L"painted", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CMFCButton clear;
+    ASSERT_TRUE(clear.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 104, 54), &painted, 21));
+    clear.m_bTransparent = TRUE;
+    clear.m_nFlatStyle = CMFCButton::BUTTONSTYLE_NOBORDERS;
+    clear.SetImage(SolidPicture(82, 32, RGB(10, 20, 30)));
+    {
+        ButtonShot shot(clear);
+        EXPECT_EQ(shot.At(0, 0), RGB(1, 99, 7));
+        EXPECT_EQ(shot.At(5, 5), RGB(10, 20, 30));
+    }
+    clear.DestroyWindow();
+    painted.DestroyWindow();
+
+    // The hand over it.
+    button.SetMouseCursorHand();
+    EXPECT_TRUE(button.SendMessage(WM_SETCURSOR, WPARAM(button.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+
+    // Owned pictures go with a replacement (and with the button).
+    HBITMAP kept = SolidPicture(4, 4, RGB(1, 2, 3));
+    button.SetImage(kept, FALSE);
+    BITMAP info = {};
+    EXPECT_EQ(::GetObjectW(kept, sizeof(info), &info), int(sizeof(info)));
+    button.SetImage(nullptr);
+    EXPECT_EQ(::GetObjectW(kept, sizeof(info), &info), int(sizeof(info)));  // it was not owned
+    ::DeleteObject(kept);
+    button.DestroyWindow();
+}
+
+TEST(Controls, ColourPickerFieldAndLuminanceBarTakeAndReportAColour)
+{
+    ControlHost host;
+    CMFCColorPickerCtrl field, bar;
+    ASSERT_TRUE(field.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 111, 61), &host.parent, 30));
+    ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(130, 10, 160, 111), &host.parent, 31));
+    field.SetType(CMFCColorPickerCtrl::PICKER);
+    bar.SetType(CMFCColorPickerCtrl::LUMINANCE);
+    bar.SetLuminanceBarWidth(10);
+
+    field.SetColor(RGB(0, 125, 197));
+    EXPECT_EQ(field.GetColor(), RGB(0, 125, 197));
+
+    // A press at the field's left edge, a drag to its right half: hue follows x, saturation y.
+    field.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    EXPECT_EQ(CWnd::GetCapture(), &field);
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 1);
+    EXPECT_EQ(field.GetColor(), kv::mfc::HlsToColorRef({0, field.GetLuminance(), 1}));
+    field.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 25));
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0.5);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 0.5);
+    field.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));  // no button: nothing
+    EXPECT_DOUBLE_EQ(field.GetHue(), 0.5);
+    field.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(500, -40));  // released outside: kept to the edge
+    EXPECT_DOUBLE_EQ(field.GetHue(), 1);
+    EXPECT_DOUBLE_EQ(field.GetSaturation(), 1);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+    // The bar keeps hue and saturation and changes the luminance: the top row is white.
+    bar.SetColor(RGB(0, 125, 197));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 0));
+    EXPECT_EQ(bar.GetColor(), RGB(255, 255, 255));
+    bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 100));
+    EXPECT_EQ(bar.GetColor(), RGB(0, 0, 0));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 50));
+    EXPECT_DOUBLE_EQ(bar.GetLuminance(), 0.5);
+    EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);  // the hue stayed through white and black
+    bar.SetColor(RGB(128, 128, 128));         // a grey keeps the hue too
+    EXPECT_NEAR(bar.GetHue(), 0.5609, 1e-3);
+
+    // Drawn: the bar's rows from light to dark at its width, the field's colours across.
+    {
+        ButtonShot shot(bar);
+        EXPECT_EQ(shot.At(2, 0), RGB(255, 255, 255));
+        EXPECT_EQ(shot.At(2, 100), RGB(0, 0, 0));
+        EXPECT_EQ(shot.At(20, 3), ::GetSysColor(COLOR_BTNFACE));
+    }
+    {
+        ButtonShot shot(field);
+        EXPECT_EQ(shot.At(0, 0), RGB(255, 0, 0));  // hue 0, full saturation, middle luminance
+        EXPECT_EQ(shot.At(0, 50), RGB(128, 128, 128));
+    }
 }

@@ -1,0 +1,20 @@
+// The popup dialogs' templates and control ids (reader/skin/Popups.rc).
+#pragma once
+
+#define IDD_COMMON_MESSAGE 345
+#define IDD_COLOR_PICKER 348
+#define IDD_ZIP_QUESTION 393
+
+#define IDC_COMMON_MESSAGE_TEXT 6054
+#define IDC_ZIP_OPEN 6243
+#define IDC_ZIP_SAVE 1178
+
+#define IDC_PICKER_BAND_TOP 6081
+#define IDC_PICKER_BAND_BOTTOM 6082
+#define IDC_PICKER_FIELD 6087
+#define IDC_PICKER_LUMINANCE 6088
+#define IDC_PICKER_CURRENT 6089
+#define IDC_PICKER_RECENT 6090  // to 6097
+#define IDC_PICKER_LINE_BOTTOM 6099
+#define IDC_PICKER_LINE_TOP 6101
+#define IDC_PICKER_LINE_SWATCH 6103
