@@ -141,8 +141,8 @@ def notice_picture():
     return image
 
 
-def popup_button(sign):
-    """A round popup button on the colour key with a plus or minus sign."""
+def sign_button(sign):
+    """A round popup button of the full-screen sub-skin on the colour key with a plus or minus sign."""
     image = Image.new("RGB", (40, 40), GREEN)
     draw = ImageDraw.Draw(image)
     draw.ellipse((2, 2, 37, 37), fill=ACCENT)
@@ -271,9 +271,9 @@ STRINGS = [
 ]
 
 # The full-screen sub-skin's popup buttons over the reader's pages: (command name, picture, place).
-POPUP_BUTTONS = [
-    ("ZOOM_IN", lambda: popup_button("+"), "RT,4,4"),
-    ("ZOOM_OUT", lambda: popup_button("-"), "RB,4,4"),
+FULL_SCREEN_POPUP_BUTTONS = [
+    ("ZOOM_IN", lambda: sign_button("+"), "RT,4,4"),
+    ("ZOOM_OUT", lambda: sign_button("-"), "RB,4,4"),
 ]
 
 HOME_PAGE = "http://localhost/kaviro/home.html"
@@ -312,7 +312,7 @@ def generate(out):
     write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
     # The full-screen sub-skin: the popup buttons of the reader's page window.
     full_screen = ""
-    for number, (command, draw, place) in enumerate(POPUP_BUTTONS, 1):
+    for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
         data = bmp_bytes(draw())
         name = digest_text(data) + ".bmp"
         write(os.path.join(image_dir, name), data)

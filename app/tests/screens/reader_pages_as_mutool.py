@@ -54,7 +54,10 @@ def run_reader(exe, pdf, page, screens, sender, prefix, steps, pages=None):
         viewer.send((FULL_SCREEN,))
         for name, commands, rotate, want, *zoom in steps:
             view = viewer.send(commands)
-            im = pm.settled_shot(os.path.join(screens, name + ".png"))
+            pm.settled_shot(os.path.join(screens, name + ".png"))
+            # The buttons over the pages, hidden once more (a relayout shows them) for the shot.
+            viewer.send(("--reader", "--hide-overlays"))
+            im = pm.shot(os.path.join(screens, name + ".png"))
             share, _, where = pm.check_shown_pages(im, pdf, rotate, want, name, screens, *(zoom or [None]),
                                                    view=view, pages=pages)
             results.append((name, share, where))
