@@ -14,8 +14,9 @@
 // top-level window with a page window) instead, and "--view" then prints its page window;
 // "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two points of the view given
 // in thousandths of its width and height, in steps; "--right-click-view PX PY" presses the right
-// button at such a point; "--key VK" presses a key; "--hide-overlays" hides the windows the view
-// owns (the reader's buttons over its pages), so that a screenshot shows the pages alone.
+// button at such a point; "--key VK" presses a key; "--hide-overlays" hides the popups the view's
+// top-level window owns (the reader's buttons over its pages), so that a screenshot shows the
+// pages alone.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -217,7 +218,8 @@ bool Run(HWND frame, int count, wchar_t** args) {
               ShowWindow(window, SW_HIDE);
             return TRUE;
           },
-          reinterpret_cast<LPARAM>(view));
+          // A popup's owner is the top-level window of the parent it was given.
+          reinterpret_cast<LPARAM>(GetAncestor(view, GA_ROOT)));
       Sleep(200);  // the pages under them repainted
       continue;
     }
