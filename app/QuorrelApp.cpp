@@ -35,6 +35,7 @@
 #include "shell/WindowHelpers.h"
 #include "engine/rasterizer/RasterImageLimits.h"
 #include "platform/os/FileExists.h"
+#include "media/MP3Object.h"
 #include "media/MediaProbe.h"
 #include "panels/AboutDlg.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -431,7 +432,10 @@ int CQuorrelApp::ExitInstance() {
   }
   const int code = CWinApp::ExitInstance();
   // A print asked for on the command line that did not reach paper ends with a failure code.
-  return code == 0 && gDirectPrintFailed ? 1 : code;
+  const int result = code == 0 && gDirectPrintFailed ? 1 : code;
+  // A clip's render still stuck in the system's media framework would crash the library teardown.
+  EndProcessIfRendersStuck(static_cast<unsigned>(result));
+  return result;
 }
 
 int CQuorrelApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT nIDPrompt) {

@@ -1,20 +1,41 @@
 // The back end that plays sound through a DirectShow filter graph in the viewer's own process:
-// used for hidden MP3 clips without controls. Its window is only the graph's event target. Volume
-// 0-100 on a logarithmic scale (60 dB per decade below full volume).
+// used for hidden MP3 clips without controls. Volume 0-100 on a logarithmic scale (60 dB per
+// decade below full volume).
+//
+// The clip's graph lives on a thread of its own, in that thread's apartment with its own message
+// loop: the thread makes the graph, renders the file, runs, pauses and stops it and releases it.
+// The object hands it requests and waits for each within a bound (DirectShowBounds); a request
+// that takes longer (under Wine a cut file can keep RenderFile waiting for data that never
+// comes) fails the clip clearly: the object reports failure from then on and gives the thread
+// up. Such a thread ends by itself, releasing its graph, whenever its call returns; the process
+// may end before that. Its window is only where the thread posts the graph's events.
 #pragma once
+
+#include <memory>
 
 #include "media/MediaLevels.h"
 #include "media/MediaObject.h"
 #include "platform/mfc/window/CWnd.h"
 
-// DirectShow's interfaces; only MP3Object.cpp includes the system's header, whose macros clash
-// with the class library's names.
-struct IGraphBuilder;
-struct IMediaControl;
-struct IMediaEventEx;
-struct IBasicAudio;
-struct IMediaSeeking;
-struct IMediaPosition;
+// How long the object waits for its graph's thread, in ms: to load DirectShow and make the graph
+// (the first of a process loads the system's media framework: up to 4 s measured under Wine), to
+// render a file, and for every other request. Tests lower them.
+struct DirectShowBounds {
+  unsigned long loadMs = 15000;
+  unsigned long renderMs = 10000;
+  unsigned long requestMs = 5000;
+};
+extern DirectShowBounds g_directShowBounds;
+
+// The graph threads of this process still running, given up ones included.
+int MP3ObjectGraphThreads();
+
+// Ends the process at once with the code when a graph thread that was given up is still inside
+// its call after a grace of 4 s; otherwise returns. Under Wine the library teardown of an ordinary exit
+// crashed the process (a segmentation fault after main) while a media framework pipeline was still waiting
+// inside a render; a process ending this way skips that teardown. Programs call it last, after
+// their own cleanup.
+void EndProcessIfRendersStuck(unsigned code);
 
 class MP3Object : public CWnd, public MediaObject {
 public:
@@ -56,16 +77,20 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  void ReleaseGraph();
+  struct GraphThread;
+  // Sends a request to the graph's thread and waits for it within the bound; false when it
+  // failed or did not come back in time (the clip is then given up). Without a thread: false.
+  // The work may leave a number for the answer.
+  template <class Work>
+  bool Ask(unsigned long boundMs, Work work, double* number = nullptr);
+  // Waits for the handle within the bound, taking the messages other threads send to this one.
+  static bool WaitFor(void* handle, unsigned long boundMs);
+  // The thread took too long: the clip is failed and the thread left to end by itself.
+  void GiveUp();
   // The sync position moved on by the time played at the rate, when playing.
   void AdvanceSync();
 
-  IGraphBuilder* graph = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaEventEx* events = nullptr;
-  IBasicAudio* audio = nullptr;
-  IMediaSeeking* seeking = nullptr;
-  IMediaPosition* position = nullptr;
+  std::shared_ptr<GraphThread> graph;
   bool opened = false;
   long long duration = 0;  // 100-nanosecond units
   bool muted = false;

@@ -7,6 +7,7 @@
 #include "media/MediaText.h"
 #include "platform/mfc/base/CFile.h"
 #include "platform/mfc/base/CFileStatus.h"
+#include "platform/os/MediaPipeIo.h"
 #include "shell/AppFolders.h"
 
 namespace {
@@ -48,52 +49,16 @@ void ClosePipe() {
   c.pipe = nullptr;
 }
 
-// Waits for an overlapped call on the pipe within ms; a call that does not finish in time is
-// cancelled and the connection closed, since its bytes would belong to no later exchange.
-bool FinishIo(BOOL started, OVERLAPPED& overlapped, DWORD ms, DWORD* done) {
-  Connection& c = State();
-  if (!started && ::GetLastError() != ERROR_IO_PENDING) {
-    ClosePipe();
-    return false;
-  }
-  // A call that finished at once needs no wait (most writes, and reads of a reply already there).
-  if (!started && ::WaitForSingleObject(overlapped.hEvent, ms) != WAIT_OBJECT_0) {
-    ::CancelIo(c.pipe);
-    ::GetOverlappedResult(c.pipe, &overlapped, done, TRUE);
-    ClosePipe();
-    return false;
-  }
-  if (!::GetOverlappedResult(c.pipe, &overlapped, done, FALSE)) {
-    ClosePipe();
-    return false;
-  }
-  return true;
-}
-
 // Bytes of an earlier reply that a broken server left in the pipe: dropped before a command, so
 // that they are not taken as its reply.
 void DropStaleBytes() {
   Connection& c = State();
-  char buffer[512];
-  for (int i = 0; c.pipe && i < 256; ++i) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(c.pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) return;
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = c.ioEvent;
-    DWORD read = 0;
-    BOOL started = ::ReadFile(c.pipe, buffer, available < sizeof buffer ? available : sizeof buffer, nullptr,
-                              &overlapped);
-    if (!FinishIo(started, overlapped, c.limits.replyMs, &read)) return;
-  }
+  kv::os::DropStalePipeBytes(c.pipe, c.ioEvent, c.limits.replyMs);
 }
 
 bool WriteCommand(const std::string& bytes) {
   Connection& c = State();
-  OVERLAPPED overlapped = {};
-  overlapped.hEvent = c.ioEvent;
-  DWORD written = 0;
-  BOOL started = ::WriteFile(c.pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
-  return FinishIo(started, overlapped, c.limits.replyMs, &written) && written == bytes.size();
+  return kv::os::WritePipeBytes(c.pipe, c.ioEvent, bytes, c.limits.replyMs);
 }
 
 bool ServerRunning() {
@@ -123,13 +88,11 @@ bool MediaServerConnect() {
   const DWORD begin = ::GetTickCount();
   bool waitedBusy = false;
   for (;;) {
-    HANDLE pipe = ::CreateFileW(c.pipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) {
+    DWORD error = 0;
+    if (HANDLE pipe = kv::os::OpenMediaPipe(c.pipeName, &error)) {
       c.pipe = pipe;
       return true;
     }
-    DWORD error = ::GetLastError();
     DWORD elapsed = ::GetTickCount() - begin;
     if (elapsed >= c.limits.connectMs) return false;
     if (error == ERROR_PIPE_BUSY) {
@@ -170,31 +133,7 @@ CString MediaServerReceive() {
   if (!c.pipe) return CString();
   const DWORD limit = gReplyLimit ? gReplyLimit : c.limits.replyMs;
   kv::media::ReplyReader reader;
-  const DWORD begin = ::GetTickCount();
-  // One byte at a time would be exact but slow; a reply is read in blocks and a server answers
-  // one command with one reply, so nothing after its NUL is another reply's.
-  char buffer[kv::media::kReplyBufferBytes];
-  while (!reader.Complete()) {
-    DWORD elapsed = ::GetTickCount() - begin;
-    if (elapsed >= limit) {
-      ClosePipe();
-      return CString();
-    }
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = c.ioEvent;
-    DWORD read = 0;
-    BOOL started = ::ReadFile(c.pipe, buffer, sizeof buffer, nullptr, &overlapped);
-    if (!FinishIo(started, overlapped, limit - elapsed, &read)) return CString();
-    if (read == 0) {
-      ClosePipe();
-      return CString();
-    }
-    reader.Feed(buffer, read);
-    if (reader.Overrun()) {
-      ClosePipe();
-      return CString();
-    }
-  }
+  if (!kv::os::ReadPipeReply(c.pipe, c.ioEvent, reader, limit)) return CString();
   return MediaTextOfUtf8(reader.Text().data(), reader.Text().size());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/LinkMedia.h"
 #include "engine/document/links/MediaPlayParams.h"
+#include "media/CMediaFrame.h"
 #include "media/FFmpegObject.h"
 #include "media/LibVlc.h"
 #include "media/MP3Object.h"
@@ -18,51 +19,6 @@
 #include "platform/mfc/window/CWnd.h"
 
 using namespace kv::media;
-
-// The window a clip plays in: it owns the back end, tells the host every media code, and shows
-// itself once the clip has opened and the player has been shown.
-class MediaClipFrame : public CWnd {
-public:
-  MediaClipFrame(MediaPlayParams* params) : params(params) {}
-  MediaObject* backend = nullptr;
-  HWND notify = nullptr;
-  MediaPlayParams* params;
-  MediaWMPlayer* player = nullptr;  // told when the window goes before the player does
-  bool opened = false;              // the clip has opened once
-  bool showWanted = false;          // the player was shown
-
-  void ShowMedia(bool show) {
-    showWanted = show;
-    if (!GetSafeHwnd()) return;
-    if (show && !opened) return;
-    ShowWindow(show ? SW_SHOWNA : SW_HIDE);
-    if (backend) backend->Refresh(show);
-  }
-
-protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_MEDIA_NOTIFY) {
-      if ((int)wParam == kMediaOpened && !opened) {
-        opened = true;
-        if (showWanted && params->windowType != 2) ShowMedia(true);
-      }
-      return MediaWindowAlive(notify) ? ::SendMessageW(notify, WM_MEDIA_NOTIFY, wParam, lParam) : 0;
-    }
-    if (message == WM_SIZE && backend) {
-      RECT client;
-      GetClientRect(&client);
-      backend->SetRect(&client, false);
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  void PostNcDestroy() override {
-    if (player) player->FrameGone();
-    MediaObject* owned = backend;
-    backend = nullptr;
-    delete owned;
-    delete this;
-  }
-};
 
 namespace {
 
@@ -103,52 +59,51 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
   HWND parentWindow = parent ? parent->GetSafeHwnd() : nullptr;
   RECT rect = {left, top, right, bottom};
   const int type = params->windowType;
-  LPCWSTR windowClass =
-      AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), (HBRUSH)::GetStockObject(BLACK_BRUSH));
-  MediaClipFrame* made = new MediaClipFrame(params);
+  CMediaFrame* made = new CMediaFrame(params);
   RECT backendRect = {0, 0, 0, 0};
   BOOL created = FALSE;
+  RECT monitorRect = {0, 0, 0, 0};
   if (type == 1) {
     MONITORINFO monitor = {sizeof monitor};
     HMONITOR m = ::MonitorFromWindow(parentWindow, MONITOR_DEFAULTTONULL);
     if (!m || !::GetMonitorInfoW(m, &monitor))
       monitor.rcMonitor = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    const RECT& r = monitor.rcMonitor;
-    created = made->CreateEx(0, windowClass, L"Media", WS_POPUP, r.left, r.top, r.right - r.left,
-                             r.bottom - r.top, parentWindow, nullptr);
-    backendRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    monitorRect = monitor.rcMonitor;
+    created = made->CreateMediaWindow(parent, WS_POPUP, nullptr);
+    backendRect = RECT{0, 0, monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top};
   } else if (type == 0) {
     DWORD style = WS_POPUP | WS_BORDER;
     if (params->titleBar) style |= WS_CAPTION | WS_SYSMENU;
     const CString title = MediaTextOfUtf8(params->title.data(), params->title.size());
+    created = made->CreateMediaWindow(parent, style, title);
+    if (created) {
+      // The frame's creation drops the border: the style is given again.
+      made->ModifyStyle(0, style, SWP_FRAMECHANGED);
+      made->ModifyStyleEx(0, WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
+    }
     backendRect = RECT{0, 0, params->winX2 - params->winX1, params->winY2 - params->winY1};
-    // Made at the clip's size, so that its border (window size minus client size) can be read.
-    created =
-        made->CreateEx(WS_EX_TOOLWINDOW, windowClass, title, style, 0, 0, std::max(1, (int)backendRect.right),
-                       std::max(1, (int)backendRect.bottom), parentWindow, nullptr);
   } else {
     if (type == 2) rect = RECT{0, 0, 0, 0};
-    created = made->CreateEx(0, windowClass, L"Media", WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top,
-                             rect.right - rect.left, rect.bottom - rect.top, parentWindow, nullptr);
+    created = made->CreateMediaWindow(parent, WS_CHILD, nullptr);
     backendRect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
   }
-  if (!created) {
-    delete made;
-    return false;
-  }
+  if (!created) return false;  // a frame whose window failed has deleted itself
   frame = made;
   frame->player = this;
-  frame->notify = parentWindow;
+  frame->SetNotifyWindow(parent);
+  frame->mediaId = params->annotNum;
   backend = MakeBackend(choice, frame->GetSafeHwnd());
   frame->backend = backend;
   // A back end whose own Create fails still leaves the frame: the clip then does not play.
   if (backend) backend->Create(frame->GetSafeHwnd(), &backendRect, params->annotNum);
 
   if (type == 1) {
-    RECT r;
-    frame->GetWindowRect(&r);
+    const RECT& r = monitorRect;
     frame->SetWindowPos(&CWnd::wndTopMost, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
   } else if (type == 0) {
+    // Made at the clip's size first, so that its border (window size minus client size) can be read.
+    frame->SetWindowPos(nullptr, 0, 0, std::max(1, (int)backendRect.right),
+                        std::max(1, (int)backendRect.bottom), SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     RECT window, client;
     frame->GetWindowRect(&window);
     frame->GetClientRect(&client);
@@ -173,6 +128,7 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
     frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   }
+  if (type != 2 || params->showControls != 0) frame->CreateToolbar(rect);
   return true;
 }
 
@@ -189,7 +145,8 @@ bool MediaWMPlayer::Load() {
 }
 
 void MediaWMPlayer::SetRect(RECT rect) {
-  if (!frame || !frame->GetSafeHwnd() || params->windowType == 1) return;  // full screen stays
+  if (!frame || !frame->GetSafeHwnd() || params->windowType == 1 || frame->InFullScreen())
+    return;  // full screen stays
   RECT now;
   frame->GetWindowRect(&now);
   if (HWND parent = ::GetParent(frame->GetSafeHwnd()))
@@ -202,7 +159,7 @@ void MediaWMPlayer::SetRect(RECT rect) {
 void MediaWMPlayer::Show(bool show, bool keepPlaying) {
   if (!frame) return;
   if (!show && !keepPlaying && backend && !backend->GetFile().IsEmpty()) backend->SetFile(CString());
-  frame->ShowMedia(show);
+  frame->ShowMedia(show ? TRUE : FALSE);
 }
 
 void MediaWMPlayer::Seek(double seconds) {

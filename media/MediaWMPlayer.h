@@ -1,12 +1,12 @@
-// The audio and video player: a frame window holding the clip's back end (the media server,
+// The audio and video player: a media frame (CMediaFrame) holding the clip's back end (the media server,
 // DirectShow or libvlc, chosen from the probe's results and the play record), placed by the
-// record's window type. The frame forwards the back end's media codes to the host window.
+// record's window type. The frame runs the clip's playback on the media codes and tells the host.
 #pragma once
 
 #include "media/IMediaPlayer.h"
 
 class MediaObject;
-class MediaClipFrame;
+class CMediaFrame;
 
 class MediaWMPlayer : public IMediaPlayer {
 public:
@@ -44,5 +44,5 @@ public:
 
 private:
   MediaObject* backend = nullptr;  // owned by the frame
-  MediaClipFrame* frame = nullptr;
+  CMediaFrame* frame = nullptr;
 };

@@ -97,5 +97,6 @@ int wmain(int argc, wchar_t** argv) {
   ::DestroyWindow(host);
   ::CoUninitialize();
   std::fflush(stdout);
+  EndProcessIfRendersStuck(static_cast<unsigned>(status));
   return status;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -68,12 +69,60 @@ TEST_F(MP3ObjectTest, AHangulPathPlays) {
   EXPECT_TRUE(host.WaitFor(kMediaEnded, 20000));
 }
 
+// A render that does not end (here one whose file is a pipe that never delivers a byte) fails
+// the clip once its bound has passed, without holding its caller longer; other clips play
+// meanwhile, and the given-up thread ends, releasing its graph, once the render returns.
+TEST_F(MP3ObjectTest, ARenderThatDoesNotEndIsGivenUp) {
+  struct Bounds {
+    DirectShowBounds saved = g_directShowBounds;
+    ~Bounds() { g_directShowBounds = saved; }
+  } restore;
+  const int before = MP3ObjectGraphThreads();
+  SilentPipe pipe;
+  ASSERT_TRUE(pipe.Open());
+  {
+    MP3Object clip(host.hwnd(), 0, 0);
+    ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 4));
+    g_directShowBounds.renderMs = 1500;
+    const DWORD began = ::GetTickCount();
+    EXPECT_FALSE(clip.SetFile(CString(pipe.Path().c_str())));
+    const DWORD took = ::GetTickCount() - began;
+    EXPECT_GE(took, 1400u);  // it was still rendering
+    EXPECT_LT(took, 4000u);
+    EXPECT_GT(MP3ObjectGraphThreads(), before);
+    EXPECT_EQ(clip.Play(), 0);
+    clip.SetVolume(50);
+    EXPECT_EQ(clip.GetState(), kMediaStateClosed);
+    const DWORD closing = ::GetTickCount();
+    clip.Close();
+    EXPECT_LT(::GetTickCount() - closing, 500u);
+  }
+  g_directShowBounds = restore.saved;  // a clip that plays may take its time under load
+  {
+    MP3Object clip(host.hwnd(), 0, 0);
+    ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 5));
+    ASSERT_TRUE(clip.SetFile(CString(ClipPath(L"tone.mp3").c_str())));
+    clip.SetMute(true);
+    EXPECT_EQ(clip.Play(), 1);
+  }
+  pipe.Close();
+  EXPECT_TRUE(PumpUntil([&] { return MP3ObjectGraphThreads() <= before; }, 10000));
+  Pump(100);
+  EXPECT_EQ(host.CodeList(), (std::vector<int>{kMediaOpened}));  // the tone's, none from the pipe's
+}
+
 TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
   for (const wchar_t* name : {L"text.mp4", L"empty.mp4", L"cut.mp4", L"missing.mp3"}) {
     SCOPED_TRACE(testing::Message() << Utf8(name));
     MP3Object clip(host.hwnd(), 0, 0);
     ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
+    const DWORD began = ::GetTickCount();
     EXPECT_FALSE(clip.SetFile(CString(ClipPath(name).c_str())));
+    // Under load Wine's media framework now and then waits for ever inside a cut file's render:
+    // the clip is given up at the bound, as the log says.
+    const DWORD took = ::GetTickCount() - began;
+    if (took >= g_directShowBounds.renderMs)
+      std::printf("[given up] %s after %lu ms\n", Utf8(name).c_str(), took);
     EXPECT_EQ(clip.Play(), 0);
     clip.Seek(1.0, false);
     clip.SetVolume(50);

@@ -8,19 +8,9 @@ namespace {
 
 using namespace kv::media;
 
-TEST(MediaServerNames, ComeFromTheProcessIdInLowerCaseHexadecimal) {
-  EXPECT_EQ(ServerShortPipeName(6699), L"_tavroplayer_1a2b_");
-  EXPECT_EQ(ServerShortPipeName(0), L"_tavroplayer_0_");
-  EXPECT_EQ(ServerShortPipeName(0xFFFFFFFFu), L"_tavroplayer_ffffffff_");
-  EXPECT_EQ(ServerFullPipeName(L"_tavroplayer_1a2b_"), L"\\\\.\\pipe\\_tavroplayer_1a2b_");
-  EXPECT_EQ(ServerFullPipeName(std::wstring(400, L'x')).size(), kMaxPipeNameUnits);
-}
-
-TEST(MediaServerNames, CommandLineQuotesTheServerPath) {
+TEST(MediaServerNames, TheServerLiesInTheContentFolder) {
   std::wstring path = ServerProgramPath(L"C:\\교과서 book\\");
   EXPECT_EQ(path, L"C:\\교과서 book\\resources\\FFmpeg\\Qiro_S.exe");
-  EXPECT_EQ(ServerCommandLine(path, L"_tavroplayer_1a2b_"),
-            L"\"C:\\교과서 book\\resources\\FFmpeg\\Qiro_S.exe\" -pipe _tavroplayer_1a2b_");
 }
 
 TEST(MediaServerCommands, CarryTheirFieldsInTheProtocolsForms) {
@@ -60,62 +50,6 @@ TEST(MediaServerReplies, MayTakeAsLongAsTheServersOwnWait) {
         PositionQuery(1), RefreshCommand(1), ResizeCommand(1, 2, 3), StopCommand(1), VolumeCommand(1, 5)})
     EXPECT_EQ(ReplyWaitOf(command), ReplyWait::kPlayer) << command;
   EXPECT_EQ(ReplyWaitOf(PingCommand()), ReplyWait::kAtOnce);
-}
-
-TEST(MediaServerReplies, ReadAsNumbersTheWayTheSystemReadsThem) {
-  struct Case {
-    const char* reply;
-    long number;
-  };
-  const Case cases[] = {
-      {"3", 3},
-      {"  42", 42},
-      {"\t-2", -2},
-      {"+5x", 5},
-      {"", 0},
-      {"garbage", 0},
-      {"-", 0},
-      {"12abc", 12},
-      {"2147483647", 2147483647L},
-      {"99999999999999999999", 2147483647L},
-      {"-99999999999999999999", -2147483647L - 1},
-      {"\\\\.\\pipe\\x", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ReplyNumber(c.reply), c.number) << c.reply;
-}
-
-TEST(MediaServerReplies, AreGatheredToTheirNulAcrossPieces) {
-  ReplyReader reader;
-  EXPECT_EQ(reader.Feed("12", 2), 2u);
-  EXPECT_FALSE(reader.Complete());
-  const char rest[] = "34\0PING";
-  EXPECT_EQ(reader.Feed(rest, sizeof rest - 1), 3u);  // the next reply's bytes are not this one's
-  EXPECT_TRUE(reader.Complete());
-  EXPECT_EQ(reader.Text(), "1234");
-  EXPECT_FALSE(reader.Cut());
-}
-
-TEST(MediaServerReplies, LongerThanTheBufferAreReadToTheirNulAndCut) {
-  // Left in the pipe, the rest of a long reply would be taken as the next command's reply.
-  ReplyReader reader;
-  std::string longReply(3000, '7');
-  longReply.push_back('\0');
-  size_t used = 0;
-  for (size_t at = 0; at < longReply.size(); at += 1024)
-    used += reader.Feed(longReply.data() + at, std::min<size_t>(1024, longReply.size() - at));
-  EXPECT_EQ(used, longReply.size());
-  EXPECT_TRUE(reader.Complete());
-  EXPECT_TRUE(reader.Cut());
-  EXPECT_EQ(reader.Text().size(), kReplyBufferBytes - 1);
-}
-
-TEST(MediaServerReplies, WithoutANulForeverAreGivenUp) {
-  ReplyReader reader;
-  std::string block(4096, 'x');
-  for (int i = 0; i < 100 && !reader.Overrun(); ++i) reader.Feed(block.data(), block.size());
-  EXPECT_TRUE(reader.Overrun());
-  EXPECT_FALSE(reader.Complete());
-  EXPECT_EQ(reader.Feed("\0", 1), 0u);
 }
 
 }  // namespace

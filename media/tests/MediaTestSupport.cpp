@@ -78,6 +78,47 @@ void Pump(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+SilentPipe::SilentPipe() {
+  static LONG made = 0;
+  path_ = L"\\\\.\\pipe\\kaviro-silent-clip-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(::InterlockedIncrement(&made));
+  // A few instances, each waiting for its client: a renderer may open the name more than once.
+  for (int i = 0; i < 4; ++i) {
+    HANDLE pipe =
+        ::CreateNamedPipeW(path_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                           PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) break;
+    auto* wait = new OVERLAPPED{};
+    wait->hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Pending until a client opens the name; an instance already connected keeps no wait.
+    if (::ConnectNamedPipe(pipe, wait) || ::GetLastError() != ERROR_IO_PENDING) {
+      ::CloseHandle(wait->hEvent);
+      delete wait;
+      wait = nullptr;
+    }
+    instances_.push_back(pipe);
+    waits_.push_back(wait);
+  }
+}
+
+void SilentPipe::Close() {
+  for (size_t i = 0; i < instances_.size(); ++i) {
+    if (OVERLAPPED* wait = waits_[i]) {
+      // The wait ends (cancelled, or met by a client) before its record goes.
+      ::CancelIo(instances_[i]);
+      DWORD unused = 0;
+      ::GetOverlappedResult(instances_[i], wait, &unused, TRUE);
+      if (wait->hEvent) ::CloseHandle(wait->hEvent);
+      delete wait;
+    }
+    // A client inside a read gets its failure now.
+    ::DisconnectNamedPipe(instances_[i]);
+    ::CloseHandle(instances_[i]);
+  }
+  instances_.clear();
+  waits_.clear();
+}
+
 RecordingHost::RecordingHost(int width, int height) {
   static const wchar_t* kClass = [] {
     WNDCLASSW wc = {};

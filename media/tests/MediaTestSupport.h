@@ -61,6 +61,25 @@ private:
   std::wstring folder_;
 };
 
+// A named pipe that a program opens by its name as it opens a file, and whose reads wait: not a
+// byte is ever written. A renderer given its name stays inside its first read until the pipe is
+// closed (then the reads fail).
+class SilentPipe {
+public:
+  SilentPipe();
+  ~SilentPipe() { Close(); }
+  SilentPipe(const SilentPipe&) = delete;
+  SilentPipe& operator=(const SilentPipe&) = delete;
+  const std::wstring& Path() const { return path_; }
+  bool Open() const { return !instances_.empty(); }
+  void Close();
+
+private:
+  std::wstring path_;
+  std::vector<HANDLE> instances_;
+  std::vector<OVERLAPPED*> waits_;  // each instance waits for its client
+};
+
 // Ends the media server this process started and waits for it, so that the next start makes a
 // new one (with the script as it stands then).
 void EndServer();

@@ -132,16 +132,17 @@ TEST_F(MediaWMPlayerTest, AHiddenMp3PlaysThroughDirectShow) {
   EXPECT_TRUE(player->IsPlaying());
   EXPECT_TRUE(host.WaitFor(kMediaOpened, 2000));
 
-  // Paused, the seek script seeks and tells the host without starting the clip.
+  // Paused, the seek script seeks without starting the clip; its notice is the frame's (a clip
+  // without segments does nothing with it) and does not reach the host.
   player->Pause();
   EXPECT_TRUE(player->IsPaused());
   host.codes.clear();
   EXPECT_TRUE(player->RunScript(L"tavro_media_seek(1500,0)"));
   EXPECT_TRUE(player->IsPaused());
   EXPECT_NEAR(player->GetPosition(), 1.5, 0.05);
-  LPARAM value = 0;
-  EXPECT_TRUE(host.WaitFor(kMediaBeforeSegment, 2000, &value));
-  EXPECT_EQ(value, 1500);
+  Pump(200);
+  const std::vector<int> heard = host.CodeList();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), kMediaBeforeSegment), 0);
   EXPECT_FALSE(player->RunScript(L"other(1)"));
 
   // Hidden without keeping it playing: the clip is unloaded.
