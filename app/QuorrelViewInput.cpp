@@ -85,7 +85,8 @@ void CQuorrelView::OnLButtonDown(UINT nFlags, CPoint point) {
   const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
   book->SyncCurrentPageToView(one);
   if (stack.OnLButtonDown(nFlags, point)) return;
-  book->SelectPageAtPoint(point.x + scroll.x, point.y + scroll.y);
+  // A press on a turn handle turns the page with the pointer.
+  if (book->SelectPageAtPoint(point.x + scroll.x, point.y + scroll.y)) return;
   const DWORD style = GetStyle();
   if (style & (WS_HSCROLL | WS_VSCROLL)) {
     if (TrackHandPan(point)) return;

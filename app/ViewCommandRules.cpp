@@ -156,11 +156,6 @@ bool isViewCommand(int id) {
   }
 }
 
-FitToggle toggleFit(int currentFitMode, int commandedFit) {
-  if (currentFitMode == commandedFit) return {0, false};
-  return {commandedFit, true};
-}
-
 int fitOfCommand(int id) {
   switch (canonicalViewCommand(id)) {
     case 32779:
@@ -172,13 +167,6 @@ int fitOfCommand(int id) {
     default:
       return 0;
   }
-}
-
-int fitModeAfterZoomStep(int zoom, int fitWidthZoom, int fitHeightZoom) {
-  if (zoom == std::min(fitWidthZoom, fitHeightZoom)) return 1;
-  if (zoom == fitWidthZoom) return 2;
-  if (zoom == fitHeightZoom) return 3;
-  return 0;
 }
 
 int zoomOfCommand(int id) {

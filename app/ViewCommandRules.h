@@ -4,6 +4,8 @@
 // the fit of a layout change and what an arrow command does.
 #pragma once
 
+#include "book/layout/HostViewRules.h"
+
 namespace kv::app {
 
 // The classic id a command arrives as: ids 300 to 324 from the skinned tool bars stand for the
@@ -56,19 +58,12 @@ struct CommandUpdate {
 };
 CommandUpdate viewCommandUpdate(int id, const ViewCommandState& state);
 
-// A fit toggle (1 page, 2 width, 3 height) over the current fit mode: the same fit again only
-// clears the mode (the zoom stays); another fit becomes the mode and the book re-fits.
-struct FitToggle {
-  int fitMode = 0;
-  bool refit = false;
-};
-FitToggle toggleFit(int currentFitMode, int commandedFit);
+using kv::book::FitToggle;
+using kv::book::toggleFit;
 // The fit command ids 32779, 32823, 32851 to their fits 1, 2, 3; 0 for any other id.
 int fitOfCommand(int id);
 
-// The fit mode after a zoom step landed on zoom: 1 when it is the smaller of the fit-width and
-// fit-height zooms, 2 on fit width, 3 on fit height, else 0.
-int fitModeAfterZoomStep(int zoom, int fitWidthZoom, int fitHeightZoom);
+using kv::book::fitModeAfterZoomStep;
 
 // The zoom percent of commands 32773 to 32785 ("25%" to "400%"), 0 for any other id.
 int zoomOfCommand(int id);

@@ -6,41 +6,10 @@
 
 namespace kv::app {
 
-InitialFit chooseInitialFit(int viewMode, int initialFitSingle, int initialFitDouble) {
-  const int chosen = (viewMode & 1) ? initialFitSingle : initialFitDouble;
-  InitialFit fit;
-  if (chosen >= kFitPage && chosen <= kFitSpreadPage) {
-    fit.fitMode = chosen;
-  } else if (chosen > 10) {
-    fit.fitMode = kFitNone;
-    fit.zoom = chosen;
-  } else {
-    fit.fitMode = isContinuousViewMode(viewMode) ? kFitWidth : kFitPage;
-  }
-  return fit;
-}
-
-std::optional<int> documentFitSetting(std::optional<int> value) {
-  if (value && *value >= kFitPage && *value <= kFitSpreadPage) return value;
-  return std::nullopt;
-}
-
 std::optional<uint32_t> documentBackgroundSetting(const std::vector<int>& values) {
   if (values.size() < 3) return std::nullopt;
   auto channel = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
   return channel(values[0]) | channel(values[1]) << 8 | channel(values[2]) << 16;
-}
-
-std::optional<int> scrollAxisToShow(int start, int end, int visibleStart, int visibleSize, int documentSize) {
-  const int64_t visibleEnd = int64_t(visibleStart) + visibleSize;
-  if (start >= visibleStart && end <= visibleEnd) return std::nullopt;
-  int64_t position = start;
-  const int64_t size = int64_t(end) - start;
-  if (size < visibleSize) position -= (visibleSize - size) / 2;
-  if (position <= 0 || visibleSize >= documentSize) position = 0;
-  position = std::min<int64_t>(position, INT32_MAX);
-  if (position == visibleStart) return std::nullopt;
-  return static_cast<int>(position);
 }
 
 std::optional<int> fitRectZoom(int currentZoom, double pageWidth, double pageHeight, double rectWidth,
@@ -70,12 +39,6 @@ bool viewPlaceIsNew(const ViewPlace* last, const ViewPlace& now, int clientWidth
   const int64_t dx = std::llabs(int64_t(now.scrollX) - last->scrollX);
   const int64_t dy = std::llabs(int64_t(now.scrollY) - last->scrollY);
   return 2 * dx >= clientWidth || 2 * dy >= clientHeight;
-}
-
-int zoomPercentOf(double renderDpi, double deviceDpi) {
-  if (!(renderDpi > 0) || !(deviceDpi > 0)) return 0;
-  const double percent = renderDpi * 100.0 / deviceDpi + 0.5;
-  return percent >= double(INT32_MAX) ? INT32_MAX : static_cast<int>(percent);
 }
 
 }  // namespace kv::app

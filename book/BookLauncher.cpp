@@ -9,7 +9,10 @@ namespace {
 class ShellLauncher : public BookLauncher {
 public:
   INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
-    return (INT_PTR)ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL);
+    return OpenShown(file, parameters, SW_SHOWNORMAL);
+  }
+  INT_PTR OpenShown(LPCWSTR file, LPCWSTR parameters, int show) override {
+    return (INT_PTR)ShellExecuteW(nullptr, L"open", file, parameters, nullptr, show);
   }
 };
 
@@ -17,6 +20,8 @@ ShellLauncher shellLauncher;
 BookLauncher* installed = nullptr;
 
 }  // namespace
+
+INT_PTR BookLauncher::OpenShown(LPCWSTR file, LPCWSTR parameters, int) { return Open(file, parameters); }
 
 HWND BookLauncher::FindViewerWindow(LPCWSTR path) { return CPDFBook::FindWindowForFile(path); }
 

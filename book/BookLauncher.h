@@ -10,6 +10,9 @@ public:
   // Opens the file (a document, a program or an address) with the shell's "open" verb and the
   // parameters (may be null); the shell's result, above 32 on success.
   virtual INT_PTR Open(LPCWSTR file, LPCWSTR parameters) = 0;
+  // The same with the show command of the started window (SW_*); a launcher that keeps no
+  // show command opens as Open does.
+  virtual INT_PTR OpenShown(LPCWSTR file, LPCWSTR parameters, int show);
   // A window of a running viewer that shows the file, or null: by default the one the
   // open-file list names.
   virtual HWND FindViewerWindow(LPCWSTR path);

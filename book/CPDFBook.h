@@ -405,7 +405,11 @@ public:
   bool CanGoLastPage();
   int GoLastPage();
   int SyncCurrentPageToView(const RECT& client);
-  void SelectPageAtPoint(int x, int y);
+  // A press at a document point: the page under it becomes current (the spread's page in
+  // two-page mode, the column's page in the continuous modes); a press on a turn handle in the
+  // page modes starts a turn that follows the pointer (OnPageTurnMouseMove, OnPageTurnMouseUp).
+  // Non-zero when the press started a turn, which takes it.
+  int SelectPageAtPoint(int x, int y);
   int GetDestPageNumber(LinkDest* dest);
   int BuildPageLabelMap();
   int GetPageLabel(int page, wchar_t* buffer, int length);
@@ -435,6 +439,11 @@ public:
   // the previous and next commands, the animation of the book's tool run to its end, and the
   // host's mouse moves (document pixels) while a tool exists, and for the cursor otherwise.
   int TurnPageByCommand(bool forward);
+  // A turn dragged from the handle at the document point (x, y) with the host's mouse captured;
+  // false when the point lies on no handle or the book cannot turn that way.
+  bool StartPageTurnDrag(int x, int y);
+  // Makes the turn's tool at the handle of that direction, the uncovered pages asked for.
+  bool BeginPageTurn(bool forward);
   void RunPageTurnAnimation(CPageTurnTool* tool);
   int OnPageTurnMouseMove(CPDFBookView* hostView, int x, int y);
   int OnPageTurnMouseUp(CPDFBookView* hostView, int x, int y);

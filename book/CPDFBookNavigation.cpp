@@ -86,22 +86,25 @@ int CPDFBook::SyncCurrentPageToView(const RECT& client) {
   return page;
 }
 
-void CPDFBook::SelectPageAtPoint(int x, int y) {
-  if (!IsOpen()) return;
+int CPDFBook::SelectPageAtPoint(int x, int y) {
+  if (!IsOpen()) return 0;
   BookLayoutView v(this);
   if (viewMode <= 2) {
-    if (pageTurnTool || viewMode != 2) return;
-    for (int i = 0; i < 2 && (size_t)i < layoutResult.pageRects.size(); ++i) {
-      if (layoutResult.pageRects[i].Contains(x, y) && spreadFirstPage + i >= 1) {
-        GoToPage(spreadFirstPage + i, false);
-        return;
+    if (pageTurnTool) return 0;
+    if (viewMode == 2) {
+      for (int i = 0; i < 2 && (size_t)i < layoutResult.pageRects.size(); ++i) {
+        if (layoutResult.pageRects[i].Contains(x, y) && spreadFirstPage + i >= 1) {
+          GoToPage(spreadFirstPage + i, false);
+          break;
+        }
       }
     }
-    return;
+    return StartPageTurnDrag(x, y) ? 1 : 0;
   }
   float px, py;
   int page = v.layout.ViewToPagePoint(x - v.input.scrollX, y - v.input.scrollY, nullptr, &px, &py);
   if (v.layout.GetPageLayoutRect(page).Contains(x, y)) GoToPage(page, false);
+  return 0;
 }
 
 int CPDFBook::GetDestPageNumber(LinkDest* dest) {

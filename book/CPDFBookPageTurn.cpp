@@ -209,8 +209,8 @@ bool CPDFBook::PageTurnIsBackward(const CPageTurnTool* tool) {
   return tool && (tool->flags & backward) != 0;
 }
 
-int CPDFBook::TurnPageByCommand(bool forward) {
-  if (!IsOpen() || pageTurnTool) return currentPage;
+bool CPDFBook::BeginPageTurn(bool forward) {
+  if (!IsOpen() || pageTurnTool) return false;
   if (view) view->Send(kBookHideFloating, 0);
   int first = viewMode == 2 ? spreadFirstPage : currentPage;
   // The pages the turn uncovers: queued when turning back, rendered now when turning on.
@@ -257,10 +257,30 @@ int CPDFBook::TurnPageByCommand(bool forward) {
                                    kind, verticalTurn != 0);
   pageTurnTool->rotation = viewRotation;
   pageTurnTool->DragTo(start.x, start.y);
+  return true;
+}
+
+int CPDFBook::TurnPageByCommand(bool forward) {
+  if (!BeginPageTurn(forward)) return currentPage;
   pageTurnTool->StartFinish(CPageTurnTool::stateComplete);
   RunPageTurnAnimation(pageTurnTool);
   if (view) view->Send(kBookPageTurnEnded, 1);
   return currentPage;
+}
+
+bool CPDFBook::StartPageTurnDrag(int x, int y) {
+  if (!IsOpen() || pageTurnTool || viewMode < 1 || viewMode > 2 || !renderable || !pageTurnMode) return false;
+  const POINT p = {x, y};
+  const bool onNext = PtInRect(&nextHandleRect, p) != FALSE;
+  const bool onPrev = !onNext && PtInRect(&prevHandleRect, p) != FALSE;
+  if (!onNext && !onPrev) return false;
+  if (onNext ? !CanGoNextPage() : !CanGoPrevPage()) return false;
+  if (!BeginPageTurn(onNext)) return false;
+  // The fold follows the pointer from the press on; the release decides (OnPageTurnMouseUp).
+  pageTurnTool->DragTo(x - docRect.left, y - docRect.top);
+  if (view && view->host) SetCapture(view->host);
+  if (view) view->Invalidate();
+  return true;
 }
 
 void CPDFBook::RunPageTurnAnimation(CPageTurnTool* tool) {

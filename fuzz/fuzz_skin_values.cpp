@@ -1,5 +1,6 @@
 // The value texts of skin INI files over any text: popup positions, button-map buttons,
-// colours, progress-control names, and the names and addresses a downloaded skin gives. No
+// colours, progress-control and command names, the numbers of the chapters' config file and page
+// labels, and the names and addresses a downloaded skin gives. No
 // answer overflows, a button's rectangle is never inverted, and a name that passes the safety
 // check never leaves the skin folder.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzByteReader.h"
+#include "reader/rules/PageWindowRules.h"
 #include "reader/rules/SkinNameRules.h"
 #include "reader/rules/SkinValueParsers.h"
 
@@ -27,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
   }
   ProgressControlIdFromName(text);
+  SkinCommandIdFromName(text);
+  ReadBase10Prefix(text);
+  PageLabelNumber(text);
+  IsRefusedLaunchType(text);
+  LaunchShowCommand(text);
   if (const auto color = ParseSkinColor(text)) {
     if (*color > 0xFFFFFF) std::abort();
   }

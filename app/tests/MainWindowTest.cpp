@@ -2261,7 +2261,8 @@ struct RecordingReader : CFullScreenFrame {
     return CFullScreenFrame::Create(owner, book, title, style & ~WS_MAXIMIZE, exStyle, rect);
   }
   LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
-    if (message == kBookNotifyMessage) gReaderLog->push_back(L"reader:" + std::to_wstring(w));
+    // The view's codes (its page window passes the book's own codes on to it too).
+    if (message == kBookNotifyMessage && w >= 1024) gReaderLog->push_back(L"reader:" + std::to_wstring(w));
     if (message == WM_COMMAND && LOWORD(w) == 32818) gReaderLog->push_back(L"reader:slide show");
     return CFullScreenFrame::WindowProc(message, w, l);
   }

@@ -10,6 +10,13 @@
 // area with the real pointer (the window must be in front) and waits until the view's zoom
 // changes or a second has passed: the zoom tools are checked with it.
 // "--scroll-home" scrolls the main view to its top-left corner, as its scroll bars would.
+// "--reader" sends the rest of the line to the full-screen reader's frame (the program's visible
+// top-level window with a page window) instead, and "--view" then prints its page window;
+// "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two points of the view given
+// in thousandths of its width and height, in steps; "--right-click-view PX PY" presses the right
+// button at such a point; "--key VK" presses a key; "--hide-overlays" hides the popups the view's
+// top-level window owns (the reader's buttons over its pages), so that a screenshot shows the
+// pages alone.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -106,6 +113,41 @@ bool ClickView(HWND frame, long px, long py) {
   return true;
 }
 
+// The reader's frame of the program that owns frame: a visible top-level window other than the
+// main frame with a page window; null when there is none.
+HWND FindReader(HWND frame) {
+  struct Search {
+    DWORD process = 0;
+    HWND main = nullptr;
+    HWND found = nullptr;
+  } search;
+  GetWindowThreadProcessId(frame, &search.process);
+  search.main = frame;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process || window == s->main || !IsWindowVisible(window) || !FindView(window))
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A point of the view in thousandths of its client width and height, on the screen.
+POINT ViewPoint(HWND frame, long px, long py) {
+  POINT at = {0, 0};
+  RECT client;
+  HWND view = FindView(frame);
+  if (!view || !GetClientRect(view, &client)) return at;
+  at = {client.right * px / 1000, client.bottom * py / 1000};
+  ClientToScreen(view, &at);
+  return at;
+}
+
 // Sends each argument's command or prints the view; FALSE when the view cannot be read.
 bool Run(HWND frame, int count, wchar_t** args) {
   bool printed = false;
@@ -127,6 +169,69 @@ bool Run(HWND frame, int count, wchar_t** args) {
       SendMessageTimeoutW(view, WM_HSCROLL, SB_LEFT, 0, SMTO_BLOCK, 30000, &result);
       SendMessageTimeoutW(view, WM_VSCROLL, SB_TOP, 0, SMTO_BLOCK, 30000, &result);
       Sleep(200);
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--reader") == 0) {
+      for (int tries = 0; tries < 100 && !FindReader(frame); ++tries) Sleep(100);
+      HWND reader = FindReader(frame);
+      if (!reader) return false;
+      frame = reader;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--drag-view") == 0) {
+      if (i + 4 >= count) return false;
+      const POINT from = ViewPoint(frame, wcstol(args[i + 1], nullptr, 10), wcstol(args[i + 2], nullptr, 10));
+      const POINT to = ViewPoint(frame, wcstol(args[i + 3], nullptr, 10), wcstol(args[i + 4], nullptr, 10));
+      SetForegroundWindow(frame);
+      Pointer(0, from);
+      Sleep(50);
+      Pointer(MOUSEEVENTF_LEFTDOWN, from);
+      for (int step = 1; step <= 10; ++step) {
+        Sleep(40);
+        Pointer(0, POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
+      }
+      Sleep(300);
+      Pointer(MOUSEEVENTF_LEFTUP, to);
+      Sleep(300);
+      i += 4;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--right-click-view") == 0) {
+      if (i + 2 >= count) return false;
+      const POINT at = ViewPoint(frame, wcstol(args[i + 1], nullptr, 10), wcstol(args[i + 2], nullptr, 10));
+      SetForegroundWindow(frame);
+      Pointer(0, at);
+      Sleep(50);
+      Pointer(MOUSEEVENTF_RIGHTDOWN, at);
+      Sleep(150);
+      Pointer(MOUSEEVENTF_RIGHTUP, at);
+      Sleep(300);
+      i += 2;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--hide-overlays") == 0) {
+      HWND view = FindView(frame);
+      if (!view) return false;
+      EnumWindows(
+          [](HWND window, LPARAM owner) -> BOOL {
+            if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window))
+              ShowWindow(window, SW_HIDE);
+            return TRUE;
+          },
+          // A popup's owner is the top-level window of the parent it was given.
+          reinterpret_cast<LPARAM>(GetAncestor(view, GA_ROOT)));
+      Sleep(200);  // the pages under them repainted
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--key") == 0) {
+      if (i + 1 >= count) return false;
+      INPUT keys[2] = {};
+      keys[0].type = keys[1].type = INPUT_KEYBOARD;
+      keys[0].ki.wVk = keys[1].ki.wVk = static_cast<WORD>(wcstol(args[i + 1], nullptr, 10));
+      keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, keys, sizeof(INPUT));
+      Sleep(300);
+      i += 1;
       continue;
     }
     if (std::wcscmp(args[i], L"--click-view") == 0) {

@@ -125,26 +125,10 @@ TEST(ViewCommandRules, UpdateRules) {
   for (int id : {32773, 32785, 32786, 307, 32780, 32783, 32779, 57611}) EXPECT_TRUE(isViewCommand(id)) << id;
 }
 
-TEST(ViewCommandRules, FitToggleAndZoomSteps) {
-  // The second Fit Width only clears the mode; the zoom is not touched.
-  EXPECT_EQ(toggleFit(2, 2).fitMode, 0);
-  EXPECT_FALSE(toggleFit(2, 2).refit);
-  EXPECT_EQ(toggleFit(0, 2).fitMode, 2);
-  EXPECT_TRUE(toggleFit(0, 2).refit);
-  EXPECT_EQ(toggleFit(1, 3).fitMode, 3);
+TEST(ViewCommandRules, FitAndZoomCommands) {
   EXPECT_EQ(fitOfCommand(32779), 1);
   EXPECT_EQ(fitOfCommand(32851), 3);
   EXPECT_EQ(fitOfCommand(32786), 0);
-
-  const struct {
-    int zoom, width, height, fit;
-  } steps[] = {
-      {80, 120, 80, 1},   // the smaller fit is fit page
-      {120, 120, 80, 2},  // the larger one of width
-      {120, 80, 120, 3},  // or of height
-      {100, 100, 100, 1}, {150, 120, 80, 0},
-  };
-  for (const auto& s : steps) EXPECT_EQ(fitModeAfterZoomStep(s.zoom, s.width, s.height), s.fit) << s.zoom;
 
   const int zooms[][2] = {{32773, 25},  {32774, 50},  {32775, 100}, {32776, 125},
                           {32777, 150}, {32778, 200}, {32785, 400}, {32779, 0}};

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the book's cursor files of Book.rc: the annotation cursor (an arrow with a small note
-beside it), a 32 x 32 monochrome cursor with its hot spot at the arrow's tip.
+"""Writes the cursor files of Book.rc, each a 32 x 32 monochrome cursor: the annotation cursor (an
+arrow with a small note beside it, its hot spot at the arrow's tip), and the page tools' hand (140),
+grabbing hand (139) and capture cross (217). (All the program's cursors lie in this one script:
+the linker fails on cursor images from two resource files, which number their images alike.)
 
   make_cursors.py [FOLDER]     write the files (default: beside this script)
   make_cursors.py --check      fail when the files differ from what this script writes
@@ -62,8 +64,8 @@ def pixels():
     return grid
 
 
-def cursor():
-    grid = pixels()
+def cursor(grid=None, hot_x=0, hot_y=0):
+    grid = grid or pixels()
     row_bytes = SIZE // 8  # 1 bit a pixel; 32 pixels make a whole 4-byte row
 
     def plane(bit_of):
@@ -83,13 +85,72 @@ def cursor():
     palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
     info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
     image = info + palette + xor + mask
-    hot_x, hot_y = 0, 0
     header = struct.pack("<HHH", 0, 2, 1)
     entry = struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hot_x, hot_y, len(image), 6 + 16)
     return header + entry + image
 
 
-FILES = {"annotation.cur": cursor}
+# The page tools' cursors in the same characters.
+OPEN_HAND = [
+    "       ##",
+    "   ## #..###",
+    "  #..##..#..#",
+    "  #..##..#..# #",
+    "   #..#..#..##.#",
+    "   #..#..#..#..#",
+    " ## #.......#..#",
+    "#..##..........#",
+    "#...#.........#",
+    " #............#",
+    "  #...........#",
+    "  #..........#",
+    "   #.........#",
+    "    #.......#",
+    "     #......#",
+    "     #......#",
+]
+GRABBING_HAND = [
+    "",
+    "",
+    "",
+    "    ## ## ##",
+    "   #..#..#..##",
+    "   #.........#.#",
+    "    #..........#",
+    "   ##..........#",
+    "  #............#",
+    "  #...........#",
+    "   #..........#",
+    "    #........#",
+    "     #.......#",
+    "     #.......#",
+]
+CROSS = ["               #"] * 12 + [
+    "               #",
+    "               #",
+    "               #",
+    "############### ################",
+    "               #",
+    "               #",
+] + ["               #"] * 10
+
+
+
+
+def grid_of(rows):
+    grid = [[" "] * SIZE for _ in range(SIZE)]
+    for y, row in enumerate(rows[:SIZE]):
+        for x, c in enumerate(row[:SIZE]):
+            grid[y][x] = c
+    return grid
+
+
+FILES = {
+    "annotation.cur": cursor,
+    "hand.cur": lambda: cursor(grid_of(OPEN_HAND), 8, 8),
+    "grab.cur": lambda: cursor(grid_of(GRABBING_HAND), 8, 8),
+    "capture.cur": lambda: cursor(grid_of(CROSS), 15, 15),
+}
 
 
 def main():

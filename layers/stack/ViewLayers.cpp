@@ -17,3 +17,18 @@ std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAn
   layers.push_back(new CLayerBase(L"LINK", book, view));
   return layers;
 }
+
+std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStickerAnimationManager*,
+                                            bool annotations, bool drawings, bool bookmarks) {
+  std::vector<CLayerBase*> layers;
+  layers.push_back(new CLayerBase(L"ARTICLE", book, window));
+  layers.push_back(new CLayerBase(L"DRAGDROP", book, window));
+  layers.push_back(new CLayerBase(L"VUZEDOVOZEDE", book, window));
+  layers.push_back(new CLayerText(L"TEXT", book, window));
+  if (annotations) layers.push_back(new CLayerBase(L"ANNOTATION", book, window));
+  if (drawings) layers.push_back(new CLayerBase(L"DRAWDATA", book, window));
+  if (bookmarks) layers.push_back(new CLayerBase(L"BOOKMARK", book, window));
+  layers.push_back(new CLayerBase(L"WIDGET", book, window));
+  layers.push_back(new CLayerBase(L"LINK", book, window));
+  return layers;
+}

@@ -1,4 +1,5 @@
-// The page layers of the main view, in their order (the first ends up on top when painted).
+// The page layers of the two page windows, each in its order (the first ends up on top when
+// painted).
 #pragma once
 
 #include <vector>
@@ -11,3 +12,8 @@ class CStickerAnimationManager;
 // bookmarks ("BOOKMARK", when enabled), widgets, links. The caller owns them.
 std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager* stickers,
                                           bool annotations, bool bookmarks);
+// The reader's page window: articles, drag and drop, knowledge taps ("VUZEDOVOZEDE"), text,
+// annotations (when enabled), the drawings ("DRAWDATA", when the reader's frame keeps them),
+// bookmarks ("BOOKMARK", when enabled), widgets, links. The caller owns them.
+std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStickerAnimationManager* stickers,
+                                            bool annotations, bool drawings, bool bookmarks);

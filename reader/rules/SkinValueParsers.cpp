@@ -101,6 +101,60 @@ int ProgressControlIdFromName(const std::wstring& name) {
   return ScanSkinInt(name, pos, id) ? id : 0;
 }
 
+int SkinCommandIdFromName(const std::wstring& name) {
+  static const struct {
+    const wchar_t* name;
+    int id;
+  } kCommands[] = {
+      {L"LOGO", 32903},
+      {L"HELP", 57664},
+      {L"TITLE", 32921},
+      {L"PAGE_NO", 1099},
+      {L"TOTAL_PAGE", 32914},
+      {L"ZOOM", 32816},
+      {L"HAND_TOOL", 32842},
+      {L"ZOOM_TOOL", 32826},
+      {L"VIEW_SINGLEPAGE", 32803},
+      {L"VIEW_DOUBLEPAGE", 32804},
+      {L"ZOOM_IN", 32786},
+      {L"ZOOM_OUT", 32787},
+      {L"ID_PLAYER_AUTO_OPEN", 33773},
+      {L"FIT_TO_PAGE", 32779},
+      {L"FIT_TO_WIDTH", 32823},
+      {L"FIT_TO_HEIGHT", 32851},
+      {L"GOTO_FIRST", 32796},
+      {L"GOTO_PREV", 32771},
+      {L"GOTO_NEXT", 32772},
+      {L"GOTO_LAST", 32797},
+      {L"GOTO", 32801},
+      {L"VIEW_OUTLINE", 23368},
+      {L"VIEW_SEARCH", 23341},
+      {L"VIEW_ADDDOC", 23340},
+      {L"VIEW_BOOKMARK", 32892},
+      {L"VIEW_PAGETHUMB", 32864},
+      {L"VIEW_ANNOTATION", 33157},
+      {L"ANNOT_FREE_LINE", 32944},
+      {L"ANNOT_MEMO", 32942},
+      {L"ANNOT_DELETE", 33033},
+      {L"VIEW_EMBEDDEDFILE", 33290},
+      {L"PRINT", 57607},
+      {L"SAVE", 57604},
+      {L"MENU", 32841},
+      {L"FULL_SCREEN", 32800},
+      {L"RESTORE", 32854},
+      {L"NO_SKIN", 32920},
+      {L"MINIMIZE_WINDOW", 32931},
+      {L"MAXIMIZE_WINDOW", 32932},
+      {L"RESTORE_WINDOW", 32933},
+      {L"EXIT", 57665},
+  };
+  for (const auto& command : kCommands)
+    if (SkinTextEquals(name, command.name)) return command.id;
+  size_t pos = 0;
+  int id = 0;
+  return ScanSkinInt(name, pos, id) ? id : 0;
+}
+
 std::optional<uint32_t> ParseSkinColor(const std::wstring& text) {
   int parts[3];
   size_t pos = 0;

@@ -41,6 +41,11 @@ std::optional<SkinButtonSpec> ParseSkinButtonSpec(const std::wstring& spec);
 // which makes no button, when it does not start with one).
 int ProgressControlIdFromName(const std::wstring& name);
 
+// The command id a skin command name gives (the tool bars' and the popup buttons' "Cmd"), any
+// case; any other name is read as a base-10 number (0, which makes no button, when it does not
+// start with one).
+int SkinCommandIdFromName(const std::wstring& name);
+
 // Three numbers as "%d,%d,%d" scans them (blanks before each number; anything after the third
 // is ignored), or nothing. Each part keeps its low byte, as the system's colour macro does.
 std::optional<uint32_t> ParseSkinColor(const std::wstring& text);

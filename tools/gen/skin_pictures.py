@@ -115,6 +115,43 @@ def loading_picture(step, start_up):
     return image
 
 
+def page_button(direction, pressed):
+    """The reader's page button: a translucent dark tab with a light chevron (left or right)."""
+    image = Image.new("RGBA", (48, 96), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((2, 2, 45, 93), radius=12, fill=INK + ((200 if pressed else 120),))
+    cx, cy = 24, 48
+    points = [(cx + 8, cy - 16), (cx - 8, cy), (cx + 8, cy + 16)]
+    if direction == "right":
+        points = [(2 * cx - x, y) for x, y in points]
+    draw.line(points, fill=PAPER + (255,), width=5, joint="curve")
+    return image
+
+
+def notice_picture():
+    """The notice of a chapter whose content is missing: a band with a warning sign and lines."""
+    image = Image.new("RGBA", (320, 64), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((1, 1, 318, 62), radius=14, fill=(196, 64, 52, 230))
+    draw.polygon([(32, 14), (50, 48), (14, 48)], fill=PAPER + (255,))
+    draw.rectangle((31, 24, 33, 38), fill=(196, 64, 52, 255))
+    draw.rectangle((31, 41, 33, 44), fill=(196, 64, 52, 255))
+    for i, width in enumerate((220, 180)):
+        draw.rounded_rectangle((70, 20 + i * 16, 70 + width, 27 + i * 16), radius=3, fill=PAPER + (255,))
+    return image
+
+
+def sign_button(sign):
+    """A round popup button of the full-screen sub-skin on the colour key with a plus or minus sign."""
+    image = Image.new("RGB", (40, 40), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.ellipse((2, 2, 37, 37), fill=ACCENT)
+    draw.rectangle((11, 18, 28, 21), fill=PAPER)
+    if sign == "+":
+        draw.rectangle((18, 11, 21, 28), fill=PAPER)
+    return image
+
+
 def png_bytes(image):
     out = io.BytesIO()
     image.save(out, "PNG", optimize=False)
@@ -206,6 +243,7 @@ def popup_pictures(resources):
 BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
 
 
+
 PROGRESS_BOX = [("Plain", "plain"), ("Over", "over"), ("Pushed", "pushed"), ("Cleared", "cleared")]
 PROGRESS_BUTTONS = [
     "TITLE, 12, 3, 296, 19",
@@ -230,6 +268,12 @@ PICTURES = [
 STRINGS = [
     ("IDS_TITLE_DOWNLOADING", "Fetching the book"),
     ("IDS_TITLE_DOC_OPENING", "Opening the book"),
+]
+
+# The full-screen sub-skin's popup buttons over the reader's pages: (command name, picture, place).
+FULL_SCREEN_POPUP_BUTTONS = [
+    ("ZOOM_IN", lambda: sign_button("+"), "RT,4,4"),
+    ("ZOOM_OUT", lambda: sign_button("-"), "RB,4,4"),
 ]
 
 HOME_PAGE = "http://localhost/kaviro/home.html"
@@ -258,6 +302,22 @@ def generate(out):
     for step in range(7):
         write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
         write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))
+    # The reader's page buttons and chapter notice, named by path in the resources folder.
+    main = os.path.join(out, "resources", "Main")
+    os.makedirs(main, exist_ok=True)
+    for direction in ("left", "right"):
+        for state in ("normal", "pressed"):
+            write(os.path.join(main, "btn_page_%s_%s.png" % (direction, state)),
+                  png_bytes(page_button(direction, state == "pressed")))
+    write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
+    # The full-screen sub-skin: the popup buttons of the reader's page window.
+    full_screen = ""
+    for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
+        data = bmp_bytes(draw())
+        name = digest_text(data) + ".bmp"
+        write(os.path.join(image_dir, name), data)
+        full_screen += "[PopupButton-%02d]\r\nCmd=%s\r\nImg=%s\r\nPos=%s\r\n" % (number, command, name, place)
+    write(os.path.join(image_dir, "FullScreen.skn"), full_screen.encode("ascii"))
     sections = {}
     for (section, key), draw in PICTURES:
         data = bmp_bytes(draw())
@@ -277,7 +337,7 @@ def generate(out):
     box += "[Button-01]\r\nType=TEXT\r\nBold=1\r\n"
     box += "[View]\r\nTransparency=96\r\nTransparentColor=0,255,0\r\n"
     write(os.path.join(image_dir, "ProgressBox.ini"), box.encode("ascii"))
-    sections["Skin"] = [("ProgressBox", "ProgressBox.ini")]
+    sections["Skin"] = [("ProgressBox", "ProgressBox.ini"), ("FullScreen", "FullScreen.skn")]
     sections["String"] = list(STRINGS)
     sections["URL"] = [("HomePage", HOME_PAGE)]
     sections["URLX"] = [("HomePage", digest_text(HOME_PAGE.encode("ascii")))]

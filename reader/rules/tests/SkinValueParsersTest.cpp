@@ -101,4 +101,13 @@ TEST(SkinSections, NumberedSectionsAreNamedWithTwoDigitsAndLoopAtMost999) {
   EXPECT_EQ(kv::reader::SkinSectionLimit(12), 12);
 }
 
+TEST(SkinValueParsers, SkinCommandNames) {
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L"goto_next"), 32772);
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L"ZOOM_IN"), 32786);
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L"Restore"), 32854);
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L"32775"), 32775);
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L"NEXTPAGE"), 0);
+  EXPECT_EQ(kv::reader::SkinCommandIdFromName(L""), 0);
+}
+
 }  // namespace
