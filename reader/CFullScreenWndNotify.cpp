@@ -179,8 +179,9 @@ LRESULT CFullScreenWnd::OnHostNotify(WPARAM code, LPARAM value) {
       break;
     case kBookShowViewInfo:
       if (const auto* info = reinterpret_cast<const CPageViewInfo*>(value)) {
-        ZoomToPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->pdfX, info->pdfY);
-        if (info->fitMode > 0) fitMode = info->fitMode;
+        ZoomToPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->centerX,
+                    info->centerY);
+        if (info->zoomMode > 0) fitMode = info->zoomMode;
       }
       break;
     case kBookScrollToRect:
