@@ -29,6 +29,13 @@ if(KAVIRO_SANITIZE)
   # The corpus checks start the sanitized kvtool thousands of times; as a position-independent
   # program each start spent a third of its time applying relocations to its 90 MB.
   add_link_options(-no-pie)
+  # The code under test runs lightly optimised: at -O0 every small accessor stays a call with its
+  # own checks, and the corpus checks (the sanitized kvtool over real files) ran three times as
+  # long. Test programs' own files stay at -O0 (kaviro_add_test): they are mostly GoogleTest's
+  # templates, which -O1 compiles two to four times slower for no time that matters at run time.
+  # Set it to -O0 to step through the engine in a debugger.
+  set(KAVIRO_SANITIZE_OPTIMIZE -O1 CACHE STRING "Optimisation of the sanitized build's libraries and programs")
+  add_compile_options(${KAVIRO_SANITIZE_OPTIMIZE})
 endif()
 if(KAVIRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -97,6 +97,9 @@ function(kaviro_add_test name)
     # the test files are two thirds. The code they test is built in its libraries with the
     # build's own flags, so it runs as shipped.
     target_compile_options(${name} PRIVATE -Og -g1)
+  elseif(KAVIRO_SANITIZE)
+    # The sanitized build optimises the code under test (KaviroOptions.cmake), not the tests.
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${KAVIRO_GTEST} kv_test_paths)
   if(NOT T_MAIN)
