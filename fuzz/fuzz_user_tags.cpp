@@ -70,15 +70,15 @@ void editDocumentList(const uint8_t* data, size_t size) {
     list.Clear();
   }
   doc.setLock(nullptr);
-  // The edits are saved and read back. The page count is not compared: the incremental writer
-  // numbers new objects after the highest object the file holds, so in a file whose page tree
-  // names objects it lacks, a new list or item takes such a number and becomes a "page".
+  // The edits are saved and read back with the pages they had: a new list or item never takes
+  // a number that the page tree names (a missing kid would become a "page").
   char name[96];
   snprintf(name, sizeof name, "/fuzz_user_tags_%d.pdf", (int)getpid());
   const std::string path = std::string(tempDirPath[0] ? tempDirPath : "/tmp") + name;
+  const int before = doc.getNumPages();
   if (session.updater().saveUpdateInfo(path.c_str(), 0)) {
     PdfDocument reopened(new ByteString(path.c_str()), nullptr);
-    (void)reopened.getNumPages();
+    if (reopened.isOk() && reopened.getNumPages() != before) abort();
   }
   remove(path.c_str());
 }

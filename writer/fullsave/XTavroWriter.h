@@ -22,6 +22,7 @@ enum XTavroWriterResult {
   xtwEncryption = 4,         // a file key that cannot be carried over (empty or over 32 bytes)
   xtwWriteFailed = 10,       // a write to the output fell short
   xtwObjectOverBudget = 11,  // an object could not be read within the document's parse budget
+  xtwNoObjectNumber = 12,    // an update's new objects would pass the largest object number
   xtwNoDocument = 18,
   xtwCancelled = 300  // the output buffer's progress hook asked to stop
 };

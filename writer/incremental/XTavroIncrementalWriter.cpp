@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "engine/core/base/ByteString.h"
+#include "engine/core/base/ErrorReport.h"
 #include "engine/core/base/StringHashMap.h"
 #include "engine/core/base/XBuffer.h"
+#include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/core/parser/CrossRefTable.h"
@@ -170,9 +172,49 @@ int XTavroIncrementalWriter::save() {
   return r;
 }
 
+int XTavroIncrementalWriter::highestNamedNumber() {
+  CrossRefTable* table = doc ? doc->getXRef() : nullptr;
+  int highest = sourceCount;
+  if (!table) return highest;
+  auto consider = [&](long long n) {
+    if (n > highest && n <= CrossRefTable::maxObjectNumber) highest = (int)n;
+  };
+  consider(table->highestObjNum);
+  consider(table->getHighestReferenced());
+  if (table->trailer.isDict()) {
+    // The trailer was read without noting its references.
+    PdfDict* trailer = table->trailer.getDict();
+    for (int i = 0; i < trailer->getLength(); ++i) {
+      PdfObject v;
+      trailer->getValueRaw(i, &v);
+      if (v.isRef()) consider(v.getRefNum());
+      if (v.isInt() && strcmp(trailer->getKey(i), "Size") == 0) consider((long long)v.getInt() - 1);
+      if (v.isArray()) {
+        for (int k = 0; k < v.getArray()->getLength(); ++k) {
+          PdfObject item;
+          if (v.getArray()->getRaw(k, &item)->isRef()) consider(item.getRefNum());
+          item.release();
+        }
+      }
+      v.release();
+    }
+  }
+  return highest;
+}
+
 int XTavroIncrementalWriter::writeBody(int* xrefStart) {
   CrossRefTable* table = doc->getXRef();
-  count = sourceCount;
+  // New objects (and a cross-reference stream) take numbers after every number in use.
+  int created = usesXRefStream() ? 1 : 0;
+  for (int i = 0; i < objects.length; ++i) {
+    if (((XPDObj*)objects.items[i])->state == xpdObjNew) ++created;
+  }
+  count = highestNamedNumber();
+  if ((long long)count + created > CrossRefTable::maxObjectNumber) {
+    reportError(errIOError, -1, "No object numbers left for {0:d} new objects after object {1:d}", created,
+                count);
+    return xtwNoObjectNumber;
+  }
   for (int n = 1; n <= count && n < table->size; ++n) {
     CrossRefEntry& e = table->entries[n];
     e.writerData[0] = n;

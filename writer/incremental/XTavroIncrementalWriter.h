@@ -28,6 +28,12 @@ public:
   // The held objects the update writes or lists as free.
   int countChangedObjects();
 
+  // The highest object number the source holds, lists in its table or names anywhere the
+  // document's parser has been (references to missing objects, past the table, in the
+  // trailer) or in its trailer's Size: new objects are numbered after it, so that none takes a
+  // number a reference already names.
+  int highestNamedNumber();
+
   int base = 0;
   int sourceCount = 0;
 

@@ -26,7 +26,7 @@ namespace {
 // file), never below this floor, so that compressed files with many small objects still fit...
 const int minEntryCap = 1 << 20;
 // ... and never above the largest object number that PDF files use.
-const int maxEntryCap = 8388608;
+const int maxEntryCap = CrossRefTable::maxObjectNumber + 1;
 
 // Fetches nest only while an object is being parsed: a stream's Length, its Filter and
 // DecodeParms entries, the object stream that holds a member. A sound file nests a few levels

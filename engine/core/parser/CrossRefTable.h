@@ -64,6 +64,19 @@ public:
 
   // A reference object for (num, gen); a negative gen takes the entry's generation.
   PdfObject* makeRef(int num, int gen, PdfObject* out);
+  // The largest number an object of a PDF file can have.
+  static constexpr int maxObjectNumber = 8388607;
+  // Notes a reference met while parsing this document's objects. The writer numbers new
+  // objects past every number a reference names, so that a new object never becomes what a
+  // dangling reference (a missing page, a number past the table) points at.
+  void noteReference(int num, int gen) {
+    if (num < 1 || num > maxObjectNumber || gen < 0) return;
+    int seen = highestReferenced.load(std::memory_order_relaxed);
+    while (num > seen && !highestReferenced.compare_exchange_weak(seen, num, std::memory_order_relaxed)) {
+    }
+  }
+  // The largest object number a parsed reference named (0: none yet).
+  int getHighestReferenced() const { return highestReferenced.load(std::memory_order_relaxed); }
   // The smallest "endstream" position found by a reconstruction at or after position.
   bool findStreamEnd(int position, int* end);
   // Stores the file key after the security handler authenticated, and marks the table
@@ -146,6 +159,7 @@ public:
 
 private:
   std::atomic<long long> parsedMemory{0};
+  std::atomic<int> highestReferenced{0};
   // Objects whose parse passed the object budget: fetched again they fail at once, without
   // parsing up to the budget (and reporting) each time a walk comes back to them.
   std::unordered_set<int> overBudgetNums;

@@ -296,6 +296,7 @@ PdfObject* PdfParser::getObject(PdfObject* out, bool simpleOnly, const DecryptKe
     int first = lookahead1.getInt();
     advance();
     if (lookahead1.isInt() && lookahead2.isCommand("R")) {
+      if (xref) xref->noteReference(first, lookahead1.getInt());
       out->makeRef(first, lookahead1.getInt());
       advance();
       advance();

@@ -263,3 +263,109 @@ TEST(XTavroIncrementalWriter, ARebuiltSourceGetsAWholeTable) {
   std::string report;
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
 }
+
+// New objects take numbers that nothing in the source names: a page tree whose kid is missing
+// or past the table, a trailer's Size past its table, a trailer entry naming a missing object.
+// Numbered after the highest object present, a new object would become that kid (one page
+// more for every reader) or that entry.
+TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
+  struct Case {
+    const char* name;
+    const char* kids;
+    const char* trailer;  // entries besides Size and Root
+    int size;             // the trailer's Size (the table lists 0 to 4)
+    int named;            // the highest number something names
+  };
+  const Case cases[] = {
+      {"a kid missing from the table", "[3 0 R 4 0 R 5 0 R]", "", 5, 5},
+      {"a kid past the table", "[3 0 R 9 0 R 4 0 R]", "", 5, 9},
+      {"a Size past the table", "[3 0 R 4 0 R]", "", 12, 11},
+      {"a trailer entry naming a missing object", "[3 0 R 4 0 R]", "/Info 7 0 R", 5, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfFixture f;
+    f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.object(2, std::string("<< /Type /Pages /Kids ") + c.kids + " /Count 3 >>");
+    f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+    f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+    int at = f.xref(0, 5);
+    f.trailer("/Size " + std::to_string(c.size) + " /Root 1 0 R " + c.trailer);
+    f.startxref(at);
+    TestTempDir dir;
+    std::string path = dir.write("dangling.pdf", f.data);
+    Opened o = openWith(path, (int)f.data.size());
+    const int pages = o.doc->getNumPages();
+    // What a bookmark list adds: a dictionary that a kid's number would turn into a page.
+    PdfObject v;
+    XPDObj* added[2];
+    for (XPDObj*& a : added) {
+      a = o.writer->newObject();
+      PdfObject name;
+      v.makeDict(o.doc->getXRef())->getDict()->set("Type", name.makeName("Page"));
+      a->setValue(&v);
+    }
+    std::string u = update(o.writer.get());
+    EXPECT_EQ(added[0]->num, c.named + 1) << u;
+    EXPECT_EQ(added[1]->num, c.named + 2) << u;
+    EXPECT_NE(u.find("/Size " + std::to_string(c.named + 3)), std::string::npos) << u;
+
+    std::string saved = dir.write("saved.pdf", o.source + u);
+    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), nullptr));
+    ASSERT_TRUE(reopened->isOk());
+    EXPECT_FALSE(reopened->wasReconstructed());
+    EXPECT_EQ(reopened->getNumPages(), pages);
+    EXPECT_TRUE(reopened->getXRef()->fetch(c.named, 0, &v)->isNull());
+    v.release();
+
+    // The peers find the named number still empty and the pages as they were.
+    if (haveTool("qpdf")) {
+      std::string before, after, shown;
+      runCommandStatus("qpdf --show-npages " + shellQuote(path) + " 2>/dev/null", &before);
+      runCommandStatus("qpdf --show-npages " + shellQuote(saved) + " 2>/dev/null", &after);
+      EXPECT_EQ(after, before);
+      runCommandStatus("qpdf --show-object=" + std::to_string(c.named) + " " + shellQuote(saved) + " 2>/dev/null",
+                       &shown);
+      EXPECT_EQ(shown, "null\n");
+    }
+    if (haveTool("mutool")) {
+      std::string before, after, shown;
+      runCommandStatus("mutool pages " + shellQuote(path) + " 2>/dev/null | grep -c '<page '", &before);
+      runCommandStatus("mutool pages " + shellQuote(saved) + " 2>/dev/null | grep -c '<page '", &after);
+      EXPECT_EQ(after, before);
+      runCommandStatus("mutool show " + shellQuote(saved) + " " + std::to_string(c.named + 1) + " 2>&1", &shown);
+      EXPECT_NE(shown.find("/Type /Page"), std::string::npos) << shown;
+    }
+  }
+}
+
+// Numbers past the largest object number no reader takes are no object's: a reference to one
+// does not move the new objects. One naming the largest leaves no number for them, and the
+// update fails rather than number them where no reader looks.
+TEST(XTavroIncrementalWriter, TheLargestObjectNumberBoundsTheNewOnes) {
+  struct Case {
+    const char* info;
+    int result;
+    int num;  // of the new object
+  } cases[] = {{"/Info 99999999 0 R", xtwOk, 5}, {"/Info 8388606 0 R", xtwOk, 8388607},
+               {"/Info 8388607 0 R", xtwNoObjectNumber, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    PdfFixture f;
+    f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+    f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+    TestTempDir dir;
+    std::string path = dir.write("far.pdf", f.finishClassic(std::string("/Root 1 0 R ") + c.info));
+    Opened o = openWith(path, (int)f.data.size());
+    PdfObject v;
+    XPDObj* added = o.writer->newObject();
+    added->setValue(v.makeInt(1));
+    XBuffer* out = new XBuffer(0, 4096);
+    o.writer->setOutput(out);
+    EXPECT_EQ(o.writer->save(), c.result);
+    o.writer->setOutput(nullptr);
+    if (c.result == xtwOk) EXPECT_EQ(added->num, c.num);
+  }
+}
