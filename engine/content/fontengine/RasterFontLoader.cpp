@@ -127,6 +127,24 @@ int* trueTypeCodeMap(GfxFont* font, const LoadState& st) {
   return map;
 }
 
+// An installed TrueType program of the style of a standard substitute row (Courier, Helvetica,
+// Times; regular, italic, bold, bold italic): the Windows family of that style, or the free
+// family of its metrics where Windows' is not installed; null when neither is there.
+ByteString* trueTypeOfSubstituteStyle(int row, int* faceIndex) {
+  static const char* const families[] = {"CourierNew", "Arial", "TimesNewRoman"};
+  static const char* const styles[] = {"", ",Italic", ",Bold", ",BoldItalic"};
+  if (!gEngineSettings || row < 0 || row >= standardFontSubstituteCount) return nullptr;
+  ByteString name(families[row / 4]);
+  name.append(styles[row % 4]);
+  int kind = 0;
+  ByteString* path = gEngineSettings->findSystemFontFile(&name, &kind, faceIndex);
+  if (path && kind != systemFontTrueType && kind != systemFontTrueTypeCollection) {
+    delete path;
+    path = nullptr;
+  }
+  return path;
+}
+
 // The installed program st.source (its face glyphFace) standing in for font through the
 // Unicode of its codes (st.toUnicode) in the cmap of its face mapFace, each code's glyph
 // looked up when it is first drawn; null when the map face has no Unicode cmap or a face
@@ -152,7 +170,18 @@ RasterFontFile* loadLocated(RasterFontManager* manager, GfxFont* font, LoadState
     // A TrueType composite font without a usable Unicode of its CIDs (none, or the identity of
     // an Identity font, which says nothing of its characters) addresses glyphs only through
     // its CIDToGIDMap: the substitute of its style draws those glyphs, as the peers draw them,
-    // rather than nothing at all.
+    // rather than nothing at all. Glyph numbers address no Type 1 or CFF program, so where
+    // the standard substitute is one, the TrueType family of the same style stands in.
+    if (!file && font->getType() == gfxFontCIDType2 && st.loc->substituteIndex >= 0 &&
+        st.loc->fontType != gfxFontTrueType && st.loc->fontType != gfxFontTrueTypeOT) {
+      int faceIndex = 0;
+      if (ByteString* path = trueTypeOfSubstituteStyle(st.loc->substituteIndex, &faceIndex)) {
+        delete st.source;
+        st.source = path;
+        st.loc->faceIndex = faceIndex;
+        st.loc->fontType = gfxFontTrueType;
+      }
+    }
     if (!file && font->getType() == gfxFontCIDType2 &&
         (st.loc->fontType == gfxFontTrueType || st.loc->fontType == gfxFontTrueTypeOT)) {
       int length = 0;

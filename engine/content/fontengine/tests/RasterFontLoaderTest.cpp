@@ -272,6 +272,56 @@ TEST(RasterFontLoader, CompositeTrueTypeWithoutUnicodeDrawsThroughItsCidToGidMap
   }
 }
 
+// Where the substitute of the flags is a Type 1 program, which glyph numbers do not address,
+// the TrueType family of the same style draws the glyphs of the CIDToGIDMap (the metric
+// family that Debian installs, here), in the weight and slant the name and flags ask for.
+TEST(RasterFontLoader, ACidTrueTypeFontWhoseSubstituteIsType1DrawsWithTheTrueTypeOfItsStyle) {
+  REQUIRE_FONT(sans, nimbusSans);
+  REQUIRE_FONT(liberation, "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
+  ConfiguredSettings settings("fontDir " + liberation.substr(0, liberation.rfind('/')) + "\n");
+  settings.settings->setupBaseFonts(sans.substr(0, sans.rfind('/')).c_str());
+  FontDocument doc;
+  doc.stream(8, "", std::string("\0\0\0\x24\0\x25", 6));  // CID 1 -> glyph 36, CID 2 -> glyph 37
+  struct Case {
+    const char* name;
+    int flags;
+    const char* style;  // the face's FreeType style name
+  } cases[] = {{"NoSuchFamily", 32, "Regular"},
+               {"NoSuchFamily,Bold", 32, "Bold"},
+               {"NoSuchFamily", 32 + 64, "Italic"},
+               {"NoSuchFace", 32 + 2, "Regular"}};
+  int num = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + c.name +
+                              " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+                              "/BaseFont /" +
+                              c.name +
+                              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                              "/FontDescriptor << /Flags " +
+                              std::to_string(c.flags) + " >> /CIDToGIDMap 8 0 R >>] >>",
+                          num++));
+    ASSERT_TRUE(font && font->isOk());
+    ErrorCapture log;
+    Manager manager;
+    OsLockGuard guard(&manager.m->lock);
+    RasterFontFile* file = RasterFontLoader::loadFontFile(manager.m, font.get(), doc.xref);
+    ASSERT_TRUE(file) << log.joined();
+    RasterFTFontFile* ft = (RasterFTFontFile*)file;
+    EXPECT_TRUE(ft->trueType);
+    EXPECT_EQ(ft->mapCodeToGid(1), 36);
+    EXPECT_EQ(ft->mapCodeToGid(2), 37);
+    // A Windows machine (and a Wine prefix that has them) answers the Windows families.
+    const bool serif = (c.flags & 2) != 0;
+    const std::string family = ft->face->family_name;
+    EXPECT_TRUE(family == (serif ? "Liberation Serif" : "Liberation Sans") ||
+                family == (serif ? "Times New Roman" : "Arial"))
+        << family;
+    EXPECT_STREQ(ft->face->style_name, c.style);
+    manager.m->releaseFontFile(file);
+  }
+}
+
 // An embedded program that does not load (of a simple or a composite font) is reported once,
 // and the text is drawn with the substitute that its name and flags choose.
 TEST(RasterFontLoader, ABrokenEmbeddedProgramIsDrawnWithTheSubstitute) {
