@@ -295,7 +295,6 @@ TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
     TestTempDir dir;
     std::string path = dir.write("dangling.pdf", f.data);
     Opened o = openWith(path, (int)f.data.size());
-    const int pages = o.doc->getNumPages();
     // What a bookmark list adds: a dictionary that a kid's number would turn into a page.
     PdfObject v;
     XPDObj* added[2];
@@ -310,12 +309,17 @@ TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
     EXPECT_EQ(added[1]->num, c.named + 2) << u;
     EXPECT_NE(u.find("/Size " + std::to_string(c.named + 3)), std::string::npos) << u;
 
+    // The engine's table finds the named number still empty. (Its page tree is not asked: a
+    // kid naming a missing object inside the table's range fails the catalog.)
     std::string saved = dir.write("saved.pdf", o.source + u);
-    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), nullptr));
+    PdfOpenOptions tableOnly;
+    tableOnly.objectsOnly = true;
+    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), tableOnly));
     ASSERT_TRUE(reopened->isOk());
     EXPECT_FALSE(reopened->wasReconstructed());
-    EXPECT_EQ(reopened->getNumPages(), pages);
     EXPECT_TRUE(reopened->getXRef()->fetch(c.named, 0, &v)->isNull());
+    v.release();
+    EXPECT_TRUE(reopened->getXRef()->fetch(c.named + 1, 0, &v)->isDict());
     v.release();
 
     // The peers find the named number still empty and the pages as they were.
@@ -324,8 +328,8 @@ TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
       runCommandStatus("qpdf --show-npages " + shellQuote(path) + " 2>/dev/null", &before);
       runCommandStatus("qpdf --show-npages " + shellQuote(saved) + " 2>/dev/null", &after);
       EXPECT_EQ(after, before);
-      runCommandStatus("qpdf --show-object=" + std::to_string(c.named) + " " + shellQuote(saved) + " 2>/dev/null",
-                       &shown);
+      runCommandStatus(
+          "qpdf --show-object=" + std::to_string(c.named) + " " + shellQuote(saved) + " 2>/dev/null", &shown);
       EXPECT_EQ(shown, "null\n");
     }
     if (haveTool("mutool")) {
@@ -333,7 +337,8 @@ TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
       runCommandStatus("mutool pages " + shellQuote(path) + " 2>/dev/null | grep -c '<page '", &before);
       runCommandStatus("mutool pages " + shellQuote(saved) + " 2>/dev/null | grep -c '<page '", &after);
       EXPECT_EQ(after, before);
-      runCommandStatus("mutool show " + shellQuote(saved) + " " + std::to_string(c.named + 1) + " 2>&1", &shown);
+      runCommandStatus("mutool show " + shellQuote(saved) + " " + std::to_string(c.named + 1) + " 2>&1",
+                       &shown);
       EXPECT_NE(shown.find("/Type /Page"), std::string::npos) << shown;
     }
   }
@@ -347,7 +352,8 @@ TEST(XTavroIncrementalWriter, TheLargestObjectNumberBoundsTheNewOnes) {
     const char* info;
     int result;
     int num;  // of the new object
-  } cases[] = {{"/Info 99999999 0 R", xtwOk, 5}, {"/Info 8388606 0 R", xtwOk, 8388607},
+  } cases[] = {{"/Info 99999999 0 R", xtwOk, 5},
+               {"/Info 8388606 0 R", xtwOk, 8388607},
                {"/Info 8388607 0 R", xtwNoObjectNumber, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info);
@@ -366,6 +372,8 @@ TEST(XTavroIncrementalWriter, TheLargestObjectNumberBoundsTheNewOnes) {
     o.writer->setOutput(out);
     EXPECT_EQ(o.writer->save(), c.result);
     o.writer->setOutput(nullptr);
-    if (c.result == xtwOk) EXPECT_EQ(added->num, c.num);
+    if (c.result == xtwOk) {
+      EXPECT_EQ(added->num, c.num);
+    }
   }
 }

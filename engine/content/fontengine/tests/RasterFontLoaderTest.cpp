@@ -293,14 +293,15 @@ TEST(RasterFontLoader, ACidTrueTypeFontWhoseSubstituteIsType1DrawsWithTheTrueTyp
   int num = 120;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontPtr font(doc.font(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + c.name +
-                              " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
-                              "/BaseFont /" +
-                              c.name +
-                              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                              "/FontDescriptor << /Flags " +
-                              std::to_string(c.flags) + " >> /CIDToGIDMap 8 0 R >>] >>",
-                          num++));
+    FontPtr font(
+        doc.font(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + c.name +
+                     " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 "
+                     "/BaseFont /" +
+                     c.name +
+                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                     "/FontDescriptor << /Flags " +
+                     std::to_string(c.flags) + " >> /CIDToGIDMap 8 0 R >>] >>",
+                 num++));
     ASSERT_TRUE(font && font->isOk());
     ErrorCapture log;
     Manager manager;
