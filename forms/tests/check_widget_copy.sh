@@ -2,8 +2,11 @@
 # The copy the widget layer's test saved after its clicks, its Tab and Space and the picture
 # chosen for a push button, read by the peers: qpdf's check is clean, qpdf's JSON holds the
 # check boxes' V and AS and the radio group's V with its other widget off, and mutool draws the
-# marks and the picture. Exits 77 (skipped) where qpdf, mutool or the copy is missing.
+# marks and the picture. With "no-picture" after the copy (Kaviro.exe's session, which chooses
+# none) the push button is not looked at. Exits 77 (skipped) where qpdf, mutool or the copy is
+# missing.
 copy=$1
+picture=${2:-picture}
 command -v qpdf >/dev/null && command -v mutool >/dev/null || exit 77
 [ -f "$copy" ] || exit 77
 qpdf --check "$copy" >/dev/null || { echo "qpdf --check failed"; qpdf --check "$copy"; exit 1; }
@@ -12,7 +15,7 @@ pixels=$(mktemp)
 trap 'rm -f "$json" "$pixels"' EXIT
 qpdf --json --json-key=qpdf "$copy" >"$json" || exit 1
 mutool draw -q -r 72 -F pnm -o "$pixels" "$copy" 1 || exit 1
-exec python3 - "$json" "$pixels" <<'PY'
+exec python3 - "$json" "$pixels" "$picture" <<'PY'
 import json, sys
 objects = json.load(open(sys.argv[1]))["qpdf"][1]
 def value(num):
@@ -28,8 +31,9 @@ def expect(num, key, wanted):
 expect(12, "/V", "/Yes"); expect(12, "/AS", "/Yes")
 expect(13, "/V", "/Yes"); expect(13, "/AS", "/Yes")
 expect(30, "/V", "/B"); expect(14, "/AS", "/Off"); expect(15, "/AS", "/B")
+picture = sys.argv[3] == "picture"
 mk = value(16).get("/MK", {})
-if isinstance(mk, str) or "/I" not in mk:
+if picture and (isinstance(mk, str) or "/I" not in mk):
     failures.append("push button 16 has no /MK /I: %r" % (mk,))
 # The page at 72 dpi (300 x 300): the marks are blue squares, the radio's red, the picture red
 # and blue inside the push button [120 130 200 160].
@@ -46,8 +50,10 @@ if not anywhere(22, 192, 38, 208, (0, 0, 255)): failures.append("no mark in chec
 if not anywhere(62, 192, 78, 208, (0, 0, 255)): failures.append("no mark in check box 13")
 if not anywhere(62, 142, 78, 158, (255, 0, 0)): failures.append("no dot in radio button 15")
 if anywhere(22, 142, 38, 158, (255, 0, 0)): failures.append("radio button 14 still on")
-if not anywhere(122, 132, 198, 158, (0xe0, 0x30, 0x1e)): failures.append("no red of the picture in the push button")
-if not anywhere(122, 132, 198, 158, (0x1e, 0x40, 0xe0)): failures.append("no blue of the picture in the push button")
+if picture and not anywhere(122, 132, 198, 158, (0xe0, 0x30, 0x1e)):
+    failures.append("no red of the picture in the push button")
+if picture and not anywhere(122, 132, 198, 158, (0x1e, 0x40, 0xe0)):
+    failures.append("no blue of the picture in the push button")
 for f in failures: print(f)
 sys.exit(1 if failures else 0)
 PY
