@@ -32,7 +32,7 @@
 
 namespace {
 
-const int kReadOnly = 1, kRequired = 2, kMultiline = 4096, kCombo = 0x20000;
+const int kReadOnly = 1, kRequired = 2, kCombo = 0x20000;
 
 std::string Utf8(LPCWSTR text) {
   if (!text || !*text) return std::string();
@@ -477,6 +477,8 @@ void CLayerWidget::Reformat(int field) {
 }
 
 LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
+  // Codes about the form are the layer's only while it has one.
+  const bool bound = book && model && annotEditor;
   switch (code) {
     case kWidgetFocusLeaves: {
       WidgetSpot spot;
@@ -510,9 +512,10 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
     case kWidgetCloseEditor:
       activeEditor = nullptr;
       ClearFocus(true);
-      return 1;
+      return bound ? 1 : 0;
     case kWidgetFocusField: {
-      const int num = model ? model->GetWidgetRef((int)value, 0) : 0;
+      if (!bound || value < 0 || value > INT_MAX) return 0;
+      const int num = model->GetWidgetRef((int)value, 0);
       if (num > 0) FocusWidget(num);
       return 1;
     }
@@ -525,16 +528,17 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
       // The in-place text box's end of edit: no box is open without the text boxes.
       return 0;
     case kWidgetFocusNext: {
-      if (!model || !annotEditor) return 0;
+      if (!bound || value < 0 || value > INT_MAX) return 0;
       const int next = NextWidget((int)value, false);
       if (next && next != focusedWidget) FocusWidget(next);
       return 1;
     }
     case kWidgetReformat:
-      if (value < 1 || value > INT_MAX) return 0;
+      if (!bound || value < 1 || value > INT_MAX) return 0;
       Reformat((int)value - 1);
       return 1;
     case kWidgetFocusByName:
+      if (!bound) return 0;
       FocusByNameOrPath(reinterpret_cast<LPCWSTR>(value));
       return 1;
     case kWidgetHighlight: {

@@ -152,6 +152,7 @@ public:
     return 0;
   }
   afx_msg LRESULT OnCaptureNow(WPARAM, LPARAM) {
+    ::GdiFlush();
     shots.emplace_back();
     kvgui::Capture(m_hWnd, true, shots.back());
     return 0;
