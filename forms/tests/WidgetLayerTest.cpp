@@ -525,6 +525,29 @@ TEST_F(WidgetLayerTest, NotificationsFocusActivateAndDropTheFocus) {
   EXPECT_EQ(layer->GetFocusedWidget(), kLast1);
 }
 
+// A document from an address binds the layer when it has arrived (512, or 37 with 0x7FFFFFFE),
+// once; a widget whose field is gone is no widget.
+TEST_F(WidgetLayerTest, BindingOnceAfterArrivalAndWidgetsWithoutFields) {
+  const POINT agree = Centre(kAgree);
+  layer->Reset();
+  EXPECT_FALSE(layer->IsBound());
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), 0);
+  layer->OnViewNotify(kWidgetDownloadState, 3);
+  EXPECT_FALSE(layer->IsBound()) << "a page that arrived";
+  layer->OnViewNotify(kWidgetDownloadState, kDownloadCompleteDelivered);
+  EXPECT_TRUE(layer->IsBound());
+  layer->Reset();
+  layer->OnViewNotify(kWidgetBind, 0);
+  EXPECT_FALSE(layer->IsBound()) << "bound once already";
+  layer->Attach(book, &host);
+  EXPECT_TRUE(layer->IsBound());
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), kAgree);
+  book->GetFormModel()->DeleteFieldList();
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), 0);
+  EXPECT_FALSE(Click(agree));
+  EXPECT_EQ(layer->NextWidget(0, true), 0);
+}
+
 TEST_F(WidgetLayerTest, APathIntoTheFormDataShowsItsPageRectangle) {
   const char xml[] = "<form><spot page=\"2\" left=\"20\" top=\"20\" right=\"140\" bottom=\"50\"/></form>";
   ASSERT_TRUE(
