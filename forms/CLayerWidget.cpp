@@ -173,6 +173,9 @@ bool CLayerWidget::Locate(int objNum, WidgetSpot* spot) {
   const int w = model->GetWidgetIndex(field, objNum);
   PdfAnnot* widget = model->GetWidget(field, w);
   if (!widget || widget->pageNum < 1) return false;
+  if (!std::isfinite(widget->xMin) || !std::isfinite(widget->yMin) || !std::isfinite(widget->xMax) ||
+      !std::isfinite(widget->yMax))
+    return false;
   spot->field = field;
   spot->widget = w;
   spot->page = widget->pageNum;
@@ -187,6 +190,10 @@ bool CLayerWidget::Locate(int objNum, WidgetSpot* spot) {
 bool CLayerWidget::CountsAt(int index, int* field) {
   PdfAnnot* annot = annotEditor->GetAnnot(index);
   if (!annot || !annot->isSubtype("Widget")) return false;
+  // A rectangle of non-finite numbers has no place on the page.
+  if (!std::isfinite(annot->xMin) || !std::isfinite(annot->yMin) || !std::isfinite(annot->xMax) ||
+      !std::isfinite(annot->yMax))
+    return false;
   const int f = model->FindFieldByWidget(annot->ref.num);
   if (f < 0 || !annotEditor->IsAnnotVisible(index)) return false;
   if (field) *field = f;

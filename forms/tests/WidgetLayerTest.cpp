@@ -559,6 +559,59 @@ TEST_F(WidgetLayerTest, APathIntoTheFormDataShowsItsPageRectangle) {
   EXPECT_EQ(layer->GetFocusedWidget(), 0) << "a rectangle is shown, no widget focused";
 }
 
+// Widgets with rectangles of huge, non-finite or missing numbers, flags that are no integers, a
+// DA that does not parse and a /Contents that is no string: the layer paints, hit-tests and
+// moves the focus over them without harm, and the good field still works.
+TEST_F(WidgetLayerTest, HostileWidgetsLeaveThePageWorking) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+  f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] /DA (/Helv 0 Tf 0 g) >>");
+  f.object(10, widget("/FT /Tx /T (huge) /Ff 2.5 /DA (Tf Tf) /Contents 7", "-1e300 -1e300 -1e299 1e300", 3));
+  f.object(11, widget("/FT /Tx /T (nan) /Contents (x) /MaxLen -5", "1e999 0 -1e999 10", 3));
+  f.object(12, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Btn /T (three) /Rect [1 2 3] >>");
+  f.object(13,
+           widget("/FT /Btn /Ff (radio) /T (odd) /AS /Off /AP << /N << /Yes 6 0 R >> >>", "20 20 40 40", 3));
+  f.object(14, widget("/FT /Tx /T (good) /Contents (fine) /DA (/Helv 10 Tf 0 g)", "100 100 200 130", 3));
+  f.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 3 3 14 14 re f");
+  TestTempDir other;
+  const std::string hostile = other.write("hostile.pdf", f.finishClassic("/Root 1 0 R"));
+  SetBookManagerFactory(&factory);
+  CPDFBook* second = CPDFBook::Create();
+  SetBookManagerFactory(nullptr);
+  Internals(second).noLastSettings = 1;
+  const std::wstring wide(hostile.begin(), hostile.end());
+  ASSERT_TRUE(second->Open(wide.c_str()));
+  Internals(second).view->host = host.m_hWnd;
+  Internals(second).viewMode = 1;
+  second->AttachView(Internals(second).view, 1);
+  second->SetZoom(100);
+  second->SetBackgroundRendering(false);
+  second->GetBookView()->lastToolCommand = kToolHand;
+  host.book = second;
+  layer->Attach(second, &host);
+  layer->OnViewNotify(kWidgetHighlight, 1);
+  layer->OnViewNotify(kWidgetHighlight, 101);
+  Repaint();
+  for (int i = 0; i < 8; ++i) layer->OnKeyDown(VK_TAB, 1, 0);
+  Repaint();
+  for (int y = 0; y < 450; y += 15)
+    for (int x = 0; x < 500; x += 15) layer->HitTestWidget(0, x, y);
+  const double good[4] = {100, 100, 200, 130};
+  RECT r = second->PageToViewRect(1, good);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  EXPECT_EQ(layer->HitTestWidget(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 14);
+  SaveShot(Shot(), L"hostile");
+  layer->Attach(book, &host);
+  host.book = book;
+  second->WaitRenderIdle();
+  Internals(second).view->host = nullptr;
+  delete second;
+}
+
 // A person's session on the form: a check box clicked, a radio button chosen, Tab to the next
 // check box and Space, a picture chosen for a push button; the saved copy keeps it all (qpdf
 // and mutool read it after the program, forms/tests/check_widget_copy.sh).
