@@ -78,11 +78,12 @@ std::string FormBook() {
   f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
   f.object(3,
            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 14 0 R 15 0 R "
-           "13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R 26 0 R] >>");
+           "13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R 26 0 R 27 0 R] >>");
   f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [24 0 R 25 0 R] >>");
-  f.object(5,
-           "<< /Fields [10 0 R 11 0 R 12 0 R 30 0 R 13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R "
-           "26 0 R 24 0 R 25 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R /ZaDb 7 0 R >> >> >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 11 0 R 12 0 R 30 0 R 13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R "
+      "26 0 R 24 0 R 25 0 R 27 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R /ZaDb 7 0 R >> >> >>");
   f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   f.object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
   const std::string check =
@@ -113,6 +114,12 @@ std::string FormBook() {
   f.object(kPlain, widget("/FT /Tx /T (plain) /DA (/Helv 10 Tf 0 g)", "20 20 100 50", 3));
   f.object(kLast1, widget("/FT /Tx /T (last) /DA (/Helv 10 Tf 0 g)", "20 20 140 50", 4));
   f.object(kLast2, widget("/FT /Btn /T (last2) /AS /Off " + check, "200 20 220 40", 4));
+  // Hidden, so neither painted nor reached: only its format action is used.
+  f.object(
+      27,
+      "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 2 /Rect [210 10 290 40] /FT /Tx /T (amount) /V (-1234.5) "
+      "/DA (/Helv 10 Tf 0 g) /AA << /F << /S /JavaScript /JS (AFNumber_Format(2, 0, 1, 0, \"$\", true);) >> "
+      ">> >>");
   f.stream(60, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 3 3 14 14 re f");
   f.stream(61, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
   f.stream(62, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "1 0 0 rg 4 4 12 12 re f");
@@ -523,6 +530,18 @@ TEST_F(WidgetLayerTest, NotificationsFocusActivateAndDropTheFocus) {
   // 226 from the last widget finds the next one on another page.
   EXPECT_EQ(layer->OnViewNotify(kWidgetFocusNext, kPlain), 1);
   EXPECT_EQ(layer->GetFocusedWidget(), kLast1);
+}
+
+TEST_F(WidgetLayerTest, Code227ShowsTheFormattedValueInEveryWidget) {
+  const int amount = Field(L"amount");
+  ASSERT_GE(amount, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetReformat, amount + 1), 1);
+  PdfAnnot* widget = model->GetWidget(amount, 0);
+  ASSERT_NE(widget, nullptr);
+  ASSERT_NE(widget->displayText, nullptr);
+  EXPECT_EQ(std::string(widget->displayText->data, (size_t)widget->displayText->length), "$1,234.50");
+  EXPECT_EQ(widget->displayFlag, 1) << "negative in red";
+  EXPECT_EQ(layer->OnViewNotify(kWidgetReformat, 0), 0) << "the book's import notice names no field";
 }
 
 // A document from an address binds the layer when it has arrived (512, or 37 with 0x7FFFFFFE),
