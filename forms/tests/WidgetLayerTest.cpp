@@ -26,6 +26,10 @@
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "forms/BookFormFieldModel.h"
 #include "forms/CLayerWidget.h"
@@ -292,6 +296,15 @@ protected:
     const int field = model->FindFieldByWidget(objNum);
     return model->IsWidgetOn(field, model->GetWidgetIndex(field, objNum)) != 0;
   }
+  // The field dictionary's V as the document reads it now (the writer's copy included).
+  std::string RawV(int objNum) {
+    ScopedObject dict, v;
+    model->GetDocument()->getXRef()->fetch(objNum, 0, &dict);
+    if (!dict.isDict()) return "<no dict>";
+    dict.getDict()->lookup("V", &v);
+    if (v.isName()) return std::string("/") + v.getName();
+    return v.isNone() || v.isNull() ? "<absent>" : "<other>";
+  }
   std::string Value(const wchar_t* name) {
     std::unique_ptr<ByteString> v(model->GetFieldValue(Field(name)));
     return v ? std::string(v->data, (size_t)v->length) : std::string("<none>");
@@ -469,11 +482,12 @@ TEST_F(WidgetLayerTest, ACheckBoxSwitchedOffLosesItsValueUnlessRequired) {
   EXPECT_EQ(Value(L"agree"), "Yes");
   EXPECT_TRUE(Click(Centre(kAgree)));
   EXPECT_FALSE(On(kAgree));
-  EXPECT_EQ(Value(L"agree"), "<none>");
+  EXPECT_EQ(RawV(kAgree), "<absent>");
   EXPECT_TRUE(Click(Centre(kMust)));
+  EXPECT_EQ(RawV(kMust), "/Yes");
   EXPECT_TRUE(Click(Centre(kMust)));
   EXPECT_FALSE(On(kMust));
-  EXPECT_EQ(Value(L"must"), "Off") << "a required field keeps its value";
+  EXPECT_EQ(RawV(kMust), "/Off") << "a required field keeps its value";
 }
 
 TEST_F(WidgetLayerTest, TabOrderSkipsReadOnlyButtonsAndShiftTabWrapsToTheLastPage) {
