@@ -603,8 +603,11 @@ TEST_F(WidgetLayerTest, HostileWidgetsLeaveThePageWorking) {
       3,
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
   f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] /DA (/Helv 0 Tf 0 g) >>");
-  f.object(10, widget("/FT /Tx /T (huge) /Ff 2.5 /DA (Tf Tf) /Contents 7", "-1e300 -1e300 -1e299 1e300", 3));
-  f.object(11, widget("/FT /Tx /T (nan) /Contents (x) /MaxLen -5", "1e999 0 -1e999 10", 3));
+  const std::string huge = "9" + std::string(40, '9'), endless = "1" + std::string(400, '0');
+  f.object(10, widget("/FT /Tx /T (huge) /Ff 2.5 /DA (Tf Tf) /Contents 7",
+                      "-" + huge + " -" + huge + " -1" + huge + " " + huge, 3));
+  f.object(11,
+           widget("/FT /Tx /T (endless) /Contents (x) /MaxLen -5", endless + " 0 -" + endless + " 10", 3));
   f.object(12, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Btn /T (three) /Rect [1 2 3] >>");
   f.object(13,
            widget("/FT /Btn /Ff (radio) /T (odd) /AS /Off /AP << /N << /Yes 6 0 R >> >>", "20 20 40 40", 3));
