@@ -138,6 +138,38 @@ struct Factory : BookManagerFactory {
 
 const UINT kCaptureNow = WM_APP + 7;
 
+// The window's client pixels as its device context holds them now. What is drawn on a window
+// inside a tracker's loop reaches the screen only when the system next flushes the window, so the
+// looks are read here rather than from the screen.
+kvgui::Image WindowPixels(HWND window) {
+  kvgui::Image image;
+  RECT client;
+  ::GetClientRect(window, &client);
+  image.width = client.right;
+  image.height = client.bottom;
+  HDC dc = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(dc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, image.width, image.height, dc, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+  image.pixels.assign(pixels, pixels + size_t(image.width) * size_t(image.height));
+  for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, dc);
+  return image;
+}
+
 // A page window as the view is one: it paints the book and then the layer, records the book's
 // notifications, and takes a screenshot when asked (also from inside a tracker's loop).
 class CWidgetHost : public CWnd {
@@ -164,8 +196,7 @@ public:
   }
   afx_msg LRESULT OnCaptureNow(WPARAM, LPARAM) {
     ::GdiFlush();
-    shots.emplace_back();
-    kvgui::Capture(m_hWnd, true, shots.back());
+    shots.push_back(WindowPixels(m_hWnd));
     return 0;
   }
   CPDFBook* book = nullptr;
@@ -305,6 +336,15 @@ protected:
     if (v.isName()) return std::string("/") + v.getName();
     return v.isNone() || v.isNull() ? "<absent>" : "<other>";
   }
+  // Whether the widget's MK holds an icon (I), as the document reads it now.
+  bool HasIcon(int objNum) {
+    ScopedObject dict, mk, icon;
+    model->GetDocument()->getXRef()->fetch(objNum, 0, &dict);
+    if (!dict.isDict()) return false;
+    dict.getDict()->lookup("MK", &mk);
+    if (mk.isDict()) mk.getDict()->lookupRaw("I", &icon);
+    return !icon.isNone() && !icon.isNull();
+  }
   std::string Value(const wchar_t* name) {
     std::unique_ptr<ByteString> v(model->GetFieldValue(Field(name)));
     return v ? std::string(v->data, (size_t)v->length) : std::string("<none>");
@@ -416,7 +456,7 @@ TEST_F(WidgetLayerTest, ButtonTrackerLooksByHighlightMode) {
                         {kAgree, L"press-checkbox"}};
   for (const Look& look : looks) {
     Repaint();
-    const kvgui::Image before = Shot();
+    const kvgui::Image before = WindowPixels(host.m_hWnd);
     host.shots.clear();
     const RECT r = Client(look.objNum);
     ASSERT_TRUE(Click(Centre(look.objNum), {}, true));
@@ -452,7 +492,7 @@ TEST_F(WidgetLayerTest, ButtonTrackerLooksByHighlightMode) {
     }
     // The look is gone once released.
     Pump();
-    const kvgui::Image after = Shot();
+    const kvgui::Image after = WindowPixels(host.m_hWnd);
     int left = 0;
     for (int y = r.top - 1; y <= r.bottom; ++y)
       for (int x = r.left - 1; x <= r.right; ++x) left += after.At(x, y) != before.At(x, y);
@@ -677,6 +717,7 @@ TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
   EXPECT_EQ(layer->OnViewNotify(kWidgetCommandText, (LPARAM)L"SelectImage;focus=go"), 1);
   answer.join();
   EXPECT_EQ(title, L"Image File");
+  EXPECT_TRUE(HasIcon(kPushP)) << "the picture is the push button's icon";
   EXPECT_TRUE(book->IsModified());
   Repaint();
   SaveShot(Shot(), L"after-session");

@@ -14,8 +14,8 @@ json=$(mktemp)
 pixels=$(mktemp)
 trap 'rm -f "$json" "$pixels"' EXIT
 qpdf --json --json-key=qpdf "$copy" >"$json" || exit 1
-mutool draw -q -r 72 -F pnm -o "$pixels" "$copy" 1 || exit 1
-exec python3 - "$json" "$pixels" "$picture" <<'PY'
+mutool draw -q -r 72 -c rgb -F pnm -o "$pixels" "$copy" 1 2>/dev/null || exit 1
+python3 - "$json" "$pixels" "$picture" <<'PY'
 import json, sys
 objects = json.load(open(sys.argv[1]))["qpdf"][1]
 def value(num):
