@@ -86,10 +86,10 @@ Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 <<
   for (int y = 0; y < image.height; ++y)
     for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
       const uint32_t c = image.At(x, y);
-      bool near = true;
+      bool matches = true;
       for (int shift : {0, 8, 16})
-        near = near && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
-      if (!near) continue;
+        matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
+      if (!matches) continue;
       ++blob.count;
       sx += x;
       sy += y;
