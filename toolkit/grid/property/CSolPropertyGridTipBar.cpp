@@ -271,7 +271,11 @@ LRESULT CSolPropertyGridTipBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONUP:
       if (m_nTracking) {
         const HWND hWnd = m_hWnd;
+        // Only a release applies the height: every other end of the drag drops it.
+        const int pending = m_nPendingHeight;
         SendMessage(WM_CANCELMODE);
+        if (!::IsWindow(hWnd)) return 0;
+        m_nPendingHeight = pending;
         if (m_pCtrl) m_pCtrl->RecalcLayout();
         if (!::IsWindow(hWnd)) return 0;
         Invalidate(TRUE);
@@ -286,6 +290,7 @@ LRESULT CSolPropertyGridTipBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
       HideTracker();
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
       m_nFlags &= BYTE(~kFlagReleasing);
+      if (m_nTracking) m_nPendingHeight = -1;
       m_nTracking = 0;
       return result;
     }
