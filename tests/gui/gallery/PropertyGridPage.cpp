@@ -116,7 +116,7 @@ public:
     } else if (cell->IsKindOf(RUNTIME_CLASS(CSolGridCellVariant))) {
       VARIANT v2;
       ::VariantInit(&v2);
-      if (SUCCEEDED(::VariantChangeType(&v2, &static_cast<CSolGridCellVariant*>(cell)->GetValue(), 0, VT_I4)))
+      if (SUCCEEDED(::VariantChangeType(&v2, const_cast<VARIANT*>(&static_cast<CSolGridCellVariant*>(cell)->GetValue()), 0, VT_I4)))
         text.Format(L"%ld", long(v2.lVal));
       ::VariantClear(&v2);
     } else {

@@ -8,6 +8,8 @@
 // indexes answer null or FALSE.
 #pragma once
 
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include "platform/mfc/base/CObject.h"

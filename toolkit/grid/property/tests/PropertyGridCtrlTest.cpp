@@ -207,8 +207,9 @@ TEST_F(CtrlFixture, TheTipBarShowsTheFocusedItemAndOnlyItsBorderWithout) {
   kvgui::Image shot;
   if (kvgui::Capture(ctrl.m_hWnd, true, shot)) kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"/property-grid-ctrl.png");
   // Names of any length and content draw without trouble.
-  CString longName;
-  for (int i = 0; i < 100000; ++i) longName += (i % 7 == 0) ? L'&' : (i % 11 == 0 ? L'\t' : wchar_t(0x5D0 + i % 27));
+  std::wstring text;
+  for (int i = 0; i < 100000; ++i) text += (i % 7 == 0) ? L'&' : (i % 11 == 0 ? L'\t' : wchar_t(0x5D0 + i % 27));
+  const CString longName(text.c_str());
   title->SetName(longName);
   title->SetDescription(longName);
   EXPECT_EQ(tip->GetTitleText().GetLength(), 100000);

@@ -3,6 +3,8 @@
 // widths of the two columns.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "toolkit/grid/cells/CSolGridCellString.h"
 #include "toolkit/grid/property/CSolPropertyGridWnd.h"
 #include "toolkit/grid/property/CSolPropertyValueCompound.h"
