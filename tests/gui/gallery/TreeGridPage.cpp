@@ -52,6 +52,11 @@ public:
                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP))
       return -1;
     m_grid.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    // A page to look at and fold: its cells are not edited.
+    m_grid.ModifyGridStyle(0,
+                           CSolGridWnd::kEditData | CSolGridWnd::kEditOnClick | CSolGridWnd::kEditOnFocusClick |
+                               CSolGridWnd::kEditOnDoubleClick | CSolGridWnd::kEditOnReturn,
+                           FALSE);
     m_grid.SetDefaultRowExtent(kRowHeight, FALSE);
     m_grid.InsertColumns(-1, 2, FALSE);
     m_grid.SetTopOuterRowCount(1, FALSE);

@@ -200,7 +200,7 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   const HWND tip = ::GetDlgItem(ctrl, 4098);
   ASSERT_TRUE(tip);
   const int tipBefore = Field(state(), L"tip");
-  ASSERT_TRUE(kvgui::Drag(tip, POINT{40, 1}, POINT{40, -59}));
+  ASSERT_TRUE(kvgui::Drag(tip, POINT{40, 0}, POINT{40, -60}));
   EXPECT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"tip") == tipBefore + 60; }, 5000)) << Narrow(state());
   EXPECT_TRUE(Shot(dialog, L"property-grid-tip.png"));
 
