@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GuiHarness.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -207,13 +209,14 @@ TEST_F(TreeFixture, TheBoxesArePaintedAsTheirGlyphs) {
   // b, the last top-level node, has the corner of the dotted lines: half-height, every other pixel.
   const CRect innerB = Inner(0, grid.GetNodeDisplayedRow(b));
   const int xLine = innerB.left - 19 + 9;
+  const int corner = std::min(19, innerB.Height()) / 2;  // where the horizontal line meets it
   int dots = 0, adjacent = 0;
-  for (int y = innerB.top; y < innerB.top + innerB.Height() / 2; ++y)
+  for (int y = innerB.top; y < innerB.top + corner; ++y)
     if (pixel(xLine, y) == line) {
       ++dots;
       if (y > innerB.top && pixel(xLine, y - 1) == line) ++adjacent;
     }
-  EXPECT_GE(dots, innerB.Height() / 4 - 1);
+  EXPECT_GE(dots, corner / 2 - 1);
   EXPECT_EQ(adjacent, 0);
   EXPECT_NE(pixel(xLine, innerB.bottom - 2), line) << "no line below the last child's corner";
   kvgui::Image image;
