@@ -174,6 +174,9 @@ TEST_F(CtrlFixture, TheViewButtonsSwitchViewsAtTheSameSize) {
   } probe;
   ctrl.OnCmdMsg(CSolPropertyGridCtrl::kSortedViewId, int(CN_UPDATE_COMMAND_UI), &probe, nullptr);
   EXPECT_EQ(probe.radio, 1);
+  // A tool-bar resource that is not there leaves the bar empty.
+  EXPECT_FALSE(tools->LoadToolBarResource(31999, RGB(242, 242, 242)));
+  EXPECT_EQ(tools->GetButtonsCount(), 0);
   // Command 4097 hides the tool bar and the view takes its place.
   ctrl.SendMessage(WM_COMMAND, MAKEWPARAM(CSolPropertyGridCtrl::kToolBarId, 0), 0);
   PumpMessages();
