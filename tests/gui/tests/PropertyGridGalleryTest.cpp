@@ -93,9 +93,10 @@ BOOL CALLBACK FindPopup(HWND hWnd, LPARAM lParam) {
   ::GetWindowThreadProcessId(hWnd, &pid);
   if (pid != search->pid || hWnd == search->skip[0] || hWnd == search->skip[1] || !::IsWindowVisible(hWnd))
     return TRUE;
+  // Tips and the hover's expand window are no lists.
   RECT rc;
   ::GetWindowRect(hWnd, &rc);
-  if (rc.right - rc.left < 8 || rc.bottom - rc.top < 8) return TRUE;
+  if (rc.right - rc.left < 30 || rc.bottom - rc.top < 30 || kvgui::ClassName(hWnd) == L"tooltips_class32") return TRUE;
   search->found = hWnd;
   return FALSE;
 }
