@@ -56,16 +56,19 @@ std::vector<double> Time(int n, Step step) {
 void FillTree(CSolTreeGridWnd& grid) {
   LONG number = 1;
   wchar_t name[64];
-  for (HTREEITEM book = grid.InsertChildNodes(nullptr, -1, kBooks, FALSE); book; book = grid.GetNextSiblingNode(book)) {
+  for (HTREEITEM book = grid.InsertChildNodes(nullptr, -1, kBooks, FALSE); book;
+       book = grid.GetNextSiblingNode(book)) {
     std::swprintf(name, 64, L"Book %ld", number);
     grid.GetNodeCell(book, 0, 0, RUNTIME_CLASS(CSolGridCellString), TRUE, TRUE)->SetText(name, 0);
-    static_cast<CSolGridCellVariant*>(grid.GetNodeCell(book, 1, 0, RUNTIME_CLASS(CSolGridCellVariant), TRUE, TRUE))
+    static_cast<CSolGridCellVariant*>(
+        grid.GetNodeCell(book, 1, 0, RUNTIME_CLASS(CSolGridCellVariant), TRUE, TRUE))
         ->SetVariantType(number++, VT_I4);
     for (HTREEITEM chapter = grid.InsertChildNodes(book, -1, kChapters, FALSE); chapter;
          chapter = grid.GetNextSiblingNode(chapter)) {
       std::swprintf(name, 64, L"Chapter %ld", number);
       grid.GetNodeCell(chapter, 0, 0, RUNTIME_CLASS(CSolGridCellString), TRUE, TRUE)->SetText(name, 0);
-      static_cast<CSolGridCellVariant*>(grid.GetNodeCell(chapter, 1, 0, RUNTIME_CLASS(CSolGridCellVariant), TRUE, TRUE))
+      static_cast<CSolGridCellVariant*>(
+          grid.GetNodeCell(chapter, 1, 0, RUNTIME_CLASS(CSolGridCellVariant), TRUE, TRUE))
           ->SetVariantType(number++, VT_I4);
       for (HTREEITEM section = grid.InsertChildNodes(chapter, -1, kSections, FALSE); section;
            section = grid.GetNextSiblingNode(section)) {
@@ -85,7 +88,8 @@ HTREEITEM TreeViewInsert(HWND tree, HTREEITEM parent, const wchar_t* text, HTREE
   insert.hInsertAfter = after;
   insert.item.mask = TVIF_TEXT;
   insert.item.pszText = const_cast<wchar_t*>(text);
-  return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  return reinterpret_cast<HTREEITEM>(
+      ::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 }  // namespace
@@ -95,13 +99,14 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES};
   ::InitCommonControlsEx(&icc);
   CWnd frame;
-  frame.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, kWidth * 2 + 20, kHeight + 20),
-                 nullptr, 0);
+  frame.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                 CRect(0, 0, kWidth * 2 + 20, kHeight + 20), nullptr, 0);
 
   // The tree grid, every node open.
   CSolTreeGridWnd grid;
   if (!grid.Create(&frame, CRect(0, 0, kWidth, kHeight), 1,
-                   0x000A | rules::kGridSelectRows | rules::kGridHorzLines, WS_CHILD | WS_VISIBLE | WS_VSCROLL)) {
+                   0x000A | rules::kGridSelectRows | rules::kGridHorzLines,
+                   WS_CHILD | WS_VISIBLE | WS_VSCROLL)) {
     std::printf("the tree grid could not be made\n");
     return 1;
   }
@@ -115,10 +120,9 @@ int main(int argc, char** argv) {
   grid.UpdateWindow();
 
   // The tree-view control with the same nodes.
-  const HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"",
-                                      WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                                      kWidth + 10, 0, kWidth, kHeight, frame.m_hWnd, nullptr,
-                                      ::GetModuleHandleW(nullptr), nullptr);
+  const HWND tree = ::CreateWindowExW(
+      0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+      kWidth + 10, 0, kWidth, kHeight, frame.m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   wchar_t name[64];
   long number = 1;
   for (int b = 0; b < kBooks; ++b) {
@@ -182,8 +186,8 @@ int main(int argc, char** argv) {
     ctrl.SetPropertyStore(nullptr);
   }
   std::vector<double> fillTimes = Time(5, [&] {
-    const HWND peer = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | TVS_HASBUTTONS, 0, 0, kWidth, kHeight,
-                                        frame.m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const HWND peer = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | TVS_HASBUTTONS, 0, 0, kWidth,
+                                        kHeight, frame.m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     for (int c = 0; c < store.GetChildCount(); ++c) {
       CSolPropertyItem* category = store.GetChildAt(c);
       const HTREEITEM parent = TreeViewInsert(peer, TVI_ROOT, category->GetName(), TVI_SORT);
@@ -194,15 +198,18 @@ int main(int argc, char** argv) {
   });
 
   const double frameMs = 1000.0 / 60.0;
-  std::printf("tree grid: %d nodes open, client %d x %d, page downs %d a side\n", kBooks * (1 + kChapters * (1 + kSections)),
-              kWidth, kHeight, int(gridTimes.size()));
+  std::printf("tree grid: %d nodes open, client %d x %d, page downs %d a side\n",
+              kBooks * (1 + kChapters * (1 + kSections)), kWidth, kHeight, int(gridTimes.size()));
   std::printf(
-      "Page Down with repaint, tree grid: median %.3f ms (%.2f of a 60 Hz frame), 90th percentile %.3f ms (%.2f) "
+      "Page Down with repaint, tree grid: median %.3f ms (%.2f of a 60 Hz frame), 90th percentile %.3f ms "
+      "(%.2f) "
       "(target: at most 1)\n",
-      Median(gridTimes), Median(gridTimes) / frameMs, Percentile90(gridTimes), Percentile90(gridTimes) / frameMs);
-  std::printf("Page Down with repaint, tree-view control: median %.3f ms (%.2f); tree grid / tree view %.2f\n",
-              Median(treeTimes), Median(treeTimes) / frameMs,
-              Median(treeTimes) > 0 ? Median(gridTimes) / Median(treeTimes) : 0);
+      Median(gridTimes), Median(gridTimes) / frameMs, Percentile90(gridTimes),
+      Percentile90(gridTimes) / frameMs);
+  std::printf(
+      "Page Down with repaint, tree-view control: median %.3f ms (%.2f); tree grid / tree view %.2f\n",
+      Median(treeTimes), Median(treeTimes) / frameMs,
+      Median(treeTimes) > 0 ? Median(gridTimes) / Median(treeTimes) : 0);
   std::printf(
       "store of %d values in %d categories, both views rebuilt: median %.1f ms (target: at most 200); "
       "the tree-view control filled with the same names, sorted: %.1f ms; ratio %.2f\n",

@@ -112,17 +112,19 @@ void CSolTreeGridWnd::AdjustCellRects(int nColumn, int nRow, int nHorzSide, int 
   CSolGridWnd::AdjustCellRects(nColumn, nRow, nHorzSide, nVertSide, rcOuter, rcInner);
   if (nHorzSide != 0 || nVertSide != 0 || m_nRedrawLock != 0 || nRow < 0 || !IsTreeColumn(nColumn)) return;
   if (CSolTreeGridDataProvider* provider = GetTreeProvider())
-    rcInner.left = int(std::min<int64_t>(int64_t(rcInner.left) + provider->TreeGetNodeIndent(ULONG(nRow)), INT_MAX));
+    rcInner.left =
+        int(std::min<int64_t>(int64_t(rcInner.left) + provider->TreeGetNodeIndent(ULONG(nRow)), INT_MAX));
 }
 
-void CSolTreeGridWnd::HitTest(GridHitTestRecord& rec, BOOL bAdjustEdges, BOOL bClearStartEdges, BOOL bMarkHalf) {
+void CSolTreeGridWnd::HitTest(GridHitTestRecord& rec, BOOL bAdjustEdges, BOOL bClearStartEdges,
+                              BOOL bMarkHalf) {
   LockScope lock(m_nRedrawLock, bAdjustEdges || bMarkHalf);
   CSolGridWnd::HitTest(rec, bAdjustEdges, bClearStartEdges, bMarkHalf);
   if (rec.IsEmpty() || (rec.m_nFlags & rules::kGridHitZones) || !(rec.m_nFlags & rules::kGridAreaData) ||
       !IsTreeColumn(rec.m_nColumn))
     return;
-  const CRect outline(rec.m_rcOuter.left, rec.m_rcOuter.top, std::min(rec.m_rcInner.left, rec.m_rcInner.right),
-                      rec.m_rcOuter.bottom);
+  const CRect outline(rec.m_rcOuter.left, rec.m_rcOuter.top,
+                      std::min(rec.m_rcInner.left, rec.m_rcInner.right), rec.m_rcOuter.bottom);
   if (!outline.PtInRect(rec.m_pt)) return;
   rec.m_nFlags |= kHitOutline;
   CSolTreeGridCellNode* node = NodeOf(GetNodeFromRow(rec.m_nRow));
@@ -180,7 +182,8 @@ void CSolTreeGridWnd::PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, in
 }
 
 BOOL CSolTreeGridWnd::OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlags) {
-  if (!bDown || (nKey != VK_LEFT && nKey != VK_RIGHT)) return CSolGridWnd::OnKeyEvent(bDown, nKey, nRepeat, nFlags);
+  if (!bDown || (nKey != VK_LEFT && nKey != VK_RIGHT))
+    return CSolGridWnd::OnKeyEvent(bDown, nKey, nRepeat, nFlags);
   const HTREEITEM focus = GetFocusNode();
   if (nKey == VK_LEFT) {
     if (!focus) return TRUE;
@@ -192,7 +195,8 @@ BOOL CSolTreeGridWnd::OnKeyEvent(BOOL bDown, UINT nKey, UINT nRepeat, UINT nFlag
     }
     return TRUE;
   }
-  if (focus && GetNodeExpandState(focus) == rules::kTreeCollapsed) ExpandNode(focus, rules::kTreeExpand, TRUE);
+  if (focus && GetNodeExpandState(focus) == rules::kTreeCollapsed)
+    ExpandNode(focus, rules::kTreeExpand, TRUE);
   return TRUE;
 }
 
@@ -240,8 +244,8 @@ void CSolTreeGridWnd::ApplyTrackedExtent(BOOL bColumns, int nIndex, int nExtent)
   AfterTracking();
 }
 
-BOOL CSolTreeGridWnd::OnTreeQueryDrawLines(CDC&, int, int, int, int, const CRect&, const CRect&, const CRect&, int,
-                                           int) {
+BOOL CSolTreeGridWnd::OnTreeQueryDrawLines(CDC&, int, int, int, int, const CRect&, const CRect&, const CRect&,
+                                           int, int) {
   return TRUE;
 }
 
@@ -389,8 +393,9 @@ BOOL CSolTreeGridWnd::SetFocusNode(HTREEITEM hNode, BOOL bRedraw) {
   return TRUE;
 }
 
-CSolGridCell* CSolTreeGridWnd::GetNodeCell(HTREEITEM hNode, int nColumn, int nColumnSide, CRuntimeClass* pInitRTC,
-                                           BOOL bAutoFindValue, BOOL bUseColumnDefaultValue) {
+CSolGridCell* CSolTreeGridWnd::GetNodeCell(HTREEITEM hNode, int nColumn, int nColumnSide,
+                                           CRuntimeClass* pInitRTC, BOOL bAutoFindValue,
+                                           BOOL bUseColumnDefaultValue) {
   CSolTreeGridDataProvider* provider = GetTreeProvider();
   CSolTreeGridCellNode* node = NodeOf(hNode);
   if (!provider || !node || !node->GetParentNode() || nColumn < 0) return nullptr;

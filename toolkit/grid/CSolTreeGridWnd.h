@@ -20,9 +20,9 @@ class CSolTreeGridWnd : public CSolGridWnd {
 public:
   // Hit flags of the outline.
   enum : int {
-    kHitOutline = 0x100000,     // in the outline strip left of the indented cell
-    kHitButton = 0x40000,       // on the plus or minus box of a node with children
-    kHitButtonPlus = 0x80000,   // ... of a collapsed node
+    kHitOutline = 0x100000,    // in the outline strip left of the indented cell
+    kHitButton = 0x40000,      // on the plus or minus box of a node with children
+    kHitButtonPlus = 0x80000,  // ... of a collapsed node
   };
 
   CSolTreeGridWnd();

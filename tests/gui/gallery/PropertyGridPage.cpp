@@ -57,19 +57,22 @@ class CPropertyDialog : public CDialog {
 public:
   CPropertyDialog() {
     m_document.reset(new CSolPropertyStore(L"Document"));
-    CSolPropertyItem* general = AddCategory(m_document.get(), L"General", L"What the document is and how it may be used.");
-    AddValue(general, L"Title", RUNTIME_CLASS(CSolGridCellString), L"The title a reader sees in the window's caption.")
+    CSolPropertyItem* general =
+        AddCategory(m_document.get(), L"General", L"What the document is and how it may be used.");
+    AddValue(general, L"Title", RUNTIME_CLASS(CSolGridCellString),
+             L"The title a reader sees in the window's caption.")
         ->SetText(L"Reading book", 0);
     auto* pages = static_cast<CSolGridCellVariant*>(
         AddValue(general, L"Pages", RUNTIME_CLASS(CSolGridCellVariant), L"How many pages the book has."));
     if (pages) pages->SetVariantType(120, VT_I4);
-    MakeCheckBox(AddValue(general, L"Printable", RUNTIME_CLASS(CSolGridCellBool), L"Whether pages may be printed."),
-                 true);
+    MakeCheckBox(
+        AddValue(general, L"Printable", RUNTIME_CLASS(CSolGridCellBool), L"Whether pages may be printed."),
+        true);
     CSolPropertyItem* view = AddCategory(m_document.get(), L"View", L"How pages are shown.");
     MakeChoice(AddValue(view, L"Fit", RUNTIME_CLASS(CSolGridCellComboBox), L"What a page is fitted to."),
                {L"Page", L"Width", L"Actual size"}, 0);
-    if (auto* paper = static_cast<CSolGridCellColor*>(
-            AddValue(view, L"Paper", RUNTIME_CLASS(CSolGridCellColor), L"The colour behind the page's content.")))
+    if (auto* paper = static_cast<CSolGridCellColor*>(AddValue(
+            view, L"Paper", RUNTIME_CLASS(CSolGridCellColor), L"The colour behind the page's content.")))
       paper->SetColor(RGB(255, 255, 240));
 
     m_page.reset(new CSolPropertyStore(L"Page"));
@@ -81,7 +84,8 @@ public:
     if (auto* ink = static_cast<CSolGridCellColor*>(
             AddValue(page, L"Ink", RUNTIME_CLASS(CSolGridCellColor), L"The colour of notes on the page.")))
       ink->SetColor(RGB(0, 0, 128));
-    MakeCheckBox(AddValue(page, L"Hidden", RUNTIME_CLASS(CSolGridCellBool), L"Whether the page is skipped."), false);
+    MakeCheckBox(AddValue(page, L"Hidden", RUNTIME_CLASS(CSolGridCellBool), L"Whether the page is skipped."),
+                 false);
   }
   // The control's window goes with the dialog's; the stores after it.
   ~CPropertyDialog() override {
@@ -116,7 +120,8 @@ public:
     } else if (cell->IsKindOf(RUNTIME_CLASS(CSolGridCellVariant))) {
       VARIANT v2;
       ::VariantInit(&v2);
-      if (SUCCEEDED(::VariantChangeType(&v2, const_cast<VARIANT*>(&static_cast<CSolGridCellVariant*>(cell)->GetValue()), 0, VT_I4)))
+      if (SUCCEEDED(::VariantChangeType(
+              &v2, const_cast<VARIANT*>(&static_cast<CSolGridCellVariant*>(cell)->GetValue()), 0, VT_I4)))
         text.Format(L"%ld", long(v2.lVal));
       ::VariantClear(&v2);
     } else {
@@ -146,14 +151,15 @@ public:
     const int rowHeight = view->GetRowExtent(0, before, after);
     const int nameWidth = view->GetColumnExtent(0, before, after);
     CRect tip(0, 0, 0, 0), button(0, 0, 0, 0);
-    if (const HWND hTip = ::GetDlgItem(m_ctrl.m_hWnd, CSolPropertyGridCtrl::kTipBarId)) ::GetWindowRect(hTip, &tip);
+    if (const HWND hTip = ::GetDlgItem(m_ctrl.m_hWnd, CSolPropertyGridCtrl::kTipBarId))
+      ::GetWindowRect(hTip, &tip);
     if (auto* tools = static_cast<CSolPropertyGridToolBar*>(
             m_ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridToolBar))))
       tools->GetButtonRect(1, &button);
-    line.Format(L"view %d rows %d focus %d rowh %d name %d data %d tip %d button %d %d %d %d", view->GetDlgCtrlID(),
-                view->GetRowCount(), int(view->GetFocusCell().y), rowHeight, nameWidth,
-                view->GetViewDataRect().Width(), tip.Height(), int(button.left), int(button.top), int(button.right),
-                int(button.bottom));
+    line.Format(L"view %d rows %d focus %d rowh %d name %d data %d tip %d button %d %d %d %d",
+                view->GetDlgCtrlID(), view->GetRowCount(), int(view->GetFocusCell().y), rowHeight, nameWidth,
+                view->GetViewDataRect().Width(), tip.Height(), int(button.left), int(button.top),
+                int(button.right), int(button.bottom));
     return line;
   }
 

@@ -1,7 +1,8 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|grid|tree-grid|property-grid|docking|toolbars]
+//   ToolkitGallery.exe [--page
+//   colors|elements|pickers|scroll|grid-base|grid|tree-grid|property-grid|docking|toolbars]
 //   [--date-rows
 //   N]
 //                      [--rows N --grid-file FILE]  (the grid page's random rows and its archive)

@@ -42,20 +42,22 @@ public:
 
   afx_msg int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    m_status.Create(L"", WS_CHILD | WS_VISIBLE,
-                    CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20, kGridTop + kGridHeight + 26), this,
-                    kStatusId);
+    m_status.Create(
+        L"", WS_CHILD | WS_VISIBLE,
+        CRect(kGridLeft, kGridTop + kGridHeight + 8, kPageWidth - 20, kGridTop + kGridHeight + 26), this,
+        kStatusId);
     m_status.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
     m_grid.m_pStatus = &m_status;
-    if (!m_grid.Create(this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight), kGridId,
-                       rules::kGridSelectRows | rules::kGridHorzLines | 0x000A,
+    if (!m_grid.Create(this, CRect(kGridLeft, kGridTop, kGridLeft + kGridWidth, kGridTop + kGridHeight),
+                       kGridId, rules::kGridSelectRows | rules::kGridHorzLines | 0x000A,
                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_TABSTOP))
       return -1;
     m_grid.SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
     // A page to look at and fold: its cells are not edited.
     m_grid.ModifyGridStyle(0,
-                           CSolGridWnd::kEditData | CSolGridWnd::kEditOnClick | CSolGridWnd::kEditOnFocusClick |
-                               CSolGridWnd::kEditOnDoubleClick | CSolGridWnd::kEditOnReturn,
+                           CSolGridWnd::kEditData | CSolGridWnd::kEditOnClick |
+                               CSolGridWnd::kEditOnFocusClick | CSolGridWnd::kEditOnDoubleClick |
+                               CSolGridWnd::kEditOnReturn,
                            FALSE);
     m_grid.SetDefaultRowExtent(kRowHeight, FALSE);
     m_grid.InsertColumns(-1, 2, FALSE);
@@ -120,6 +122,7 @@ END_MESSAGE_MAP()
 CFrameWnd* CreateTreeGridPage(const wchar_t* title) {
   using namespace gallery::treegrid;
   auto* frame = new CTreeFrame;
-  if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW, CRect(0, 0, kPageWidth, kPageHeight))) return nullptr;
+  if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW, CRect(0, 0, kPageWidth, kPageHeight)))
+    return nullptr;
   return frame;
 }

@@ -35,7 +35,8 @@ bool Shot(HWND hWnd, const wchar_t* name) {
 struct Page {
   Page(const wchar_t* page, const wchar_t* title) {
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), std::wstring(L"--page ") + page + L" --look classic"))
+    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"),
+                       std::wstring(L"--page ") + page + L" --look classic"))
       return;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, title, 30000);
   }
@@ -96,7 +97,8 @@ BOOL CALLBACK FindPopup(HWND hWnd, LPARAM lParam) {
   // Tips and the hover's expand window are no lists.
   RECT rc;
   ::GetWindowRect(hWnd, &rc);
-  if (rc.right - rc.left < 30 || rc.bottom - rc.top < 30 || kvgui::ClassName(hWnd) == L"tooltips_class32") return TRUE;
+  if (rc.right - rc.left < 30 || rc.bottom - rc.top < 30 || kvgui::ClassName(hWnd) == L"tooltips_class32")
+    return TRUE;
   search->found = hWnd;
   return FALSE;
 }
@@ -122,7 +124,8 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   ASSERT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"rows") == 7; }, 10000)) << Narrow(state());
   const HWND view = ::GetDlgItem(ctrl, 30388);
   ASSERT_TRUE(view);
-  const int rowh = Field(state(), L"rowh"), nameWidth = Field(state(), L"name"), data = Field(state(), L"data");
+  const int rowh = Field(state(), L"rowh"), nameWidth = Field(state(), L"name"),
+            data = Field(state(), L"data");
   ASSERT_GT(rowh, 8);
   auto rowY = [&](int row) { return row * rowh + rowh / 2; };
   EXPECT_TRUE(Shot(dialog, L"property-grid-dialog.png"));
@@ -136,12 +139,14 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
 
   // A number typed into the Variant value.
   ASSERT_TRUE(kvgui::Click(view, POINT{nameWidth + 30, rowY(1)}));
-  EXPECT_TRUE(kvgui::WaitFor([&] { return ::FindWindowExW(view, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return ::FindWindowExW(view, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
   kvgui::KeyChord('A', false, true, false);
   kvgui::TypeText(L"240");
   EXPECT_TRUE(Shot(dialog, L"property-grid-typing.png"));
   kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(kvgui::WaitFor([&] { return ::FindWindowExW(view, nullptr, L"Edit", nullptr) == nullptr; }, 5000));
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return ::FindWindowExW(view, nullptr, L"Edit", nullptr) == nullptr; }, 5000));
 
   // The Bool toggled with Space on its row.
   ASSERT_TRUE(kvgui::Click(view, POINT{40, rowY(2)}));
@@ -152,16 +157,19 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   const int button = ::GetSystemMetrics(SM_CXVSCROLL);
   ASSERT_TRUE(kvgui::Click(view, POINT{data - button / 2 - 1, rowY(5)}));
   HWND list = nullptr;
-  EXPECT_TRUE(kvgui::WaitFor([&] { return (list = OpenPopup(page.program.Id(), page.frame, dialog)) != nullptr; }, 5000));
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return (list = OpenPopup(page.program.Id(), page.frame, dialog)) != nullptr; }, 5000));
   EXPECT_TRUE(Shot(dialog, L"property-grid-combo-list.png"));
   kvgui::PressKey(VK_DOWN);
   kvgui::PressKey(VK_RETURN);
-  EXPECT_TRUE(kvgui::WaitFor([&] { return OpenPopup(page.program.Id(), page.frame, dialog) == nullptr; }, 5000));
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return OpenPopup(page.program.Id(), page.frame, dialog) == nullptr; }, 5000));
 
   // A colour from the colour popup: its pure red swatch.
   ASSERT_TRUE(kvgui::Click(view, POINT{data - button / 2 - 1, rowY(6)}));
   HWND popup = nullptr;
-  EXPECT_TRUE(kvgui::WaitFor([&] { return (popup = OpenPopup(page.program.Id(), page.frame, dialog)) != nullptr; }, 5000));
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return (popup = OpenPopup(page.program.Id(), page.frame, dialog)) != nullptr; }, 5000));
   if (popup) {
     ::Sleep(400);  // the opening animation
     kvgui::Image image;
@@ -170,10 +178,12 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
     POINT red{-1, -1};
     for (int y = 2; y < image.height - 2 && red.x < 0; ++y)
       for (int x = 2; x < image.width - 2 && red.x < 0; ++x)
-        if (image.At(x, y) == kvgui::Rgb(255, 0, 0) && image.At(x + 2, y + 2) == kvgui::Rgb(255, 0, 0)) red = {x + 2, y + 2};
+        if (image.At(x, y) == kvgui::Rgb(255, 0, 0) && image.At(x + 2, y + 2) == kvgui::Rgb(255, 0, 0))
+          red = {x + 2, y + 2};
     ASSERT_GE(red.x, 0) << "a red swatch";
     kvgui::Click(popup, red);
-    EXPECT_TRUE(kvgui::WaitFor([&] { return OpenPopup(page.program.Id(), page.frame, dialog) == nullptr; }, 5000));
+    EXPECT_TRUE(
+        kvgui::WaitFor([&] { return OpenPopup(page.program.Id(), page.frame, dialog) == nullptr; }, 5000));
   }
   EXPECT_TRUE(Shot(dialog, L"property-grid-edited.png"));
 
@@ -202,7 +212,8 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   ASSERT_TRUE(tip);
   const int tipBefore = Field(state(), L"tip");
   ASSERT_TRUE(kvgui::Drag(tip, POINT{40, 0}, POINT{40, -60}));
-  EXPECT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"tip") == tipBefore + 60; }, 5000)) << Narrow(state());
+  EXPECT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"tip") == tipBefore + 60; }, 5000))
+      << Narrow(state());
   EXPECT_TRUE(Shot(dialog, L"property-grid-tip.png"));
 
   // OK: the store holds what was entered.

@@ -91,7 +91,8 @@ CSolGridCell* CSolTreeGridDataProvider::GetCell(ULONG nColNo, ULONG nRowNo, CRun
                                                 bool bAutoFindValue, bool bUseColumnDefaultValue) {
   const LONG row = TreeMapRow(nRowNo);
   if (row < 0) return nullptr;
-  return Storage().GetCell(TreeMapColumn(nColNo), ULONG(row), pInitRTC, bAutoFindValue, bUseColumnDefaultValue);
+  return Storage().GetCell(TreeMapColumn(nColNo), ULONG(row), pInitRTC, bAutoFindValue,
+                           bUseColumnDefaultValue);
 }
 
 BOOL CSolTreeGridDataProvider::SetCellRange(ULONG nColNo, ULONG nRowNo, ULONG nColCount, ULONG nRowCount,
@@ -103,8 +104,9 @@ BOOL CSolTreeGridDataProvider::SetCellRange(ULONG nColNo, ULONG nRowNo, ULONG nC
     if (pUpdatedCellCount) *pUpdatedCellCount = 0;
     return FALSE;
   }
-  return Storage().SetCellRange(TreeMapColumn(nColNo), ULONG(row), nColCount, nRowCount, pCellNewValue, bReplace,
-                                pInitRTC, bAutoFindValue, bUseColumnDefaultValue, pUpdatedCellCount);
+  return Storage().SetCellRange(TreeMapColumn(nColNo), ULONG(row), nColCount, nRowCount, pCellNewValue,
+                                bReplace, pInitRTC, bAutoFindValue, bUseColumnDefaultValue,
+                                pUpdatedCellCount);
 }
 
 BOOL CSolTreeGridDataProvider::SetReservedCounts(ULONG nReservedColumns, ULONG nReservedRows) {
@@ -118,7 +120,8 @@ void CSolTreeGridDataProvider::GetReservedCounts(ULONG* pnReservedColumns, ULONG
   if (pnReservedRows) *pnReservedRows = rows ? rows - 1 : 0;
 }
 
-BOOL CSolTreeGridDataProvider::CacheVisibleRange(const CSolScrollItemCacheInfo&, const CSolScrollItemCacheInfo&) {
+BOOL CSolTreeGridDataProvider::CacheVisibleRange(const CSolScrollItemCacheInfo&,
+                                                 const CSolScrollItemCacheInfo&) {
   return TRUE;
 }
 BOOL CSolTreeGridDataProvider::OnAtDataStart(BOOL) { return TRUE; }
@@ -131,7 +134,9 @@ CSolCmdIcon* CSolTreeGridDataProvider::GetIcon(INT nIndex) { return Storage().Ge
 INT CSolTreeGridDataProvider::InsertIcon(CSolCmdIcon* pIcon, INT nIndex, BOOL bCopyIcon) {
   return Storage().InsertIcon(pIcon, nIndex, bCopyIcon);
 }
-INT CSolTreeGridDataProvider::RemoveIcons(INT nIndex, INT nCount) { return Storage().RemoveIcons(nIndex, nCount); }
+INT CSolTreeGridDataProvider::RemoveIcons(INT nIndex, INT nCount) {
+  return Storage().RemoveIcons(nIndex, nCount);
+}
 
 BOOL CSolTreeGridDataProvider::Sort(BOOL, IDataProviderEvents*) { return TRUE; }
 BOOL CSolTreeGridDataProvider::SetSortOrder(const CSolGridDataSortOrder&, BOOL, IDataProviderEvents*) {
@@ -200,7 +205,9 @@ BOOL CSolTreeGridDataProvider::TreeExpandNode(CSolTreeGridCellNode* pNode, int n
 
 int CSolTreeGridDataProvider::TreeGetDisplayedCount() const { return int(m_displayed.size()); }
 
-ULONG CSolTreeGridDataProvider::TreeMapColumn(ULONG nColNo) const { return nColNo + TreeGetHiddenColumnCount(); }
+ULONG CSolTreeGridDataProvider::TreeMapColumn(ULONG nColNo) const {
+  return nColNo + TreeGetHiddenColumnCount();
+}
 
 LONG CSolTreeGridDataProvider::TreeMapRow(ULONG nRowNo) {
   ULONG reserved = 0;

@@ -29,7 +29,8 @@ void CSolPropertyCategory::MergeFrom(CSolPropertyItem* pOther) {
     const CString name = child->GetName();
     if (name.IsEmpty()) continue;
     const bool category = child->IsKindOf(RUNTIME_CLASS(CSolPropertyCategory)) != FALSE;
-    CRuntimeClass* kind = category ? RUNTIME_CLASS(CSolPropertyCategory) : RUNTIME_CLASS(CSolPropertyValueCompound);
+    CRuntimeClass* kind =
+        category ? RUNTIME_CLASS(CSolPropertyCategory) : RUNTIME_CLASS(CSolPropertyValueCompound);
     int position = -1;
     CSolPropertyItem* target = FindChild(name, position, kind);
     if (!target) {

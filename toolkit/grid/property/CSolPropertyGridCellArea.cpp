@@ -19,7 +19,8 @@ CSolPropertyGridCellArea::~CSolPropertyGridCellArea() = default;
 
 BOOL CSolPropertyGridCellArea::IsCategoryRow(const CSolGridWnd& wndGrid, LONG nRowNo) {
   if (nRowNo < 0 || !wndGrid.IsKindOf(RUNTIME_CLASS(CSolPropertyGridWnd))) return FALSE;
-  return const_cast<CSolPropertyGridWnd&>(static_cast<const CSolPropertyGridWnd&>(wndGrid)).IsCategoryRow(int(nRowNo));
+  return const_cast<CSolPropertyGridWnd&>(static_cast<const CSolPropertyGridWnd&>(wndGrid))
+      .IsCategoryRow(int(nRowNo));
 }
 
 BOOL CSolPropertyGridCellArea::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo,
@@ -38,16 +39,16 @@ BOOL CSolPropertyGridCellArea::PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LO
     if (rcCell.left > client.left)
       dc.FillSolidRect(client.left, rcCell.top, rcCell.left - client.left, rcCell.bottom - rcCell.top, back);
   }
-  const BOOL painted = CSolGridCellStringDM::PaintBackground(wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo,
-                                                             nRowNo, nColType, nRowType, rcCellExtra, rcCell,
-                                                             rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
+  const BOOL painted = CSolGridCellStringDM::PaintBackground(
+      wndGrid, dc, nVisibleColNo, nVisibleRowNo, nColNo, nRowNo, nColType, nRowType, rcCellExtra, rcCell,
+      rcVisibleRange, dwAreaFlags, dwHelperPaintFlags);
   // A category row keeps the background it was given.
   return painted || category;
 }
 
-HFONT CSolPropertyGridCellArea::GetCellFont(const CSolGridWnd& wndGrid, LONG nVisibleColNo, LONG nVisibleRowNo,
-                                            LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
-                                            DWORD dwAreaFlags) const {
+HFONT CSolPropertyGridCellArea::GetCellFont(const CSolGridWnd& wndGrid, LONG nVisibleColNo,
+                                            LONG nVisibleRowNo, LONG nColNo, LONG nRowNo, INT nColType,
+                                            INT nRowType, DWORD dwAreaFlags) const {
   if (nColType == 0 && nRowType == 0 && IsCategoryRow(wndGrid, nRowNo))
     if (CSolPaintManager* pm = g_PaintManager.Get())
       return static_cast<HFONT>(pm->GetFont(CSolPaintManager::FONT_BOLD).GetSafeHandle());
@@ -55,10 +56,13 @@ HFONT CSolPropertyGridCellArea::GetCellFont(const CSolGridWnd& wndGrid, LONG nVi
                                            nRowType, dwAreaFlags);
 }
 
-void CSolPropertyGridCellArea::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL bMarkHalf) const {
+void CSolPropertyGridCellArea::HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo,
+                                       BOOL bMarkHalf) const {
   CSolGridCellStringDM::HitTest(wndGrid, htInfo, bMarkHalf);
   if (htInfo.IsDataCell() && IsCategoryRow(wndGrid, htInfo.m_nRow))
     htInfo.m_nFlags &= ~(rules::kGridHitLeftZone | rules::kGridHitRightZone);
 }
 
-HWND CSolPropertyGridCellArea::CreateEditor(CSolGridWnd&, const GridHitTestRecord&, LONG, LONG) { return nullptr; }
+HWND CSolPropertyGridCellArea::CreateEditor(CSolGridWnd&, const GridHitTestRecord&, LONG, LONG) {
+  return nullptr;
+}

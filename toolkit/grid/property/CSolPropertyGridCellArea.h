@@ -14,9 +14,10 @@ public:
 
   BOOL PaintBackground(CSolGridWnd& wndGrid, CDC& dc, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
                        LONG nRowNo, INT nColType, INT nRowType, const RECT& rcCellExtra, const RECT& rcCell,
-                       const RECT& rcVisibleRange, DWORD dwAreaFlags, DWORD dwHelperPaintFlags) const override;
-  HFONT GetCellFont(const CSolGridWnd& wndGrid, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo, LONG nRowNo,
-                    INT nColType, INT nRowType, DWORD dwAreaFlags) const override;
+                       const RECT& rcVisibleRange, DWORD dwAreaFlags,
+                       DWORD dwHelperPaintFlags) const override;
+  HFONT GetCellFont(const CSolGridWnd& wndGrid, LONG nVisibleColNo, LONG nVisibleRowNo, LONG nColNo,
+                    LONG nRowNo, INT nColType, INT nRowType, DWORD dwAreaFlags) const override;
   void HitTest(CSolGridWnd& wndGrid, GridHitTestRecord& htInfo, BOOL bMarkHalf) const override;
   HWND CreateEditor(CSolGridWnd& wndGrid, const GridHitTestRecord& htInfo, LONG nLastEditedColNo,
                     LONG nLastEditedRowNo) override;

@@ -66,7 +66,8 @@ void CSolPropertyGridComboBoxBar::OnStoreSelected() {
   m_pCtrl->SetPropertyStore(selection == CB_ERR ? nullptr : GetStoreAt(int(selection)));
 }
 
-BOOL CSolPropertyGridComboBoxBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL CSolPropertyGridComboBoxBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
+                                                LRESULT* pResult) {
   const BOOL handled = CSolComboBox::OnChildNotify(message, wParam, lParam, pResult);
   if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELENDOK) OnStoreSelected();
   return handled;

@@ -34,8 +34,8 @@ BOOL CSolPropertyGridCtrl::RegisterWndClass() {
 
 // The address as "%p": a pointer of any width names the control (names die with it).
 CSolPropertyGridCtrl::CSolPropertyGridCtrl() {
-  m_strInstanceName.Format(L"SolPropertyGridCtrl-%p-%d-%d", static_cast<void*>(this), int(::GetCurrentThreadId()),
-                           int(::GetCurrentProcessId()));
+  m_strInstanceName.Format(L"SolPropertyGridCtrl-%p-%d-%d", static_cast<void*>(this),
+                           int(::GetCurrentThreadId()), int(::GetCurrentProcessId()));
   RegisterWndClass();
 }
 
@@ -169,7 +169,7 @@ CWnd* CSolPropertyGridCtrl::GetChildByRuntimeClass(CRuntimeClass* pClass, CWnd* 
   if (!m_hWnd || !pClass) return nullptr;
   CreateChildren();
   HWND h = pStartChild && pStartChild->m_hWnd ? ::GetWindow(pStartChild->m_hWnd, GW_HWNDNEXT)
-                                               : ::GetWindow(m_hWnd, GW_CHILD);
+                                              : ::GetWindow(m_hWnd, GW_CHILD);
   for (; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     CWnd* w = CWnd::FromHandlePermanent(h);
     if (w && w->IsKindOf(pClass)) return w;
@@ -243,7 +243,8 @@ BOOL CSolPropertyGridCtrl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHA
     if (child) {
       // Only the question whether a handler exists: the bars and the views have one.
       if (pHandlerInfo)
-        return child->IsKindOf(RUNTIME_CLASS(CControlBar)) || child->IsKindOf(RUNTIME_CLASS(CSolPropertyGridWnd));
+        return child->IsKindOf(RUNTIME_CLASS(CControlBar)) ||
+               child->IsKindOf(RUNTIME_CLASS(CSolPropertyGridWnd));
       if (OnChildCommand(child, nID, nCode, pExtra)) return TRUE;
     }
   }
@@ -256,7 +257,8 @@ BOOL CSolPropertyGridCtrl::PreTranslateMessage(MSG* pMsg) {
     const HWND hWnd = m_hWnd;
     CWnd* parent = GetParent();
     CSolControlBarRouting* routing = CSolControlBarRouting::Installed();
-    if (parent && routing && routing->IsControlBarWindow(parent) && parent->PreTranslateMessage(pMsg)) return TRUE;
+    if (parent && routing && routing->IsControlBarWindow(parent) && parent->PreTranslateMessage(pMsg))
+      return TRUE;
     if (!IsStillMe(hWnd)) return TRUE;
     if (m_nState & kStateInPreTranslate) return FALSE;
     m_nState |= kStateInPreTranslate;

@@ -54,8 +54,8 @@ public:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
-  virtual BOOL Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                      DWORD dwExStyle = 0);
+  virtual BOOL Create(CWnd* pParent, UINT nID, const RECT& rect,
+                      DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP, DWORD dwExStyle = 0);
   virtual void RefreshTipBar();
   virtual CSolPropertyGridWnd* GetActiveView();
   virtual void RebuildViews();

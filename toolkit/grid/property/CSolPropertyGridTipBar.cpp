@@ -60,7 +60,8 @@ CSolPropertyGridTipBar::CSolPropertyGridTipBar(CSolPropertyGridCtrl* pCtrl)
   const HINSTANCE module = AfxGetResourceHandle() ? AfxGetResourceHandle() : ::GetModuleHandleW(nullptr);
   m_hCursor = ::LoadCursorW(module, MAKEINTRESOURCEW(CSolPropertyGridCtrl::kSplitterCursorId));
   if (!m_hCursor && module != ::GetModuleHandleW(nullptr))
-    m_hCursor = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CSolPropertyGridCtrl::kSplitterCursorId));
+    m_hCursor =
+        ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CSolPropertyGridCtrl::kSplitterCursorId));
   m_bOwnCursor = m_hCursor != nullptr;
   if (!m_hCursor) m_hCursor = ::LoadCursorW(nullptr, IDC_SIZENS);
 }
@@ -73,7 +74,8 @@ CSolPropertyGridTipBar::~CSolPropertyGridTipBar() {
 BOOL CSolPropertyGridTipBar::Create(CWnd* pParent, BOOL bVisible) {
   if (!RegisterWndClass()) return FALSE;
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (bVisible ? WS_VISIBLE : 0);
-  return CWnd::CreateEx(0, kClassName, L"", style, CRect(0, 0, 0, 60), pParent, CSolPropertyGridCtrl::kTipBarId);
+  return CWnd::CreateEx(0, kClassName, L"", style, CRect(0, 0, 0, 60), pParent,
+                        CSolPropertyGridCtrl::kTipBarId);
 }
 
 CString CSolPropertyGridTipBar::GetTitleText() {
@@ -88,7 +90,9 @@ CString CSolPropertyGridTipBar::GetDescriptionText() {
   return item ? item->GetDescription() : CString();
 }
 
-int CSolPropertyGridTipBar::ClampHeight(int h) const { return std::max(m_nMinHeight, std::min(h, m_nMaxHeight)); }
+int CSolPropertyGridTipBar::ClampHeight(int h) const {
+  return std::max(m_nMinHeight, std::min(h, m_nMaxHeight));
+}
 
 BOOL CSolPropertyGridTipBar::IsResizable() const {
   return m_nSplitterHeight != 0 && m_nMinHeight != m_nMaxHeight;
@@ -148,7 +152,8 @@ void CSolPropertyGridTipBar::OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout) {
       AfxRepositionWindow(pLayout, m_hWnd, &place);
     }
   } else if (free.IsRectEmpty() && pLayout->hDWP) {
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    SetWindowPos(nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
   }
 }
 
@@ -172,7 +177,8 @@ void CSolPropertyGridTipBar::PaintInto(CDC& screen, const CRect& client) {
     CSolMemoryDC dc(&screen, &client);
     CSolPaintManager* pm = g_PaintManager.Get();
     bool painted = false;
-    if (pm && pm->PaintCustomBackground(this, 0)) painted = pm->EraseWindowBackground(TRUE, dc, this, 0) != FALSE;
+    if (pm && pm->PaintCustomBackground(this, 0))
+      painted = pm->EraseWindowBackground(TRUE, dc, this, 0) != FALSE;
     if (!painted) dc.FillSolidRect(&client, pm ? pm->GetColor(1000, this) : ::GetSysColor(COLOR_BTNFACE));
     CRect r = client;
     r.top += m_nSplitterHeight;
@@ -204,7 +210,8 @@ void CSolPropertyGridTipBar::PaintInto(CDC& screen, const CRect& client) {
           ::SelectObject(dc.GetSafeHdc(), pm->GetFont(CSolPaintManager::FONT_NORMAL).GetSafeHandle());
           ::GetTextMetricsW(dc.GetSafeHdc(), &tm);
           const CString shown = VisiblePart(description, r, tm.tmHeight, true);
-          ::DrawTextW(dc.GetSafeHdc(), shown, shown.GetLength(), &r, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+          ::DrawTextW(dc.GetSafeHdc(), shown, shown.GetLength(), &r,
+                      DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
         }
       }
       ::SelectObject(dc.GetSafeHdc(), oldFont);
@@ -259,7 +266,8 @@ LRESULT CSolPropertyGridTipBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
         CRect window;
         GetWindowRect(&window);
         ScreenToClient(&window);
-        const int h = ClampHeight(int(std::max<int64_t>(INT_MIN, std::min<int64_t>(int64_t(window.bottom) - y, INT_MAX))));
+        const int h = ClampHeight(
+            int(std::max<int64_t>(INT_MIN, std::min<int64_t>(int64_t(window.bottom) - y, INT_MAX))));
         if (h != m_nPendingHeight) {
           HideTracker();
           m_nPendingHeight = h;

@@ -24,8 +24,8 @@ namespace rules = kv::toolkit;
 namespace {
 
 // The pressed buttons and the mixed-value mark that an edited cell no longer shows.
-constexpr DWORD kEditMarks = CSolGridCell::kSpinUpPressed | CSolGridCell::kSpinDownPressed |
-                             CSolGridCell::kEllipsisPressed;
+constexpr DWORD kEditMarks =
+    CSolGridCell::kSpinUpPressed | CSolGridCell::kSpinDownPressed | CSolGridCell::kEllipsisPressed;
 constexpr DWORD kCheckBoxStyle = 0x10000;
 
 int CompareNames(const CString& a, const CString& b) {
@@ -89,7 +89,8 @@ void CSolPropertyGridWnd::OnPaintBackground(CDC& dc, BOOL bFocused) {
   CSolPaintManager* pm = g_PaintManager.Get();
   if (pm && pm->PaintCustomBackground(this, 0) && pm->EraseWindowBackground(TRUE, dc, this, 0)) return;
   const CRect data = GetViewDataRect();
-  if (dc.RectVisible(&data)) dc.FillSolidRect(&data, pm ? pm->GetColor(1000, this) : ::GetSysColor(COLOR_BTNFACE));
+  if (dc.RectVisible(&data))
+    dc.FillSolidRect(&data, pm ? pm->GetColor(1000, this) : ::GetSysColor(COLOR_BTNFACE));
 }
 
 void CSolPropertyGridWnd::DrawFocusRect(CDC& dc, const CRect& rect) {
@@ -115,7 +116,8 @@ BOOL CSolPropertyGridWnd::SetFocusCell(CPoint* pOld, CPoint ptNew, BOOL bScrollC
 }
 
 BOOL CSolPropertyGridWnd::IsGridLineShown(BOOL bHorizontal, int nColumn, int nRow, int nArea) {
-  if (!(m_nOptions & kCategoryLikeValue) && nArea == rules::kGridAreaData && IsCategoryRow(nRow)) return FALSE;
+  if (!(m_nOptions & kCategoryLikeValue) && nArea == rules::kGridAreaData && IsCategoryRow(nRow))
+    return FALSE;
   return CSolTreeGridWnd::IsGridLineShown(bHorizontal, nColumn, nRow, nArea);
 }
 
@@ -239,20 +241,20 @@ void CSolPropertyGridWnd::ApplyTrackedExtent(BOOL bColumns, int nIndex, int nExt
 
 BOOL CSolPropertyGridWnd::OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText,
                                           LONG nColNo, LONG nRowNo, INT nColType, INT nRowType) {
-  if (!(m_nOptions & kCategoryLikeValue) && bAfter && pCell && nColNo == 0 && nColType == 0 && nRowType == 0 &&
-      pCell->IsKindOf(RUNTIME_CLASS(CSolPropertyGridCellArea)) && nRowNo == GetFocusCell().y &&
-      ::GetFocus() == m_hWnd && IsCategoryRow(int(nRowNo))) {
+  if (!(m_nOptions & kCategoryLikeValue) && bAfter && pCell && nColNo == 0 && nColType == 0 &&
+      nRowType == 0 && pCell->IsKindOf(RUNTIME_CLASS(CSolPropertyGridCellArea)) &&
+      nRowNo == GetFocusCell().y && ::GetFocus() == m_hWnd && IsCategoryRow(int(nRowNo))) {
     CSize size(0, 0);
     pCell->MeasureText(size, *this, dc, 0, 0, nColNo, nRowNo, nColType, nRowType, rules::kGridAreaData);
-    const CRect focus(rcText.left - 2, rcText.top, int(std::min<int64_t>(int64_t(rcText.left) + size.cx + 2, INT_MAX)),
-                      rcText.bottom);
+    const CRect focus(rcText.left - 2, rcText.top,
+                      int(std::min<int64_t>(int64_t(rcText.left) + size.cx + 2, INT_MAX)), rcText.bottom);
     ::DrawFocusRect(dc.GetSafeHdc(), &focus);
   }
   return CSolTreeGridWnd::OnPaintCellText(bAfter, pCell, dc, rcText, nColNo, nRowNo, nColType, nRowType);
 }
 
-BOOL CSolPropertyGridWnd::OnTreeQueryDrawLines(CDC&, int, int, int, int, const CRect&, const CRect&, const CRect&,
-                                               int, int) {
+BOOL CSolPropertyGridWnd::OnTreeQueryDrawLines(CDC&, int, int, int, int, const CRect&, const CRect&,
+                                               const CRect&, int, int) {
   return FALSE;
 }
 
@@ -262,8 +264,9 @@ BOOL CSolPropertyGridWnd::Create(CWnd* pParent, UINT nID, BOOL bVisible) {
   if (!CSolScrollItemWnd::Create(pParent, CRect(0, 0, 0, 0), nID, 0,
                                  WS_CHILD | WS_CLIPSIBLINGS | (bVisible ? WS_VISIBLE : 0)))
     return FALSE;
-  if (!m_wndScrollBar.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | SBS_VERT | SBS_RIGHTALIGN,
-                             CRect(0, 0, 0, 0), this, 1)) {
+  if (!m_wndScrollBar.Create(
+          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | SBS_VERT | SBS_RIGHTALIGN,
+          CRect(0, 0, 0, 0), this, 1)) {
     DestroyWindow();
     return FALSE;
   }
@@ -279,7 +282,8 @@ BOOL CSolPropertyGridWnd::Create(CWnd* pParent, UINT nID, BOOL bVisible) {
     name->SetExtent(0, -1);
     name->SetExtent(100, 0);
   }
-  if (CSolGridCell* value = GetCell(1, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE, TRUE)) value->SetExtent(0, -1);
+  if (CSolGridCell* value = GetCell(1, 0, RUNTIME_CLASS(CSolGridCellHeader), TRUE, TRUE))
+    value->SetExtent(0, -1);
   UpdateScrollBars();
   Redraw();
   return TRUE;

@@ -40,8 +40,8 @@ public:
   void OnPaintBackground(CDC& dc, BOOL bFocused) override;
   void DrawFocusRect(CDC& dc, const CRect& rect) override;
   BOOL IsCellSelected(int nColumn, int nRow) override;
-  BOOL SetFocusCell(CPoint* pOld, CPoint ptNew, BOOL bScrollColumn, BOOL bScrollRow, BOOL bSelect, BOOL bRedraw,
-                    BOOL* pCancelled = nullptr) override;
+  BOOL SetFocusCell(CPoint* pOld, CPoint ptNew, BOOL bScrollColumn, BOOL bScrollRow, BOOL bSelect,
+                    BOOL bRedraw, BOOL* pCancelled = nullptr) override;
   BOOL IsGridLineShown(BOOL bHorizontal, int nColumn, int nRow, int nArea) override;
   void AdjustCellRects(int nColumn, int nRow, int nHorzSide, int nVertSide, CRect& rcOuter,
                        CRect& rcInner) override;
@@ -54,8 +54,8 @@ public:
   void OnCellValueChanged(CSolGridCell* pCell, LONG nColNo, LONG nRowNo, INT nColType, INT nRowType,
                           HWND hWndFrom) override;
   void ApplyTrackedExtent(BOOL bColumns, int nIndex, int nExtent) override;
-  BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo, LONG nRowNo,
-                       INT nColType, INT nRowType) override;
+  BOOL OnPaintCellText(BOOL bAfter, CSolGridCell* pCell, CDC& dc, const RECT& rcText, LONG nColNo,
+                       LONG nRowNo, INT nColType, INT nRowType) override;
   BOOL OnTreeQueryDrawLines(CDC& dc, int nVisibleColumn, int nVisibleRow, int nColumn, int nRow,
                             const CRect& rcOuter, const CRect& rcInner, const CRect& rcRange, int nArea,
                             int nState) override;

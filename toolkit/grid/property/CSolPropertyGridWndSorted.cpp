@@ -5,7 +5,8 @@
 
 IMPLEMENT_DYNCREATE(CSolPropertyGridWndSorted, CSolPropertyGridWnd)
 
-CSolPropertyGridWndSorted::CSolPropertyGridWndSorted(CSolPropertyGridCtrl* pCtrl) : CSolPropertyGridWnd(pCtrl) {
+CSolPropertyGridWndSorted::CSolPropertyGridWndSorted(CSolPropertyGridCtrl* pCtrl)
+    : CSolPropertyGridWnd(pCtrl) {
   m_nFixedNameIndent = 19;
 }
 

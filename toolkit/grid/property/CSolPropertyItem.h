@@ -55,7 +55,8 @@ public:
   virtual CSolPropertyItem* GetChildAt(int nIndex) const;
   // The next child after nPosition (from the first when it is negative) named exactly so (and
   // of the class when given); nPosition is left at the match. Null when none.
-  virtual CSolPropertyItem* FindChild(LPCWSTR lpszName, int& nPosition, CRuntimeClass* pClass = nullptr) const;
+  virtual CSolPropertyItem* FindChild(LPCWSTR lpszName, int& nPosition,
+                                      CRuntimeClass* pClass = nullptr) const;
   virtual BOOL InsertItem(CSolPropertyItem* pItem, int nIndex);
   virtual BOOL RemoveItems(int nIndex, int nCount);
   // Called when the item's row is made: the row takes the item's expanded state.

@@ -54,8 +54,8 @@ BOOL CSolPropertyValueCompound::RemoveItems(int nIndex, int nCount) {
   return TRUE;
 }
 
-void CSolPropertyValueCompound::ApplyToNode(CSolTreeGridWnd& wndGrid, HTREEITEM hNode, CSolGridCell* pNameCell,
-                                            CSolGridCell* pValueCell) {
+void CSolPropertyValueCompound::ApplyToNode(CSolTreeGridWnd& wndGrid, HTREEITEM hNode,
+                                            CSolGridCell* pNameCell, CSolGridCell* pValueCell) {
   CSolPropertyValue::ApplyToNode(wndGrid, hNode, pNameCell, pValueCell);
   if (!m_children.empty() && m_children.front() && m_children.front() != this)
     m_children.front()->ApplyToNode(wndGrid, hNode, pNameCell, pValueCell);

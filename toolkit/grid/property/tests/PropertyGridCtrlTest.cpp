@@ -55,7 +55,8 @@ TEST(PropertyGridCtrl, ATemplatesControlGetsItsChildrenWhenThePostedInitIsHandle
   std::vector<CSolPropertyGridWnd*> views;
   ctrl.GetGridViews(views);
   ASSERT_EQ(views.size(), 2u);
-  EXPECT_EQ(UINT(views[0]->GetDlgCtrlID()), UINT(CSolPropertyGridCtrl::kCategorizedViewId)) << "the shown view first";
+  EXPECT_EQ(UINT(views[0]->GetDlgCtrlID()), UINT(CSolPropertyGridCtrl::kCategorizedViewId))
+      << "the shown view first";
   EXPECT_EQ(views[0]->GetViewKind(), 2);
   ctrl.DestroyWindow();
 }
@@ -93,7 +94,8 @@ TEST(PropertyGridCtrl, AskingForAChildMakesThemAndTheDialogsSizeTheColumns) {
   EXPECT_EQ(viewRect.top, 0) << "no bar above the view";
   int b = 0, a = 0;
   EXPECT_EQ(shown->GetColumnExtent(0, b, a), w * 3 / 5);
-  EXPECT_EQ(shown->GetColumnExtent(0, b, a) + shown->GetColumnExtent(1, b, a), shown->GetViewDataRect().Width());
+  EXPECT_EQ(shown->GetColumnExtent(0, b, a) + shown->GetColumnExtent(1, b, a),
+            shown->GetViewDataRect().Width());
   ctrl.DestroyWindow();
 }
 
@@ -113,10 +115,12 @@ struct CtrlFixture : ::testing::Test {
     if (ctrl.m_hWnd) ctrl.DestroyWindow();
   }
   CSolPropertyGridComboBoxBar* Combo() {
-    return static_cast<CSolPropertyGridComboBoxBar*>(ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridComboBoxBar)));
+    return static_cast<CSolPropertyGridComboBoxBar*>(
+        ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridComboBoxBar)));
   }
   CSolPropertyGridTipBar* Tip() {
-    return static_cast<CSolPropertyGridTipBar*>(ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridTipBar)));
+    return static_cast<CSolPropertyGridTipBar*>(
+        ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridTipBar)));
   }
   CRect ChildRect(CWnd* w) {
     CRect rc;
@@ -134,7 +138,8 @@ TEST_F(CtrlFixture, ChoosingAStoreInTheComboBarShowsItAndRemovingItKeepsIt) {
   EXPECT_EQ(combo->InsertStore(&two, 9), 1);
   EXPECT_EQ(ctrl.GetPropertyStore(), &one);
   combo->SendMessage(CB_SETCURSEL, 1, 0);
-  ctrl.SendMessage(WM_COMMAND, MAKEWPARAM(CSolPropertyGridCtrl::kComboBarId, CBN_SELENDOK), LPARAM(combo->m_hWnd));
+  ctrl.SendMessage(WM_COMMAND, MAKEWPARAM(CSolPropertyGridCtrl::kComboBarId, CBN_SELENDOK),
+                   LPARAM(combo->m_hWnd));
   EXPECT_EQ(ctrl.GetPropertyStore(), &two);
   EXPECT_EQ(RowItems(*ctrl.GetActiveView()).size(), 2u);
   EXPECT_TRUE(combo->RemoveStore(1));
@@ -148,7 +153,8 @@ TEST_F(CtrlFixture, ChoosingAStoreInTheComboBarShowsItAndRemovingItKeepsIt) {
 
 TEST_F(CtrlFixture, TheViewButtonsSwitchViewsAtTheSameSize) {
   ctrl.SetPropertyStore(&one);
-  auto* tools = static_cast<CSolPropertyGridToolBar*>(ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridToolBar)));
+  auto* tools = static_cast<CSolPropertyGridToolBar*>(
+      ctrl.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridToolBar)));
   ASSERT_NE(tools, nullptr);
   ASSERT_EQ(tools->GetButtonsCount(), 2) << "resource 30387";
   EXPECT_EQ(tools->GetButtonID(0), 30388u);
@@ -208,10 +214,12 @@ TEST_F(CtrlFixture, TheTipBarShowsTheFocusedItemAndOnlyItsBorderWithout) {
   EXPECT_EQ(tip->GetDescriptionText(), CString(L"The document's title as its reader shows it."));
   EXPECT_GT(inside(), 50);
   kvgui::Image shot;
-  if (kvgui::Capture(ctrl.m_hWnd, true, shot)) kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"/property-grid-ctrl.png");
+  if (kvgui::Capture(ctrl.m_hWnd, true, shot))
+    kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"/property-grid-ctrl.png");
   // Names of any length and content draw without trouble.
   std::wstring text;
-  for (int i = 0; i < 100000; ++i) text += (i % 7 == 0) ? L'&' : (i % 11 == 0 ? L'\t' : wchar_t(0x5D0 + i % 27));
+  for (int i = 0; i < 100000; ++i)
+    text += (i % 7 == 0) ? L'&' : (i % 11 == 0 ? L'\t' : wchar_t(0x5D0 + i % 27));
   const CString longName(text.c_str());
   title->SetName(longName);
   title->SetDescription(longName);
@@ -226,7 +234,9 @@ TEST_F(CtrlFixture, DraggingTheTipBarsEdgeStopsAt400And3AndAppliesOnRelease) {
   EXPECT_EQ(ChildRect(tip).Height(), 60);
   const CRect strip = tip->GetSplitterRect();
   EXPECT_EQ(strip.Height(), tip->GetSplitterHeight() + 1);
-  auto send = [&](UINT msg, int y) { tip->SendMessage(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(10, y)); };
+  auto send = [&](UINT msg, int y) {
+    tip->SendMessage(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(10, y));
+  };
   send(WM_LBUTTONDOWN, strip.top + 1);
   EXPECT_TRUE(tip->IsTracking());
   send(WM_MOUSEMOVE, -2000);
@@ -270,7 +280,8 @@ TEST(PropertyGridCtrl, TwoControlsHaveTheirOwnProfilesAndDestroyingOneRemovesOnl
   EXPECT_EQ(g_CmdManager->GetProfile(a.GetInstanceName()), nullptr);
   EXPECT_NE(g_CmdManager->GetProfile(b.GetInstanceName()), nullptr);
   EXPECT_TRUE(a.GetState() & CSolPropertyGridCtrl::kStateIdleUpdates);
-  EXPECT_FALSE(a.GetState() & (CSolPropertyGridCtrl::kStateInIdleUpdate | CSolPropertyGridCtrl::kStateInPreTranslate));
+  EXPECT_FALSE(a.GetState() &
+               (CSolPropertyGridCtrl::kStateInIdleUpdate | CSolPropertyGridCtrl::kStateInPreTranslate));
   b.DestroyWindow();
 }
 

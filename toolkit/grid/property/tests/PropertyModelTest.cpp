@@ -46,7 +46,8 @@ TEST(PropertyModel, FindChildWalksOnFromThePositionItIsGiven) {
   CSolPropertyItem* first = c.FindChild(L"x", pos);
   EXPECT_EQ(first, c.GetChildAt(0));
   EXPECT_EQ(pos, 0);
-  EXPECT_EQ(c.FindChild(L"x", pos, RUNTIME_CLASS(CSolPropertyValue)), c.GetChildAt(2)) << "the category skipped";
+  EXPECT_EQ(c.FindChild(L"x", pos, RUNTIME_CLASS(CSolPropertyValue)), c.GetChildAt(2))
+      << "the category skipped";
   EXPECT_EQ(pos, 2);
   EXPECT_EQ(c.ItemGetByName(L"x", pos), nullptr) << "from the last child nothing follows";
   pos = -5;

@@ -18,9 +18,11 @@
 
 namespace property_test {
 
-inline CSolPropertyValue* AddText(CSolPropertyItem* parent, LPCWSTR name, LPCWSTR text, LPCWSTR description = L"") {
+inline CSolPropertyValue* AddText(CSolPropertyItem* parent, LPCWSTR name, LPCWSTR text,
+                                  LPCWSTR description = L"") {
   auto* v = new CSolPropertyValue(name);
-  if (CSolGridCell* cell = v->SetValueCellByRuntimeClass(RUNTIME_CLASS(CSolGridCellString))) cell->SetText(text);
+  if (CSolGridCell* cell = v->SetValueCellByRuntimeClass(RUNTIME_CLASS(CSolGridCellString)))
+    cell->SetText(text);
   v->SetDescription(description);
   parent->InsertItem(v, -1);
   return v;
@@ -50,13 +52,15 @@ inline CString TextOf(const CSolGridCell* cell) {
 // The control's views by id.
 inline CSolPropertyGridWnd* View(CSolPropertyGridCtrl& ctrl, UINT id) {
   CWnd* w = ctrl.m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(ctrl.m_hWnd, int(id))) : nullptr;
-  return w && w->IsKindOf(RUNTIME_CLASS(CSolPropertyGridWnd)) ? static_cast<CSolPropertyGridWnd*>(w) : nullptr;
+  return w && w->IsKindOf(RUNTIME_CLASS(CSolPropertyGridWnd)) ? static_cast<CSolPropertyGridWnd*>(w)
+                                                              : nullptr;
 }
 
 // The items of a view's rows, top to bottom.
 inline std::vector<CSolPropertyItem*> RowItems(CSolPropertyGridWnd& view) {
   std::vector<CSolPropertyItem*> items;
-  for (int row = 0; row < view.GetRowCount(); ++row) items.push_back(view.ItemFromNode(view.GetNodeFromRow(row)));
+  for (int row = 0; row < view.GetRowCount(); ++row)
+    items.push_back(view.ItemFromNode(view.GetNodeFromRow(row)));
   return items;
 }
 

@@ -101,7 +101,8 @@ TEST_F(ViewsFixture, AnEditShowsInTheOtherViewAndAMixedCompoundTakesTheNewValue)
   shown->SetText(L"edited");
   categorized->OnCellValueChanged(shown, 1, 1, 0, 0, nullptr);
   EXPECT_EQ(TextOf(nameOne->GetValueCell()), CString(L"edited"));
-  EXPECT_EQ(TextOf(nameTwo->GetValueCell()), CString(L"edited")) << "a compound passes the edit to every value";
+  EXPECT_EQ(TextOf(nameTwo->GetValueCell()), CString(L"edited"))
+      << "a compound passes the edit to every value";
   EXPECT_EQ(TextOf(other), CString(L"edited")) << "the other view at once";
   EXPECT_FALSE(other->GetStyleEx() & CSolGridCell::kExNoText);
   EXPECT_FALSE(shown->GetStyleEx() & CSolGridCell::kExNoText) << "the edited row shows its new value";

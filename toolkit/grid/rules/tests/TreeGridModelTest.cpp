@@ -111,7 +111,7 @@ TEST(TreeGridModel, ANewNodeIsExpandedAndChildrenOfACollapsedNodeAddNoRows) {
 
 TEST(TreeGridModel, CollapseTakesExactlyTheShownDescendantsAndExpandRestoresThemDepthFirst) {
   SmallTree t;
-  ASSERT_TRUE(t.Expand(t.b, kTreeCollapse));  // b stays collapsed while a goes and comes back
+  ASSERT_TRUE(t.Expand(t.b, kTreeCollapse));   // b stays collapsed while a goes and comes back
   const std::vector<int> full = t.ShownIds();  // a a1 a1x a1y a2 b
   ASSERT_EQ(full.size(), 6u);
   ASSERT_TRUE(t.Expand(t.a, kTreeCollapse));
@@ -153,10 +153,14 @@ TEST(TreeGridModel, ExpandModesAnswerWhetherTheyChangedAnything) {
     bool answer;
     bool expandedAfter;
   } cases[] = {
-      {true, kTreeCollapse, true, false},  {false, kTreeCollapse, false, false},
-      {true, kTreeExpand, false, true},    {false, kTreeExpand, true, true},
-      {true, kTreeToggle, true, false},    {false, kTreeToggle, true, true},
-      {true, 0, true, false},              {false, 7, false, false},
+      {true, kTreeCollapse, true, false},
+      {false, kTreeCollapse, false, false},
+      {true, kTreeExpand, false, true},
+      {false, kTreeExpand, true, true},
+      {true, kTreeToggle, true, false},
+      {false, kTreeToggle, true, true},
+      {true, 0, true, false},
+      {false, 7, false, false},
   };
   for (const Case& c : cases) {
     SmallTree t;
