@@ -163,7 +163,7 @@ void CSolTreeGridWnd::PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, in
     const int hw = w / 2;
     const int hh = std::min(w, bottom - top) / 2;
     if (lines && n == node) CSolPaintManager::DrawDotLineH(dc, left + hw, right, top + hh, lineColor);
-    if (lines && n->GetNextSibling()) {
+    if (lines && n->GetNextSiblingNode()) {
       CSolPaintManager::DrawDotLineV(dc, left + hw, top + hh, bottom, lineColor);
       CSolPaintManager::DrawDotLineV(dc, left + hw, top, top + hh, lineColor);
     } else if (lines && n == node) {
@@ -269,7 +269,7 @@ HTREEITEM CSolTreeGridWnd::GetParentNode(HTREEITEM hNode) {
 
 HTREEITEM CSolTreeGridWnd::GetNextSiblingNode(HTREEITEM hNode) {
   CSolTreeGridCellNode* node = NodeOf(hNode);
-  return node ? HandleOf(node->GetNextSibling()) : nullptr;
+  return node ? HandleOf(node->GetNextSiblingNode()) : nullptr;
 }
 
 int CSolTreeGridWnd::GetChildNodeCount(HTREEITEM hNode) {

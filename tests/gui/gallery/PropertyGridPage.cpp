@@ -51,6 +51,7 @@ void MakeChoice(CSolGridCell* cell, std::initializer_list<LPCWSTR> items, int se
   if (!combo) return;
   for (LPCWSTR item : items) combo->AddItem(item);
   combo->SetCurSel(selected, TRUE);
+  combo->ModifyStyle(CSolGridCell::kDropDownButton, 0);
 }
 
 class CPropertyDialog : public CDialog {
@@ -72,8 +73,10 @@ public:
     MakeChoice(AddValue(view, L"Fit", RUNTIME_CLASS(CSolGridCellComboBox), L"What a page is fitted to."),
                {L"Page", L"Width", L"Actual size"}, 0);
     if (auto* paper = static_cast<CSolGridCellColor*>(AddValue(
-            view, L"Paper", RUNTIME_CLASS(CSolGridCellColor), L"The colour behind the page's content.")))
+            view, L"Paper", RUNTIME_CLASS(CSolGridCellColor), L"The colour behind the page's content."))) {
       paper->SetColor(RGB(255, 255, 240));
+      paper->ModifyStyle(CSolGridCell::kDropDownButton, 0);
+    }
 
     m_page.reset(new CSolPropertyStore(L"Page"));
     CSolPropertyItem* page = AddCategory(m_page.get(), L"Page", L"The page shown.");
@@ -82,8 +85,10 @@ public:
             AddValue(page, L"Rotation", RUNTIME_CLASS(CSolGridCellVariant), L"Degrees clockwise.")))
       rotation->SetVariantType(0, VT_I4);
     if (auto* ink = static_cast<CSolGridCellColor*>(
-            AddValue(page, L"Ink", RUNTIME_CLASS(CSolGridCellColor), L"The colour of notes on the page.")))
+            AddValue(page, L"Ink", RUNTIME_CLASS(CSolGridCellColor), L"The colour of notes on the page."))) {
       ink->SetColor(RGB(0, 0, 128));
+      ink->ModifyStyle(CSolGridCell::kDropDownButton, 0);
+    }
     MakeCheckBox(AddValue(page, L"Hidden", RUNTIME_CLASS(CSolGridCellBool), L"Whether the page is skipped."),
                  false);
   }

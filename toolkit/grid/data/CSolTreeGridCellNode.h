@@ -31,8 +31,8 @@ public:
   virtual int GetRowIndex(bool bDisplayed) const;
 
   CSolTreeGridCellNode* GetParentNode() const { return m_tree.parent; }
-  CSolTreeGridCellNode* GetNextSibling() const { return m_tree.next; }
-  CSolTreeGridCellNode* GetPrevSibling() const { return m_tree.prev; }
+  CSolTreeGridCellNode* GetNextSiblingNode() const { return m_tree.next; }
+  CSolTreeGridCellNode* GetPrevSiblingNode() const { return m_tree.prev; }
   int GetChildCount() const { return int(m_tree.children.size()); }
   // Null outside the children.
   CSolTreeGridCellNode* GetChildAt(int nIndex) const;

@@ -90,6 +90,18 @@ CString CSolPropertyGridTipBar::GetDescriptionText() {
   return item ? item->GetDescription() : CString();
 }
 
+void CSolPropertyGridTipBar::TrackTo(int y) {
+  CRect window;
+  GetWindowRect(&window);
+  ScreenToClient(&window);
+  const int h =
+      ClampHeight(int(std::max<int64_t>(INT_MIN, std::min<int64_t>(int64_t(window.bottom) - y, INT_MAX))));
+  if (h == m_nPendingHeight) return;
+  HideTracker();
+  m_nPendingHeight = h;
+  ToggleTracker();
+}
+
 int CSolPropertyGridTipBar::ClampHeight(int h) const {
   return std::max(m_nMinHeight, std::min(h, m_nMaxHeight));
 }
@@ -262,22 +274,14 @@ LRESULT CSolPropertyGridTipBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_MOUSEMOVE:
       if (m_nTracking) {
-        const int y = short(HIWORD(lParam));
-        CRect window;
-        GetWindowRect(&window);
-        ScreenToClient(&window);
-        const int h = ClampHeight(
-            int(std::max<int64_t>(INT_MIN, std::min<int64_t>(int64_t(window.bottom) - y, INT_MAX))));
-        if (h != m_nPendingHeight) {
-          HideTracker();
-          m_nPendingHeight = h;
-          ToggleTracker();
-        }
+        TrackTo(short(HIWORD(lParam)));
         return 0;
       }
       break;
     case WM_LBUTTONUP:
       if (m_nTracking) {
+        // The release point counts like a last move: moves in between may have been merged.
+        TrackTo(short(HIWORD(lParam)));
         const HWND hWnd = m_hWnd;
         // Only a release applies the height: every other end of the drag drops it.
         const int pending = m_nPendingHeight;

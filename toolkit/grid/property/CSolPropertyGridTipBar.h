@@ -52,6 +52,8 @@ protected:
   void PaintInto(CDC& screen, const CRect& client);
   void OnSizeParent(AFX_SIZEPARENTPARAMS* pLayout);
   int ClampHeight(int h) const;
+  // The pending height for the pointer at y (client coordinates), the tracker moved with it.
+  void TrackTo(int y);
 
   enum : BYTE { kFlagReleasing = 0x01, kFlagTrackerShown = 0x02 };
 

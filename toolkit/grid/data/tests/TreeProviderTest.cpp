@@ -107,13 +107,13 @@ TEST(TreeGridProvider, NodesAreCellsWithExtentsThatCloneWithoutTheirLinks) {
   ASSERT_TRUE(placed->IsKindOf(RUNTIME_CLASS(CSolTreeGridCellNode)));
   auto* node = static_cast<CSolTreeGridCellNode*>(placed);
   EXPECT_EQ(node->GetParentNode(), nullptr);
-  EXPECT_EQ(node->GetNextSibling(), nullptr);
+  EXPECT_EQ(node->GetNextSiblingNode(), nullptr);
   EXPECT_EQ(node->GetUserData(), 5u);
   CSolGridCell::DestroyCell(placed, alloc);
   alloc->Release();
   EXPECT_EQ(a->GetChildAt(0), nullptr) << "an index outside the children answers null";
   EXPECT_EQ(provider.TreeGetRoot()->GetChildAt(-1), nullptr);
-  EXPECT_EQ(provider.TreeGetRoot()->GetChildAt(1), a->GetNextSibling());
+  EXPECT_EQ(provider.TreeGetRoot()->GetChildAt(1), a->GetNextSiblingNode());
 }
 
 TEST(TreeGridProvider, TwoThousandRandomStepsKeepCountsRowsAndStorage) {

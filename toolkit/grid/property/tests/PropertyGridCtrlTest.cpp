@@ -213,6 +213,8 @@ TEST_F(CtrlFixture, TheTipBarShowsTheFocusedItemAndOnlyItsBorderWithout) {
   EXPECT_EQ(tip->GetTitleText(), CString(L"Title"));
   EXPECT_EQ(tip->GetDescriptionText(), CString(L"The document's title as its reader shows it."));
   EXPECT_GT(inside(), 50);
+  ::RedrawWindow(ctrl.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpMessages();
   kvgui::Image shot;
   if (kvgui::Capture(ctrl.m_hWnd, true, shot))
     kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"/property-grid-ctrl.png");

@@ -93,9 +93,10 @@ TEST(PropertyModel, MixedValuesOfACompound) {
   EXPECT_FALSE(on->GetValueCell()->GetStyle() & CSolGridCell::kChecked);
   EXPECT_FALSE(on2->GetValueCell()->GetStyle() & CSolGridCell::kChecked);
   EXPECT_FALSE(compound.SetValueCell(&edited, FALSE)) << "a compound cannot share one cell";
-  CSolGridCell* before = on->GetValueCell();
+  edited.ModifyStyle(CSolGridCell::kChecked, 0);
   EXPECT_TRUE(compound.SetValueCell(&edited, TRUE));
-  EXPECT_NE(on->GetValueCell(), before);
+  EXPECT_NE(on->GetValueCell(), &edited);
+  EXPECT_TRUE(on->GetValueCell()->GetStyle() & CSolGridCell::kChecked) << "a copy of the given cell";
   EXPECT_NE(on->GetValueCell(), on2->GetValueCell()) << "each value gets its own copy";
 }
 

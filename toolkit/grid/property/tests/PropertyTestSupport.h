@@ -31,7 +31,7 @@ inline CSolPropertyValue* AddText(CSolPropertyItem* parent, LPCWSTR name, LPCWST
 inline CSolPropertyValue* AddBool(CSolPropertyItem* parent, LPCWSTR name, bool value) {
   auto* v = new CSolPropertyValue(name);
   if (CSolGridCell* cell = v->SetValueCellByRuntimeClass(RUNTIME_CLASS(CSolGridCellBool)))
-    cell->ModifyStyle(0x10000 | (value ? CSolGridCell::kChecked : 0), CSolGridCell::kChecked);
+    cell->ModifyStyle(0x10000 | (value ? DWORD(CSolGridCell::kChecked) : 0u), CSolGridCell::kChecked);
   parent->InsertItem(v, -1);
   return v;
 }

@@ -164,7 +164,9 @@ TEST(TreeGridModel, ExpandModesAnswerWhetherTheyChangedAnything) {
   };
   for (const Case& c : cases) {
     SmallTree t;
-    if (!c.expandedBefore) ASSERT_TRUE(t.Expand(t.a1, kTreeCollapse));
+    if (!c.expandedBefore) {
+      ASSERT_TRUE(t.Expand(t.a1, kTreeCollapse));
+    }
     EXPECT_EQ(t.Expand(t.a1, c.mode), c.answer) << c.mode << " " << c.expandedBefore;
     EXPECT_EQ(tree::IsExpanded(t.a1), c.expandedAfter);
     EXPECT_EQ(t.Check(), "");
