@@ -95,8 +95,7 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   ASSERT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"rows") == 7; }, 10000)) << Narrow(state());
   const HWND view = ::GetDlgItem(ctrl, 30388);
   ASSERT_TRUE(view);
-  const int rowh = Field(state(), L"rowh"), nameWidth = Field(state(), L"name"),
-            data = Field(state(), L"data");
+  const int rowh = Field(state(), L"rowh"), nameWidth = Field(state(), L"name");
   ASSERT_GT(rowh, 8);
   auto rowY = [&](int row) { return row * rowh + rowh / 2; };
   EXPECT_TRUE(Shot(dialog, L"property-grid-dialog.png"));
