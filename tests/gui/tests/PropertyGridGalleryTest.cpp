@@ -1,8 +1,8 @@
 // The gallery's tree-grid and property-grid pages on the screen, driven with the real pointer
 // and keyboard. The tree: a press on a box, a double click in a row and the arrow keys. The
 // property dialog: a category collapsed and expanded, a number typed into a Variant value, a
-// Bool toggled with Space, the sorted view chosen on the tool bar, the tip bar resized by its
-// edge, and the values read from the store after OK. Each step leaves a screenshot.
+// Bool toggled with Space, a combo entry chosen from its list, the sorted view chosen on the tool bar, the
+// tip bar resized by its edge, and the values read from the store after OK. Each step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/PropertyGridPageIds.h"
@@ -80,6 +80,34 @@ TEST(TreeGridGallery, BoxesDoubleClicksAndArrows) {
   EXPECT_TRUE(page.program.WaitForExit(10000));
 }
 
+// A visible top-level window of the process other than the ones named: an open list.
+struct PopupSearch {
+  DWORD pid;
+  HWND skip[2];
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindPopup(HWND hWnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<PopupSearch*>(lParam);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hWnd, &pid);
+  if (pid != search->pid || hWnd == search->skip[0] || hWnd == search->skip[1] || !::IsWindowVisible(hWnd))
+    return TRUE;
+  // Tips and the hover's expand window are no lists.
+  RECT rc;
+  ::GetWindowRect(hWnd, &rc);
+  if (rc.right - rc.left < 30 || rc.bottom - rc.top < 30 || kvgui::ClassName(hWnd) == L"tooltips_class32")
+    return TRUE;
+  search->found = hWnd;
+  return FALSE;
+}
+
+HWND OpenPopup(DWORD pid, HWND frame, HWND dialog) {
+  PopupSearch search{pid, {frame, dialog}};
+  ::EnumWindows(FindPopup, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   Page page(L"property-grid", L"ToolkitGallery - property-grid - classic");
   ASSERT_TRUE(page.frame);
@@ -123,6 +151,24 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   EXPECT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"focus") == 2; }, 5000)) << Narrow(state());
   kvgui::PressKey(VK_SPACE);
 
+  // The combo entry from its list: F4 in the value's editor opens it.
+  ASSERT_TRUE(kvgui::Click(view, POINT{nameWidth + 30, rowY(5)}));
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return ::FindWindowExW(view, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
+  kvgui::PressKey(VK_F4);
+  HWND list = nullptr;
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return (list = OpenPopup(page.program.Id(), page.frame, dialog)) != nullptr; }, 5000));
+  EXPECT_TRUE(Shot(dialog, L"property-grid-combo-list.png"));
+  if (list) {
+    // The second entry, "Width": the list's items are as high as a line of its font.
+    const HWND box = ::FindWindowExW(list, nullptr, L"ListBox", nullptr);
+    const HWND target = box ? box : list;
+    const int item = int(::SendMessageW(target, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_TRUE(kvgui::Click(target, POINT{20, (item > 0 ? item : 16) + (item > 0 ? item : 16) / 2}));
+  }
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return OpenPopup(page.program.Id(), page.frame, dialog) == nullptr; }, 5000));
   EXPECT_TRUE(Shot(dialog, L"property-grid-edited.png"));
 
   // The sorted view from the tool bar's second button, at the same place.
@@ -157,7 +203,7 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   // OK: the store holds what was entered.
   ASSERT_TRUE(kvgui::Click(::GetDlgItem(dialog, IDOK), POINT{10, 8}));
   EXPECT_TRUE(kvgui::WaitFor([&] { return state().find(L"result") == 0; }, 5000)) << Narrow(state());
-  EXPECT_EQ(Narrow(state()), "result Title=Reading book;Pages=240;Printable=0;Fit=Page;Paper=FFFFF0");
+  EXPECT_EQ(Narrow(state()), "result Title=Reading book;Pages=240;Printable=0;Fit=Width;Paper=FFFFF0");
   EXPECT_TRUE(Shot(page.frame, L"property-grid-result.png"));
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(10000));
