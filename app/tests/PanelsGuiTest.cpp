@@ -343,6 +343,23 @@ int visibleWindows(DWORD pid) {
   return count.n;
 }
 
+// The view mode the program keeps for its next start, put back as it was when the test ends (after
+// the program, which writes it when it closes its book).
+struct KeptViewMode {
+  const std::wstring key = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+  std::string before;
+  KeptViewMode() { before = apptest::reg(L"query \"" + key + L"\" /v LastViewMode"); }
+  ~KeptViewMode() {
+    const size_t at = before.find("0x");
+    if (at == std::string::npos) {
+      apptest::reg(L"delete \"" + key + L"\" /v LastViewMode /f");
+      return;
+    }
+    const unsigned long mode = std::strtoul(before.c_str() + at, nullptr, 16);
+    apptest::reg(L"add \"" + key + L"\" /v LastViewMode /t REG_DWORD /d " + std::to_wstring(mode) + L" /f");
+  }
+};
+
 POINT centreOf(HWND window) {
   RECT r;
   ::GetClientRect(window, &r);
@@ -355,6 +372,7 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   // Page 21 of this book is labelled "12".
   const std::string file = corpusFolder() + "/qpdf--page-labels-and-outlines.pdf";
   if (!std::ifstream(file).good()) GTEST_SKIP() << "no corpus file " << file;
+  KeptViewMode keptMode;
   kvgui::Program program;
   ASSERT_TRUE(program.Start(apptest::kaviroPath(), L"/page:21 \"" + windowsPath(file) + L"\""));
   HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
