@@ -5,7 +5,8 @@
 // used by the next start. The user tags of a document's bookmark list and of its archived
 // "ColoredBookmark" records show as coloured tabs at the page edges. View > Bookmark opens the
 // bookmark panel, whose Add tags the shown page under its label's number, takes a typed title
-// and shows the tab on the page; a second Add says "Booked."; its menu opens over the list only.
+// and shows the tab on the page, which a colour from the colour popup recolours; a second Add says
+// "Booked."; its menu opens over the list only.
 // Screenshots of each step go to the screenshot folder (look at them).
 #include <windows.h>
 
@@ -382,17 +383,19 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   ::Sleep(500);
   HWND view = ::GetDlgItem(frame, 0xE900);
   ASSERT_NE(view, nullptr);
-  const uint32_t red = kvgui::Rgb(255, 0, 0), white = kvgui::Rgb(255, 255, 255);
-  auto tabPixels = [&](const std::wstring& shot) {
+  const uint32_t red = kvgui::Rgb(255, 0, 0), blue = kvgui::Rgb(0, 0, 255), white = kvgui::Rgb(255, 255, 255);
+  // The view's pixels of a tab of the colour, over the page or the background.
+  auto tabPixels = [&](uint32_t colour, const std::wstring& shot) {
     ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     ::Sleep(700);
     kvgui::Image image;
     if (!kvgui::Capture(view, true, image)) return -1;
     kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + shot);
     const uint32_t background = image.At(1, image.height - 2);
-    return pixelsNear(image, tabOver(red, white)) + pixelsNear(image, tabOver(red, background));
+    return pixelsNear(image, tabOver(colour, white)) + pixelsNear(image, tabOver(colour, background));
   };
-  const int before = tabPixels(L"bookmark-view-before.png");
+  const int before = tabPixels(red, L"bookmark-view-before.png");
+  const int blueBefore = tabPixels(blue, L"bookmark-view-before.png");
 
   // View > Bookmark: the skinned popup with its blue title bar.
   kvgui::PostCommand(frame, kBookmarkView);
@@ -429,7 +432,7 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
       kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\bookmark-panel-retitled.png");
   }
   // The page shows the new tag's tab (the first colour of the cycle).
-  EXPECT_GT(tabPixels(L"bookmark-view-after.png"), before + 100);
+  EXPECT_GT(tabPixels(red, L"bookmark-view-after.png"), before + 100);
 
   // Add on a tagged page: "Booked." in the program's message box, nothing added.
   kvgui::Click(add, centreOf(add));
@@ -439,6 +442,13 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(box, IDOK)));
   EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000));
   EXPECT_EQ(rowCount(list), 1);
+
+  // A colour chosen in the colour popup (its registered message, as the popup sends it through
+  // the panel's colour button) recolours the selected row: the tab turns blue.
+  const UINT colourChosen = ::RegisterWindowMessageW(L"CSolPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
+  ::SendMessageW(panel, colourChosen, WPARAM(RGB(0, 0, 255)), 1106);
+  EXPECT_GT(tabPixels(blue, L"bookmark-view-recoloured.png"), blueBefore + 100);
+  EXPECT_LE(tabPixels(red, L"bookmark-view-recoloured.png"), before + 20);
 
   // Menu 228 over the list only.
   const int shown = visibleWindows(program.Id());
