@@ -94,7 +94,8 @@ void CBookmarkView::PostNcDestroy() {
 
 BOOL CBookmarkView::OnInitDialog() {
   CModelessDlg::OnInitDialog();
-  if (HICON bigIcon = LoadPanelIcon(IDI_BOOKMARK_WINDOW, ::GetSystemMetrics(SM_CXICON), true)) SetIcon(bigIcon, TRUE);
+  if (HICON bigIcon = LoadPanelIcon(IDI_BOOKMARK_WINDOW, ::GetSystemMetrics(SM_CXICON), true))
+    SetIcon(bigIcon, TRUE);
   if (HICON smallIcon = LoadPanelIcon(IDI_BOOKMARK_WINDOW, ::GetSystemMetrics(SM_CXSMICON), true))
     SetIcon(smallIcon, FALSE);
 
@@ -278,7 +279,8 @@ int CBookmarkView::AddTagForPage(int page) {
   const int result = m_pBook->GetPageLabel(page, label, 10);
   label[9] = 0;
   CString title;
-  title.Format(ResString(IDS_BOOKMARK_PAGE_FORMAT, L"Page %d"), kv::panels::tagTitleNumber(page, result, label, 10));
+  title.Format(ResString(IDS_BOOKMARK_PAGE_FORMAT, L"Page %d"),
+               kv::panels::tagTitleNumber(page, result, label, 10));
   const int row = AddTag(title, tag);
   if (row < 0) delete tag;
   return row;
@@ -340,7 +342,8 @@ void CBookmarkView::OnAdd() {
   int first = 0, last = 0;
   m_pBook->GetSpreadPages(&first, &last);
   const int mode = m_pBook->GetViewMode(), count = m_pBook->GetPageCount();
-  const int page = kv::panels::addTagPage(kv::panels::shownSpreadFirst(first, last, mode, count), mode, count);
+  const int page =
+      kv::panels::addTagPage(kv::panels::shownSpreadFirst(first, last, mode, count), mode, count);
   if (OpenTags()->FindTagByPage(page) >= 0) {
     CommonMessageBox(ResString(IDS_BOOKMARK_BOOKED, L"Booked."), L"", 0, this);
     return;
@@ -350,8 +353,8 @@ void CBookmarkView::OnAdd() {
 
 void CBookmarkView::OnDelete() {
   if (!HasView() || !m_list.HasCheckedItem()) return;
-  if (CommonMessageBox(ResString(IDS_BOOKMARK_DELETE_QUESTION, L"Do you want to delete selected bookmarks?"), L"",
-                       4, this) != IDYES)
+  if (CommonMessageBox(ResString(IDS_BOOKMARK_DELETE_QUESTION, L"Do you want to delete selected bookmarks?"),
+                       L"", 4, this) != IDYES)
     return;
   // The question ran a message loop: the list may have been emptied meanwhile.
   for (int row = m_list.GetItemCount() - 1; row >= 0; --row)
@@ -455,7 +458,8 @@ LRESULT CBookmarkView::OnColorChanged(WPARAM color, LPARAM cookie) {
     CTavroBookmarkList* list = m_pBook->GetBookmarkList();
     const int item = list ? list->FindItemByPage(tag->page) : -1;
     if (item >= 0) {
-      list->SetItemColor(item, GetRValue(current) / 255.0, GetGValue(current) / 255.0, GetBValue(current) / 255.0);
+      list->SetItemColor(item, GetRValue(current) / 255.0, GetGValue(current) / 255.0,
+                         GetBValue(current) / 255.0);
       m_pBook->SetModified(true);
     }
     if (HasView()) {

@@ -419,7 +419,8 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   kvgui::Click(add, centreOf(add));
   ASSERT_TRUE(kvgui::WaitFor([&] { return rowCount(list) == 1; }, 10000));
   EXPECT_EQ(remoteRowText(list, 0), L"Page 12");
-  ASSERT_TRUE(kvgui::WaitFor([&] { return ::FindWindowExW(list, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
+  ASSERT_TRUE(
+      kvgui::WaitFor([&] { return ::FindWindowExW(list, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
   ::Sleep(200);
   kvgui::TypeText(L"Fractions");
   kvgui::PressKey(VK_RETURN);
@@ -445,7 +446,8 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
 
   // A colour chosen in the colour popup (its registered message, as the popup sends it through
   // the panel's colour button) recolours the selected row: the tab turns blue.
-  const UINT colourChosen = ::RegisterWindowMessageW(L"CSolPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
+  const UINT colourChosen =
+      ::RegisterWindowMessageW(L"CSolPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
   ::SendMessageW(panel, colourChosen, WPARAM(RGB(0, 0, 255)), 1106);
   EXPECT_GT(tabPixels(blue, L"bookmark-view-recoloured.png"), blueBefore + 100);
   EXPECT_LE(tabPixels(red, L"bookmark-view-recoloured.png"), before + 20);
@@ -464,7 +466,8 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   EXPECT_TRUE(kvgui::WaitFor([&] { return visibleWindows(program.Id()) == shown; }, 5000));
   RECT client;
   ::GetClientRect(panel, &client);
-  kvgui::ClickButton(panel, POINT{(client.right - client.left) / 2, client.bottom - 20}, kvgui::Button::Right);
+  kvgui::ClickButton(panel, POINT{(client.right - client.left) / 2, client.bottom - 20},
+                     kvgui::Button::Right);
   ::Sleep(500);
   EXPECT_EQ(visibleWindows(program.Id()), shown);
 

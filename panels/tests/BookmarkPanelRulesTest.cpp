@@ -38,15 +38,12 @@ TEST(BookmarkPanelRules, AddTagsTheShownPageOrTheSecondOfASpread) {
   struct Case {
     int spreadFirst, mode, pages, page;
   } cases[] = {
-      {3, 1, 9, 3},  // single page: the page shown
-      {9, 1, 9, 9},
-      {4, 2, 9, 5},  // two pages: the right-hand page
-      {0, 2, 9, 1},  // page 1 alone at the right of the first spread
-      {9, 2, 9, 9},  // the last page alone: itself
-      {8, 2, 9, 9},
-      {5, 3, 9, 6},  // the continuous modes count as spreads too
-      {5, 4, 9, 6},
-      {1, 0, 1, 1},
+      {3, 1, 9, 3},                // single page: the page shown
+      {9, 1, 9, 9}, {4, 2, 9, 5},  // two pages: the right-hand page
+      {0, 2, 9, 1},                // page 1 alone at the right of the first spread
+      {9, 2, 9, 9},                // the last page alone: itself
+      {8, 2, 9, 9}, {5, 3, 9, 6},  // the continuous modes count as spreads too
+      {5, 4, 9, 6}, {1, 0, 1, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(addTagPage(c.spreadFirst, c.mode, c.pages), c.page)
@@ -71,10 +68,13 @@ TEST(BookmarkPanelRules, ANewTitleTakesTheLabelsLeadingNumberOrThePageNumber) {
     const wchar_t* label;
     int number;
   } cases[] = {
-      {3, 2, L"12", 12},       {3, 3, L"12a", 12},       {3, 2, L"iv", 0},    // no leading digits
-      {3, 3, L"A-3", 0},       {3, -1, L"", 3},          {3, 0, L"", 3},      // no labels, empty label
-      {7, -1, L"99", 7},       {3, 9, L"123456789", 123456789},                // a full buffer
-      {3, 2, L" 5", 5},        {3, 2, L"-4", -4},        {3, 1, L"0", 0},
+      {3, 2, L"12", 12}, {3, 3, L"12a", 12},
+      {3, 2, L"iv", 0},  // no leading digits
+      {3, 3, L"A-3", 0}, {3, -1, L"", 3},
+      {3, 0, L"", 3},                                      // no labels, empty label
+      {7, -1, L"99", 7}, {3, 9, L"123456789", 123456789},  // a full buffer
+      {3, 2, L" 5", 5},  {3, 2, L"-4", -4},
+      {3, 1, L"0", 0},
   };
   for (const Case& c : cases) {
     // The lookup's zeroed buffer of ten units.

@@ -65,7 +65,8 @@ std::string pagesPdf(int pages, bool labels) {
   pdf.object(1, std::string("<< /Type /Catalog /Pages 2 0 R") +
                     (labels ? " /PageLabels << /Nums [0 << /S /r >> 2 << /S /D /St 12 >>] >>" : "") + " >>");
   pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int k = 1; k <= pages; ++k) pdf.object(2 + k, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
+  for (int k = 1; k <= pages; ++k)
+    pdf.object(2 + k, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
   return pdf.finishClassic("/Root 1 0 R");
 }
 
@@ -339,7 +340,8 @@ TEST(BookmarkView, TheListRunsByPageAndAClickGoesToTheTagsIndex) {
   seven->page = 7;
   p.tags()->AddTag(seven, L"Seven", 0);
   EXPECT_EQ(p.Rows(), 3);
-  EXPECT_EQ(p.view->SendMessage(kBookNotifyMessage, kBookUserTagsChanged, LPARAM(tagNotifyValue(0x60, -1))), 1);
+  EXPECT_EQ(p.view->SendMessage(kBookNotifyMessage, kBookUserTagsChanged, LPARAM(tagNotifyValue(0x60, -1))),
+            1);
   EXPECT_EQ(p.Pages(), (std::vector<int>{2, 5, 7, 9}));
   EXPECT_EQ(p.view->SendMessage(kBookNotifyMessage, 11, 0), 1);  // not the panel's code
   EXPECT_TRUE(p.host.Take().empty());
@@ -377,7 +379,8 @@ TEST(BookmarkView, DeleteAsksAndRemovesOnlyTheTickedTagsAndAllTicksOrClears) {
   EXPECT_LT(p.book->GetBookmarkList()->FindItemByPage(4), 0);
   EXPECT_LT(p.book->GetBookmarkList()->FindItemByPage(8), 0);
   EXPECT_EQ(p.ItemTitle(6), L"Tag");
-  EXPECT_EQ(p.host.Take(), (std::vector<LPARAM>{LPARAM(tagNotifyValue(0x30, -1)), LPARAM(tagNotifyValue(0x30, -1))}));
+  EXPECT_EQ(p.host.Take(),
+            (std::vector<LPARAM>{LPARAM(tagNotifyValue(0x30, -1)), LPARAM(tagNotifyValue(0x30, -1))}));
 
   // All: every box when none is ticked, none when one is.
   p.Command(IDC_BOOKMARK_ALL);
@@ -405,7 +408,8 @@ TEST(BookmarkView, TheColourRecoloursTheSelectedTagsAndTheCycleGivesTheNext) {
   ASSERT_NE(item, nullptr);
   EXPECT_DOUBLE_EQ(item->blue, 1.0);
   EXPECT_DOUBLE_EQ(item->red, 0.0);
-  EXPECT_EQ(p.host.Take(), (std::vector<LPARAM>{LPARAM(tagNotifyValue(0x40, 0)), LPARAM(tagNotifyValue(0x40, 2))}));
+  EXPECT_EQ(p.host.Take(),
+            (std::vector<LPARAM>{LPARAM(tagNotifyValue(0x40, 0)), LPARAM(tagNotifyValue(0x40, 2))}));
   // The same colour again changes nothing; another cookie is not the panel's.
   p.Recolour(RGB(0, 0, 255), IDC_BOOKMARK_COLOR);
   p.Recolour(RGB(0, 255, 0), 5);
