@@ -134,7 +134,7 @@ bool MessageBoxAnswer::yes = false;
 HWND MessageBoxAnswer::answered = nullptr;
 std::vector<std::wstring> MessageBoxAnswer::texts;
 
-struct Panel {
+struct BookmarkPanel {
   TestTempDir dir;
   HostWindow host;
   std::unique_ptr<CPDFBook> book;
@@ -142,7 +142,7 @@ struct Panel {
   CString oldPictures;
 
   // The book shown in the view mode at the page.
-  Panel(const std::string& pdf, int mode, int page) : oldPictures(CModelessDlg::PictureFolder()) {
+  BookmarkPanel(const std::string& pdf, int mode, int page) : oldPictures(CModelessDlg::PictureFolder()) {
 #ifdef KAVIRO_SHIPPED_SKIN
     CModelessDlg::PictureFolder() = (std::wstring(KAVIRO_SHIPPED_SKIN) + L"\\..\\..\\resources\\").c_str();
 #endif
@@ -162,7 +162,7 @@ struct Panel {
     Pump();
     host.Take();
   }
-  ~Panel() {
+  ~BookmarkPanel() {
     view->DestroyWindow();
     delete view;
     book->Close(false);
@@ -222,7 +222,7 @@ struct Panel {
 }  // namespace
 
 TEST(BookmarkView, AddTitlesTheShownPageByItsLabelAndOpensTheTitle) {
-  Panel p(pagesPdf(9, true), 1, 3);
+  BookmarkPanel p(pagesPdf(9, true), 1, 3);
   EXPECT_EQ(p.Rows(), 0);
   p.Command(IDC_BOOKMARK_ADD);
   ASSERT_EQ(p.Rows(), 1);
@@ -288,7 +288,7 @@ TEST(BookmarkView, AddTitlesTheShownPageByItsLabelAndOpensTheTitle) {
 TEST(BookmarkView, TwoPagesTagTheSecondPageAndBooksWithoutLabelsTheNumber) {
   // Eight pages: whether the book's spreads start at the left or not, the last page is shown
   // alone or as the second of its spread, and Add tags it.
-  Panel p(pagesPdf(8, false), 2, 4);
+  BookmarkPanel p(pagesPdf(8, false), 2, 4);
   int first = 0, last = 0;
   p.book->GetSpreadPages(&first, &last);
   ASSERT_EQ(last, first + 1);
@@ -313,7 +313,7 @@ TEST(BookmarkView, TwoPagesTagTheSecondPageAndBooksWithoutLabelsTheNumber) {
 }
 
 TEST(BookmarkView, TheListRunsByPageAndAClickGoesToTheTagsIndex) {
-  Panel p(pagesPdf(9, false), 1, 1);
+  BookmarkPanel p(pagesPdf(9, false), 1, 1);
   for (int page : {9, 2, 5}) {
     EXPECT_GE(p.view->AddTagForPage(page), 0);
     p.FinishEdit(L"Tag " + std::to_wstring(page));
@@ -348,7 +348,7 @@ TEST(BookmarkView, TheListRunsByPageAndAClickGoesToTheTagsIndex) {
 }
 
 TEST(BookmarkView, DeleteAsksAndRemovesOnlyTheTickedTagsAndAllTicksOrClears) {
-  Panel p(pagesPdf(9, false), 1, 1);
+  BookmarkPanel p(pagesPdf(9, false), 1, 1);
   for (int page : {2, 4, 6, 8}) {
     p.view->AddTagForPage(page);
     p.FinishEdit(L"Tag");
@@ -391,7 +391,7 @@ TEST(BookmarkView, DeleteAsksAndRemovesOnlyTheTickedTagsAndAllTicksOrClears) {
 }
 
 TEST(BookmarkView, TheColourRecoloursTheSelectedTagsAndTheCycleGivesTheNext) {
-  Panel p(pagesPdf(9, false), 1, 1);
+  BookmarkPanel p(pagesPdf(9, false), 1, 1);
   for (int page : {1, 2, 3}) {
     p.view->AddTagForPage(page);
     p.FinishEdit(L"Tag");
@@ -426,7 +426,7 @@ TEST(BookmarkView, TheColourRecoloursTheSelectedTagsAndTheCycleGivesTheNext) {
 }
 
 TEST(BookmarkView, CommandsReachTheBooksHostFirst) {
-  Panel p(pagesPdf(3, false), 1, 1);
+  BookmarkPanel p(pagesPdf(3, false), 1, 1);
   p.view->AddTagForPage(2);
   p.FinishEdit(L"Two");
   p.host.takesEdit = TRUE;
@@ -452,7 +452,7 @@ TEST(BookmarkView, CommandsReachTheBooksHostFirst) {
 }
 
 TEST(BookmarkView, HostileTitlesAndABookThatChangesUnderThePanel) {
-  Panel p(pagesPdf(9, false), 1, 1);
+  BookmarkPanel p(pagesPdf(9, false), 1, 1);
   // Long, control characters, only blanks: kept as typed, never a crash.
   p.view->AddTagForPage(2);
   std::wstring longTitle(10000, L'x');
@@ -514,7 +514,7 @@ TEST(BookmarkView, HostileTitlesAndABookThatChangesUnderThePanel) {
 }
 
 TEST(BookmarkView, TheSavedCopyKeepsTheTitlesAndColoursAndListsThemAgain) {
-  Panel p(pagesPdf(9, true), 1, 3);
+  BookmarkPanel p(pagesPdf(9, true), 1, 3);
   p.Command(IDC_BOOKMARK_ADD);
   p.FinishEdit(L"Fractions");
   p.view->AddTagForPage(7);
@@ -539,8 +539,9 @@ TEST(BookmarkView, TheSavedCopyKeepsTheTitlesAndColoursAndListsThemAgain) {
   {
     // For the host's check: page, colour and the title's UTF-8, one tag a line.
     std::ofstream expected(folder + "\\expected.txt", std::ios::binary);
-    expected << "3 " << GetRValue(p.Tag(0)->tagColor) << " " << GetGValue(p.Tag(0)->tagColor) << " "
-             << GetBValue(p.Tag(0)->tagColor) << " Fractions\n";
+    const unsigned colour = p.Tag(0)->tagColor;
+    expected << "3 " << int(GetRValue(colour)) << " " << int(GetGValue(colour)) << " " << int(GetBValue(colour))
+             << " Fractions\n";
     expected << "7 0 101 255 \xEB\xB6\x84\xEC\x88\x98\n";
   }
   // Opened again, the copy lists them.
