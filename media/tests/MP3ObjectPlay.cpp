@@ -1,8 +1,9 @@
 // Plays a clip through MP3Object as a hidden MP3 clip plays, for the sound checks: the sound goes
 // to the test's ALSA file sink. Prints the codes the frame got and how long the playing took.
 // With --player the clip plays through the audio and video player of a hidden MP3 play record,
-// with the probe's DirectShow flag set, as a page plays it.
-//   kv_media_mp3_play FILE [--volume N] [--mute] [--player]
+// with the probe's DirectShow flag set, as a page plays it; with --control through the media
+// control's back end (WMObject) instead.
+//   kv_media_mp3_play FILE [--volume N] [--mute] [--player | --control]
 // Exit status: 0 when the clip reached its end, 1 otherwise.
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "media/MediaPlayers.h"
 #include "media/MediaProbe.h"
 #include "media/MediaText.h"
+#include "media/WMObject.h"
 #include "platform/mfc/window/CWnd.h"
 
 namespace {
@@ -36,12 +38,15 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   int volume = -1;
-  bool mute = false, player = false;
+  bool mute = false, player = false, control = false;
   for (int i = 2; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--player") == 0) player = true;
+    if (std::wcscmp(argv[i], L"--control") == 0) control = true;
     if (std::wcscmp(argv[i], L"--volume") == 0 && i + 1 < argc) volume = _wtoi(argv[++i]);
     if (std::wcscmp(argv[i], L"--mute") == 0) mute = true;
   }
+  // The control is activated in place: OLE, not only COM.
+  if (control) ::OleInitialize(nullptr);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   WNDCLASSW wc = {};
   wc.lpfnWndProc = HostProc;
@@ -76,6 +81,23 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       std::printf("could not make the player\n");
     }
+  } else if (control) {
+    WMObject clip(host, false);
+    if (clip.Create(host, &rect, 1) && clip.SetFile(CString(argv[1]))) {
+      if (volume >= 0) clip.SetVolume(volume);
+      if (mute) clip.SetMute(true);
+      DWORD begin = ::GetTickCount();
+      clip.Play();
+      MSG msg;
+      while (!gEnded && ::GetTickCount() - begin < 30000) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      std::printf("played: %lu ms\n", static_cast<unsigned long>(::GetTickCount() - begin));
+      status = gEnded ? 0 : 1;
+    } else {
+      std::printf("could not open the clip in the control: %s\n", clip.FileError().c_str());
+    }
   } else {
     MP3Object clip(host, 0, 0);
     if (clip.Create(host, &rect, 1) && clip.SetFile(CString(argv[1]))) {
@@ -96,6 +118,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   ::DestroyWindow(host);
   ::CoUninitialize();
+  if (control) ::OleUninitialize();
   std::fflush(stdout);
   EndProcessIfRendersStuck(static_cast<unsigned>(status));
   return status;

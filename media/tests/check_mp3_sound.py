@@ -8,7 +8,9 @@ with silence between them, so presence, pitch and level are judged, not length):
   - the MP3 of a 440 Hz tone: tone present, pitch within 3 %;
   - the same with SetVolume(50): 18 dB below (within 2), the back end's 60 dB a decade;
   - muted: no tone at all;
-  - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch.
+  - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch;
+  - the colour bars' MP4 through the media control's back end (WMObject): its tone, its pitch, and
+    lower with SetVolume(50); muted, no tone.
 
 Usage: check_mp3_sound.py WINE_RUN KV_MEDIA_MP3_PLAY_EXE CLIPS_DIR OUT_DIR
 """
@@ -76,6 +78,10 @@ def main():
         half = play(wine_run, player, tone, out, "mp3-volume-50", "--volume", "50")
         muted = play(wine_run, player, tone, out, "mp3-muted", "--mute")
         through_player = play(wine_run, player, tone, out, "mp3-player", "--player")
+        bars = os.path.join(clips, "bars.mp4")
+        control = play(wine_run, player, bars, out, "mp4-control", "--control")
+        control_half = play(wine_run, player, bars, out, "mp4-control-volume-50", "--control", "--volume", "50")
+        control_muted = play(wine_run, player, bars, out, "mp4-control-muted", "--control", "--mute")
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print("FAIL: %s" % error)
         return 1
@@ -96,6 +102,16 @@ def main():
         failures.append("mp3 through the player: pitch %.1f Hz" % through_player["pitch"])
     if muted["seconds"] > 0:
         failures.append("muted: %.2f s of sound" % muted["seconds"])
+    if control["seconds"] < 0.25:
+        failures.append("mp4 through the control: %.2f s of sound" % control["seconds"])
+    elif abs(control["pitch"] - TONE_HZ) > 0.03 * TONE_HZ:
+        failures.append("mp4 through the control: pitch %.1f Hz" % control["pitch"])
+    elif control_half["level_db"] is None or control_half["level_db"] >= control["level_db"] - 3:
+        failures.append("mp4 through the control: SetVolume(50) did not lower the level")
+    else:
+        print("the control's SetVolume(50): %.1f dB below 100" % (control["level_db"] - control_half["level_db"]))
+    if control_muted["seconds"] > 0:
+        failures.append("mp4 through the control, muted: %.2f s of sound" % control_muted["seconds"])
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0
