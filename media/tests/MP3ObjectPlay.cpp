@@ -2,8 +2,9 @@
 // to the test's ALSA file sink. Prints the codes the frame got and how long the playing took.
 // With --player the clip plays through the audio and video player of a hidden MP3 play record,
 // with the probe's DirectShow flag set, as a page plays it; with --control through the media
-// control's back end (WMObject) instead.
-//   kv_media_mp3_play FILE [--volume N] [--mute] [--player | --control]
+// control's back end (WMObject) instead, and with both through the player of a clip in the page
+// that has nothing else to play with (the control in the clip's frame).
+//   kv_media_mp3_play FILE [--volume N] [--mute] [--player] [--control]
 // Exit status: 0 when the clip reached its end, 1 otherwise.
 #include <windows.h>
 
@@ -57,14 +58,25 @@ int wmain(int argc, wchar_t** argv) {
                                 nullptr, wc.hInstance, nullptr);
   RECT rect = {0, 0, 0, 0};
   int status = 1;
+  if (control) ::ShowWindow(host, SW_SHOWNA);
   if (player) {
-    // A player is made only where something besides DirectShow can play (here the media server,
-    // which a hidden MP3 then leaves to DirectShow).
-    g_mediaBackendFlags.directShowUsable = 1;
-    g_mediaBackendFlags.serverUsable = 1;
     MediaPlayParams params(nullptr);
-    params.windowType = 2;
-    params.mediaType = 6;
+    if (control) {
+      // Neither the media server nor libvlc: a clip in the page plays through the control, in
+      // the clip's frame.
+      g_mediaBackendFlags.directShowUsable = 0;
+      g_mediaBackendFlags.serverUsable = 0;
+      params.windowType = 3;
+      params.mediaType = 7;
+      rect = RECT{0, 0, 320, 240};
+    } else {
+      // A player is made only where something besides DirectShow can play (here the media
+      // server, which a hidden MP3 then leaves to DirectShow).
+      g_mediaBackendFlags.directShowUsable = 1;
+      g_mediaBackendFlags.serverUsable = 1;
+      params.windowType = 2;
+      params.mediaType = 6;
+    }
     params.annotNum = 1;
     params.filePath = MediaUtf8(CString(argv[1]));
     std::unique_ptr<IMediaPlayer> clip(NewMediaWMPlayer(&params, CWnd::FromHandle(host), &rect));

@@ -9,8 +9,9 @@ with silence between them, so presence, pitch and level are judged, not length):
   - the same with SetVolume(50): 18 dB below (within 2), the back end's 60 dB a decade;
   - muted: no tone at all;
   - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch;
-  - the colour bars' MP4 through the media control's back end (WMObject): its tone, its pitch, and
-    lower with SetVolume(50); muted, no tone.
+  - the colour bars' MP4 through the player of a clip in the page that has only the media control
+    (WMObject, in the clip's frame): its tone, its pitch; through the back end itself lower with
+    SetVolume(50), and muted no tone.
 
 Usage: check_mp3_sound.py WINE_RUN KV_MEDIA_MP3_PLAY_EXE CLIPS_DIR OUT_DIR
 """
@@ -79,7 +80,7 @@ def main():
         muted = play(wine_run, player, tone, out, "mp3-muted", "--mute")
         through_player = play(wine_run, player, tone, out, "mp3-player", "--player")
         bars = os.path.join(clips, "bars.mp4")
-        control = play(wine_run, player, bars, out, "mp4-control", "--control")
+        control = play(wine_run, player, bars, out, "mp4-control", "--control", "--player")
         control_half = play(wine_run, player, bars, out, "mp4-control-volume-50", "--control", "--volume", "50")
         control_muted = play(wine_run, player, bars, out, "mp4-control-muted", "--control", "--mute")
     except (RuntimeError, subprocess.TimeoutExpired) as error:
