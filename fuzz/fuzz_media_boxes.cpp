@@ -37,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       }),
         longer);
   NamesMp4Clip(std::string(reinterpret_cast<const char*>(data), size));
+  StartsLikeMp4(data, size);
   return 0;
 }

@@ -84,6 +84,13 @@ bool NamesMp4Clip(const std::string& path) {
   return false;
 }
 
+bool StartsLikeMp4(const uint8_t* data, size_t size) {
+  if (!data || size < kBoxHeaderBytes) return false;
+  for (const char* type : {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "pdin", "styp", "uuid"})
+    if (std::memcmp(data + 4, type, 4) == 0) return true;
+  return false;
+}
+
 const char* BoxCheckText(BoxCheck result) {
   switch (result) {
     case BoxCheck::kWhole:

@@ -49,6 +49,12 @@ BoxCheckResult CheckMp4Boxes(const uint8_t* data, size_t size);
 // .qt, .3gp, .3g2, any case); the path in UTF-8, with either slash.
 bool NamesMp4Clip(const std::string& path);
 
+// Whether a file's first bytes are the header of a box such a file begins with ("ftyp", "moov",
+// "mdat", "free", "skip", "wide", "pnot", "pdin", "styp", "uuid"). A file named as a clip of
+// another kind (the players name clips of an unknown video type .mp4) is left to the framework.
+constexpr size_t kBoxHeaderBytes = 8;
+bool StartsLikeMp4(const uint8_t* data, size_t size);
+
 // The reason in words ("" for a whole file).
 const char* BoxCheckText(BoxCheck result);
 // The clip's error: the reason and the box where the walk stopped ("a box runs past the end of the

@@ -31,21 +31,27 @@ bool ClipFileMayRender(const std::wstring& path, std::string* error) {
     *error = "the file could not be opened";
     return false;
   }
+  // A pipe, or a file that is not what its name says, goes to the framework unwalked.
   LARGE_INTEGER size{};
   if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
     ::CloseHandle(file);
     return true;
   }
-  const BoxCheckResult r =
-      CheckMp4Boxes(static_cast<uint64_t>(size.QuadPart), [file](uint64_t offset, uint8_t* out, size_t count) -> size_t {
-        LARGE_INTEGER at{};
-        at.QuadPart = static_cast<LONGLONG>(offset);
-        DWORD read = 0;
-        if (!::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
-            !::ReadFile(file, out, static_cast<DWORD>(count), &read, nullptr))
-          return 0;
-        return read;
-      });
+  const BoxReader read = [file](uint64_t offset, uint8_t* out, size_t count) -> size_t {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    if (!::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file, out, static_cast<DWORD>(count), &got, nullptr))
+      return 0;
+    return got;
+  };
+  uint8_t head[kBoxHeaderBytes];
+  const uint64_t length = static_cast<uint64_t>(size.QuadPart);
+  bool checked = length == 0;
+  if (length >= sizeof head && read(0, head, sizeof head) == sizeof head) checked = StartsLikeMp4(head, sizeof head);
+  BoxCheckResult r;
+  if (checked) r = CheckMp4Boxes(length, read);
   ::CloseHandle(file);
   *error = BoxCheckMessage(r);
   return r.Whole();

@@ -1,8 +1,8 @@
 // What the in-process back ends check of a clip's file before the system's media framework gets
-// it: an MP4 or QuickTime file (by its extension) must be whole at its top level
+// it: an MP4 or QuickTime file (named so, and beginning as one) must be whole at its top level
 // (MediaBoxCheck), so that a cut one fails at once with its reason instead of inside the
-// framework's render. Other files, addresses and what is no disk file (a pipe) are left to the
-// framework as before.
+// framework's render; an empty one fails too. Other files, addresses and what is no disk file (a
+// pipe) are left to the framework as before.
 #pragma once
 
 #include <string>

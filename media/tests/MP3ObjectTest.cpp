@@ -117,9 +117,10 @@ TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
     const char* error;  // the clip's error; null: the media framework refused it
   };
   // The MP4s are walked before the framework sees them: the cut one (its movie box runs past the
-  // end) no longer reaches a render that could wait for it for ever.
+  // end) no longer reaches a render that could wait for it for ever. Text named as an MP4 is no
+  // MP4 to walk: the framework refuses it.
   const Case cases[] = {{L"cut.mp4", "a box runs past the end of the file (the box \"moov\" at 32)"},
-                        {L"text.mp4", "a box runs past the end of the file (the box \" is \" at 0)"},
+                        {L"text.mp4", nullptr},
                         {L"empty.mp4", "the file is empty"},
                         {L"missing.mp4", "the file could not be opened"},
                         {L"missing.mp3", nullptr}};

@@ -129,6 +129,28 @@ TEST(Mp4Boxes, TheWalkIsBoundedAndReadsOnlyHeaders) {
   EXPECT_EQ(failing.result, BoxCheck::kUnreadable);
 }
 
+TEST(Mp4Boxes, OnlyFilesThatBeginAsOneAreWalked) {
+  struct Case {
+    Bytes start;
+    bool mp4;
+  };
+  const Case cases[] = {{kFtyp, true},
+                        {kMoov, true},
+                        {Box("wide", "") + kMdat, true},
+                        {Box64("mdat", ""), true},
+                        {BoxSized(0, "free", ""), true},
+                        {Box("styp", "msdh"), true},
+                        {Bytes("This is a text file, not a clip.\n"), false},
+                        {Bytes("ID3\x04\0\0\0\0\0\x21", 10), false},  // an MP3's tag
+                        {Bytes("RIFF\x24\0\0\0WAVE", 12), false},
+                        {kFtyp.substr(0, 7), false},
+                        {Bytes(), false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(StartsLikeMp4(reinterpret_cast<const uint8_t*>(c.start.data()), c.start.size()), c.mp4)
+        << (c.start.size() >= 8 ? c.start.substr(4, 4) : Bytes("short"));
+  EXPECT_FALSE(StartsLikeMp4(nullptr, 8));
+}
+
 TEST(Mp4Boxes, ClipsAreCheckedByTheirExtension) {
   struct Case {
     const char* path;

@@ -98,7 +98,6 @@ TEST_F(WMObjectTest, BrokenMp4sAreRefusedBeforeTheControlSeesThem) {
     const char* error;
   };
   const Case cases[] = {{L"cut.mp4", "a box runs past the end of the file (the box \"moov\" at 32)"},
-                        {L"text.mp4", "a box runs past the end of the file (the box \" is \" at 0)"},
                         {L"empty.mp4", "the file is empty"}};
   for (const Case& c : cases) {
     const DWORD began = ::GetTickCount();
