@@ -92,7 +92,7 @@ TEST(Mp4Boxes, CutAndBrokenFilesFailAtTheBoxThatBreaks) {
     EXPECT_STRNE(BoxCheckText(r.result), "") << c.what;
   }
   // The clip's error says where the walk stopped.
-  EXPECT_EQ(BoxCheckMessage(Check(faststart.substr(0, 600))),
+  EXPECT_EQ(BoxCheckMessage(Check(faststart.substr(0, 200))),
             "a box runs past the end of the file (the box \"moov\" at 32)");
   EXPECT_EQ(BoxCheckMessage(Check(faststart.substr(0, 37))), "the file ends inside a box's header (at 32)");
   EXPECT_EQ(BoxCheckMessage(Check(kFtyp + kMdat)), "the file has no movie box");
