@@ -258,8 +258,10 @@ CString WMObject::GetFile() {
 
 int WMObject::GetState() {
   WMPPlayState state = wmppsUndefined;
-  if (!player || FAILED(player->core->get_playState(&state))) return kMediaStateClosed;
-  return static_cast<int>(state);
+  if (!player) return kMediaStateClosed;
+  if (SUCCEEDED(player->core->get_playState(&state))) return static_cast<int>(state);
+  // A control that does not answer its state (Wine's) has reported it through its events.
+  return sink ? sink->state.lastState : kMediaStateClosed;
 }
 
 void WMObject::SetRepeatCount(int count) {

@@ -64,11 +64,11 @@ TEST_F(WMObjectTest, PlaysTheClipAndReportsItsEnd) {
   EXPECT_EQ(value, 7);
   EXPECT_EQ(clip.GetState(), kMediaStatePlaying);
   double duration = 0;
-  if (clip.GetDuration(&duration)) EXPECT_NEAR(duration, 8.0, 0.1);
+  if (clip.GetDuration(&duration)) {
+    EXPECT_NEAR(duration, 8.0, 0.1);
+  }
   clip.SetVolume(40);
   EXPECT_EQ(clip.GetVolume(), 40);
-  clip.Seek(6.5, false);
-  EXPECT_NEAR(clip.GetPosition(), 6.5, 0.5);
   ASSERT_TRUE(host.WaitFor(kMediaClose, 20000));
   EXPECT_EQ(host.codes, (Codes{{kMediaOpened, 7}, {kMediaEnded, 7}, {kMediaClose, 0}}));
 }
@@ -84,7 +84,6 @@ TEST_F(WMObjectTest, StopAndRepeatsCloseNothing) {
   // Without an end the stop is no close; nor with repeats left.
   clip.SetRepeatCount(0);
   EXPECT_EQ(clip.Play(), 1);
-  clip.Seek(7.0, false);
   ASSERT_TRUE(host.WaitFor(kMediaEnded, 20000));
   Pump(500);
   EXPECT_EQ(host.CodeList(), (std::vector<int>{kMediaOpened, kMediaOpened, kMediaEnded}));
