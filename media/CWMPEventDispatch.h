@@ -15,9 +15,9 @@ class CWMPEventDispatch : public IWMPEvents, public IDispatch {
 public:
   // The control's player interface: not counted (the control holds the sink while connected).
   IUnknown* player = nullptr;
-  HWND targetWindow = nullptr;  // the media frame
-  HWND hostWindow = nullptr;    // the control's host window
-  LPARAM value = 0;             // the media id, posted as second parameter
+  HWND targetWindow = nullptr;    // the media frame
+  HWND hostWindow = nullptr;      // the control's host window
+  LPARAM value = 0;               // the media id, posted as second parameter
   kv::media::WmpSinkState state;  // last play state, ended count, repeat limit
   bool error = false;
   double playDuration = 0;

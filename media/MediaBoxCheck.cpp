@@ -118,7 +118,8 @@ std::string BoxCheckMessage(const BoxCheckResult& r) {
   std::string message = BoxCheckText(r.result);
   char where[64];
   if (r.type[0])
-    std::snprintf(where, sizeof where, " (the box \"%s\" at %llu)", r.type, static_cast<unsigned long long>(r.offset));
+    std::snprintf(where, sizeof where, " (the box \"%s\" at %llu)", r.type,
+                  static_cast<unsigned long long>(r.offset));
   else if (r.result == BoxCheck::kEmpty || r.result == BoxCheck::kNoMovie)
     where[0] = 0;
   else

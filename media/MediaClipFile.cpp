@@ -14,7 +14,8 @@ std::string Utf8Of(const std::wstring& text) {
                                       nullptr, nullptr);
   if (n <= 0) return std::string();
   std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
   return out;
 }
 
@@ -25,8 +26,9 @@ bool ClipFileMayRender(const std::wstring& path, std::string* error) {
   if (!error) error = &ignored;
   error->clear();
   if (path.find(L"://") != std::wstring::npos || !NamesMp4Clip(Utf8Of(path))) return true;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *error = "the file could not be opened";
     return false;
@@ -49,7 +51,8 @@ bool ClipFileMayRender(const std::wstring& path, std::string* error) {
   uint8_t head[kBoxHeaderBytes];
   const uint64_t length = static_cast<uint64_t>(size.QuadPart);
   bool checked = length == 0;
-  if (length >= sizeof head && read(0, head, sizeof head) == sizeof head) checked = StartsLikeMp4(head, sizeof head);
+  if (length >= sizeof head && read(0, head, sizeof head) == sizeof head)
+    checked = StartsLikeMp4(head, sizeof head);
   BoxCheckResult r;
   if (checked) r = CheckMp4Boxes(length, read);
   ::CloseHandle(file);

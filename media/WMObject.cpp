@@ -161,13 +161,15 @@ bool WMObject::Create(HWND parent, const RECT* rect, int mediaId) {
   }
   // The control's events: its vtable interface, else its dispatch interface.
   IConnectionPointContainer* points = nullptr;
-  if (ok && SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
+  if (ok &&
+      SUCCEEDED(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
     if (FAILED(points->FindConnectionPoint(kIidWmpEvents, &connection)))
       points->FindConnectionPoint(kDiidWmpOcxEvents, &connection);
     points->Release();
   }
-  ok = ok && connection &&
-       SUCCEEDED(connection->Advise(static_cast<IWMPEvents*>(static_cast<CWMPEventDispatch*>(sink)), &cookie));
+  ok =
+      ok && connection &&
+      SUCCEEDED(connection->Advise(static_cast<IWMPEvents*>(static_cast<CWMPEventDispatch*>(sink)), &cookie));
   control->Release();
   if (!ok) return false;
 
@@ -299,7 +301,8 @@ bool WMObject::PictureSize(int* width, int* height) {
   IWMPMedia* media = nullptr;
   if (FAILED(player->core->get_currentMedia(&media)) || !media) return false;
   LONG w = 0, h = 0;
-  const bool known = SUCCEEDED(media->get_imageSourceWidth(&w)) && SUCCEEDED(media->get_imageSourceHeight(&h));
+  const bool known =
+      SUCCEEDED(media->get_imageSourceWidth(&w)) && SUCCEEDED(media->get_imageSourceHeight(&h));
   media->Release();
   if (!known || w <= 0 || h <= 0) return false;
   *width = static_cast<int>(w);
@@ -404,6 +407,6 @@ int GetWmpVersion(HWND parent) {
   probe->Create(parent, &none, 0);
   if (probe->m_hWnd) probe->ShowWindow(SW_HIDE);
   version = WmpVersionTimesTen(probe->VersionInfo());  // 0 without a control
-  delete probe;  // closes the control and destroys its host window
+  delete probe;                                        // closes the control and destroys its host window
   return version;
 }

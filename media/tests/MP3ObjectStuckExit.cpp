@@ -51,16 +51,17 @@ int CutNeverRenders(HWND host, int tries) {
     const DWORD took = ::GetTickCount() - began;
     if (took > longest) longest = took;
     if (opened || took >= 1000 || clip.FileError().find("\"moov\"") == std::string::npos) {
-      std::printf("try %d: %s after %lu ms: %s\n", i + 1, opened ? "opened" : "failed", static_cast<unsigned long>(took),
-                  clip.FileError().c_str());
+      std::printf("try %d: %s after %lu ms: %s\n", i + 1, opened ? "opened" : "failed",
+                  static_cast<unsigned long>(took), clip.FileError().c_str());
       status = 1;
     }
   }
   // Each clip's thread ends with it, a moment after.
   PumpUntil([&] { return MP3ObjectGraphThreads() <= before; }, 5000);
   const int left = MP3ObjectGraphThreads() - before;
-  std::printf("the cut clip failed %d times before its render, the longest in %lu ms; %d graph thread(s) left\n",
-              tries, static_cast<unsigned long>(longest), left);
+  std::printf(
+      "the cut clip failed %d times before its render, the longest in %lu ms; %d graph thread(s) left\n",
+      tries, static_cast<unsigned long>(longest), left);
   return left > 0 ? 1 : status;
 }
 

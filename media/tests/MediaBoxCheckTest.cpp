@@ -45,7 +45,8 @@ TEST(Mp4Boxes, WholeFilesPass) {
       {"movie last", kFtyp + kMdat + kMoov, 3, kFtyp.size() + kMdat.size()},
       {"64-bit media size", kFtyp + kMoov + Box64("mdat", Bytes(500, 'a')), 3, kFtyp.size()},
       {"last box to the end", kFtyp + kMoov + BoxSized(0, "mdat", Bytes(700, 'b')), 3, kFtyp.size()},
-      {"movie to the end", kFtyp + kMdat + BoxSized(0, "moov", Bytes(40, 'c')), 3, kFtyp.size() + kMdat.size()},
+      {"movie to the end", kFtyp + kMdat + BoxSized(0, "moov", Bytes(40, 'c')), 3,
+       kFtyp.size() + kMdat.size()},
       {"quicktime", Box("wide", "") + kMdat + kMoov, 3, 8 + kMdat.size()},
       {"movie alone", kMoov, 1, 0},
   };
@@ -75,11 +76,14 @@ TEST(Mp4Boxes, CutAndBrokenFilesFailAtTheBoxThatBreaks) {
       {"cut in a 64-bit header", kFtyp + kMoov + Box64("mdat", "").substr(0, 12), BoxCheck::kCutHeader,
        kFtyp.size() + kMoov.size(), "mdat"},
       {"media without a movie", kFtyp + kMdat, BoxCheck::kNoMovie, 0, ""},
-      {"size below the header", kFtyp + BoxSized(7, "moov", "") + kMdat, BoxCheck::kBadSize, kFtyp.size(), "moov"},
+      {"size below the header", kFtyp + BoxSized(7, "moov", "") + kMdat, BoxCheck::kBadSize, kFtyp.size(),
+       "moov"},
       {"64-bit size below its header", kFtyp + kMoov + Box64("mdat", Bytes(20, 'a'), 15), BoxCheck::kBadSize,
        kFtyp.size() + kMoov.size(), "mdat"},
-      {"64-bit size of all ones", kFtyp + Box64("moov", "", ~uint64_t{0}), BoxCheck::kPastEnd, kFtyp.size(), "moov"},
-      {"size 1 with nothing after", kMoov + BoxSized(1, "free", ""), BoxCheck::kCutHeader, kMoov.size(), "free"},
+      {"64-bit size of all ones", kFtyp + Box64("moov", "", ~uint64_t{0}), BoxCheck::kPastEnd, kFtyp.size(),
+       "moov"},
+      {"size 1 with nothing after", kMoov + BoxSized(1, "free", ""), BoxCheck::kCutHeader, kMoov.size(),
+       "free"},
       {"text named as a clip", Bytes("This is a text file, not a clip.\n"), BoxCheck::kPastEnd, 0, " is "},
       {"empty", Bytes(), BoxCheck::kEmpty, 0, ""},
       {"unprintable type", BoxSized(9, "\x01mo\xff", ""), BoxCheck::kPastEnd, 0, "?mo?"},
@@ -124,8 +128,7 @@ TEST(Mp4Boxes, TheWalkIsBoundedAndReadsOnlyHeaders) {
   EXPECT_EQ(bytes, 32u);
 
   // A read that fails inside the file fails the check.
-  const BoxCheckResult failing =
-      CheckMp4Boxes(1000, [](uint64_t, uint8_t*, size_t) -> size_t { return 0; });
+  const BoxCheckResult failing = CheckMp4Boxes(1000, [](uint64_t, uint8_t*, size_t) -> size_t { return 0; });
   EXPECT_EQ(failing.result, BoxCheck::kUnreadable);
 }
 
@@ -156,11 +159,20 @@ TEST(Mp4Boxes, ClipsAreCheckedByTheirExtension) {
     const char* path;
     bool mp4;
   };
-  const Case cases[] = {{"C:\\book\\clip.mp4", true}, {"clip.MOV", true},       {"a/b/sound.m4a", true},
-                        {"x.3gp", true},              {"x.3g2", true},          {"x.m4v", true},
-                        {"x.qt", true},               {"tone.mp3", false},      {"mp4", false},
-                        {"C:\\a.mp4\\clip", false},   {"clip.mp4.wav", false},  {"", false},
-                        {"clip.mp44", false},         {"\\\\.\\pipe\\x", false}};
+  const Case cases[] = {{"C:\\book\\clip.mp4", true},
+                        {"clip.MOV", true},
+                        {"a/b/sound.m4a", true},
+                        {"x.3gp", true},
+                        {"x.3g2", true},
+                        {"x.m4v", true},
+                        {"x.qt", true},
+                        {"tone.mp3", false},
+                        {"mp4", false},
+                        {"C:\\a.mp4\\clip", false},
+                        {"clip.mp4.wav", false},
+                        {"", false},
+                        {"clip.mp44", false},
+                        {"\\\\.\\pipe\\x", false}};
   for (const Case& c : cases) EXPECT_EQ(NamesMp4Clip(c.path), c.mp4) << c.path;
 }
 

@@ -162,7 +162,8 @@ TEST(WMPEventDispatch, InvokeChecksItsParametersAndPostsTheCodes) {
     EXPECT_EQ(invoke(5101, {Long(8)}), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(invoke(5101, {Long(1)}), DISP_E_MEMBERNOTFOUND);
     // No parameter block, named arguments: nothing happens.
-    EXPECT_EQ(events->Invoke(5101, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(events->Invoke(5101, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+              E_POINTER);
     VARIANT paused = Long(2);
     DISPID name = 0;
     DISPPARAMS named = {&paused, &name, 1, 1};
