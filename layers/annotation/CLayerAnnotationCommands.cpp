@@ -82,6 +82,9 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
+// A line ending as a PDF name: no ending is /None.
+std::string EndingName(const std::wstring& name) { return name.empty() ? std::string("None") : Narrow(name); }
+
 bool DocumentOpen(CPDFBook* book) { return book && book->IsOpen(); }
 
 }  // namespace
@@ -176,7 +179,8 @@ void CLayerAnnotation::WritePropertiesToPdf(CTavroAnnotation* annot) {
       }
     }
     if (annot->HasLineEndings())
-      editor->SetLineEndings(index, Narrow(annot->startLineEnding).c_str(), Narrow(annot->endLineEnding).c_str());
+      editor->SetLineEndings(index, EndingName(annot->startLineEnding).c_str(),
+                             EndingName(annot->endLineEnding).c_str());
     int32_t textColor = 0;
     double fontSize = 0;
     bool textStyle = false;

@@ -92,6 +92,11 @@ int CToolAnnotCreator::AddOrDrop(CTavroAnnotation* annotation, int attachment, i
   // Other managers (the tests' recorders) keep whatever they are given.
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
   if (manager && manager->FindAnnot(id) != annotation) {
+    // Its talk goes with it.
+    BookTalkClient* talks = book->GetTalkClient();
+    if (talks && !annotation->talkId.empty())
+      if (BookTalk* talk = talks->FindTalk(annotation->talkId.c_str()))
+        if (talks->ForgetTalk(talk)) delete talk;
     delete annotation;
     return -1;
   }

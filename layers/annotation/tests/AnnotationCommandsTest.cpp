@@ -178,10 +178,12 @@ TEST_F(AnnotCommands, MakingPropertiesDefaultWithoutAChangePostsOnlyThat) {
     request->useAsDefault = true;
     return IDOK;
   };
-  host.ValidateRect(nullptr);
-  Command(kAnnotPropertiesCommand);
-  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x4000000C}));
+  Pump();
+  ::ValidateRect(host.m_hWnd, nullptr);
+  host.stack.OnCmdMsg(kAnnotPropertiesCommand, CN_COMMAND, nullptr, nullptr);
   EXPECT_FALSE(::GetUpdateRect(host.m_hWnd, nullptr, FALSE)) << "nothing to repaint";
+  Pump();
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x4000000C}));
   EXPECT_EQ(manager->defaults.count(kAnnotTypeLine), 1u);
 }
 

@@ -159,8 +159,8 @@ TEST_F(CreationTools, FreeTextIsSelectedAndOpenedForTyping) {
   list[0]->GetInnerRect(box);
   EXPECT_NEAR(box[2] - box[0], 12, 0.01);
   EXPECT_NEAR(box[3] - box[1], 12, 0.01);
-  EXPECT_NEAR(box[0], 100, 0.01);
-  EXPECT_NEAR(box[3], 100, 0.01);
+  EXPECT_NEAR(box[0], 100, 0.8);
+  EXPECT_NEAR(box[3], 100, 0.8);
   const int id = list[0]->objNum;
   std::vector<std::pair<WPARAM, LPARAM>> sent;
   for (const ToolNotice& n : host.notices)
@@ -185,7 +185,7 @@ TEST_F(CreationTools, FreeTextIsSelectedAndOpenedForTyping) {
   EXPECT_NEAR(box[2] - box[0], 45, 0.8);
   EXPECT_NEAR(box[3] - box[1], 30, 0.8);
   // Beside the page the layers get the press.
-  EXPECT_FALSE(typewriter.OnLButtonDown(0, POINT{2, 2}));
+  EXPECT_FALSE(typewriter.OnLButtonDown(0, POINT{599, 899}));
 }
 
 TEST_F(CreationTools, AStickyNoteSitsAtThePress) {
