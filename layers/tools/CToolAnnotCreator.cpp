@@ -75,6 +75,20 @@ PagePoint CToolAnnotCreator::PagePointAt(int x, int y) {
   return book->ViewToPagePoint(x + origin.x, y + origin.y, &page);
 }
 
+bool CToolAnnotCreator::EndsOnPressPage(POINT press, POINT release) {
+  if (!book || !host || !host->m_hWnd) return false;
+  RECT client = {0, 0, 0, 0};
+  ::GetClientRect(host->m_hWnd, &client);
+  if (!::PtInRect(&client, release)) return false;
+  const int page = PagePointAt(press.x, press.y).page;
+  if (page < 1 || !book->IsPageVisible(page)) return false;
+  RECT laid = book->GetPageLayoutRect(page);
+  ::OffsetRect(&laid, -(bookView ? bookView->GetScrollX() : 0), -(bookView ? bookView->GetScrollY() : 0));
+  // The far edges belong to the page too: a band may end on them.
+  ::InflateRect(&laid, 1, 1);
+  return ::PtInRect(&laid, release) != FALSE;
+}
+
 void CToolAnnotCreator::InvalidateBand(int x0, int y0, int x1, int y1) {
   if (!host || !host->m_hWnd) return;
   RECT area = {x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};

@@ -60,6 +60,9 @@ protected:
   bool HasAnnotManager() const;
   // The page under a client point and the point in that page's space.
   PagePoint PagePointAt(int x, int y);
+  // Whether a drag's release lies inside the host's client area on the page of its press (a
+  // shape that ends outside the window, in the gap between pages or on another page is none).
+  bool EndsOnPressPage(POINT press, POINT release);
   // Repaints the rectangle between two client points grown by 5 pixels on every side.
   void InvalidateBand(int x0, int y0, int x1, int y1);
   // AddNewAnnot, and the annotation deleted when the manager did not keep it (another already

@@ -36,7 +36,8 @@ BOOL CToolAnnotFreeText::OnLButtonDown(UINT, POINT point) {
     CRectangleTracker tracker(host, book, point.x, point.y);
     const BOOL changed = tracker.TrackRubberBand(host, CPoint(point.x, point.y), TRUE);
     const kv::layers::Band band = kv::layers::NormalizeBand(tracker.start, tracker.end);
-    if (!changed || !tracker.started || kv::layers::TextBoxBandTooSmall(band)) {
+    if (!changed || !tracker.started || kv::layers::TextBoxBandTooSmall(band) ||
+        !EndsOnPressPage(point, POINT{tracker.end.x, tracker.end.y})) {
       tracker.EraseShape();
       if (changed && tracker.started) InvalidateBand(band.left, band.top, band.right, band.bottom);
       ::SetCursor(previous);

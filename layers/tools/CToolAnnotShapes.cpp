@@ -24,7 +24,9 @@ BOOL CToolAnnotShape::OnLButtonDown(UINT, POINT point) {
   const HCURSOR previous = SetGestureCursor(kCursorCrossHair);
   std::unique_ptr<CShapeTracker> tracker(CreateTracker(point));
   const BOOL changed = tracker->TrackRubberBand(host, CPoint(point.x, point.y), TRUE);
-  if (changed && tracker->started && (tracker->start.x != tracker->end.x || tracker->start.y != tracker->end.y)) {
+  const POINT press = {tracker->start.x, tracker->start.y}, release = {tracker->end.x, tracker->end.y};
+  if (changed && tracker->started && (press.x != release.x || press.y != release.y) &&
+      EndsOnPressPage(press, release)) {
     const PagePoint start = PagePointAt(tracker->start.x, tracker->start.y);
     const PagePoint end = PagePointAt(tracker->end.x, tracker->end.y);
     if (CTavroAnnotation* annot = CreateShape(start, end)) {
@@ -34,6 +36,7 @@ BOOL CToolAnnotShape::OnLButtonDown(UINT, POINT point) {
     InvalidateBand(tracker->start.x, tracker->start.y, tracker->end.x, tracker->end.y);
   } else {
     tracker->EraseShape();
+    if (changed && tracker->started) InvalidateBand(press.x, press.y, release.x, release.y);
   }
   ::SetCursor(previous);
   return TRUE;

@@ -25,7 +25,8 @@ BOOL CToolAnnotStamp::OnLButtonDown(UINT, POINT point) {
   tracker.EraseShape();
   bool made = false;
   CString path;
-  if (changed && tracker.started &&
+  const POINT release = {tracker.end.x, tracker.end.y};
+  if (changed && tracker.started && EndsOnPressPage(point, release) &&
       GetToolPrompts()->ChooseOpenFile(kStampImageFilter, kToolOpenFileOptions, host, &path)) {
     const PagePoint a = PagePointAt(tracker.start.x, tracker.start.y);
     const PagePoint b = PagePointAt(tracker.end.x, tracker.end.y);

@@ -111,10 +111,11 @@ TEST_F(CreationTools, ShapesFollowTheDragAndAClickMakesNone) {
   EXPECT_EQ(list[2]->type, kAnnotTypeEllipse);
   EXPECT_EQ(list[2]->GetPage(), 1);
 
-  // A click with any of them makes nothing.
+  // A click with any of them makes nothing, and neither does a drag that ends outside the window.
   EXPECT_TRUE(Press(&line, s));
   EXPECT_TRUE(Press(&rectangle, a));
   EXPECT_TRUE(Press(&ellipse, e));
+  EXPECT_TRUE(Press(&rectangle, a, {Plus(a, 10, 10), POINT{700, 950}}));
   EXPECT_EQ(Annots(1).size(), 3u);
 }
 
@@ -216,8 +217,13 @@ TEST_F(CreationTools, AStampNeedsAnImageTheBookCanAdd) {
   ASSERT_EQ(prompts.log.size(), 1u);
   EXPECT_EQ(prompts.log[0], std::wstring(L"file:") + kStampImageFilter);
   EXPECT_EQ(prompts.fileOptions, 2625541u);
-  // Not an image: nothing is made and the tool stays.
+  // Not an image, or a bitmap that claims far more pixels than it holds: nothing is made and
+  // the tool stays.
   prompts.file = WindowsPath(dir.write("fake.jpg", "this is no picture"));
+  EXPECT_TRUE(Press(&stamp, p, drag));
+  std::string liar = BitmapFile();
+  liar[18] = liar[19] = liar[22] = liar[23] = static_cast<char>(0x7F);
+  prompts.file = WindowsPath(dir.write("liar.bmp", liar));
   EXPECT_TRUE(Press(&stamp, p, drag));
   EXPECT_TRUE(Annots(1).empty());
   EXPECT_TRUE(host.commands.empty());
@@ -320,6 +326,23 @@ protected:
   void SetUp() override { ASSERT_TRUE(Open(TextDocument(4), kViewModeOneColumn)); }
   void TearDown() override { Close(); }
 };
+
+TEST_F(CreationToolsContinuous, AShapeEndingBetweenThePagesOrOnTheNextMakesNone) {
+  book->GoToPage(3, false);
+  Pump();
+  const POINT start = OnPage(3, 100, 60);
+  const POINT bottom = OnPage(3, 100, 0), top = OnPage(4, 100, 300);
+  CToolAnnotRectangle rectangle(book, &host);
+  if (top.y - bottom.y >= 4) {
+    EXPECT_TRUE(Press(&rectangle, start, {Plus(start, 20, 20), POINT{bottom.x, (bottom.y + top.y) / 2}}));
+  }
+  EXPECT_TRUE(Press(&rectangle, start, {Plus(start, 20, 20), OnPage(4, 120, 250)}));
+  EXPECT_TRUE(Annots(3).empty());
+  EXPECT_TRUE(Annots(4).empty());
+  // On its own page it is made.
+  EXPECT_TRUE(Press(&rectangle, start, {Plus(start, 20, 20), OnPage(3, 150, 20)}));
+  EXPECT_EQ(Annots(3).size(), 1u);
+}
 
 TEST_F(CreationToolsContinuous, AHighlightDragIntoTheNextPageStaysOnItsPage) {
   book->GoToPage(3, false);
