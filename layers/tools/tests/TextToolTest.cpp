@@ -80,6 +80,16 @@ TEST_F(TextTool, CopyPutsTheLineOnTheClipboardAndTheHandComesBack) {
   EXPECT_EQ(book->GetTextSelectionCount(), 0);
 }
 
+TEST_F(TextTool, SearchCopiesAndHandsTheTextToTheWebSearch) {
+  prompts.choice = kPopupSearch;
+  const POINT from = OnPage(1, 72, 254), to = OnPage(1, 145, 254);
+  EXPECT_TRUE(Press(tool, from, {to}));
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_EQ(prompts.log[0], L"web:" + Clipboard());
+  EXPECT_NE(prompts.log[0].find(L"beta"), std::wstring::npos);
+  EXPECT_EQ(host.stack.toolId, kToolHand);
+}
+
 TEST_F(TextTool, HighlightMakesAnAnnotationTheLayerMayEdit) {
   prompts.choice = kPopupHighlight;
   const POINT from = OnPage(1, 72, 254), to = OnPage(1, 145, 254);
