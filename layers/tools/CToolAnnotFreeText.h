@@ -3,6 +3,8 @@
 // 5 pixels either way makes nothing.
 #pragma once
 
+#include <windows.h>
+
 #include "layers/tools/CToolAnnotCreator.h"
 
 // The text-colour announcement the annotation layer answers (book notification 0xE01).

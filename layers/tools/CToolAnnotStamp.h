@@ -3,6 +3,8 @@
 // none and keeps the tool.
 #pragma once
 
+#include <windows.h>
+
 #include "layers/tools/CToolAnnotCreator.h"
 #include "platform/mfc/base/CString.h"
 

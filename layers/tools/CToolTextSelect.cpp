@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "annotations/CTavroHighlightAnnot.h"
 #include "book/CPDFBook.h"
