@@ -325,11 +325,17 @@ class CreationToolsContinuous : public ::testing::Test, public ToolTestBase {
 protected:
   void SetUp() override { ASSERT_TRUE(Open(TextDocument(4), kViewModeOneColumn)); }
   void TearDown() override { Close(); }
+  // Page 3 at the top of the window, page 4 below it.
+  void ShowPageThree() {
+    book->GoToPage(3, false);
+    host.scroll.y = book->GetPageLayoutRect(3).top;
+    Pump();
+    ASSERT_TRUE(book->IsPageVisible(3) && book->IsPageVisible(4));
+  }
 };
 
 TEST_F(CreationToolsContinuous, AShapeEndingBetweenThePagesOrOnTheNextMakesNone) {
-  book->GoToPage(3, false);
-  Pump();
+  ShowPageThree();
   const POINT start = OnPage(3, 100, 60);
   const POINT bottom = OnPage(3, 100, 0), top = OnPage(4, 100, 300);
   CToolAnnotRectangle rectangle(book, &host);
@@ -345,11 +351,9 @@ TEST_F(CreationToolsContinuous, AShapeEndingBetweenThePagesOrOnTheNextMakesNone)
 }
 
 TEST_F(CreationToolsContinuous, AHighlightDragIntoTheNextPageStaysOnItsPage) {
-  book->GoToPage(3, false);
-  Pump();
+  ShowPageThree();
   const POINT from = OnPage(3, 40, 214);
   const POINT into = OnPage(4, 120, 254);
-  ASSERT_TRUE(book->IsPageVisible(3) && book->IsPageVisible(4));
   CToolAnnotHighlight highlight(book, &host);
   // Along the second line of page 3 to its end, then down into page 4.
   EXPECT_TRUE(Press(&highlight, from, {Plus(from, 30, 0), OnPage(3, 200, 214), into}));

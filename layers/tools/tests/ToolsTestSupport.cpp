@@ -62,8 +62,10 @@ BOOL CToolTestHost::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*
 }
 
 LRESULT CToolTestHost::OnBookNotify(WPARAM code, LPARAM value) {
-  if (code == kBookQueryScrollX || code == kBookQueryScrollY || code == kBookQueryScroll || code == kBookQueryZoom)
-    return 0;
+  if (code == kBookQueryScrollX) return scroll.x;
+  if (code == kBookQueryScrollY) return scroll.y;
+  if (code == kBookQueryScroll) return (static_cast<LRESULT>(scroll.y) << 16) | (scroll.x & 0xFFFF);
+  if (code == kBookQueryZoom) return 0;
   const bool sent = gSending && gSentCode == code && gSentValue == value;
   gSending = false;
   if (code == kBookInstallTool) {

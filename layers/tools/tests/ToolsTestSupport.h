@@ -37,7 +37,8 @@ struct ToolNotice {
 };
 
 // A page window with a tool slot: code 32 installs the tool offered, command 32842 returns to
-// the hand, 57634 copies the book's selection; every other notice and command is logged.
+// the hand, 57634 copies the book's selection, the scroll queries are answered from `scroll`;
+// every other notice and command is logged.
 class CToolTestHost : public CWnd {
 public:
   bool Make(int width, int height);
@@ -48,6 +49,8 @@ public:
   std::vector<UINT> commands;
   CLayerStack stack;
   CPDFBook* book = nullptr;
+  // The scroll position the host answers the book's queries with.
+  POINT scroll = {0, 0};
   DECLARE_MESSAGE_MAP()
 };
 
