@@ -396,7 +396,8 @@ void CQuorrelView::SelectTool(int commandId) {
   switch (commandId) {
     case kTextTool:
       // The text tool keeps its caret in the view's text layer.
-      SetTool(kTextTool, nullptr, new CToolTextSelect(book, this, dynamic_cast<CLayerText*>(stack.Find(L"TEXT"))));
+      SetTool(kTextTool, nullptr,
+              new CToolTextSelect(book, this, dynamic_cast<CLayerText*>(stack.Find(L"TEXT"))));
       break;
     case kZoomInTool:
       SetTool(0, nullptr, new CToolZoomIn(book, this, kZoomInTool));

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::layers::TextPlace place = {AnyInt(in), AnyInt(in), AnyInt(in)};
   kv::layers::ClampTextPage(place.page, bounds);
   const kv::layers::TextClamp clamp = kv::layers::ClampTextPlace(&place, bounds);
-  if (bounds.upper.word >= 0 && kv::layers::TextPlaceBefore(bounds.upper.word, bounds.upper.character, place.word,
-                                                            place.character))
+  if (bounds.upper.word >= 0 &&
+      kv::layers::TextPlaceBefore(bounds.upper.word, bounds.upper.character, place.word, place.character))
     std::abort();
   if (clamp == kv::layers::TextClamp::kNone && bounds.lower.word >= 0 &&
       kv::layers::TextPlaceBefore(place.word, place.character, bounds.lower.word, bounds.lower.character))

@@ -44,7 +44,8 @@ int wmain(int argc, wchar_t** argv) {
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 3;
   CBenchApp app;
   CWnd window;
-  if (!window.CreateEx(0, nullptr, L"ink stroke", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr)) {
+  if (!window.CreateEx(0, nullptr, L"ink stroke", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                       nullptr)) {
     std::fprintf(stderr, "no window\n");
     return 1;
   }
@@ -63,7 +64,8 @@ int wmain(int argc, wchar_t** argv) {
       const auto begun = std::chrono::steady_clock::now();
       tracker.OnChangedRect(tracker.m_rect);
       ::GdiFlush();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
       all.push_back(ms);
       if (i > points - 100) last.push_back(ms);
     }
@@ -72,9 +74,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   const double median = Percentile(all, 0.5), p95 = Percentile(all, 0.95), worst = Percentile(all, 1.0);
   const double tail = Percentile(last, 0.5);
-  std::printf("ink step over %d points, %d rounds: median %.3f ms (%.3f of the budget), 95%% %.3f ms, "
-              "largest %.3f ms (%.3f of the budget), last hundred median %.3f ms\n",
-              points, rounds, median, median / kBudgetMs, p95, worst, worst / kBudgetMs, tail);
+  std::printf(
+      "ink step over %d points, %d rounds: median %.3f ms (%.3f of the budget), 95%% %.3f ms, "
+      "largest %.3f ms (%.3f of the budget), last hundred median %.3f ms\n",
+      points, rounds, median, median / kBudgetMs, p95, worst, worst / kBudgetMs, tail);
   window.DestroyWindow();
   return worst < kBudgetMs ? 0 : 2;
 }

@@ -196,7 +196,8 @@ void CLayerAnnotation::WritePropertiesToPdf(CTavroAnnotation* annot) {
       textStyle = true;
     }
     if (textStyle) {
-      const int32_t pdfText = editor->GetTextColor(index, &r, &g, &b) > 0 ? kv::layers::PackPdfColor(r, g, b) : 0;
+      const int32_t pdfText =
+          editor->GetTextColor(index, &r, &g, &b) > 0 ? kv::layers::PackPdfColor(r, g, b) : 0;
       if (pdfText != textColor) {
         kv::layers::UnpackColor(textColor, &r, &g, &b);
         editor->SetTextColor(index, r, g, b);
@@ -250,8 +251,8 @@ void CLayerAnnotation::OnAnnotProperties() {
     if (talk) talk->SetPageAppearance(annot->page, annot->ToXmlString());
     annot->ReleaseAppearanceImage(book);
     WritePropertiesToPdf(annot);
-    Notify(kBookAnnotsChanged, static_cast<LPARAM>(kv::layers::AnnotChangeValue(kv::layers::kAnnotReshaped, id)),
-           true);
+    Notify(kBookAnnotsChanged,
+           static_cast<LPARAM>(kv::layers::AnnotChangeValue(kv::layers::kAnnotReshaped, id)), true);
   }
   if (request.useAsDefault) {
     manager->SetDefaultProperties(annot);
@@ -322,7 +323,8 @@ int CLayerAnnotation::ApplyAuthorFilter() {
   CPDFAnnotEditor* editor = Editor();
   if (!manager || !editor || !book || book->GetPageCount() < 1) return 0;
   int changed = 0;
-  for (int page = 1; page <= book->GetPageCount(); ++page) changed += manager->ApplyAuthorFilterToPdf(editor, page);
+  for (int page = 1; page <= book->GetPageCount(); ++page)
+    changed += manager->ApplyAuthorFilterToPdf(editor, page);
   if (changed > 0) book->FlushAnnotChanges();
   return changed;
 }
@@ -442,7 +444,8 @@ void CLayerAnnotation::OnUpdateTypeToggle(CCmdUI* ui) {
   CTavroAnnotManager* manager = Manager();
   const int type = kv::layers::AnnotTypeFromCommand(static_cast<int>(ui->m_nID));
   ui->Enable(DocumentOpen(book));
-  ui->SetCheck(DocumentOpen(book) && manager && !manager->showAllTypes && manager->shownTypes.count(type) ? 1 : 0);
+  ui->SetCheck(
+      DocumentOpen(book) && manager && !manager->showAllTypes && manager->shownTypes.count(type) ? 1 : 0);
 }
 
 void CLayerAnnotation::OnReviewerToggle(UINT id) {

@@ -50,7 +50,8 @@ void CInkTracker::OnChangedRect(const CRect&) {
   const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
   const POINT corner = {m_rect.right + origin.x, m_rect.bottom + origin.y};
   if (!started) {
-    if (!kv::layers::PassedThreshold({start.x, start.y}, {corner.x, corner.y}, kv::layers::kInkTrackerMinimum))
+    if (!kv::layers::PassedThreshold({start.x, start.y}, {corner.x, corner.y},
+                                     kv::layers::kInkTrackerMinimum))
       return;
     started = true;
   }

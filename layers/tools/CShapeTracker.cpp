@@ -48,7 +48,8 @@ void CShapeTracker::OnChangedRect(const CRect&) {
   const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
   const kv::layers::Point corner = {m_rect.right + origin.x, m_rect.bottom + origin.y};
   if (!started) {
-    if (!kv::layers::PassedThreshold(start, corner, m_sizeMin.cx > m_sizeMin.cy ? m_sizeMin.cx : m_sizeMin.cy))
+    if (!kv::layers::PassedThreshold(start, corner,
+                                     m_sizeMin.cx > m_sizeMin.cy ? m_sizeMin.cx : m_sizeMin.cy))
       return;
     started = true;
   }

@@ -6,9 +6,12 @@
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 
-CTextRangeSelectTracker::CTextRangeSelectTracker(CWnd* host, CPDFBook* book, kv::layers::TextPlace anchorPlace,
-                                                 int x, int y)
-    : host(host), book(book), bookView(book ? book->GetBookView() : nullptr), anchor(anchorPlace),
+CTextRangeSelectTracker::CTextRangeSelectTracker(CWnd* host, CPDFBook* book,
+                                                 kv::layers::TextPlace anchorPlace, int x, int y)
+    : host(host),
+      book(book),
+      bookView(book ? book->GetBookView() : nullptr),
+      anchor(anchorPlace),
       current(anchorPlace) {
   m_sizeMin = CSize(0, 0);
   if (!book || !book->IsOpen()) return;
@@ -82,7 +85,8 @@ void CTextRangeSelectTracker::OnChangedRect(const CRect&) {
       place.character = held.ch;
     }
   }
-  if (place.page == current.page && place.word == current.word && place.character == current.character) return;
+  if (place.page == current.page && place.word == current.word && place.character == current.character)
+    return;
   HDC dc = ::GetDC(host->m_hWnd);
   if (!dc) return;
   if (current.page > 0 && current.word >= 0) book->DrawPageRectXor(dc, current.page, caret);

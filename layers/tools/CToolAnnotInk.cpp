@@ -74,8 +74,8 @@ BOOL CToolAnnotInk::OnLButtonDown(UINT, POINT point) {
     }
     book->annotManager->SetModified(true);
     if (bookView)
-      bookView->Post(kBookAnnotsChanged,
-                     static_cast<LPARAM>(kv::layers::AnnotChangeValue(kv::layers::kAnnotReshaped, inProgressId)));
+      bookView->Post(kBookAnnotsChanged, static_cast<LPARAM>(kv::layers::AnnotChangeValue(
+                                             kv::layers::kAnnotReshaped, inProgressId)));
   } else {
     auto* fresh = new CTavroInkAnnot(stroke.data(), static_cast<int>(stroke.size()));
     fresh->SetPage(page);

@@ -42,8 +42,10 @@ BOOL CToolAnnotMarkup::OnLButtonDown(UINT, POINT point) {
       book->UnlockTextSelection();
       if (selection && selection->quads && selection->quads->length > 0) {
         // The same annotation whichever way the drag went.
-        if (kv::layers::TextPlaceBefore(to.word, to.character, from.word, from.character)) std::swap(from, to);
-        if (CTavroAnnotation* annot = CreateMarkup(selection, from.word, from.character, to.word, to.character)) {
+        if (kv::layers::TextPlaceBefore(to.word, to.character, from.word, from.character))
+          std::swap(from, to);
+        if (CTavroAnnotation* annot =
+                CreateMarkup(selection, from.word, from.character, to.word, to.character)) {
           annot->SetPage(selection->pageNumber > 0 ? selection->pageNumber : book->GetCurrentPage());
           AddOrDrop(annot, 0, 0);
         }

@@ -45,7 +45,9 @@ BOOL CToolAnnotShape::OnLButtonDown(UINT, POINT point) {
 CToolAnnotLine::CToolAnnotLine(CPDFBook* book, CWnd* host)
     : CToolAnnotShape(book, host, kToolAnnotLine, kCursorAnnotLine) {}
 
-CShapeTracker* CToolAnnotLine::CreateTracker(POINT press) { return new CLineTracker(host, book, press.x, press.y); }
+CShapeTracker* CToolAnnotLine::CreateTracker(POINT press) {
+  return new CLineTracker(host, book, press.x, press.y);
+}
 
 CTavroAnnotation* CToolAnnotLine::CreateShape(const PagePoint& start, const PagePoint& end) {
   return CTavroLineAnnot::Create(1.0, start.x, start.y, end.x, end.y);

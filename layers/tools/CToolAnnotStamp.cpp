@@ -12,7 +12,9 @@ const wchar_t kStampImageFilter[] =
     L"Image File(*.gif;*.jpg;*.jpeg;*.bmp;*.tif)|*.gif;*.jpg;*.jpeg;*.bmp;*.tif||";
 
 CToolAnnotStamp::CToolAnnotStamp(CPDFBook* book, CWnd* host, LPCWSTR name, LPCWSTR path)
-    : CToolAnnotCreator(book, host, kToolAnnotStamp), imageName(name ? name : L""), imagePath(path ? path : L"") {
+    : CToolAnnotCreator(book, host, kToolAnnotStamp),
+      imageName(name ? name : L""),
+      imagePath(path ? path : L"") {
   cursor = LoadToolCursor(kCursorCapture);
 }
 

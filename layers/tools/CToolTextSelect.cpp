@@ -102,8 +102,8 @@ BOOL CToolTextSelect::OnLButtonDown(UINT, POINT point) {
   if (a.page == c.page && a.word == c.word && a.character == c.character)
     book->ClearTextSelection();
   else
-    book->SelectText(BookTextPosition{a.page, a.word, a.character}, BookTextPosition{c.page, c.word, c.character},
-                     0);
+    book->SelectText(BookTextPosition{a.page, a.word, a.character},
+                     BookTextPosition{c.page, c.word, c.character}, 0);
   if (dc) {
     book->DrawTextSelection(dc);
     ::ReleaseDC(host->m_hWnd, dc);
@@ -127,7 +127,8 @@ bool CToolTextSelect::RunActionPopup() {
     book->ClearTextSelection();
     prompts->ShowMessage(ToolText(kStringClipboard, L"Clipboard."), host);
   } else if (choice == kPopupHighlight) {
-    prompts->ShowMessageDialog(ToolText(kStringHighlighted, L"Text was highlighted. (Can be deleted)"), 12, host);
+    prompts->ShowMessageDialog(ToolText(kStringHighlighted, L"Text was highlighted. (Can be deleted)"), 12,
+                               host);
     MakeHighlight();
   }
   if (caretOnScreen) DrawCaret();

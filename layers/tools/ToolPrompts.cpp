@@ -32,15 +32,17 @@ int CToolPrompts::RunSearchCopy(CWnd* host) {
   ::AppendMenuW(menu, MF_STRING, 1 + kPopupHighlight, L"Highlight");
   POINT at = {0, 0};
   ::GetCursorPos(&at);
-  const int chosen = static_cast<int>(
-      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, at.x, at.y, 0, WindowOf(host), nullptr));
+  const int chosen = static_cast<int>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
+                                                       at.x, at.y, 0, WindowOf(host), nullptr));
   ::DestroyMenu(menu);
   return chosen > 0 ? chosen - 1 : kPopupCancelled;
 }
 
 void CToolPrompts::RunWebSearch(const CString&, CWnd*) {}
 
-void CToolPrompts::ShowMessage(const CString& text, CWnd* host) { CommonMessageBox(text, CString(), 0, host); }
+void CToolPrompts::ShowMessage(const CString& text, CWnd* host) {
+  CommonMessageBox(text, CString(), 0, host);
+}
 
 void CToolPrompts::ShowMessageDialog(const CString& text, int adjustment, CWnd* host) {
   CDorvanCommonDlg dialog(text, CString(), 0, host);

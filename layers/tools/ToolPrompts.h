@@ -58,5 +58,5 @@ CString ToolText(UINT id, LPCWSTR fallback);
 
 // The open-file dialogs' options: read-only, its box hidden, the file must exist, the explorer
 // look and long names (2625541).
-constexpr DWORD kToolOpenFileOptions = OFN_READONLY | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER |
-                                       OFN_LONGNAMES;
+constexpr DWORD kToolOpenFileOptions =
+    OFN_READONLY | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;

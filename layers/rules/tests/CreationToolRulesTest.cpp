@@ -157,7 +157,7 @@ TEST(TextCaret, KeysStepByCharacterWordOrLine) {
     int h, v;
   };
   const Case cases[] = {
-      {37, false, -1, 0}, {37, true, -2, 0}, {52, false, -1, 0}, {39, false, 1, 0}, {39, true, 2, 0},
+      {37, false, -1, 0}, {37, true, -2, 0},  {52, false, -1, 0}, {39, false, 1, 0}, {39, true, 2, 0},
       {54, true, 2, 0},   {38, false, 0, -1}, {56, false, 0, -1}, {40, false, 0, 1}, {50, true, 0, 1},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,8 @@ NumberingFactory gFactory;
 
 bool CToolTestHost::Make(int width, int height) {
   if (!gHook) gHook = ::SetWindowsHookExW(WH_CALLWNDPROC, SeeSent, nullptr, ::GetCurrentThreadId());
-  return CreateEx(0, nullptr, L"tool host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr) != FALSE;
+  return CreateEx(0, nullptr, L"tool host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr) !=
+         FALSE;
 }
 
 BOOL CToolTestHost::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
@@ -90,8 +91,12 @@ int CNumberingAnnotManager::CreatePdfAnnot(BookAnnotEditor*, BookAnnotation* ann
 }
 
 int CScriptedPrompts::RunSearchCopy(CWnd*) { return choice; }
-void CScriptedPrompts::RunWebSearch(const CString& text, CWnd*) { log.push_back(L"web:" + std::wstring(static_cast<LPCWSTR>(text))); }
-void CScriptedPrompts::ShowMessage(const CString& text, CWnd*) { log.push_back(L"message:" + std::wstring(static_cast<LPCWSTR>(text))); }
+void CScriptedPrompts::RunWebSearch(const CString& text, CWnd*) {
+  log.push_back(L"web:" + std::wstring(static_cast<LPCWSTR>(text)));
+}
+void CScriptedPrompts::ShowMessage(const CString& text, CWnd*) {
+  log.push_back(L"message:" + std::wstring(static_cast<LPCWSTR>(text)));
+}
 void CScriptedPrompts::ShowMessageDialog(const CString& text, int adjust, CWnd*) {
   adjustment = adjust;
   log.push_back(L"dialog:" + std::wstring(static_cast<LPCWSTR>(text)));
