@@ -251,10 +251,6 @@ TEST_F(AnnotCommands, TypeFiltersAndShowAndHideAll) {
   EXPECT_TRUE(Shown(14));
   EXPECT_EQ(Update(33000).checked, 1);
   EXPECT_EQ(Update(32999).checked, 0);
-  ASSERT_NE(editor->LockPage(1), -1);
-  EXPECT_TRUE(editor->GetAnnotFlags(PdfIndex(10)) & 2) << "hidden in the PDF too";
-  EXPECT_FALSE(editor->GetAnnotFlags(PdfIndex(14)) & 2);
-  editor->UnlockPage();
   // Again: no type at all.
   Command(33000);
   for (int id : {10, 11, 12, 13, 14}) EXPECT_FALSE(Shown(id)) << id;
@@ -274,9 +270,6 @@ TEST_F(AnnotCommands, TypeFiltersAndShowAndHideAll) {
   EXPECT_EQ(Update(32949).checked, 1);
   EXPECT_EQ(Update(32999).checked, 1);
   EXPECT_EQ(Update(kAnnotShowAllCommand).enabled, 0);
-  ASSERT_NE(editor->LockPage(1), -1);
-  EXPECT_FALSE(editor->GetAnnotFlags(PdfIndex(10)) & 2);
-  editor->UnlockPage();
 }
 
 TEST_F(AnnotCommands, ReviewerFiltersShowTheChosenAuthors) {

@@ -356,14 +356,15 @@ TEST_F(CreationToolsContinuous, AHighlightDragIntoTheNextPageStaysOnItsPage) {
   const POINT into = OnPage(4, 120, 254);
   CToolAnnotHighlight highlight(book, &host);
   // Along the second line of page 3 to its end, then down into page 4.
-  EXPECT_TRUE(Press(&highlight, from, {Plus(from, 30, 0), OnPage(3, 200, 214), into}));
+  EXPECT_TRUE(Press(&highlight, from, {Plus(from, 30, 0), OnPage(3, 146, 214), into}));
   EXPECT_TRUE(Annots(4).empty());
   std::vector<CTavroAnnotation*> list = Annots(3);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->GetPage(), 3);
   auto* made = dynamic_cast<CTavroHighlightAnnot*>(list[0]);
   ASSERT_TRUE(made);
-  EXPECT_NE(made->markedText.find(L"second line"), std::wstring::npos) << "to the end of page 3's text";
+  EXPECT_NE(made->markedText.find(L"second line"), std::wstring::npos)
+      << "to the end of page 3's text: " << std::string(made->markedText.begin(), made->markedText.end());
 }
 
 }  // namespace

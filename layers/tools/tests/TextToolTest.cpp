@@ -18,7 +18,7 @@
 
 namespace {
 
-POINT Plus(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
+POINT Shifted(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
 
 std::wstring Clipboard() {
   std::wstring text;
@@ -71,7 +71,7 @@ protected:
 TEST_F(TextTool, CopyPutsTheLineOnTheClipboardAndTheHandComesBack) {
   prompts.choice = kPopupCopy;
   const POINT from = OnPage(1, 26, 254), to = OnPage(1, 200, 254);
-  EXPECT_TRUE(Press(tool, from, {Plus(from, 30, 0), to}));
+  EXPECT_TRUE(Press(tool, from, {Shifted(from, 30, 0), to}));
   EXPECT_EQ(Clipboard(), L"Alpha beta gamma delta");
   ASSERT_FALSE(prompts.log.empty());
   EXPECT_EQ(prompts.log.back(), L"message:Clipboard.");
@@ -93,7 +93,7 @@ TEST_F(TextTool, SearchCopiesAndHandsTheTextToTheWebSearch) {
 TEST_F(TextTool, HighlightMakesAnAnnotationTheLayerMayEdit) {
   prompts.choice = kPopupHighlight;
   const POINT from = OnPage(1, 72, 254), to = OnPage(1, 145, 254);
-  EXPECT_TRUE(Press(tool, from, {Plus(from, 20, 0), to}));
+  EXPECT_TRUE(Press(tool, from, {Shifted(from, 20, 0), to}));
   ASSERT_EQ(prompts.log.size(), 1u);
   EXPECT_EQ(prompts.log[0], L"dialog:Text was highlighted. (Can be deleted)");
   EXPECT_EQ(prompts.adjustment, 12);
@@ -169,3 +169,4 @@ TEST_F(TextTool, RightAtThePageEndGoesOnAtTheNextPageAndStopsAtTheLast) {
 }
 
 }  // namespace
+

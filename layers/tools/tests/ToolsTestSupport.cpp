@@ -21,30 +21,30 @@ namespace {
 
 // The notice being sent, as a hook on the thread's sent messages sees it before the window
 // does: within one thread only such a hook tells a sent message from a posted one.
-WPARAM gSentCode = 0;
-LPARAM gSentValue = 0;
-bool gSending = false;
-HHOOK gHook = nullptr;
-LRESULT CALLBACK SeeSent(int code, WPARAM wParam, LPARAM lParam) {
+WPARAM gToolSentCode = 0;
+LPARAM gToolSentValue = 0;
+bool gToolSending = false;
+HHOOK gToolHook = nullptr;
+LRESULT CALLBACK SeeToolSent(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && sent->message == kBookNotifyMessage) {
-    gSentCode = sent->wParam;
-    gSentValue = sent->lParam;
-    gSending = true;
+    gToolSentCode = sent->wParam;
+    gToolSentValue = sent->lParam;
+    gToolSending = true;
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-struct NumberingFactory : BookManagerFactory {
+struct NumberingManagerFactory : BookManagerFactory {
   BookAnnotManager* CreateAnnotManager() override { return new CNumberingAnnotManager(); }
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
 };
-NumberingFactory gFactory;
+NumberingManagerFactory gNumberingFactory;
 
 }  // namespace
 
 bool CToolTestHost::Make(int width, int height) {
-  if (!gHook) gHook = ::SetWindowsHookExW(WH_CALLWNDPROC, SeeSent, nullptr, ::GetCurrentThreadId());
+  if (!gToolHook) gToolHook = ::SetWindowsHookExW(WH_CALLWNDPROC, SeeToolSent, nullptr, ::GetCurrentThreadId());
   return CreateEx(0, nullptr, L"tool host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr) !=
          FALSE;
 }
@@ -67,8 +67,8 @@ LRESULT CToolTestHost::OnBookNotify(WPARAM code, LPARAM value) {
   if (code == kBookQueryScrollY) return scroll.y;
   if (code == kBookQueryScroll) return (static_cast<LRESULT>(scroll.y) << 16) | (scroll.x & 0xFFFF);
   if (code == kBookQueryZoom) return 0;
-  const bool sent = gSending && gSentCode == code && gSentValue == value;
-  gSending = false;
+  const bool sent = gToolSending && gToolSentCode == code && gToolSentValue == value;
+  gToolSending = false;
   if (code == kBookInstallTool) {
     stack.OfferTool(reinterpret_cast<CToolBase*>(value), stack.bookView);
     return 0;
@@ -123,7 +123,15 @@ std::string TextDocument(int pages) {
   std::string kids;
   for (int i = 1; i <= pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
   f.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  f.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  // The widths are given: the tests run without the engine's font folders, where a base font
+  // would have none.
+  f.object(3,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
+           "/LastChar 126 /Widths [278 278 355 556 556 889 667 191 333 333 389 584 278 333 278 278 556 556 556 "
+           "556 556 556 556 556 556 556 278 278 584 584 584 556 1015 667 667 722 722 667 611 778 722 278 500 "
+           "667 556 833 722 778 667 778 722 667 611 722 667 944 667 667 611 278 278 278 469 556 333 556 556 "
+           "500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 556 500 722 500 500 500 "
+           "334 260 334 584] >>");
   for (int i = 1; i <= pages; ++i) {
     const std::string content = "BT /F1 14 Tf 30 250 Td (Alpha beta gamma delta) Tj 0 -40 Td (Page " +
                                 std::to_string(i) + " second line) Tj ET";
@@ -142,7 +150,7 @@ bool ToolTestBase::Open(const std::string& pdf, int viewMode) {
   g_viewerPreferences.DeviceResolution = 96;
   if (!host.Make(600, 900)) return false;
   const std::string path = dir.write("tools.pdf", pdf);
-  SetBookManagerFactory(&gFactory);
+  SetBookManagerFactory(&gNumberingFactory);
   book = CPDFBook::Create();
   SetBookManagerFactory(nullptr);
   const std::string folderPath = dir.path();
