@@ -169,4 +169,3 @@ TEST_F(TextTool, RightAtThePageEndGoesOnAtTheNextPageAndStopsAtTheLast) {
 }
 
 }  // namespace
-

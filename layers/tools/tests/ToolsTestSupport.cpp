@@ -44,7 +44,8 @@ NumberingManagerFactory gNumberingFactory;
 }  // namespace
 
 bool CToolTestHost::Make(int width, int height) {
-  if (!gToolHook) gToolHook = ::SetWindowsHookExW(WH_CALLWNDPROC, SeeToolSent, nullptr, ::GetCurrentThreadId());
+  if (!gToolHook)
+    gToolHook = ::SetWindowsHookExW(WH_CALLWNDPROC, SeeToolSent, nullptr, ::GetCurrentThreadId());
   return CreateEx(0, nullptr, L"tool host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr) !=
          FALSE;
 }
@@ -125,13 +126,14 @@ std::string TextDocument(int pages) {
   f.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   // The widths are given: the tests run without the engine's font folders, where a base font
   // would have none.
-  f.object(3,
-           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
-           "/LastChar 126 /Widths [278 278 355 556 556 889 667 191 333 333 389 584 278 333 278 278 556 556 556 "
-           "556 556 556 556 556 556 556 278 278 584 584 584 556 1015 667 667 722 722 667 611 778 722 278 500 "
-           "667 556 833 722 778 667 778 722 667 611 722 667 944 667 667 611 278 278 278 469 556 333 556 556 "
-           "500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 556 500 722 500 500 500 "
-           "334 260 334 584] >>");
+  f.object(
+      3,
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
+      "/LastChar 126 /Widths [278 278 355 556 556 889 667 191 333 333 389 584 278 333 278 278 556 556 556 "
+      "556 556 556 556 556 556 556 278 278 584 584 584 556 1015 667 667 722 722 667 611 778 722 278 500 "
+      "667 556 833 722 778 667 778 722 667 611 722 667 944 667 667 611 278 278 278 469 556 333 556 556 "
+      "500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 556 500 722 500 500 500 "
+      "334 260 334 584] >>");
   for (int i = 1; i <= pages; ++i) {
     const std::string content = "BT /F1 14 Tf 30 250 Td (Alpha beta gamma delta) Tj 0 -40 Td (Page " +
                                 std::to_string(i) + " second line) Tj ET";
