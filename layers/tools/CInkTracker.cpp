@@ -27,8 +27,10 @@ CInkTracker::~CInkTracker() {
   if (dc && host && host->m_hWnd) ::ReleaseDC(host->m_hWnd, dc);
 }
 
-void CInkTracker::DrawPolyline(HDC target) {
-  if (!target || points.size() < 2) return;
+void CInkTracker::DrawPolyline(HDC target) { DrawSegments(target, 0); }
+
+void CInkTracker::DrawSegments(HDC target, size_t from) {
+  if (!target || points.size() < 2 || from + 1 >= points.size()) return;
   HPEN pen = CShapeTracker::CreateFeedbackPen();
   if (!pen) return;
   const int oldRop = ::SetROP2(target, R2_XORPEN);
@@ -36,7 +38,9 @@ void CInkTracker::DrawPolyline(HDC target) {
   const COLORREF oldBack = ::SetBkColor(target, CShapeTracker::kFeedbackBackground);
   HGDIOBJ oldPen = ::SelectObject(target, pen);
   HGDIOBJ oldBrush = ::SelectObject(target, ::GetStockObject(NULL_BRUSH));
-  ::Polyline(target, points.data(), static_cast<int>(points.size()));
+  // Segment by segment: each step adds its own segment, so a long stroke costs the same at its
+  // end as at its start, and drawing every segment again takes the stroke off exactly.
+  for (size_t i = from; i + 1 < points.size(); ++i) ::Polyline(target, &points[i], 2);
   ::SelectObject(target, oldBrush);
   ::SelectObject(target, oldPen);
   ::SetBkColor(target, oldBack);
@@ -59,10 +63,9 @@ void CInkTracker::OnChangedRect(const CRect&) {
   if (points.size() >= kMaxStrokePoints) return;
   dc = ::GetDC(host->m_hWnd);
   if (!dc) return;
-  if (shown) DrawPolyline(dc);
   points.push_back(corner);
   last = corner;
-  DrawPolyline(dc);
+  DrawSegments(dc, points.size() - 2);
   shown = points.size() >= 2;
   ::ReleaseDC(host->m_hWnd, dc);
   dc = nullptr;

@@ -1,5 +1,5 @@
 // The pen tool's freehand stroke: the tracker collects every new mouse point after the press and
-// draws the polyline so far by XOR on the host with the creation tools' hatched pen. The stroke
+// draws each new segment by XOR on the host with the creation tools' hatched pen. The stroke
 // starts once the mouse has left a 4-pixel square around the press.
 #pragma once
 
@@ -36,5 +36,7 @@ public:
 
 private:
   void DrawPolyline(HDC target);
+  // The segments from point `from` on.
+  void DrawSegments(HDC target, size_t from);
   bool shown = false;
 };
