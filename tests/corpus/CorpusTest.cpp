@@ -206,10 +206,12 @@ std::string testName(const ::testing::TestParamInfo<CorpusEntry>& info) {
 INSTANTIATE_TEST_SUITE_P(Dev, CorpusFileTest, ::testing::ValuesIn(corpusEntries()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFileTest);
 
+// The whole manifest is counted: the sanitized builds check only a sample of it.
 TEST(CorpusTest, CorpusIsThere) {
-  if (corpusEntries().empty())
-    GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
-  EXPECT_GT(corpusEntries().size(), 100u);
+  const std::vector<CorpusEntry> all = readCorpusManifest(corpusDir());
+  if (all.empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
+  EXPECT_GT(all.size(), 100u);
+  EXPECT_FALSE(corpusEntries().empty());
 }
 
 }  // namespace
