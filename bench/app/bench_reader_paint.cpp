@@ -28,9 +28,21 @@
 
 namespace {
 
-class PaintHost : public templatehost::HostApp {
+class PaintHost : public CWinApp {
 public:
-  PaintHost() : HostApp(L"Kaviro Reader Paint Benchmark", L"KaviroBench", L"ReaderPaint") {}
+  PaintHost() : CWinApp(L"Kaviro Reader Paint Benchmark") {}
+  bool Start() {
+    templatehost::SetUpEngine();
+    SetRegistryKey(L"KaviroBench");
+    m_pszProfileName = L"ReaderPaint";
+    return templatehost::OpenMainWindow(*this);
+  }
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
 };
 
 // A repaint of the window's whole client area (no erase), in milliseconds.

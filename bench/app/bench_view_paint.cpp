@@ -49,9 +49,22 @@
 
 namespace {
 
-class PaintHost : public templatehost::HostApp {
+class PaintHost : public CWinApp {
 public:
-  PaintHost() : HostApp(L"Kaviro Paint Benchmark", L"KaviroBench", L"ViewPaint") {}
+  PaintHost() : CWinApp(L"Kaviro Paint Benchmark") {}
+  bool Start() {
+    templatehost::SetUpEngine();
+    SetRegistryKey(L"KaviroBench");
+    m_pszProfileName = L"ViewPaint";
+    return templatehost::OpenMainWindow(*this);
+  }
+  // Messages boxes would wait for a reader: their text is printed.
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
   static void Pump() { templatehost::Pump(); }
 };
 

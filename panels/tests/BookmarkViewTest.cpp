@@ -540,8 +540,8 @@ TEST(BookmarkView, TheSavedCopyKeepsTheTitlesAndColoursAndListsThemAgain) {
     // For the host's check: page, colour and the title's UTF-8, one tag a line.
     std::ofstream expected(folder + "\\expected.txt", std::ios::binary);
     const unsigned colour = p.Tag(0)->tagColor;
-    expected << "3 " << int(GetRValue(colour)) << " " << int(GetGValue(colour)) << " " << int(GetBValue(colour))
-             << " Fractions\n";
+    expected << "3 " << int(GetRValue(colour)) << " " << int(GetGValue(colour)) << " "
+             << int(GetBValue(colour)) << " Fractions\n";
     expected << "7 0 101 255 \xEB\xB6\x84\xEC\x88\x98\n";
   }
   // Opened again, the copy lists them.
