@@ -203,6 +203,13 @@ int PdfCatalog::readPageTree(PdfObject* kidRef, PdfPageAttrs* inherited, int sta
                              std::vector<char>* visited, int depth, PageEntryMemo* memo) {
   PdfObject kid;
   kidRef->fetch(xref, &kid);
+  // A kid naming a free or absent object is null, as one past the table is: it holds no page,
+  // and the pages after it keep their places.
+  if (kid.isNull() && depth > 0 && depth <= maxTreeDepth) {
+    reportError(errSyntaxError, -1, "Kid object (page {0:d}) is missing", start + 1);
+    kid.release();
+    return start;
+  }
   if (!kid.isDict() || depth > maxTreeDepth) {
     reportError(errSyntaxError, -1, "Kid object (page {0:d}) is wrong type ({1:s})", start + 1,
                 pdfObjectTypeName(kid.type));

@@ -143,6 +143,44 @@ TEST_F(DocumentTest, KidOfWrongTypeAfterSomePagesFailsTheCatalog) {
   EXPECT_EQ(doc.getErrorCode(), pdfErrBadCatalog);
 }
 
+// A kid naming an object the file lacks is null wherever its number lies: free or absent inside
+// the table's range (what an update leaves when it numbers past such a kid), an object that is
+// null, or a number past the table. It is skipped, and the pages around it keep their order.
+TEST_F(DocumentTest, KidsNamingMissingObjectsAreSkipped) {
+  struct Case {
+    const char* name;
+    const char* kids;
+    int tableSize;  // the section lists objects 0 .. tableSize - 1
+    std::vector<double> widths;
+  } cases[] = {
+      {"free inside the table", "[3 0 R 6 0 R 4 0 R 7 0 R]", 9, {100, 200}},
+      {"absent, the table's last entry", "[3 0 R 4 0 R 8 0 R]", 9, {100, 200}},
+      {"an object that is null", "[5 0 R 3 0 R 4 0 R]", 9, {100, 200}},
+      {"past the table", "[3 0 R 20 0 R 4 0 R]", 9, {100, 200}},
+      {"inside a subtree", "[9 0 R 4 0 R]", 10, {100, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfFixture f;
+    f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.object(2, std::string("<< /Type /Pages /Kids ") + c.kids + " /Count 3 >>");
+    f.object(3, "<< /Type /Page /MediaBox [0 0 100 10] >>");
+    f.object(4, "<< /Type /Page /MediaBox [0 0 200 10] >>");
+    f.object(5, "null");
+    f.object(9, "<< /Type /Pages /Kids [6 0 R 3 0 R 7 0 R] /Count 1 >>");
+    int at = f.xref(0, c.tableSize);
+    f.trailer("/Size " + std::to_string(c.tableSize) + " /Root 1 0 R");
+    f.startxref(at);
+    TempFile file(f.data);
+    PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+    ASSERT_TRUE(doc.isOk()) << doc.getErrorText();
+    EXPECT_FALSE(doc.wasReconstructed());
+    ASSERT_EQ(doc.getNumPages(), (int)c.widths.size());
+    for (int n = 1; n <= doc.getNumPages(); ++n)
+      EXPECT_EQ(doc.getCatalog()->getPage(n)->getMediaBox()[2], c.widths[n - 1]) << n;
+  }
+}
+
 TEST_F(DocumentTest, HeaderOffsets) {
   std::string body = makePdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"},

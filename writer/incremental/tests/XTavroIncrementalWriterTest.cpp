@@ -309,14 +309,13 @@ TEST(XTavroIncrementalWriter, NewObjectsTakeNoNumberAReferenceNames) {
     EXPECT_EQ(added[1]->num, c.named + 2) << u;
     EXPECT_NE(u.find("/Size " + std::to_string(c.named + 3)), std::string::npos) << u;
 
-    // The engine's table finds the named number still empty. (Its page tree is not asked: a
-    // kid naming a missing object inside the table's range fails the catalog.)
+    // The engine finds the named number still empty and the pages as they were: a kid naming
+    // it is skipped, now inside the table's range as before past it.
     std::string saved = dir.write("saved.pdf", o.source + u);
-    PdfOpenOptions tableOnly;
-    tableOnly.objectsOnly = true;
-    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), tableOnly));
-    ASSERT_TRUE(reopened->isOk());
+    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), nullptr));
+    ASSERT_TRUE(reopened->isOk()) << reopened->getErrorText();
     EXPECT_FALSE(reopened->wasReconstructed());
+    EXPECT_EQ(reopened->getNumPages(), 2);
     EXPECT_TRUE(reopened->getXRef()->fetch(c.named, 0, &v)->isNull());
     v.release();
     EXPECT_TRUE(reopened->getXRef()->fetch(c.named + 1, 0, &v)->isDict());
