@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
+#include "annotations/editor/EditorAnnotCollector.h"
 #include "annotations/editor/EditorObjects.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"
@@ -519,4 +520,10 @@ std::vector<PdfRef> CollectPageAnnots(PdfDocument* doc, int page, const char* in
     replies.swap(waiting);
   }
   return result;
+}
+
+void EditorAnnotCollector::collect(PdfDocument* doc, int pageNum, const char* kind, std::vector<PdfRef>* ids,
+                                   int* widgets) {
+  std::vector<PdfRef> found = CollectPageAnnots(doc, pageNum, kind ? kind : "ALL", nullptr, widgets);
+  ids->insert(ids->end(), found.begin(), found.end());
 }
