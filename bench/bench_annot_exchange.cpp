@@ -45,7 +45,8 @@ std::string notesPdf(int notes) {
     snprintf(box, sizeof box, "/Rect [%d %d %d %d]", 5 + 7 * (i % 70), 5 + 7 * ((i / 70) % 70),
              25 + 7 * (i % 70), 25 + 7 * ((i / 70) % 70));
     f.object(10 + 2 * i, std::string("<< /Type /Annot /Subtype /Text /P 3 0 R ") + box + " /NM (note-" +
-                             std::to_string(i) + ") /Contents (note " + std::to_string(i) + ") /C [1 1 0] >>");
+                             std::to_string(i) + ") /Contents (note " + std::to_string(i) +
+                             ") /C [1 1 0] >>");
     f.object(11 + 2 * i, std::string("<< /Type /Annot /Subtype /Text /P 3 0 R ") + box + " /NM (reply-" +
                              std::to_string(i) + ") /IRT " + std::to_string(10 + 2 * i) +
                              " 0 R /Contents (reply) >>");
@@ -59,13 +60,15 @@ std::string squaresPdf(int count) {
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   std::string annots;
   for (int i = 0; i < count; ++i) annots += std::to_string(10 + 2 * i) + " 0 R ";
-  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 560 560] /Contents 4 0 R /Annots [" + annots + "] >>");
+  f.object(
+      3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 560 560] /Contents 4 0 R /Annots [" + annots + "] >>");
   f.stream(4, "", "0 0 1 rg 10 10 100 100 re f");
   for (int i = 0; i < count; ++i) {
     const int x = 5 + 22 * (i % 25), y = 5 + 27 * (i / 25);
     char entries[200];
     snprintf(entries, sizeof entries,
-             "<< /Type /Annot /Subtype /Square /P 3 0 R /Rect [%d %d %d %d] /C [1 0 0] /F 4 /AP << /N %d 0 R >> >>",
+             "<< /Type /Annot /Subtype /Square /P 3 0 R /Rect [%d %d %d %d] /C [1 0 0] /F 4 /AP << /N %d 0 R "
+             ">> >>",
              x, y, x + 20, y + 20, 11 + 2 * i);
     f.object(10 + 2 * i, entries);
     f.stream(11 + 2 * i, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "1 0 0 RG 2 w 1 1 18 18 re S");
@@ -171,9 +174,10 @@ int main(int argc, char** argv) {
     bestRoad = std::min(bestRoad, now() - t0);
     bestExport = std::min(bestExport, exportSeconds);
   }
-  printf("FDF export and re-import of 5,000 notes with 5,000 replies on one page: %d records in %.1f ms "
-         "(export %.1f ms; target under 3000 ms)\n",
-         records, bestRoad * 1e3, bestExport * 1e3);
+  printf(
+      "FDF export and re-import of 5,000 notes with 5,000 replies on one page: %d records in %.1f ms "
+      "(export %.1f ms; target under 3000 ms)\n",
+      records, bestRoad * 1e3, bestExport * 1e3);
 
   const std::string squares = writeTemp("kv-bench-annot-exchange-flatten.pdf", squaresPdf(500));
   const std::string ours = squares + ".ours.pdf", theirs = squares + ".qpdf.pdf";
@@ -188,8 +192,9 @@ int main(int argc, char** argv) {
     qpdfOk = qpdfOk && q.ok;
     bestQpdf = std::min(bestQpdf, q.seconds);
   }
-  printf("A page of 500 annotations flattened, deleted and saved: %d in %.1f ms; qpdf "
-         "--flatten-annotations=all %.1f ms%s; ratio %.2f (target at most 1)\n",
-         flattened, bestOurs * 1e3, bestQpdf * 1e3, qpdfOk ? "" : " (failed)", bestOurs / bestQpdf);
+  printf(
+      "A page of 500 annotations flattened, deleted and saved: %d in %.1f ms; qpdf "
+      "--flatten-annotations=all %.1f ms%s; ratio %.2f (target at most 1)\n",
+      flattened, bestOurs * 1e3, bestQpdf * 1e3, qpdfOk ? "" : " (failed)", bestOurs / bestQpdf);
   return records == 10000 && flattened == 500 && bestRoad < 3.0 ? 0 : 1;
 }

@@ -107,7 +107,8 @@ void removeFromDocument(const uint8_t* data, size_t size) {
       const int count = editor.LockPage(page);
       if (count < 0) continue;
       std::vector<PdfAnnot*> some;
-      for (int i = 0; i < editor.GetAnnotCount() && i < maxAnnotsPerPage; ++i) some.push_back(editor.GetAnnot(i));
+      for (int i = 0; i < editor.GetAnnotCount() && i < maxAnnotsPerPage; ++i)
+        some.push_back(editor.GetAnnot(i));
       doc.lock();
       editor.FlattenAnnots(page, some);
       if (pick & 1) {

@@ -203,10 +203,10 @@ public:
   PdfAnnot* AddAnnotToPage(XPDObj* obj, int page, int afterObjNum);
   // Each answers the new annotation's object number, 0 when nothing was made. Channels are
   // 0..255 (a negative one: no colour); opacity 0..1.
-  int CreateTextAnnot(int r, int g, int b, const wchar_t* contents, const wchar_t* subject, double x, double y,
-                      double opacity);
-  int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const wchar_t* contents, const wchar_t* subject,
-                        double x0, double y0, double x1, double y1, double opacity);
+  int CreateTextAnnot(int r, int g, int b, const wchar_t* contents, const wchar_t* subject, double x,
+                      double y, double opacity);
+  int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const wchar_t* contents,
+                        const wchar_t* subject, double x0, double y0, double x1, double y1, double opacity);
   // encoderId names an image chain (XPDUpdater::addImage) parked with registerEncoder.
   int CreateImageStamp(int encoderId, const wchar_t* contents, const wchar_t* subject, double x0, double y0,
                        double x1, double y1, double opacity);
@@ -217,7 +217,8 @@ public:
                            const wchar_t* description, int r, int g, int b, const wchar_t* contents,
                            const wchar_t* subject, double x, double y, double opacity);
   int CreatePopup(int index, int open, double x0, double y0, double x1, double y1);
-  int CreateReply(int index, int r, int g, int b, const wchar_t* contents, const wchar_t* subject, double opacity);
+  int CreateReply(int index, int r, int g, int b, const wchar_t* contents, const wchar_t* subject,
+                  double opacity);
 
   // --- deleting, flattening, collecting (CPDFAnnotEditorDelete.cpp) ---
   // Deletes one annotation with its image (when no other annotation shows it), popup,
@@ -334,8 +335,8 @@ private:
 // subject, contents and author. Components 0..1, a negative one meaning no colour; author may
 // be null. Answers dict.
 PdfObject* NewAnnotDict(PdfObject* dict, CrossRefTable* xref, const char* subtype, int flags,
-                        const wchar_t* contents, const wchar_t* subject, ByteString* author, double x0, double y0,
-                        double x1, double y1, double r, double g, double b, double opacity);
+                        const wchar_t* contents, const wchar_t* subject, ByteString* author, double x0,
+                        double y0, double x1, double y1, double r, double g, double b, double opacity);
 
 // A deep copy of source for another document's table: arrays and dictionaries rebuilt for
 // xref, streams, references and writer-held objects null (dictionary entries whose copy is null

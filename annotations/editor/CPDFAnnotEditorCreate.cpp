@@ -56,8 +56,8 @@ void iconSize(const char* name, double* w, double* h) {
 }  // namespace
 
 PdfObject* NewAnnotDict(PdfObject* dictObj, CrossRefTable* xref, const char* subtype, int flags,
-                        const wchar_t* contents, const wchar_t* subject, ByteString* author, double x0, double y0,
-                        double x1, double y1, double r, double g, double b, double opacity) {
+                        const wchar_t* contents, const wchar_t* subject, ByteString* author, double x0,
+                        double y0, double x1, double y1, double r, double g, double b, double opacity) {
   PdfDict* dict = dictObj->getDict();
   const bool widget = !strcmp(subtype, "Widget");
   const bool screen = !strcmp(subtype, "Screen");
@@ -101,7 +101,8 @@ PdfObject* NewAnnotDict(PdfObject* dictObj, CrossRefTable* xref, const char* sub
   }
   if (given(subject) && !widget) setText(dict, screen ? "T" : "Subj", subject);
   if (given(contents) && !widget && !link) setText(dict, "Contents", contents);
-  if (author && author->length > 0 && !widget && !link && !screen) dict->set("T", v.makeString(author->copy()));
+  if (author && author->length > 0 && !widget && !link && !screen)
+    dict->set("T", v.makeString(author->copy()));
   return dictObj;
 }
 
@@ -169,15 +170,15 @@ PdfAnnot* CPDFAnnotEditor::AddAnnotToPage(XPDObj* obj, int page, int afterObjNum
 }
 
 template <class Extra>
-int CPDFAnnotEditor::createAnnot(const char* subtype, int flags, const wchar_t* contents, const wchar_t* subject,
-                                 double x0, double y0, double x1, double y1, double r, double g, double b,
-                                 double opacity, bool rotate, Extra extra) {
+int CPDFAnnotEditor::createAnnot(const char* subtype, int flags, const wchar_t* contents,
+                                 const wchar_t* subject, double x0, double y0, double x1, double y1, double r,
+                                 double g, double b, double opacity, bool rotate, Extra extra) {
   if (!usable() || !writer || currentPage <= 0) return 0;
   document->lock();
   PdfObject dict;
   dict.makeDict(document->getXRef());
-  NewAnnotDict(&dict, document->getXRef(), subtype, flags, contents, subject, nullptr, x0, y0, x1, y1, r, g, b,
-               opacity);
+  NewAnnotDict(&dict, document->getXRef(), subtype, flags, contents, subject, nullptr, x0, y0, x1, y1, r, g,
+               b, opacity);
   if (rotate) {
     int rotation = pageRotation(currentPage);
     PdfObject v;
@@ -196,12 +197,12 @@ int CPDFAnnotEditor::createAnnot(const char* subtype, int flags, const wchar_t* 
   return num;
 }
 
-int CPDFAnnotEditor::CreateTextAnnot(int r, int g, int b, const wchar_t* contents, const wchar_t* subject, double x,
-                                     double y, double opacity) {
+int CPDFAnnotEditor::CreateTextAnnot(int r, int g, int b, const wchar_t* contents, const wchar_t* subject,
+                                     double x, double y, double opacity) {
   double w, h;
   iconSize("Comment", &w, &h);
-  return createAnnot("Text", 28, contents, subject, x, y - h, x + w, y, channel(r), channel(g), channel(b), opacity,
-                     false, [](PdfDict* d) {
+  return createAnnot("Text", 28, contents, subject, x, y - h, x + w, y, channel(r), channel(g), channel(b),
+                     opacity, false, [](PdfDict* d) {
                        PdfObject v;
                        d->set("Name", v.makeName("Comment"));
                        return true;
@@ -214,8 +215,8 @@ int CPDFAnnotEditor::CreateMarkupAnnot(const char* subtype, int r, int g, int b,
   if (!subtype || !*subtype) return 0;
   const bool text = !strcmp(subtype, "Text");
   const bool rotate = !strcmp(subtype, "FreeText") || !strcmp(subtype, "Redact");
-  return createAnnot(subtype, text ? 28 : 4, contents, subject, x0, y0, x1, y1, channel(r), channel(g), channel(b),
-                     opacity, rotate, [](PdfDict*) { return true; });
+  return createAnnot(subtype, text ? 28 : 4, contents, subject, x0, y0, x1, y1, channel(r), channel(g),
+                     channel(b), opacity, rotate, [](PdfDict*) { return true; });
 }
 
 XPDObj* CPDFAnnotEditor::takeParkedStream(int encoderId) {
@@ -232,16 +233,16 @@ XPDObj* CPDFAnnotEditor::takeParkedStream(int encoderId) {
 
 // The stamps and attachments are placed with AddAnnotToPage directly: their extra objects
 // are made first, and the appearance is built from them.
-int CPDFAnnotEditor::CreateImageStamp(int encoderId, const wchar_t* contents, const wchar_t* subject, double x0,
-                                      double y0, double x1, double y1, double opacity) {
+int CPDFAnnotEditor::CreateImageStamp(int encoderId, const wchar_t* contents, const wchar_t* subject,
+                                      double x0, double y0, double x1, double y1, double opacity) {
   if (!usable() || !writer || !updater || currentPage <= 0) return 0;
   document->lock();
   int num = 0;
   if (XPDObj* image = takeParkedStream(encoderId)) {
     PdfObject dict, v;
     dict.makeDict(document->getXRef());
-    NewAnnotDict(&dict, document->getXRef(), "Stamp", 4, contents, subject, nullptr, x0, y0, x1, y1, -1, -1, -1,
-                 opacity);
+    NewAnnotDict(&dict, document->getXRef(), "Stamp", 4, contents, subject, nullptr, x0, y0, x1, y1, -1, -1,
+                 -1, opacity);
     dict.getDict()->set("Name", v.makeName("Tavro_Image_Stamp"));
     dict.getDict()->set("TAVRO_IMAGE", v.makeXPDObj(image));
     XPDObj* obj = writer->newObject();
@@ -255,8 +256,8 @@ int CPDFAnnotEditor::CreateImageStamp(int encoderId, const wchar_t* contents, co
   return num;
 }
 
-int CPDFAnnotEditor::CreateFormStamp(int formObjNum, const wchar_t* contents, const wchar_t* subject, double x0,
-                                     double y0, double x1, double y1, double opacity) {
+int CPDFAnnotEditor::CreateFormStamp(int formObjNum, const wchar_t* contents, const wchar_t* subject,
+                                     double x0, double y0, double x1, double y1, double opacity) {
   if (!usable() || !writer || !updater || currentPage <= 0 || formObjNum <= 0) return 0;
   document->lock();
   CrossRefTable* xref = document->getXRef();
@@ -282,8 +283,9 @@ int CPDFAnnotEditor::CreateFormStamp(int formObjNum, const wchar_t* contents, co
 }
 
 int CPDFAnnotEditor::CreateFileAttachment(int encoderId, const char* fileName, const wchar_t* unicodeFileName,
-                                          const wchar_t* description, int r, int g, int b, const wchar_t* contents,
-                                          const wchar_t* subject, double x, double y, double opacity) {
+                                          const wchar_t* description, int r, int g, int b,
+                                          const wchar_t* contents, const wchar_t* subject, double x, double y,
+                                          double opacity) {
   if (!usable() || !writer || !updater || currentPage <= 0) return 0;
   document->lock();
   int num = 0;
@@ -294,8 +296,8 @@ int CPDFAnnotEditor::CreateFileAttachment(int encoderId, const char* fileName, c
                                description ? description : L"", file);
     PdfObject dict, v;
     dict.makeDict(document->getXRef());
-    NewAnnotDict(&dict, document->getXRef(), "FileAttachment", 28, contents, subject, nullptr, x, y - h, x + w, y,
-                 channel(r), channel(g), channel(b), opacity);
+    NewAnnotDict(&dict, document->getXRef(), "FileAttachment", 28, contents, subject, nullptr, x, y - h,
+                 x + w, y, channel(r), channel(g), channel(b), opacity);
     dict.getDict()->set("Name", v.makeName("Paperclip"));
     if (spec) dict.getDict()->set("FS", v.makeXPDObj(spec));
     XPDObj* obj = writer->newObject();
@@ -320,8 +322,8 @@ int CPDFAnnotEditor::CreatePopup(int index, int open, double x0, double y0, doub
   if (parentObj && parentObj->value && parentObj->value->isDict()) {
     PdfObject dict, v;
     dict.makeDict(document->getXRef());
-    NewAnnotDict(&dict, document->getXRef(), "Popup", 28, nullptr, nullptr, nullptr, x0, y0, x1, y1, -1, -1, -1,
-                 1);
+    NewAnnotDict(&dict, document->getXRef(), "Popup", 28, nullptr, nullptr, nullptr, x0, y0, x1, y1, -1, -1,
+                 -1, 1);
     dict.getDict()->set("Open", v.makeBool(open != 0));
     dict.getDict()->set("Parent", v.makeXPDObj(parentObj));
     XPDObj* obj = AddNewAnnot(&dict, currentPage, -1);
@@ -337,8 +339,8 @@ int CPDFAnnotEditor::CreatePopup(int index, int open, double x0, double y0, doub
   return num;
 }
 
-int CPDFAnnotEditor::CreateReply(int index, int r, int g, int b, const wchar_t* contents, const wchar_t* subject,
-                                 double opacity) {
+int CPDFAnnotEditor::CreateReply(int index, int r, int g, int b, const wchar_t* contents,
+                                 const wchar_t* subject, double opacity) {
   PdfAnnot* parent = annotAt(index);
   if (!parent || parent->ref.num == 0) return 0;
   double w, h;
@@ -352,8 +354,8 @@ int CPDFAnnotEditor::CreateReply(int index, int r, int g, int b, const wchar_t* 
   } else {
     target.makeRef(parent->ref.num, parent->ref.gen);
   }
-  return createAnnot("Text", 28, contents, subject, px1 - w, py1 - h, px1, py1, channel(r), channel(g), channel(b),
-                     opacity, false, [&](PdfDict* d) {
+  return createAnnot("Text", 28, contents, subject, px1 - w, py1 - h, px1, py1, channel(r), channel(g),
+                     channel(b), opacity, false, [&](PdfDict* d) {
                        PdfObject v;
                        d->set("Name", v.makeName("Comment"));
                        d->set("IRT", &target);

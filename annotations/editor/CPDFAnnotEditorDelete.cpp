@@ -162,7 +162,8 @@ int CPDFAnnotEditor::DeleteAnnotObject(PdfAnnot* annot) {
     fetchAnnotDict(annot, &dict);
     if (dict.isDict()) dict.getDict()->lookupRaw("TAVRO_IMAGE", &image);
     // A picture that another annotation shows stays.
-    if (isObjectLink(image) && !imageUsedElsewhere(annot, linkedObjNum(image))) removed += removeLinked(image);
+    if (isObjectLink(image) && !imageUsedElsewhere(annot, linkedObjNum(image)))
+      removed += removeLinked(image);
   }
   RecordAnnotChange(annot, false);
   XPDObj* annots = GetPageAnnotsDict(page);
@@ -182,7 +183,8 @@ int CPDFAnnotEditor::RemoveAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num
   return removeAnnotRefs(list, annots, num, gen, &state);
 }
 
-int CPDFAnnotEditor::removeAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num, int gen, DeleteState* state) {
+int CPDFAnnotEditor::removeAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num, int gen,
+                                     DeleteState* state) {
   // A popup chain that leads back, or a reply to itself, ends at what is already going.
   if (num == 0 || !state->leaving.insert(num).second) return 0;
   CrossRefTable* xref = document->getXRef();
@@ -190,7 +192,8 @@ int CPDFAnnotEditor::removeAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num
   int removed = 0;
   ScopedObject dict, popup, ap, normal;
   if (gen < 0) {
-    if (XPDObj* held = writer->findObject(num, gen, nullptr, false); held && held->value) held->value->copyTo(&dict);
+    if (XPDObj* held = writer->findObject(num, gen, nullptr, false); held && held->value)
+      held->value->copyTo(&dict);
   } else {
     xref->fetch(num, gen, &dict);
   }
@@ -439,7 +442,8 @@ int CPDFAnnotEditor::FlattenAnnots(int page, const std::vector<PdfAnnot*>& reque
         tx = a->xMin - xa * sx;
         ty = a->yMin - ya * sy;
       }
-      content->appendFormat("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm ", sx, 0.0, 0.0, sy, tx, ty);
+      content->appendFormat("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm ", sx, 0.0, 0.0, sy, tx,
+                            ty);
     }
     content->append("/")->append(name)->append(" Do Q\n");
     delete name;

@@ -427,7 +427,8 @@ int CPDFAnnotEditor::ImportFdfAnnot(FdfAnnot* record, int position) {
     (void)savedList;
     currentPage = savedPage;
     currentList = nullptr;
-    PdfPage* p = savedPage >= 1 && savedPage <= catalog->getNumPages() ? catalog->getPage(savedPage) : nullptr;
+    PdfPage* p =
+        savedPage >= 1 && savedPage <= catalog->getNumPages() ? catalog->getPage(savedPage) : nullptr;
     if (p) currentList = p->getAnnotList(true);
   }
   document->unlock();

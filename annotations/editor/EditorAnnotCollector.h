@@ -6,5 +6,6 @@
 
 class EditorAnnotCollector : public PageAnnotCollector {
 public:
-  void collect(PdfDocument* doc, int pageNum, const char* kind, std::vector<PdfRef>* ids, int* widgets) override;
+  void collect(PdfDocument* doc, int pageNum, const char* kind, std::vector<PdfRef>* ids,
+               int* widgets) override;
 };

@@ -108,10 +108,11 @@ int XfdfEditorAdapter::CreateTextAnnot(int r, int g, int b, const std::wstring& 
   return editor->CreateTextAnnot(r, g, b, contents.c_str(), subject.c_str(), x, y, opacity);
 }
 
-int XfdfEditorAdapter::CreateMarkupAnnot(const char* subtype, int r, int g, int b, const std::wstring& contents,
-                                         const std::wstring& subject, double x1, double y1, double x2, double y2,
-                                         double opacity) {
-  return editor->CreateMarkupAnnot(subtype, r, g, b, contents.c_str(), subject.c_str(), x1, y1, x2, y2, opacity);
+int XfdfEditorAdapter::CreateMarkupAnnot(const char* subtype, int r, int g, int b,
+                                         const std::wstring& contents, const std::wstring& subject, double x1,
+                                         double y1, double x2, double y2, double opacity) {
+  return editor->CreateMarkupAnnot(subtype, r, g, b, contents.c_str(), subject.c_str(), x1, y1, x2, y2,
+                                   opacity);
 }
 
 int XfdfEditorAdapter::SetPoints(int index, const double* points, int count, int replace) {

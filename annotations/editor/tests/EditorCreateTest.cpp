@@ -96,7 +96,9 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
   auto absent = [](const JsonValue& a, const char* key) { EXPECT_EQ(a.find(key), nullptr) << key; };
   const std::vector<Created> cases = {
       {"a point rectangle grows by one",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("Highlight", 255, 255, 0, nullptr, nullptr, 10, 10, 10, 10, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("Highlight", 255, 255, 0, nullptr, nullptr, 10, 10, 10, 10, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects&) {
          EXPECT_EQ(numbersOf(a.find("/Rect")), (std::vector<double>{10, 10, 11, 11}));
          EXPECT_EQ(numbersOf(a.find("/C")), (std::vector<double>{1, 1, 0}));
@@ -104,14 +106,18 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
          absent(a, "/CA");
        }},
       {"an all-zero rectangle stays",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("Underline", -1, -1, -1, nullptr, nullptr, 0, 0, 0, 0, 0.5); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("Underline", -1, -1, -1, nullptr, nullptr, 0, 0, 0, 0, 0.5);
+       },
        [&](const JsonValue& a, const QpdfObjects&) {
          EXPECT_EQ(numbersOf(a.find("/Rect")), (std::vector<double>{0, 0, 0, 0}));
          absent(a, "/C");
          EXPECT_EQ(numbersOf(a.find("/CA")), (std::vector<double>{0.5}));
        }},
       {"free text: colour in /DA, none as /C",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("FreeText", 0, 0, 255, L"typed", nullptr, 20, 20, 120, 60, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("FreeText", 0, 0, 255, L"typed", nullptr, 20, 20, 120, 60, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects&) {
          EXPECT_EQ(textOf(a.find("/DA")), "0.000 0.000 1.000 rg /Helv 12 Tf");
          absent(a, "/C");
@@ -119,10 +125,14 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
          EXPECT_EQ(textOf(a.find("/Contents")), "typed");
        }},
       {"free text without a colour is black",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("FreeText", -1, -1, -1, nullptr, nullptr, 20, 70, 120, 110, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("FreeText", -1, -1, -1, nullptr, nullptr, 20, 70, 120, 110, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects&) { EXPECT_EQ(textOf(a.find("/DA")), "0 g /Helv 12 Tf"); }},
       {"a screen's subject is /T, a square's /Subj",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("Screen", 0, 255, 0, nullptr, L"movie", 150, 20, 200, 60, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("Screen", 0, 255, 0, nullptr, L"movie", 150, 20, 200, 60, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects&) {
          EXPECT_EQ(textOf(a.find("/T")), "movie");
          absent(a, "/Subj");
@@ -131,7 +141,9 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
          absent(a, "/C");
        }},
       {"square",
-       [](EditorSession& s) { return s.editor.CreateMarkupAnnot("Square", 255, 0, 0, nullptr, L"box", 150, 70, 200, 110, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateMarkupAnnot("Square", 255, 0, 0, nullptr, L"box", 150, 70, 200, 110, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects&) {
          EXPECT_EQ(textOf(a.find("/Subj")), "box");
          absent(a, "/T");
@@ -152,8 +164,7 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
          EXPECT_EQ(a.find("/IRT") ? a.find("/IRT")->text : "", "10 0 R");
          EXPECT_EQ(numbersOf(a.find("/Rect")), (std::vector<double>{140 - noteW, 240 - noteH, 140, 240}));
        }},
-      {"popup of the square",
-       [](EditorSession& s) { return s.editor.CreatePopup(0, 1, 150, 150, 250, 200); },
+      {"popup of the square", [](EditorSession& s) { return s.editor.CreatePopup(0, 1, 150, 150, 250, 200); },
        [&](const JsonValue& a, const QpdfObjects& q) {
          EXPECT_EQ(a.find("/Parent") ? a.find("/Parent")->text : "", "10 0 R");
          EXPECT_EQ(textOf(a.find("/Open")), "true");
@@ -165,7 +176,9 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
          EXPECT_EQ(q.get(parent->find("/Popup")->text), &a);
        }},
       {"image stamp",
-       [](EditorSession& s) { return s.editor.CreateImageStamp(parkImage(s), nullptr, nullptr, 20, 150, 60, 190, 1); },
+       [](EditorSession& s) {
+         return s.editor.CreateImageStamp(parkImage(s), nullptr, nullptr, 20, 150, 60, 190, 1);
+       },
        [&](const JsonValue& a, const QpdfObjects& q) {
          EXPECT_EQ(textOf(a.find("/Name")), "/Tavro_Image_Stamp");
          const JsonValue* image = a.find("/TAVRO_IMAGE");
@@ -184,8 +197,8 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
        }},
       {"file attachment",
        [](EditorSession& s) {
-         return s.editor.CreateFileAttachment(parkFile(s), "data.bin", L"data.bin", L"some data", 0, 0, 255, nullptr,
-                                              nullptr, 250, 250, 1);
+         return s.editor.CreateFileAttachment(parkFile(s), "data.bin", L"data.bin", L"some data", 0, 0, 255,
+                                              nullptr, nullptr, 250, 250, 1);
        },
        [&](const JsonValue& a, const QpdfObjects& q) {
          EXPECT_EQ(textOf(a.find("/Name")), "/Paperclip");

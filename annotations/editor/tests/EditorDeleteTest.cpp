@@ -56,7 +56,8 @@ std::vector<PdfAnnot*> annotsByNumber(CPDFAnnotEditor& e, std::initializer_list<
   return out;
 }
 
-const char* const appearance = "stream:/Type /XObject /Subtype /Form /BBox [0 0 20 20]|0 0 1 rg 0 0 20 20 re f";
+const char* const appearance =
+    "stream:/Type /XObject /Subtype /Form /BBox [0 0 20 20]|0 0 1 rg 0 0 20 20 re f";
 
 }  // namespace
 
@@ -78,8 +79,9 @@ TEST(EditorDelete, AnAnnotationGoesWithItsDependantsButNotWhatOthersShow) {
   };
   spec.extra[30] = appearance;
   spec.extra[31] = appearance;
-  spec.extra[32] = "stream:/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                   "/BitsPerComponent 8|\x80";
+  spec.extra[32] =
+      "stream:/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8|\x80";
   const std::string source = dir.write("delete.pdf", annotDocument(spec));
   const std::string saved = dir.path("delete-saved.pdf");
   {
@@ -102,8 +104,7 @@ TEST(EditorDelete, AnAnnotationGoesWithItsDependantsButNotWhatOthersShow) {
   QpdfObjects q;
   ASSERT_TRUE(loadQpdfObjects(saved, &q));
   const std::set<int> nums = objectNumbers(q);
-  for (int gone : {10, 11, 12, 13, 14, 17, 18, 31, 32})
-    EXPECT_FALSE(nums.count(gone)) << gone;
+  for (int gone : {10, 11, 12, 13, 14, 17, 18, 31, 32}) EXPECT_FALSE(nums.count(gone)) << gone;
   for (int kept : {15, 16, 30}) EXPECT_TRUE(nums.count(kept)) << kept;
   EXPECT_EQ(annotsOf(q, "3 0 R"), (std::vector<std::string>{"15 0 R", "16 0 R"}));
 }
@@ -114,10 +115,10 @@ TEST(EditorDelete, LoopsEndAndTheLastAnnotationTakesAnnotsAlong) {
   TestTempDir dir;
   AnnotDocSpec spec;
   spec.annots = {
-      "/Subtype /Text /Rect [10 10 30 30] /Popup 11 0 R",             // 10
+      "/Subtype /Text /Rect [10 10 30 30] /Popup 11 0 R",                   // 10
       "/Subtype /Popup /Rect [40 10 140 60] /Parent 10 0 R /Popup 10 0 R",  // 11
-      "/Subtype /Text /Rect [10 40 30 60] /IRT 12 0 R",               // 12: answers itself
-      "/Subtype /Text /Rect [10 70 30 90] /IRT 14 0 R",               // 13 and 14 answer each other
+      "/Subtype /Text /Rect [10 40 30 60] /IRT 12 0 R",                     // 12: answers itself
+      "/Subtype /Text /Rect [10 70 30 90] /IRT 14 0 R",                     // 13 and 14 answer each other
       "/Subtype /Text /Rect [10 100 30 120] /IRT 13 0 R /Popup 13 0 R",
   };
   spec.pages = 2;
@@ -153,11 +154,12 @@ TEST(EditorDelete, LoopsEndAndTheLastAnnotationTakesAnnotsAlong) {
 TEST(EditorFlatten, NamesAndMatrices) {
   struct Case {
     const char* name;
-    const char* xobjects;   // the page's /XObject entries
+    const char* xobjects;     // the page's /XObject entries
     const char* formEntries;  // the appearance's dictionary
     const char* expected;
   } cases[] = {
-      {"free name", "", "/BBox [0 0 100 50]", "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12 Do Q\n"},
+      {"free name", "", "/BBox [0 0 100 50]",
+       "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12 Do Q\n"},
       {"F12 taken", "/F12 30 0 R", "/BBox [0 0 100 50]",
        "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12_0 Do Q\n"},
       {"F12 and F12_0 taken", "/F12 30 0 R /F12_0 30 0 R", "/BBox [0 0 100 50]",
@@ -175,7 +177,8 @@ TEST(EditorFlatten, NamesAndMatrices) {
                    "/Subtype /Square /Rect [100 100 200 150] /AP << /N 31 0 R >>"};
     spec.page1Entries = std::string("/Contents 33 0 R /Resources << /XObject << ") + c.xobjects + " >> >>";
     spec.extra[30] = appearance;
-    spec.extra[31] = std::string("stream:/Type /XObject /Subtype /Form ") + c.formEntries + "|1 0 0 rg 0 0 100 50 re f";
+    spec.extra[31] =
+        std::string("stream:/Type /XObject /Subtype /Form ") + c.formEntries + "|1 0 0 rg 0 0 100 50 re f";
     spec.extra[33] = "stream:|0 g 0 0 5 5 re f";
     const std::string source = dir.write("flatten.pdf", annotDocument(spec));
     const std::string saved = dir.path("flatten-saved.pdf");
@@ -210,7 +213,8 @@ TEST(EditorFlatten, NamesAndMatrices) {
 // A page whose resources are inherited, with annotations that have no appearance yet:
 // flattened and then without its annotations it draws as it did with them.
 TEST(EditorFlatten, AFlattenedPageDrawsLikeThePageWithItsAnnotations) {
-  if (!kvtool[0] || !haveTool("mutool") || !haveTool("qpdf")) GTEST_SKIP() << "kvtool, mutool or qpdf is missing";
+  if (!kvtool[0] || !haveTool("mutool") || !haveTool("qpdf"))
+    GTEST_SKIP() << "kvtool, mutool or qpdf is missing";
   TestTempDir dir;
   AnnotDocSpec spec;
   spec.annots = {
@@ -225,7 +229,8 @@ TEST(EditorFlatten, AFlattenedPageDrawsLikeThePageWithItsAnnotations) {
   // The page inherits its fonts from the page tree.
   const std::string pages = "/Type /Pages ";
   text.replace(text.find(pages), pages.size(),
-               "/Type /Pages /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> ");
+               "/Type /Pages /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+               ">> >> >> ");
   const std::string source = dir.write("inherit.pdf", text);
   // qpdf puts the file right again after the edit of the fixture's text.
   const std::string fixed = dir.path("inherit-fixed.pdf");
@@ -256,8 +261,8 @@ TEST(EditorFlatten, AFlattenedPageDrawsLikeThePageWithItsAnnotations) {
   EXPECT_EQ(q.get("3 0 R")->find("/Annots"), nullptr);
   const std::string before = dir.path("before.png"), after = dir.path("after.png");
   for (const auto& [pdf, png] : {std::make_pair(withAppearances, before), std::make_pair(flattened, after)})
-    ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(png) + " " + shellQuote(pdf) + " 1 2>&1",
-                               &report),
+    ASSERT_EQ(runCommandStatus(
+                  "mutool draw -q -r 72 -o " + shellQuote(png) + " " + shellQuote(pdf) + " 1 2>&1", &report),
               0)
         << report;
   std::string out;
@@ -273,14 +278,14 @@ TEST(EditorCollect, RepliesFollowTheirTargetsAndWidgetsAreCounted) {
   TestTempDir dir;
   AnnotDocSpec spec;
   spec.annots = {
-      "/Subtype /Text /Rect [10 10 30 30] /IRT 13 0 R",     // 10: a reply to a reply
-      "/Subtype /Text /Rect [10 40 30 60] /IRT 12 0 R",     // 11: a reply to the square
-      "/Subtype /Square /Rect [40 40 60 60]",               // 12
-      "/Subtype /Text /Rect [10 70 30 90] /IRT 12 0 R",     // 13
-      "/Subtype /Widget /FT /Tx /Rect [100 10 200 30]",     // 14
-      "/Subtype /Popup /Rect [100 100 200 200]",            // 15
-      "/Subtype /Text /Rect [10 100 30 120] /IRT 99 0 R",   // 16: its target is elsewhere
-      "/Subtype /Redact /Rect [200 200 220 220]",           // 17
+      "/Subtype /Text /Rect [10 10 30 30] /IRT 13 0 R",    // 10: a reply to a reply
+      "/Subtype /Text /Rect [10 40 30 60] /IRT 12 0 R",    // 11: a reply to the square
+      "/Subtype /Square /Rect [40 40 60 60]",              // 12
+      "/Subtype /Text /Rect [10 70 30 90] /IRT 12 0 R",    // 13
+      "/Subtype /Widget /FT /Tx /Rect [100 10 200 30]",    // 14
+      "/Subtype /Popup /Rect [100 100 200 200]",           // 15
+      "/Subtype /Text /Rect [10 100 30 120] /IRT 99 0 R",  // 16: its target is elsewhere
+      "/Subtype /Redact /Rect [200 200 220 220]",          // 17
   };
   const std::string source = dir.write("collect.pdf", annotDocument(spec));
   EditorSession s(source);
@@ -294,7 +299,7 @@ TEST(EditorCollect, RepliesFollowTheirTargetsAndWidgetsAreCounted) {
             (std::vector<int>{12, 14, 15, 17, 11, 13, 10}));
   EXPECT_EQ(widgets, 1);
   widgets = 0;
-    // Without an exclude list, whatever is not a popup or redaction comes along.
+  // Without an exclude list, whatever is not a popup or redaction comes along.
   EXPECT_EQ(nums(CollectPageAnnots(s.doc, 1, "Square Text ", nullptr, &widgets)),
             (std::vector<int>{12, 14, 11, 13, 10}));
   EXPECT_EQ(nums(CollectPageAnnots(s.doc, 1, "", "Widget ", nullptr)), (std::vector<int>{12, 11, 13, 10}));

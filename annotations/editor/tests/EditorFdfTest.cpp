@@ -92,13 +92,13 @@ TEST(EditorFdf, ExportTiesPopupsAndRepliesAndAFreshCopyTakesThemIn) {
   AnnotDocSpec spec;
   spec.annots = {
       "/Subtype /Text /Rect [10 10 30 30] /NM (note) /Popup 11 0 R /AP << /N 30 0 R >> /Contents (hi)",  // 10
-      "/Subtype /Popup /Rect [40 10 140 60] /Parent 10 0 R /Open true",                                 // 11
-      "/Subtype /Text /Rect [10 40 30 60] /IRT 10 0 R /NM (r1) /Contents (first)",                      // 12
-      "/Subtype /Text /Rect [10 70 30 90] /IRT 12 0 R /NM (r2) /Contents (second)",                     // 13
-      "/Subtype /Text /Rect [50 100 70 120] /NM /named",                                                // 14
-      "/Subtype /Text /Rect [50 130 70 150] /IRT 14 0 R /NM (lost)",                                    // 15
-      "/Subtype /Square /Rect [100 100 150 150] /C [1 0 0] /NM (sq)",                                   // 16
-      "/Subtype /Link /Rect [200 200 220 220]",                                                         // 17
+      "/Subtype /Popup /Rect [40 10 140 60] /Parent 10 0 R /Open true",                                  // 11
+      "/Subtype /Text /Rect [10 40 30 60] /IRT 10 0 R /NM (r1) /Contents (first)",                       // 12
+      "/Subtype /Text /Rect [10 70 30 90] /IRT 12 0 R /NM (r2) /Contents (second)",                      // 13
+      "/Subtype /Text /Rect [50 100 70 120] /NM /named",                                                 // 14
+      "/Subtype /Text /Rect [50 130 70 150] /IRT 14 0 R /NM (lost)",                                     // 15
+      "/Subtype /Square /Rect [100 100 150 150] /C [1 0 0] /NM (sq)",                                    // 16
+      "/Subtype /Link /Rect [200 200 220 220]",                                                          // 17
   };
   spec.extra[30] = "stream:/Type /XObject /Subtype /Form /BBox [0 0 20 20]|0 0 1 rg 0 0 20 20 re f";
   const std::string source = dir.write("export.pdf", annotDocument(spec));
@@ -159,25 +159,34 @@ TEST(EditorFdf, ImportCreatesOnceThenUpdatesByName) {
   AnnotDocSpec spec;
   spec.annots = {
       "/Subtype /Square /Rect [100 100 150 150] /NM (sq) /Popup 11 0 R /Contents (kept) /C [0 0 1]",  // 10
-      "/Subtype /Popup /Rect [160 100 260 150] /Parent 10 0 R",                                         // 11
+      "/Subtype /Popup /Rect [160 100 260 150] /Parent 10 0 R",                                       // 11
   };
   spec.pages = 2;
   const std::string source = dir.write("import.pdf", annotDocument(spec));
-  const std::string fdfPath = dir.write(
-      "import.fdf",
-      fdfFile(
-          {
-              "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /NM (a) /Page 0 /Popup 3 0 R /Contents (note a) >>",  // 2
-              "<< /Type /Annot /Subtype /Popup /Rect [40 10 140 60] /Page 0 /Parent 2 0 R /Open true >>",             // 3
-              "<< /Type /Annot /Subtype /Text /Rect [10 40 30 60] /NM (ra) /IRT (a) /Page 0 /Contents (reply) >>",    // 4
-              "<< /Type /Annot /Subtype /Text /Rect [10 70 30 90] /NM (rz) /IRT (zz) /Page 0 >>",                      // 5
-              "<< /Type /Annot /Subtype /Square /Rect [10 10 20 20] /NM (far) /Page 7 >>",                             // 6
-              "<< /Type /Annot /Subtype /Square /Rect [100 100 150 150] /NM (sq) /Page 0 /C [1 0 0] >>",               // 7
-              "<< /Type /Annot /Subtype /Popup /Rect [0 200 100 260] /Page 0 /Parent 7 0 R >>",                        // 8
-              "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /NM (other) /Page 1 >>",                             // 9
-              "<< /Type /Annot /Subtype /Text /Rect [10 40 30 60] /NM (ra2) /IRT (other) /Page 0 >>",                  // 10
-          },
-          "2 0 R 3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R << /Subtype /Text /Rect [0 0 1 1] /Page 0 >>"));
+  const std::string fdfPath = dir.write("import.fdf",
+                                        fdfFile(
+                                            {
+                                                "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /NM (a) "
+                                                "/Page 0 /Popup 3 0 R /Contents (note a) >>",  // 2
+                                                "<< /Type /Annot /Subtype /Popup /Rect [40 10 140 60] /Page "
+                                                "0 /Parent 2 0 R /Open true >>",  // 3
+                                                "<< /Type /Annot /Subtype /Text /Rect [10 40 30 60] /NM (ra) "
+                                                "/IRT (a) /Page 0 /Contents (reply) >>",  // 4
+                                                "<< /Type /Annot /Subtype /Text /Rect [10 70 30 90] /NM (rz) "
+                                                "/IRT (zz) /Page 0 >>",  // 5
+                                                "<< /Type /Annot /Subtype /Square /Rect [10 10 20 20] /NM "
+                                                "(far) /Page 7 >>",  // 6
+                                                "<< /Type /Annot /Subtype /Square /Rect [100 100 150 150] "
+                                                "/NM (sq) /Page 0 /C [1 0 0] >>",  // 7
+                                                "<< /Type /Annot /Subtype /Popup /Rect [0 200 100 260] /Page "
+                                                "0 /Parent 7 0 R >>",  // 8
+                                                "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /NM "
+                                                "(other) /Page 1 >>",  // 9
+                                                "<< /Type /Annot /Subtype /Text /Rect [10 40 30 60] /NM "
+                                                "(ra2) /IRT (other) /Page 0 >>",  // 10
+                                            },
+                                            "2 0 R 3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R << "
+                                            "/Subtype /Text /Rect [0 0 1 1] /Page 0 >>"));
   std::unique_ptr<FdfDocument> fdf = openFdf(fdfPath);
   ASSERT_TRUE(fdf->isOk());
   const std::string once = dir.path("once.pdf"), twice = dir.path("twice.pdf");
