@@ -179,6 +179,9 @@ public:
   int SetAnnotIcon(int index, const char* key, const char* icon);
   // Without appearance rebuild or change record.
   int SetAnnotName(int index, const char* name);
+  // The same with the name as a PDF text string (null or empty removes /NM), so that names
+  // compare as text whatever the code page.
+  int SetAnnotNameW(int index, const wchar_t* name);
   // Takes value; null or empty removes the key.
   int SetAnnotString(int index, const char* key, ByteString* value);
   int SetAnnotStringW(int index, const char* key, const wchar_t* text);
