@@ -3,6 +3,7 @@
 // replies of a talk.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,3 +245,114 @@ TEST(AnnotPdfWriting, TalkRepliesAreMadeOnceAndRecursively) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(deeper, 1);
 }
+
+#ifdef KAVIRO_KVTOOL
+#include "tests/support/RunCommand.h"
+#include "writer/encoders/CEncoder.h"
+#include "writer/update/EmbeddedFiles.h"
+
+// Each of the thirteen kinds made and saved incrementally: the peer finds the file sound, the
+// source is a byte prefix, mutool draws the page as our raster device does and Ghostscript
+// reads it without a message.
+TEST(AnnotPdfWritingPeer, EveryKindDrawsAsMutoolDrawsIt) {
+  const std::string kvtool = KAVIRO_KVTOOL;
+  if (!haveTool("mutool") || !haveTool("gs") || !haveTool("qpdf") || runCommandStatus("test -x " + kvtool) != 0)
+    GTEST_SKIP() << "kvtool, mutool, gs or qpdf is missing";
+  TestTempDir dir;
+  const std::string source = blankDocument(dir, "kinds-peer.pdf"), saved = dir.path("kinds-peer-saved.pdf");
+  {
+    EditorSession s(source);
+    std::vector<std::unique_ptr<BoxCore>> made;
+    auto make = [&](int type, double x0, double y0, double x1, double y1, AnnotPdfShape shape, int encoder = 0) {
+      made.push_back(std::make_unique<BoxCore>());
+      BoxCore& a = *made.back();
+      common(a, type, x0, y0, x1, y1);
+      a.width = 2;
+      a.color = 0x2020C0;
+      a.fillColor = 0x80E0E0;
+      a.talkId.clear();
+      if (!shape.hasInnerRect) {
+        shape.hasInnerRect = true;
+        const double inner[4] = {x0, y0, x1, y1};
+        memcpy(shape.innerRect, inner, sizeof inner);
+      }
+      EXPECT_GT(CreatePdfAnnot(&s.editor, &a, &shape, encoder, 0), 0) << type;
+    };
+    AnnotPdfShape quads;
+    quads.quads = {AnnotQuadRecord{20, 260, 0, 14, 80, 0}};
+    make(kAnnotTypeHighlight, 20, 260, 100, 274, quads);
+    quads.quads = {AnnotQuadRecord{120, 260, 0, 14, 80, 0}};
+    make(kAnnotTypeUnderline, 120, 260, 200, 274, quads);
+    quads.quads = {AnnotQuadRecord{210, 260, 0, 14, 70, 0}};
+    make(kAnnotTypeStrikeOut, 210, 260, 280, 274, quads);
+    AnnotPdfShape note;
+    note.anchorX = 20;
+    note.anchorY = 240;
+    make(kAnnotTypeStickyNote, 20, 220, 40, 240, note);
+    AnnotPdfShape line;
+    line.paths = {{60, 200, 140, 240}};
+    make(kAnnotTypeLine, 60, 200, 140, 240, line);
+    AnnotPdfShape poly;
+    poly.paths = {{160, 200, 200, 240, 240, 205, 270, 235}};
+    make(kAnnotTypePolyline, 160, 200, 270, 240, poly);
+    make(kAnnotTypeRectangle, 20, 140, 90, 190, AnnotPdfShape());
+    make(kAnnotTypeEllipse, 110, 140, 180, 190, AnnotPdfShape());
+    AnnotPdfShape ink;
+    ink.paths = {{200, 140, 220, 190, 240, 150}, {250, 140, 270, 185}};
+    make(kAnnotTypeInk, 200, 140, 270, 190, ink);
+    AnnotPdfShape typed;
+    typed.textColor = 0x000080;
+    typed.fontSize = 12;
+    make(kAnnotTypeFreeText, 20, 90, 150, 125, typed);
+    AnnotPdfShape redaction;
+    redaction.overlayText = L"X";
+    redaction.overlayTextColor = 0x0000FF;
+    redaction.overlayFontSize = 10;
+    make(kAnnotTypeRedact, 170, 90, 270, 125, redaction);
+    // The stamp's picture and the attachment's file, parked as the tools park them.
+    CEncoder* image = s.updater->addImage(2, 2, 24, 0, nullptr, 0, 0);
+    ASSERT_NE(image, nullptr);
+    const unsigned char pixels[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    image->write(reinterpret_cast<const char*>(pixels), 12);
+    make(kAnnotTypeStamp, 20, 20, 80, 70, AnnotPdfShape(), s.updater->registerEncoder(image));
+    EmbeddedFileWriter files;
+    files.doc = s.doc;
+    files.updater = s.updater.get();
+    CEncoder* file = files.writeEmbeddedFile(5, "", "");
+    ASSERT_NE(file, nullptr);
+    file->write("bytes", 5);
+    AnnotPdfShape attachment;
+    attachment.fileName = L"bytes.txt";
+    make(kAnnotTypeFileAttach, 120, 60, 140, 80, attachment, s.updater->registerEncoder(file));
+    ASSERT_TRUE(s.save(saved));
+  }
+  const std::string src = readWholeFile(source), out = readWholeFile(saved);
+  EXPECT_EQ(out.compare(0, src.size(), src), 0) << "the source is a byte prefix";
+  std::string report;
+  EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
+  report.clear();
+  runCommandStatus("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(saved) + " 2>&1", &report);
+  EXPECT_EQ(report, "");
+  const std::string ours = dir.path("ours"), theirs = dir.path("mutool.png");
+  runCommandStatus("mkdir -p " + shellQuote(ours));
+  ASSERT_EQ(runCommandStatus(kvtool + " render " + shellQuote(saved) + " --dpi 72 --pages 1-1 --out " +
+                             shellQuote(ours) + " >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(theirs) + " " + shellQuote(saved) + " 1 2>&1",
+                             &report),
+            0)
+      << report;
+  std::string compared;
+  runCommandStatus(kvtool + " compare " + shellQuote(ours + "/page-1.png") + " " + shellQuote(theirs), &compared);
+  double share = -1;
+  ASSERT_EQ(sscanf(compared.c_str(), "share %lf", &share), 1) << compared;
+  EXPECT_LE(share, 0.02) << compared;
+  // And the annotations are drawn at all: the page differs from the blank source's.
+  const std::string blank = dir.path("blank.png");
+  ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(blank) + " " + shellQuote(source) + " 1 2>&1"), 0);
+  compared.clear();
+  runCommandStatus(kvtool + " compare " + shellQuote(blank) + " " + shellQuote(theirs), &compared);
+  ASSERT_EQ(sscanf(compared.c_str(), "share %lf", &share), 1) << compared;
+  EXPECT_GT(share, 0.05) << compared;
+}
+#endif
