@@ -94,8 +94,8 @@ int CreatePdfAnnot(CPDFAnnotEditor* editor, AnnotationCore* annot, AnnotPdfShape
   int num = 0;
   bool handled = true;
   if (const char* subtype = markupSubtype(type)) {
-    num = editor->CreateMarkupAnnot(subtype, r, g, b, contents.c_str(), subject.c_str(), box[0], box[1], box[2],
-                                    box[3], opacity);
+    num = editor->CreateMarkupAnnot(subtype, r, g, b, contents.c_str(), subject.c_str(), box[0], box[1],
+                                    box[2], box[3], opacity);
     annot->viewerDrawn = 0;
   } else if (type == kAnnotTypeStickyNote) {
     num = editor->CreateTextAnnot(r, g, b, contents.c_str(), subject.c_str(), shape->anchorX, shape->anchorY,
@@ -108,22 +108,22 @@ int CreatePdfAnnot(CPDFAnnotEditor* editor, AnnotationCore* annot, AnnotPdfShape
     shape->noteHeight = (int)(rect[3] - rect[1]);
   } else if (type == kAnnotTypeStamp) {
     if (encoderId != 0)
-      num = editor->CreateImageStamp(encoderId, contents.c_str(), subject.c_str(), box[0], box[1], box[2], box[3],
-                                     opacity);
+      num = editor->CreateImageStamp(encoderId, contents.c_str(), subject.c_str(), box[0], box[1], box[2],
+                                     box[3], opacity);
     else if (editor->GetDocument())
-      num = editor->CreateFormStamp(formObjNum, contents.c_str(), subject.c_str(), box[0], box[1], box[2], box[3],
-                                    opacity);
+      num = editor->CreateFormStamp(formObjNum, contents.c_str(), subject.c_str(), box[0], box[1], box[2],
+                                    box[3], opacity);
     annot->viewerDrawn = 0;
   } else if (type == kAnnotTypeFileAttach) {
     std::string ansi;
     osWideToAnsiExact(shape->fileName, ansi);
     num = editor->CreateFileAttachment(encoderId, ansi.c_str(), shape->fileName.c_str(),
-                                       shape->fileDescription.c_str(), r, g, b, contents.c_str(), subject.c_str(),
-                                       box[0], box[1], opacity);
+                                       shape->fileDescription.c_str(), r, g, b, contents.c_str(),
+                                       subject.c_str(), box[0], box[1], opacity);
     annot->viewerDrawn = 0;
   } else if (type == kAnnotTypeRedact) {
-    num = editor->CreateMarkupAnnot("Redact", r, g, b, contents.c_str(), subject.c_str(), box[0], box[1], box[2],
-                                    box[3], opacity);
+    num = editor->CreateMarkupAnnot("Redact", r, g, b, contents.c_str(), subject.c_str(), box[0], box[1],
+                                    box[2], box[3], opacity);
     int index = num > 0 ? editor->FindAnnotByRef(num) : -1;
     if (index >= 0) {
       double cr, cg, cb;
@@ -143,7 +143,8 @@ int CreatePdfAnnot(CPDFAnnotEditor* editor, AnnotationCore* annot, AnnotPdfShape
     annot->objNum = num;
     const int index = editor->FindAnnotByRef(num);
     if (index >= 0 && annot->viewerDrawn) editor->MarkAnnotRemoved(index);
-    annot->flags = (annot->flags & ~0xFFFu) | (uint32_t)(index >= 0 ? editor->GetAnnotFlags(index) & 0xFFF : 0);
+    annot->flags =
+        (annot->flags & ~0xFFFu) | (uint32_t)(index >= 0 ? editor->GetAnnotFlags(index) & 0xFFF : 0);
     if (index >= 0 && annot->HasFillColor()) {
       double fr, fg, fb;
       ColorComponents(annot->fillColor, &fr, &fg, &fb);

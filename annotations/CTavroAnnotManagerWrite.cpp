@@ -28,7 +28,8 @@ namespace {
 const int maxReplyDepth = 64;
 
 void addQuads(const std::vector<CParallelogram>& quads, AnnotPdfShape* shape) {
-  for (const CParallelogram& q : quads) shape->quads.push_back(AnnotQuadRecord{q.x, q.y, q.ux, q.uy, q.vx, q.vy});
+  for (const CParallelogram& q : quads)
+    shape->quads.push_back(AnnotQuadRecord{q.x, q.y, q.ux, q.uy, q.vx, q.vy});
 }
 
 AnnotPdfShape ShapeOf(CTavroAnnotation* a) {
@@ -136,8 +137,8 @@ void CTavroAnnotManager::WriteAnnotToPdf(BookAnnotEditor* bookEditor, BookAnnota
   kv::annot::WriteAnnotToPdf(editor, annot, ShapeOf(annot), writeProperties, writeContents);
 }
 
-int CTavroAnnotManager::WriteTalkReplies(BookAnnotEditor* bookEditor, BookAnnotation* bookAnnot, int parentObjNum,
-                                         BookTalk* talk) {
+int CTavroAnnotManager::WriteTalkReplies(BookAnnotEditor* bookEditor, BookAnnotation* bookAnnot,
+                                         int parentObjNum, BookTalk* talk) {
   auto* editor = dynamic_cast<CPDFAnnotEditor*>(bookEditor);
   auto* annot = dynamic_cast<CTavroAnnotation*>(bookAnnot);
   if (!editor || !annot || !talk) return 0;

@@ -52,7 +52,9 @@ struct FakeTalk : BookTalk {
   void SetTimeStamp(LPCWSTR s) override { stamp = s; }
   CString GetText() override { return text; }
   int GetReplyCount() override { return (int)replies.size(); }
-  BookTalk* GetReply(int i) override { return i >= 0 && i < (int)replies.size() ? replies[(size_t)i] : nullptr; }
+  BookTalk* GetReply(int i) override {
+    return i >= 0 && i < (int)replies.size() ? replies[(size_t)i] : nullptr;
+  }
   CString GetTimeStamp() override { return stamp; }
 };
 

@@ -183,12 +183,14 @@ TEST(AnnotPdfWriting, AContentsWriteTouchesOnlyItsEntries) {
     WriteAnnotToPdf(&s.editor, &a, AnnotPdfShape(), props, !props);
     ASSERT_TRUE(s.save(props ? properties : contentsOnly));
   }
-  expectIncrementalEdit(source, contentsOnly, {{"10 0 R", {"/T", "/NM", "/CreationDate", "/M", "/Contents"}}}, 0);
-  // The popup stays as it was and no other is made (the square gets its appearance).
-  expectIncrementalEdit(source, properties,
-                        {{"12 0 R", {"/T", "/NM", "/CreationDate", "/M", "/C", "?/Rect", "/AP", "?/BS", "?/Border"}},
-                         {"3 0 R", {}}},
+  expectIncrementalEdit(source, contentsOnly, {{"10 0 R", {"/T", "/NM", "/CreationDate", "/M", "/Contents"}}},
                         0);
+  // The popup stays as it was and no other is made (the square gets its appearance).
+  expectIncrementalEdit(
+      source, properties,
+      {{"12 0 R", {"/T", "/NM", "/CreationDate", "/M", "/C", "?/Rect", "/AP", "?/BS", "?/Border"}},
+       {"3 0 R", {}}},
+      0);
 }
 
 // Two replies, the second written before: one reply is made, and the replies of both are
@@ -256,14 +258,16 @@ TEST(AnnotPdfWriting, TalkRepliesAreMadeOnceAndRecursively) {
 // reads it without a message.
 TEST(AnnotPdfWritingPeer, EveryKindDrawsAsMutoolDrawsIt) {
   const std::string kvtool = KAVIRO_KVTOOL;
-  if (!haveTool("mutool") || !haveTool("gs") || !haveTool("qpdf") || runCommandStatus("test -x " + kvtool) != 0)
+  if (!haveTool("mutool") || !haveTool("gs") || !haveTool("qpdf") ||
+      runCommandStatus("test -x " + kvtool) != 0)
     GTEST_SKIP() << "kvtool, mutool, gs or qpdf is missing";
   TestTempDir dir;
   const std::string source = blankDocument(dir, "kinds-peer.pdf"), saved = dir.path("kinds-peer-saved.pdf");
   {
     EditorSession s(source);
     std::vector<std::unique_ptr<BoxCore>> made;
-    auto make = [&](int type, double x0, double y0, double x1, double y1, AnnotPdfShape shape, int encoder = 0) {
+    auto make = [&](int type, double x0, double y0, double x1, double y1, AnnotPdfShape shape,
+                    int encoder = 0) {
       made.push_back(std::make_unique<BoxCore>());
       BoxCore& a = *made.back();
       common(a, type, x0, y0, x1, y1);
@@ -331,25 +335,30 @@ TEST(AnnotPdfWritingPeer, EveryKindDrawsAsMutoolDrawsIt) {
   std::string report;
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
   report.clear();
-  runCommandStatus("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(saved) + " 2>&1", &report);
+  runCommandStatus("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + shellQuote(saved) + " 2>&1",
+                   &report);
   EXPECT_EQ(report, "");
   const std::string ours = dir.path("ours"), theirs = dir.path("mutool.png");
   runCommandStatus("mkdir -p " + shellQuote(ours));
   ASSERT_EQ(runCommandStatus(kvtool + " render " + shellQuote(saved) + " --dpi 72 --pages 1-1 --out " +
                              shellQuote(ours) + " >/dev/null 2>&1"),
             0);
-  ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(theirs) + " " + shellQuote(saved) + " 1 2>&1",
-                             &report),
-            0)
+  ASSERT_EQ(
+      runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(theirs) + " " + shellQuote(saved) + " 1 2>&1",
+                       &report),
+      0)
       << report;
   std::string compared;
-  runCommandStatus(kvtool + " compare " + shellQuote(ours + "/page-1.png") + " " + shellQuote(theirs), &compared);
+  runCommandStatus(kvtool + " compare " + shellQuote(ours + "/page-1.png") + " " + shellQuote(theirs),
+                   &compared);
   double share = -1;
   ASSERT_EQ(sscanf(compared.c_str(), "share %lf", &share), 1) << compared;
   EXPECT_LE(share, 0.02) << compared;
   // And the annotations are drawn at all: the page differs from the blank source's.
   const std::string blank = dir.path("blank.png");
-  ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(blank) + " " + shellQuote(source) + " 1 2>&1"), 0);
+  ASSERT_EQ(
+      runCommandStatus("mutool draw -q -r 72 -o " + shellQuote(blank) + " " + shellQuote(source) + " 1 2>&1"),
+      0);
   compared.clear();
   runCommandStatus(kvtool + " compare " + shellQuote(blank) + " " + shellQuote(theirs), &compared);
   ASSERT_EQ(sscanf(compared.c_str(), "share %lf", &share), 1) << compared;

@@ -116,7 +116,9 @@ TEST_F(AnnotWriteTest, EachClassReachesItsDictionary) {
   EXPECT_EQ(textEntry(s.editor, r, "CreationDate"), FormatPdfDateText(1700000000));
   ByteString* nm = s.editor.GetAnnotName(r);
   ASSERT_NE(nm, nullptr);
-  EXPECT_EQ(std::string(nm->data, (size_t)nm->length), std::string("\xFE\xFF\x00i\x00" "d\x00-\x00\xE9", 10));
+  EXPECT_EQ(std::string(nm->data, (size_t)nm->length), std::string("\xFE\xFF\x00i\x00"
+                                                                   "d\x00-\x00\xE9",
+                                                                   10));
   delete nm;
   EXPECT_NE(s.editor.GetAnnot(n)->isSubtype("Text"), false);
   ByteString* it = s.editor.GetAnnotNameEntry(t, "IT");
