@@ -32,7 +32,7 @@ struct CPDFAnnotEditor::DeleteState {
   std::set<int> leaving;
   int page = 0;
 
-  // Whether only leaving annotations (or none) show object num.
+  // Whether only leaving annotations (or none) show object num; the users are collected first.
   bool unusedAfter(int num) const {
     auto it = users.find(num);
     if (it == users.end()) return true;
@@ -155,7 +155,6 @@ int CPDFAnnotEditor::DeleteAnnotObject(PdfAnnot* annot) {
   if (!p) return 0;
   DeleteState state;
   state.page = page;
-  collectAppearanceUsers(&state);
   int removed = 0;
   {
     ScopedObject dict, image;
@@ -179,7 +178,6 @@ int CPDFAnnotEditor::RemoveAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num
   if (!usable() || !writer || !annots || !annots->value || !annots->value->isArray()) return 0;
   DeleteState state;
   state.page = currentPage;
-  collectAppearanceUsers(&state);
   return removeAnnotRefs(list, annots, num, gen, &state);
 }
 
@@ -207,7 +205,10 @@ int CPDFAnnotEditor::removeAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num
     dict.getDict()->lookup("AP", &ap);
     if (ap.isDict()) ap.getDict()->lookupRaw("N", &normal);
     // An appearance that another annotation shows stays.
-    if (isObjectLink(normal) && state->unusedAfter(linkedObjNum(normal))) removeLinked(normal);
+    if (isObjectLink(normal)) {
+      collectAppearanceUsers(state);
+      if (state->unusedAfter(linkedObjNum(normal))) removeLinked(normal);
+    }
   }
   // Replies, but not the members of a group; the scan starts again after each removal.
   for (bool again = true; again;) {
@@ -260,7 +261,6 @@ int CPDFAnnotEditor::DeleteAnnots(int page, const std::vector<PdfAnnot*>& reques
   PdfArray* array = annots->value->getArray();
   DeleteState state;
   state.page = page;
-  collectAppearanceUsers(&state);
 
   // One pass: dependants, positions and appearances.
   std::map<int, std::vector<int>> dependants;
@@ -306,7 +306,10 @@ int CPDFAnnotEditor::DeleteAnnots(int page, const std::vector<PdfAnnot*>& reques
     if (it == doomed.end()) continue;
     const int n = it->second;
     auto ap = appearance.find(n);
-    if (ap != appearance.end() && state.unusedAfter(linkedObjNum(ap->second))) removeLinked(ap->second);
+    if (ap != appearance.end()) {
+      collectAppearanceUsers(&state);
+      if (state.unusedAfter(linkedObjNum(ap->second))) removeLinked(ap->second);
+    }
     PdfObject raw;
     array->getRaw(i, &raw);
     removeLinked(raw);
