@@ -13,6 +13,7 @@
 #include "annotations/tests/AnnotBookTest.h"
 #include "annotations/tests/AnnotManagerTestSupport.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/objects/PdfTextString.h"
 #include "engine/document/annots/AnnotIcon.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "writer/update/XPDUpdater.h"
@@ -48,7 +49,7 @@ protected:
   }
   std::string Saved() {
     const std::string out = dir.path("write-saved.pdf");
-    EXPECT_EQ(book->updater->saveUpdateInfo(out.c_str(), 0), 1);
+    EXPECT_EQ(Internals(book).updater->saveUpdateInfo(out.c_str(), 0), 1);
     return out;
   }
   WriteFactory factory;
@@ -116,9 +117,10 @@ TEST_F(AnnotWriteTest, EachClassReachesItsDictionary) {
   EXPECT_EQ(textEntry(s.editor, r, "CreationDate"), FormatPdfDateText(1700000000));
   ByteString* nm = s.editor.GetAnnotName(r);
   ASSERT_NE(nm, nullptr);
-  EXPECT_EQ(std::string(nm->data, (size_t)nm->length), std::string("\xFE\xFF\x00i\x00"
-                                                                   "d\x00-\x00\xE9",
-                                                                   10));
+  // A PDF text string: it reads back as the same text whatever the code page.
+  wchar_t* id = pdfTextToNewWide(nm);
+  EXPECT_EQ(std::wstring(id), L"id-\u00e9");
+  delete[] id;
   delete nm;
   EXPECT_NE(s.editor.GetAnnot(n)->isSubtype("Text"), false);
   ByteString* it = s.editor.GetAnnotNameEntry(t, "IT");
