@@ -72,6 +72,8 @@ public:
   const AnnotChangeRecord* GetChange(int index) override;
   // The XFDF exchange's view of this editor (owned by it).
   kv::xfdf::XfdfAnnotEditor* GetXfdfEditor() override;
+  // The page collection (CollectPageAnnots) as the page composer asks for it.
+  PageAnnotCollector* GetPageCollector() override;
 
   PdfDocument* GetDocument() const { return document; }
   XPDUpdater* GetUpdater() const { return updater; }

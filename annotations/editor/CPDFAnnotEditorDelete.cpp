@@ -534,3 +534,9 @@ void EditorAnnotCollector::collect(PdfDocument* doc, int pageNum, const char* ki
   std::vector<PdfRef> found = CollectPageAnnots(doc, pageNum, kind ? kind : "ALL", nullptr, widgets);
   ids->insert(ids->end(), found.begin(), found.end());
 }
+
+PageAnnotCollector* CPDFAnnotEditor::GetPageCollector() {
+  // It keeps no state: one serves every editor.
+  static EditorAnnotCollector collector;
+  return &collector;
+}
