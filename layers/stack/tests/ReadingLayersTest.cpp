@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "services/files/FileUtils.h"
 #include "services/settings/ViewerPreferences.h"
 #include "shell/EngineSetup.h"
+#include "engine/core/base/RefCountLock.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFixture.h"
 #include "text/CPageViewInfo.h"
 
@@ -630,12 +633,35 @@ TEST_F(BookmarkLayer, AutoSaveSavesAWritableDocumentInPlaceAndLeavesAReadOnlyOne
   EXPECT_EQ(ReadFile(std::wstring(file)), saved);
 }
 
-TEST_F(BookmarkLayer, ADocumentFromAnAddressKeepsItsTagsInTheAnnotationFolder) {
+// A document opened from the loopback server: with "AutoSaveBookmark" a tag change writes the tags
+// to the annotation folder under the document's key, from which a new attach reads them again.
+TEST(BookmarkLayerUrl, ADocumentFromTheServerKeepsItsTagsInTheAnnotationFolder) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under the test server";
+  const int port = httptest::start("plain=3");
+  ASSERT_GT(port, 0);
+  CToolsTestApp app;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  createRefCountLock();
+  CToolTestHost host;
+  ASSERT_TRUE(host.Make(600, 900));
+  const kv::settings::ViewerPreferenceRecord saved = g_viewerPreferences;
   g_viewerPreferences.AutoSaveBookmark = 1;
-  Internals(book).sourcePath = L"http://127.0.0.1:8/books/science.pdf";
-  const CString urlPath = GetUrlBookmarkPath(book);
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  Internals(book.get()).view->host = host.m_hWnd;
+  const std::string url = httptest::url(port, "/plain.pdf");
+  ASSERT_EQ(book->OpenURL(CString(url.c_str()), nullptr, false, L"", nullptr, 1, 2), 1);
+  ASSERT_EQ(book->GetStreamState(), kBookStreamLocal) << "downloaded whole";
+  CUserTagManager* tags = book->GetUserTags();
+  ASSERT_NE(tags, nullptr);
+  auto* layer = new CLayerBookmark(nullptr, book.get(), &host);
+  host.stack.Add(layer);
+  const CString urlPath = GetUrlBookmarkPath(book.get());
+  EXPECT_NE(std::wstring(urlPath).find(L"\\Annotation\\"), std::wstring::npos) << std::wstring(urlPath);
   ::DeleteFileW(urlPath);
-  AddTag(2, L"Two");
+
+  CPageViewInfo* tag = CPageViewInfo::Create();
+  tag->page = 2;
+  tags->AddTag(tag, L"Two", 0x00FF00);
   tags->SetModified(true);
   layer->OnViewNotify(kBookUserTagsChanged, 0x200000);
   EXPECT_FALSE(tags->GetModified());
@@ -644,9 +670,17 @@ TEST_F(BookmarkLayer, ADocumentFromAnAddressKeepsItsTagsInTheAnnotationFolder) {
   // Attached again, the tags come back from that file.
   tags->RemoveTag(-1);
   layer->OnViewNotify(kBookAttached, 0);
-  EXPECT_EQ(tags->GetTagCount(), 1);
+  ASSERT_EQ(tags->GetTagCount(), 1);
+  EXPECT_EQ(tags->GetTag(0)->title, L"Two");
+
   ::DeleteFileW(urlPath);
-  Internals(book).sourcePath = L"";
+  host.stack.DeleteLayers();
+  book->Close(false);
+  Internals(book.get()).view->host = nullptr;
+  book.reset();
+  host.DestroyWindow();
+  g_viewerPreferences = saved;
+  httptest::kill(port);
 }
 
 }  // namespace
