@@ -8,6 +8,7 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
+#include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/controls/dialog/SolControlBarRouting.h"
@@ -33,6 +34,7 @@ ON_WM_NCCALCSIZE()
 ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
 ON_WM_NCLBUTTONUP()
+ON_WM_NCLBUTTONDBLCLK()
 ON_WM_NCPAINT()
 ON_WM_SETCURSOR()
 ON_WM_CONTEXTMENU()
@@ -513,10 +515,24 @@ bool CSolControlBar::IdleUpdateCmdUI(BOOL bDisableIfNoHndler) {
 void CSolControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
   if (IsStandalone() || (m_nTrackFlags & 0x07) || !m_hWnd || !IsVisible()) return;
   // Whether the focus is inside the bar decides how its caption draws.
+  const BYTE before = m_nStateFlags2 & (kActive | kNcButtonHover);
+  // The caption button under the cursor, and whether the focus is inside the bar, decide how
+  // its caption draws.
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  CSolBarNcAreaButton* pButton = nullptr;
+  HitTestNcButton(pt, &pButton);
+  if (pButton)
+    m_nStateFlags2 |= kNcButtonHover;
+  else
+    m_nStateFlags2 &= ~kNcButtonHover;
   const HWND hFocus = ::GetFocus();
   const bool bActive = hFocus && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus));
-  if (bActive != ((m_nStateFlags2 & kActive) != 0)) {
-    m_nStateFlags2 ^= kActive;
+  if (bActive)
+    m_nStateFlags2 |= kActive;
+  else
+    m_nStateFlags2 &= ~kActive;
+  if ((m_nStateFlags2 & (kActive | kNcButtonHover)) != before) {
     SendMessage(WM_NCPAINT);
     if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_NCPAINT);
   }
