@@ -252,8 +252,8 @@ void CSolDockBar::ReadLayoutItem(CControlBar* pBar, bool bHorz, bool bRecords, k
   }
 }
 
-void CSolDockBar::WriteLayoutRecord(CControlBar* pBar, const kv::toolkit::DockRowItem& it, const CRect& current,
-                                    bool bHorz) {
+void CSolDockBar::WriteLayoutRecord(CControlBar* pBar, const kv::toolkit::DockRowItem& it,
+                                    const CRect& current, bool bHorz) {
   CSolControlBar* pSol = AsSolBar(pBar);
   CSolControlBar::LayoutMemory* pRecord = it.hasRecord && pSol ? pSol->GetLayoutRecord() : nullptr;
   if (!pRecord) return;
@@ -396,7 +396,8 @@ void CSolDockBar::DockControlBarAt(CControlBar* pBar, const RECT* lpScreenRect, 
   ApplyDockStyle(pBar);
   // A bar docked anew remembers its new place, not the one it had before.
   if (CSolControlBar* pSol = AsSolBar(pBar))
-    if (CSolControlBar::LayoutMemory* pRecord = pSol->GetLayoutRecord()) ::SetRectEmpty(&pRecord->m_rcLastDocked);
+    if (CSolControlBar::LayoutMemory* pRecord = pSol->GetLayoutRecord())
+      ::SetRectEmpty(&pRecord->m_rcLastDocked);
   CDockBar* pOld = pBar->m_pDockBar;
   bool bHidden = false;
   if (pOld && pOld != this && (pBar->GetStyle() & WS_VISIBLE)) {

@@ -93,7 +93,8 @@ void CSolDockBar::DockControlBarNewRow(CControlBar* pAnchor, CControlBar* pBar, 
   pBar->m_pDockBar = this;
   if (pBar->m_pDockContext) pBar->m_pDockContext->m_uMRUDockID = UINT(GetDlgCtrlID());
   if (pSol)
-    if (CSolControlBar::LayoutMemory* pRecord = pSol->GetLayoutRecord()) ::SetRectEmpty(&pRecord->m_rcLastDocked);
+    if (CSolControlBar::LayoutMemory* pRecord = pSol->GetLayoutRecord())
+      ::SetRectEmpty(&pRecord->m_rcLastDocked);
   pBar->SetWindowPos(
       nullptr, 0, 0, 0, 0,
       SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
@@ -145,7 +146,8 @@ void CSolDockBar::InsertRing(CFrameWnd* pFrame, int nRing) {
     pInner->m_pOuterDockBar = pDock;
     pDock->SetBarStyle(pInner->GetBarStyle());
     pDock->m_rcLastLayout = RingLastLayout(pInner, kRingSideIds[s]);
-    for (int guard = 0; pInner && guard < 1000; guard++, pInner = pInner->m_pInnerDockBar) pInner->m_nRingNo++;
+    for (int guard = 0; pInner && guard < 1000; guard++, pInner = pInner->m_pInnerDockBar)
+      pInner->m_nRingNo++;
     if (pAfter && pAfter->m_hWnd) ::SetWindowPos(pDock->m_hWnd, pAfter->m_hWnd, 0, 0, 0, 0, 0x51B);
     pAfter = pDock;
   }
@@ -174,7 +176,8 @@ void CSolDockOuterBar::RaiseBarPriority(CSolControlBar* pBar) {
   }
   kv::toolkit::RaiseBarPriority(items, rowItems, self, int(m_arrBars.GetSize()));
   for (size_t k = 0; k < row.size(); k++)
-    if (CSolControlBar::LayoutMemory* pRecord = row[k]->GetLayoutRecord()) pRecord->m_nRowOrder = items[k].rowOrder;
+    if (CSolControlBar::LayoutMemory* pRecord = row[k]->GetLayoutRecord())
+      pRecord->m_nRowOrder = items[k].rowOrder;
 }
 
 void CSolDockOuterBar::SlideBarInRow(CControlBar* pBar, int nDistance, bool* pbCompressed) {
@@ -220,11 +223,13 @@ void CSolDockOuterBar::SlideBarInRow(CControlBar* pBar, int nDistance, bool* pbC
   if (CFrameWnd* pFrame = GetDockingFrame()) pFrame->RecalcLayout();
   for (CControlBar* p : row)
     if (p->m_hWnd && p->IsVisible())
-      p->RedrawWindow(nullptr, nullptr,
-                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_NOFRAME);
+      p->RedrawWindow(
+          nullptr, nullptr,
+          RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_NOFRAME);
 }
 
-BOOL CSolDockOuterBar::MoveBarInRow(CControlBar* pBar, const std::vector<CControlBar*>& rowBars, int nDistance) {
+BOOL CSolDockOuterBar::MoveBarInRow(CControlBar* pBar, const std::vector<CControlBar*>& rowBars,
+                                    int nDistance) {
   if (!pBar || !pBar->m_hWnd || !m_hWnd || rowBars.empty()) return FALSE;
   const bool bHorz = m_bFloating || (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
   auto slotOf = [&](CControlBar* p) {
@@ -258,7 +263,8 @@ BOOL CSolDockOuterBar::MoveBarInRow(CControlBar* pBar, const std::vector<CContro
   const int nPos = FindBar(pBar);
   if (nPos > 0) {
     // A bar alone in its row takes its row break along.
-    const bool bAlone = m_arrBars[nPos - 1] == nullptr && nPos + 1 < m_arrBars.GetSize() && !m_arrBars[nPos + 1];
+    const bool bAlone =
+        m_arrBars[nPos - 1] == nullptr && nPos + 1 < m_arrBars.GetSize() && !m_arrBars[nPos + 1];
     m_arrBars.RemoveAt(nPos);
     if (bAlone) m_arrBars.RemoveAt(nPos);
   }

@@ -425,13 +425,14 @@ SlideOutcome SlideBarInRow(std::vector<DockRowItem>& items, const std::vector<in
   outcome.moved = true;
   avail = std::max(avail, 0);
   DockRowItem& bar = items[size_t(self)];
-  // The remembered place follows the drag, inside the dock bar.
+  // The remembered place becomes where the drag takes the bar from where it is seen, inside
+  // the dock bar. (Moved from the remembered place instead, a bar that a narrow frame keeps
+  // away from that place, or one remembered before its first layout, would land elsewhere
+  // than where it was dragged to.)
   if (bar.hasRecord) {
-    if (!bar.hasLastDocked) {
-      bar.hasLastDocked = true;
-      bar.lastDockedStart = bar.currentStart;
-      bar.lastDockedLength = bar.currentLength;
-    }
+    bar.hasLastDocked = true;
+    bar.lastDockedStart = bar.currentStart;
+    if (bar.currentLength > 0 || bar.lastDockedLength <= 0) bar.lastDockedLength = bar.currentLength;
     const int64_t room = std::max<int64_t>(avail - int64_t(std::max(bar.lastDockedLength, 0)), 0);
     bar.lastDockedStart = ClampInt(std::clamp<int64_t>(int64_t(bar.lastDockedStart) + distance, 0, room));
   }

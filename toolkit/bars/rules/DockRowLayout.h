@@ -75,9 +75,10 @@ void RestoreRememberedPlaces(std::vector<DockRowItem>& items, const std::vector<
 void RaiseBarPriority(std::vector<DockRowItem>& items, const std::vector<int>& rowItems, int self,
                       int arraySize);
 
-// A fixed-size bar dragged along its frame-edge row by distance pixels. rowItems are the row's
-// items in array order (invisible ones included); self is the dragged one; clientEnd the end of
-// the dock bar's client area along. The records (remembered place, length, priority) are
+// A fixed-size bar dragged along its frame-edge row by distance pixels from where it is now: its
+// remembered place becomes that. rowItems are the row's items in array order (invisible ones
+// included); self is the dragged one; clientEnd the end of the dock bar's client area along.
+// The records (remembered place, length, priority) are
 // updated; swap tells whether the bar changes places with the next (+1) or previous (-1) bar
 // of the row, which the caller applies to the array before the real layout.
 struct SlideOutcome {

@@ -217,13 +217,14 @@ TEST(DockRowLayout, RaisingABarRenumbersItsRow) {
 }
 
 TEST(DockRowLayout, SlidingABarAlongItsRow) {
-  // Room in the row: the bar's remembered place follows the drag and nothing settles.
+  // Room in the row: the bar's remembered place follows the drag from where the bar is (not
+  // from an older remembered place) and nothing settles.
   {
-    std::vector<DockRowItem> items{Remembering(100, 30, 0, 1, 0), Remembering(100, 30, 300, 2, 300)};
+    std::vector<DockRowItem> items{Remembering(100, 30, 60, 1, 0), Remembering(100, 30, 300, 2, 300)};
     const SlideOutcome out = SlideBarInRow(items, {0, 1}, 0, 40, 500, 500, 4);
     EXPECT_TRUE(out.moved);
     EXPECT_EQ(out.swap, 0);
-    EXPECT_EQ(items[0].lastDockedStart, 40);
+    EXPECT_EQ(items[0].lastDockedStart, 100);
   }
   // Dragged against its neighbour with nothing free beyond: it settles and takes the
   // neighbour's place.
