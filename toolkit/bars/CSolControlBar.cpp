@@ -281,7 +281,27 @@ LRESULT CSolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      // A bar floating in the class library's floating frame gives that frame its text.
+      CFrameWnd* pMini = m_hWnd ? GetParentFrame() : nullptr;
+      if (pMini && pMini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) && m_pDockBar && m_pDockBar->m_bFloating) {
+        const LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
+        m_pDockBar->SetWindowText(text ? text : L"");
+        pMini->SetWindowText(text ? text : L"");
+        pMini->DelayRecalcLayout(TRUE);
+        pMini->SendMessage(WM_NCPAINT);
+      }
+      if (IsBarWithGripper()) SendMessage(WM_NCPAINT);
       if (!IsFixedMode()) RecalcNcArea();
+      return result;
+    }
+    case WM_DISPLAYCHANGE: {
+      const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      g_PaintManager.OnDisplayChange(this, int(wParam), CSize(LOWORD(lParam), HIWORD(lParam)));
+      return result;
+    }
+    case WM_THEMECHANGED: {
+      const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      g_PaintManager.OnThemeChanged(this, wParam, lParam);
       return result;
     }
     case WM_ERASEBKGND:

@@ -9,6 +9,9 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
+#include "toolkit/bars/SolBarFrameServices.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/bars/rules/DockRowLayout.h"
 #include "toolkit/bars/rules/ResizableRowRules.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -167,6 +170,42 @@ LRESULT CSolDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HELPHITTEST:
       return 0;
+    case WM_WINDOWPOSCHANGED: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // A dock bar moved by the frame's layout (a ring taking the place of a column hidden
+      // beside it) repaints with its bars: the frame may erase the place it moved to after the
+      // move, over bars that would otherwise keep the pixels they brought along.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (pos && !(pos->flags & SWP_NOMOVE) && (GetStyle() & WS_VISIBLE) && GetDockedVisibleCount() > 0)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      return result;
+    }
+    case WM_CANCELMODE: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // A menu tracked over the frame goes with the mode, unless help mode is what ends.
+      if (!IsFrameInHelpMode(this)) CSolPopupMenuWnd::CancelMenuTracking();
+      return result;
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_THEMECHANGED: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // The frame-edge dock bars pass the change on to the painting and the commands.
+      if (!IsKindOf(RUNTIME_CLASS(CSolDockOuterBar))) return result;
+      if (message == WM_SYSCOLORCHANGE) {
+        g_PaintManager.OnSysColorChange(this);
+        g_CmdManager.OnSysColorChange(this);
+      } else if (message == WM_SETTINGCHANGE) {
+        g_PaintManager.OnSettingChange(this, wParam, lParam);
+        g_CmdManager.OnSettingChange(this, wParam, lParam);
+      } else if (message == WM_DISPLAYCHANGE) {
+        g_PaintManager.OnDisplayChange(this, int(wParam), CSize(LOWORD(lParam), HIWORD(lParam)));
+      } else {
+        g_PaintManager.OnThemeChanged(this, wParam, lParam);
+      }
+      return result;
+    }
     default:
       break;
   }

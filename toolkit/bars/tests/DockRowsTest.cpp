@@ -231,4 +231,50 @@ TEST(DockRows, NewRowsInsertedRingsAndRowQueries) {
   RowsPump();
 }
 
+TEST(DockRows, TheViewFollowsAColumnHiddenAndShownBesideAnInnerRing) {
+  RowsTestApp app;
+  CFrameWnd* frame = RowsFrame(L"View beside rings", 800);
+  ASSERT_NE(frame, nullptr);
+  CSolControlBar* pages = RowsResizableBar(frame, 0x8421, L"Pages");
+  CSolControlBar* inner = RowsResizableBar(frame, 0x8422, L"Inner");
+  ASSERT_TRUE(pages && inner);
+  pages->m_nVertThickness = 130;
+  inner->m_nVertThickness = 110;
+  frame->DockControlBar(pages, AFX_IDW_DOCKBAR_LEFT);
+  CSolDockBar* ring1 = CSolDockBar::FindDockBar(frame, 1, AFX_IDW_DOCKBAR_LEFT, true);
+  ASSERT_NE(ring1, nullptr);
+  ring1->DockControlBarAt(inner, nullptr, false);
+  CWnd view;
+  ASSERT_TRUE(view.CreateEx(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame,
+                            AFX_IDW_PANE_FIRST));
+  frame->RecalcLayout();
+  RowsPump();
+  auto rightOf = [&](CWnd* w) {
+    CRect rc;
+    w->GetWindowRect(&rc);
+    frame->ScreenToClient(&rc);
+    return rc.right;
+  };
+  auto leftOf = [&](CWnd* w) {
+    CRect rc;
+    w->GetWindowRect(&rc);
+    frame->ScreenToClient(&rc);
+    return rc.left;
+  };
+  const int viewLeft = leftOf(&view);
+  EXPECT_GE(viewLeft, rightOf(inner));
+  frame->ShowControlBar(pages, FALSE, FALSE);
+  RowsPump();
+  EXPECT_LT(leftOf(&view), viewLeft);
+  EXPECT_GE(leftOf(&view), rightOf(inner));
+  EXPECT_LE(leftOf(&view), rightOf(inner) + 8);
+  frame->ShowControlBar(pages, TRUE, FALSE);
+  RowsPump();
+  EXPECT_EQ(leftOf(&view), viewLeft);
+  EXPECT_LE(leftOf(&view), rightOf(inner) + 8);
+  view.DestroyWindow();
+  frame->DestroyWindow();
+  RowsPump();
+}
+
 }  // namespace
