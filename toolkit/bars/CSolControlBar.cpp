@@ -283,7 +283,8 @@ LRESULT CSolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
       // A bar floating in the class library's floating frame gives that frame its text.
       CFrameWnd* pMini = m_hWnd ? GetParentFrame() : nullptr;
-      if (pMini && pMini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) && m_pDockBar && m_pDockBar->m_bFloating) {
+      if (pMini && pMini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) && m_pDockBar &&
+          m_pDockBar->m_bFloating) {
         const LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
         m_pDockBar->SetWindowText(text ? text : L"");
         pMini->SetWindowText(text ? text : L"");

@@ -170,14 +170,26 @@ LRESULT CSolDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HELPHITTEST:
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // Whether the layout moves the dock bar's corner (not only its size).
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      m_bCornerMoving = false;
+      if (pos && !(pos->flags & SWP_NOMOVE) && m_hWnd) {
+        CRect rc;
+        GetWindowRect(&rc);
+        if (CWnd* pParent = GetParent()) pParent->ScreenToClient(&rc);
+        m_bCornerMoving = rc.left != pos->x || rc.top != pos->y;
+      }
+      break;
+    }
     case WM_WINDOWPOSCHANGED: {
       const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
       // A dock bar moved by the frame's layout (a ring taking the place of a column hidden
       // beside it) repaints with its bars: the frame may erase the place it moved to after the
       // move, over bars that would otherwise keep the pixels they brought along.
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (pos && !(pos->flags & SWP_NOMOVE) && (GetStyle() & WS_VISIBLE) && GetDockedVisibleCount() > 0)
+      if (m_bCornerMoving && (GetStyle() & WS_VISIBLE) && GetDockedVisibleCount() > 0)
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      m_bCornerMoving = false;
       return result;
     }
     case WM_CANCELMODE: {

@@ -81,6 +81,8 @@ public:
   CRect m_rcLastLayout;
   CWnd* m_pAutoHideArea;
   bool m_bInNestedRecalc;
+  // Set from WM_WINDOWPOSCHANGING to WM_WINDOWPOSCHANGED while the dock bar's corner moves.
+  bool m_bCornerMoving = false;
 
 protected:
   afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);

@@ -124,8 +124,9 @@ TEST(DockingGallery, SplittersMenuCaptionButtonsAndResizing) {
     kvgui::Image image;
     ASSERT_TRUE(kvgui::Capture(page.frame, false, image));
     const RECT f = WindowRectOf(page.frame), inner = WindowRectOf(page.bars[5]);
-    EXPECT_EQ(image.At((inner.left + inner.right) / 2 - f.left, (inner.top + inner.bottom) / 2 - f.top) & 0xFFFFFF,
-              kvgui::Rgb(255, 255, 255));
+    EXPECT_EQ(
+        image.At((inner.left + inner.right) / 2 - f.left, (inner.top + inner.bottom) / 2 - f.top) & 0xFFFFFF,
+        kvgui::Rgb(255, 255, 255));
   }
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kBarIds[2]));
   ASSERT_TRUE(kvgui::WaitFor([&] { return ::IsWindowVisible(page.bars[2]) != FALSE; }));
