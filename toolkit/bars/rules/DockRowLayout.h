@@ -27,8 +27,8 @@ struct DockRowItem {
   int currentLength = 0;  // its window's length along the dock bar now
   // The layout memory of a toolkit bar that keeps one.
   bool hasRecord = false;
-  int rowOrder = 0;    // 1: moved most recently; 0: not assigned
-  int lastLength = 0;  // remembered length; 0: not remembered
+  int rowOrder = 0;            // 1: moved most recently; 0: not assigned
+  int lastLength = 0;          // remembered length; 0: not remembered
   bool hasLastDocked = false;  // a remembered place (the record's rectangle is not empty)
   int lastDockedStart = 0, lastDockedLength = 0;
   // What the layout decided.
