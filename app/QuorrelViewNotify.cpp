@@ -25,6 +25,11 @@ LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
     if (code == kBookDownloadProgress) HttpStream::TakeProgressText(value);
     return 0;
   }
+  if (code == kBookReaderFrameGone) {
+    // The reader closed itself (its question answered, or the program ends): nothing to take back.
+    fullScreenFrame = nullptr;
+    return 1;
+  }
   return dispatch.Dispatch(code, value);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/base/ByteString.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CRectTracker.h"
+#include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/rules/SkinValueParsers.h"
@@ -125,6 +126,11 @@ void CFullScreenWnd::OnMouseMove(UINT flags, CPoint point) {
     const bool shown = button->IsWindowVisible() != FALSE;
     if (shown && !inside) button->ShowWindow(SW_HIDE);
     if (!shown && inside) button->ShowWindow(SW_SHOWNA);
+  }
+  // The reader's bars slide in and out under the pointer.
+  if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
+    frame->TrackTopBar(point.x, point.y);
+    frame->TrackBottomBar(point.x, point.y);
   }
   const int x = point.x + scrollX, y = point.y + scrollY;
   if (IsBookOpen()) {

@@ -215,3 +215,113 @@ TEST(SkinStartup, TheDownloadsProgressWindowIsTitledByTheSkinsString) {
   RemoveDirectoryW(empty.c_str());
   DeleteFileW(L"Z:\\tmp\\kv_app_skin_title.pdf");
 }
+
+namespace {
+
+// The process's visible top-level window whose title ends with the suffix, waiting up to 30 s.
+HWND ReaderWindowOf(DWORD processId, const std::wstring& suffix) {
+  struct Search {
+    DWORD processId;
+    std::wstring suffix;
+    HWND window;
+  } search = {processId, suffix, nullptr};
+  kvgui::WaitFor(
+      [&] {
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+              Search* s = reinterpret_cast<Search*>(data);
+              DWORD pid = 0;
+              GetWindowThreadProcessId(w, &pid);
+              const std::wstring text = apptest::windowText(w);
+              if (pid == s->processId && IsWindowVisible(w) && text.size() > s->suffix.size() &&
+                  text.compare(text.size() - s->suffix.size(), s->suffix.size(), s->suffix) == 0)
+                s->window = w;
+              return s->window == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.window != nullptr;
+      },
+      30000, 50);
+  return search.window;
+}
+
+// The process's top-level window of that class, visible or not.
+HWND AnyWindowOf(DWORD processId, const wchar_t* className) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    HWND window;
+  } search = {processId, className, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        Search* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->processId && kvgui::ClassName(w) == s->className) s->window = w;
+        return s->window == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.window;
+}
+
+kvgui::Image ShotOf(HWND window, const wchar_t* name) {
+  kvgui::Image image;
+  kvgui::Capture(window, true, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+  return image;
+}
+
+}  // namespace
+
+TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) {
+  // Six pages whose printed numbers start at 5, each with a grey of its own.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 5 >>] >> >>",
+                                      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  for (int i = 0; i < 6; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " + std::to_string(9 + i) +
+                      " 0 R >>");
+  for (int i = 0; i < 6; ++i)
+    objects.push_back(streamObject(std::to_string(0.15 * i) + " g 100 100 400 600 re f"));
+  const std::string pdf = makePdf(objects);
+  FILE* f = _wfopen(L"Z:\\tmp\\kv_reader_skin.pdf", L"wb");
+  ASSERT_TRUE(f);
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 1 /f");
+  {
+    SkinViewer v(L"/page:7 " + SkinQuoted(L"Z:\\tmp\\kv_reader_skin.pdf"));
+    const HWND reader = ReaderWindowOf(v.info.dwProcessId, L" - TextBook");
+    ASSERT_NE(reader, nullptr) << "no reader window";
+    // Over the hidden classic window, maximised.
+    const HWND classic = AnyWindowOf(v.info.dwProcessId, L"KaviroMainFrame");
+    ASSERT_NE(classic, nullptr);
+    EXPECT_TRUE(kvgui::WaitFor([&] { return !IsWindowVisible(classic); }, 5000));
+    EXPECT_TRUE(IsZoomed(reader));
+    Sleep(1500);
+    const kvgui::Image start = ShotOf(reader, L"reader-skin-start.png");
+    // Space turns to the next page; End and Home to the last and the first.
+    SetForegroundWindow(reader);
+    kvgui::PressKey(VK_SPACE);
+    Sleep(150);
+    ShotOf(reader, L"reader-skin-mid-turn.png");
+    Sleep(1500);
+    const kvgui::Image next = ShotOf(reader, L"reader-skin-space.png");
+    EXPECT_NE(start.pixels, next.pixels) << "Space changed nothing";
+    kvgui::PressKey(VK_END);
+    Sleep(1500);
+    ShotOf(reader, L"reader-skin-end.png");
+    kvgui::PressKey(VK_HOME);
+    Sleep(1500);
+    ShotOf(reader, L"reader-skin-home.png");
+    // Closing asks "Close?"; Cancel closes without the lesson progress, and the program ends.
+    PostMessageW(reader, WM_CLOSE, 0, 0);
+    const HWND question = apptest::waitForDialog(v.info.dwProcessId);
+    ASSERT_NE(question, nullptr) << "no question";
+    Sleep(500);
+    ShotOf(question, L"reader-skin-close-question.png");
+    PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(v.wait(30000), 0);
+  }
+  apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 0 /f");
+  DeleteFileW(L"Z:\\tmp\\kv_reader_skin.pdf");
+}
