@@ -287,8 +287,13 @@ TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) 
   ASSERT_TRUE(f);
   fwrite(pdf.data(), 1, pdf.size(), f);
   fclose(f);
-  apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 1 /f");
+  // Skin mode for this start only, whatever the test's outcome (the program writes it back at exit).
+  struct SkinMode {
+    SkinMode() { apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 1 /f"); }
+    ~SkinMode() { apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 0 /f"); }
+  };
   {
+    SkinMode skinMode;
     SkinViewer v(L"/page:7 " + SkinQuoted(L"Z:\\tmp\\kv_reader_skin.pdf"));
     const HWND reader = ReaderWindowOf(v.info.dwProcessId, L" - TextBook");
     ASSERT_NE(reader, nullptr) << "no reader window";
@@ -322,6 +327,5 @@ TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) 
     PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(v.wait(30000), 0);
   }
-  apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 0 /f");
   DeleteFileW(L"Z:\\tmp\\kv_reader_skin.pdf");
 }

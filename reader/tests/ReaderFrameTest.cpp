@@ -12,6 +12,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <set>
 #include <string>
@@ -355,13 +356,15 @@ TEST_F(ReaderFrame, OpensTitledOverTheBookWithTheStartPageOnce) {
 
 TEST_F(ReaderFrame, AFrameWhosePageWindowFailsFailsCreate) {
   OpenBook(LabelledBook(2, ""));
-  Open(1, 1, WS_POPUP | WS_VISIBLE, new FailingFrame);
-  EXPECT_FALSE(created);
-  // The program goes on: the failed reader does not end it.
   CWnd main;
   ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), L"Main", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  app.m_pMainWnd = &main;
+  Open(1, 1, WS_POPUP | WS_VISIBLE, new FailingFrame);
+  EXPECT_FALSE(created);
+  // The program goes on: a reader that never opened does not end it.
   MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, main.m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  app.m_pMainWnd = nullptr;
   main.DestroyWindow();
 }
 
@@ -497,6 +500,12 @@ TEST_F(ReaderFrame, NotificationsReachTheirTargets) {
     EXPECT_EQ(frame->SendMessage(kBookNotifyMessage, c.code, c.value), 1);
     EXPECT_EQ(owner.heard, c.heard ? std::vector<int>{c.heard} : std::vector<int>{}) << c.code;
   }
+  // Hostile values: nothing breaks.
+  for (WPARAM code : {1, 2, 4, 5, 7, 37, 197, 198, 256, 260, 513})
+    for (LPARAM value : {LPARAM(INT_MIN), LPARAM(INT_MAX), LPARAM(-1), LPARAM(0)})
+      frame->SendMessage(kBookNotifyMessage, code, value);
+  Pump();
+  ASSERT_TRUE(::IsWindow(hwnd));
   // Codes 1 and 2 refresh the page display.
   book->GoToPage(4, false);
   frame->SendMessage(kBookNotifyMessage, 2, 4);
@@ -603,10 +612,32 @@ TEST_F(ReaderFrame, TheChapterTableComesFromConfigXml) {
                                               L"Two", L"Two", L"Two", L"Two", L"Two"};
   EXPECT_EQ(frame->m_chapters, expected);
   EXPECT_EQ(parts.bottom->chapters, expected);
+  // The top bar's unit choice: 0x482 turns to the unit's printed page and clears the choice.
+  gReaderApp.unitChosen = true;
+  gReaderApp.unitPage = 4;
+  frame->SendMessage(kReaderGoToTocPage, 0, 0);
+  EXPECT_EQ(book->GetCurrentPage(), 4);
+  EXPECT_FALSE(gReaderApp.unitChosen);
+  EXPECT_EQ(frame->SendMessage(kReaderOpenTocDocument, 2, 0), FALSE);  // no unit chosen
   // A file that is no XML leaves the table as it was.
   std::ofstream(dir.path("config.xml")) << "not < xml";
   frame->LoadTableOfContents();
   EXPECT_EQ(frame->m_chapters, expected);
+}
+
+TEST_F(ReaderFrame, AFrameWithoutABookDoesNothing) {
+  Open();
+  ASSERT_TRUE(created);
+  for (UINT id : {1099u, 23368u, 23341u, 32864u, 32801u, 1201u, 1202u, 1203u, 1204u, 1206u, 6238u, 916u, 917u,
+                  918u, 919u, 921u, 900u, 915u, 57665u})
+    Command(id);
+  frame->SendMessage(kBookNotifyMessage, kBookAttached, 0);
+  frame->SendMessage(kReaderGoToTocPage, 0, 0);
+  frame->SendMessage(kReaderZoomEntered, 0, 0);
+  EXPECT_EQ(frame->SendMessage(kReaderOpenTocDocument, 1, 0), FALSE);
+  Pump();
+  EXPECT_TRUE(log.empty()) << (log.empty() ? "" : std::string(log[0].begin(), log[0].end()));
+  EXPECT_TRUE(::IsWindow(hwnd));
 }
 
 TEST_F(ReaderFrame, PageIconRequestsOfOtherProcesses) {
