@@ -162,7 +162,10 @@ int CFullScreenFrame::OnCreate(LPCREATESTRUCT lpcs) {
     }
   }
   CreateTopBar();
-  CreateBottomBar(Book() ? Book()->GetPageCount() : 34);
+  if (m_bBottomExpanded)
+    ShowBottomBar(TRUE);
+  else
+    CreateBottomBar(Book() ? Book()->GetPageCount() : 34);
   m_wndPage.LoadPopupButtons(m_strSkinFile);
   m_bCreated = true;
   // The page window fills the client area before the first paint.
@@ -195,12 +198,9 @@ void CFullScreenFrame::CreateTopBar() {
   m_pTopBar = bar;
 }
 
+// Makes the bottom bar (modes 1 to 3, a sliding bar, none yet).
 void CFullScreenFrame::CreateBottomBar(int pageCount) {
   if (m_nMode < 1 || m_nMode > 3) return;
-  if (m_bBottomExpanded) {
-    ShowBottomBar(TRUE);
-    return;
-  }
   if (m_bBottomSlides != 1 || m_pBottomBar) return;
   CFullScreenBottomTool* bar = GetReaderFrameParts()->MakeBottomBar(this, m_strSkinFile, m_nBottomAlign);
   if (!bar) return;
