@@ -11,6 +11,7 @@
 #include "book/layout/PageCoordinates.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/links/LinkNavigation.h"
+#include "reader/CFullScreenFrame.h"
 #include "services/http/HttpStream.h"
 #include "services/settings/CPropertyMap.h"
 #include "layers/CLayerStack.h"

@@ -59,8 +59,6 @@ enum BookNotifyCode {
   kBookReaderTakeOver = 1792,
   kBookReaderShowChildren = 1793,
   kBookReaderWindowTakeOver = 1794,
-  // The reader's frame is going (sent by its destructor to the view that opened it).
-  kBookReaderFrameGone = 1795,
   kBookQueryScroll = 2048,
   kBookQueryScrollX = 2049,
   kBookQueryScrollY = 2050,

@@ -29,6 +29,9 @@ const UINT_PTR kReaderSlidersTimer = 916;
 const UINT kReaderOpenTocDocument = 0x481;
 const UINT kReaderGoToTocPage = 0x482;
 const UINT kReaderZoomEntered = 0x4C8;
+// The book-notification code (WM_USER + 100) the frame's destructor sends the view that opened it:
+// the reader is going, and the view forgets it.
+const WPARAM kBookReaderFrameGone = 1795;
 
 class CFullScreenFrame : public CFrameWnd {
 public:
