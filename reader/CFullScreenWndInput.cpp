@@ -115,6 +115,11 @@ void CFullScreenWnd::OnMouseMove(UINT flags, CPoint point) {
     CWnd::OnMouseMove(flags, point);
     return;
   }
+  // The reader's bars slide in and out under the pointer.
+  if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
+    frame->TrackTopBar(point.x, point.y);
+    frame->TrackBottomBar(point.x, point.y);
+  }
   // Overlay buttons that show only under the pointer.
   CPoint screen = point;
   ClientToScreen(&screen);
@@ -126,11 +131,6 @@ void CFullScreenWnd::OnMouseMove(UINT flags, CPoint point) {
     const bool shown = button->IsWindowVisible() != FALSE;
     if (shown && !inside) button->ShowWindow(SW_HIDE);
     if (!shown && inside) button->ShowWindow(SW_SHOWNA);
-  }
-  // The reader's bars slide in and out under the pointer.
-  if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
-    frame->TrackTopBar(point.x, point.y);
-    frame->TrackBottomBar(point.x, point.y);
   }
   const int x = point.x + scrollX, y = point.y + scrollY;
   if (IsBookOpen()) {
