@@ -66,6 +66,7 @@ BarPlace BottomBarPlace(const BottomBarInput& in) {
   const bool clip = in.mode == 2 || in.mode == 3;
   BarPlace place{Centre(W, in.w), Centre(H, in.h), in.w, BottomHeight(in.expanded)};
   const int barBottom = Clamp64(static_cast<int64_t>(H) - in.h);
+  const int handleBottom = Clamp64(static_cast<int64_t>(H) - BottomHeight(in.expanded));
   switch (in.code) {
     case 0:
       break;
@@ -80,7 +81,7 @@ BarPlace BottomBarPlace(const BottomBarInput& in) {
       place.x = Clamp64(static_cast<int64_t>(W) - in.w);
       break;
     case 4:
-      place.y = clip ? H - BottomHeight(in.expanded) : barBottom;
+      place.y = clip ? handleBottom : barBottom;
       break;
     case 6:
       place.x = Clamp64(static_cast<int64_t>(in.firstPage.right) - in.w);
@@ -88,7 +89,7 @@ BarPlace BottomBarPlace(const BottomBarInput& in) {
       break;
     case 7:
       place.x = in.firstPage.left;
-      place.y = clip ? H - BottomHeight(in.expanded) : barBottom;
+      place.y = clip ? handleBottom : barBottom;
       if (!in.bookOpen) {
         // Without a book the client height stands for a screen coordinate: the bar drops out of
         // sight, and while collapsed it has no height at all.
