@@ -91,7 +91,8 @@ namespace {
 ReaderFrameParts gOwnParts;
 ReaderFrameParts* gParts = &gOwnParts;
 
-bool IsLive(CWnd* wnd) { return wnd && wnd->m_hWnd && ::IsWindow(wnd->m_hWnd); }
+// A window object whose window exists.
+bool HasWindow(CWnd* wnd) { return wnd && wnd->m_hWnd && ::IsWindow(wnd->m_hWnd); }
 
 CString Number(int n) { return CString(std::to_wstring(n).c_str()); }
 
@@ -327,7 +328,7 @@ bool CFullScreenFrame::RunFrameCommand(UINT id) {
       ZoomToTyped();
       return true;
     case 916:
-      if (IsLive(m_pBottomBar) && m_bBottomSlides && m_nMode != 4) ShowBottomBar(!m_bBottomExpanded);
+      if (HasWindow(m_pBottomBar) && m_bBottomSlides && m_nMode != 4) ShowBottomBar(!m_bBottomExpanded);
       return true;
     case 917:
       OpenActivityPopup();
@@ -356,7 +357,7 @@ bool CFullScreenFrame::RunFrameCommand(UINT id) {
 // --- page numbers, history and zoom
 
 void CFullScreenFrame::RefreshPageNumber() {
-  if (m_nMode != 1 || !IsLive(m_pBottomBar) || !IsBookOpen()) return;
+  if (m_nMode != 1 || !HasWindow(m_pBottomBar) || !IsBookOpen()) return;
   CPDFBook* book = Book();
   const int page = book->GetCurrentPage();
   m_pBottomBar->ShowPageDisplay(LabelOf(book, page), page, book->GetPageCount());
@@ -379,13 +380,13 @@ BOOL CFullScreenFrame::CheckPageNumber(int n) {
 }
 
 void CFullScreenFrame::GoToTypedPage() {
-  if (m_nMode != 1 || !IsBookOpen() || !IsLive(m_pBottomBar) || !m_pBottomBar->HasPageBox()) return;
+  if (m_nMode != 1 || !IsBookOpen() || !HasWindow(m_pBottomBar) || !m_pBottomBar->HasPageBox()) return;
   CPDFBook* book = Book();
   CString text = m_pBottomBar->GetPageBoxText();
   const int page = GoToPageByText(text, book);
   text.Trim();
   const bool valid = CheckPageNumber(kv::reader::ReadBase10Prefix(static_cast<LPCWSTR>(text))) != FALSE;
-  if (!m_hWnd || !IsLive(m_pBottomBar)) return;  // the message may have outlived the reader
+  if (!m_hWnd || !HasWindow(m_pBottomBar)) return;  // the message may have outlived the reader
   if (valid || m_history.Empty()) {
     if (!m_history.Empty() && page == m_history.Current()) {
       m_wndPage.SetFocus();
@@ -401,7 +402,7 @@ void CFullScreenFrame::GoToTypedPage() {
 }
 
 void CFullScreenFrame::ShowHistoryPage(int page) {
-  if (!IsBookOpen() || !IsLive(m_pBottomBar) || !m_pBottomBar->IsWindowVisible()) return;
+  if (!IsBookOpen() || !HasWindow(m_pBottomBar) || !m_pBottomBar->IsWindowVisible()) return;
   Book()->TurnToPage(std::max(page, 1));
   m_pBottomBar->SetPageValue(page);
   m_wndPage.SetFocus();
@@ -418,7 +419,7 @@ void CFullScreenFrame::StepHistory(bool forward) {
 }
 
 void CFullScreenFrame::StepZoom(bool larger) {
-  if (!IsBookOpen() || !IsLive(m_pBottomBar)) return;
+  if (!IsBookOpen() || !HasWindow(m_pBottomBar)) return;
   const int value = kv::reader::ZoomStepPercent(m_pBottomBar->zoomValue, larger);
   m_pBottomBar->zoomValue = value;
   m_pBottomBar->RefreshControls();
@@ -428,7 +429,7 @@ void CFullScreenFrame::StepZoom(bool larger) {
 }
 
 void CFullScreenFrame::ZoomToTyped() {
-  if (!IsBookOpen() || !IsLive(m_pBottomBar) || !m_pBottomBar->HasZoomBox()) return;
+  if (!IsBookOpen() || !HasWindow(m_pBottomBar) || !m_pBottomBar->HasZoomBox()) return;
   const int value = kv::reader::TypedZoomPercent(static_cast<LPCWSTR>(m_pBottomBar->GetZoomBoxText()));
   m_pBottomBar->RefreshControls();
   if (value != m_pBottomBar->zoomValue) {
@@ -440,14 +441,14 @@ void CFullScreenFrame::ZoomToTyped() {
 }
 
 LRESULT CFullScreenFrame::OnZoomEntered(WPARAM, LPARAM) {
-  if (m_bDestroying || !IsLive(m_pBottomBar) || !IsBookOpen()) return 0;
+  if (m_bDestroying || !HasWindow(m_pBottomBar) || !IsBookOpen()) return 0;
   m_pBottomBar->ReadControls();
   m_wndPage.ZoomTo(m_pBottomBar->zoomValue);
   return 0;
 }
 
 void CFullScreenFrame::FitPageZoom() {
-  if (!IsBookOpen() || !IsLive(m_pBottomBar)) return;
+  if (!IsBookOpen() || !HasWindow(m_pBottomBar)) return;
   CPDFBook* book = Book();
   m_pBottomBar->zoomValue = kv::reader::BarFitPercent(book->GetFitZoom(std::max(book->GetCurrentPage(), 1), 1));
   m_pBottomBar->RefreshControls();
@@ -488,7 +489,7 @@ void CFullScreenFrame::TogglePanel(ReaderPanelKind kind) {
   CFullScreenPanel*& slot = PanelSlot(kind);
   if (!slot) {
     slot = GetReaderFrameParts()->MakePanel(this, kind);
-    if (!IsLive(slot)) {
+    if (!HasWindow(slot)) {
       delete slot;
       slot = nullptr;
       return;
@@ -504,7 +505,7 @@ void CFullScreenFrame::TogglePanel(ReaderPanelKind kind) {
                                       {desktop.left, desktop.top, desktop.right, desktop.bottom})) {
       const auto at = kv::reader::PanelPlace(kind, {page.left, page.top, page.right, page.bottom}, w, h);
       ::SetWindowPos(slot->m_hWnd, after, at.x, at.y, 0, 0, flags);
-      if (search && IsLive(m_pBottomBar)) {
+      if (search && HasWindow(m_pBottomBar)) {
         const CRect button = m_pBottomBar->SearchButtonRect();
         if (!button.IsRectEmpty()) {
           const auto over = kv::reader::SearchPanelOverButton({button.left, button.top, button.right, button.bottom}, w, h);
@@ -521,7 +522,7 @@ void CFullScreenFrame::TogglePanel(ReaderPanelKind kind) {
     if (IsBookOpen()) slot->SetBook(Book());
   }
   slot->ShowWindow(slot->IsWindowVisible() ? SW_HIDE : SW_SHOW);
-  if (search && IsLive(m_pBottomBar)) {
+  if (search && HasWindow(m_pBottomBar)) {
     slot->SetSearchText(m_pBottomBar->GetSearchText());
     slot->PostMessage(WM_COMMAND, 1013, 0);
   }
@@ -553,7 +554,7 @@ void CFullScreenFrame::LoadTableOfContents() {
       const int first = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, 1)));
       const int last = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, book->GetPageCount())));
       kv::reader::FillChapterTable(m_chapters, m_nLastChapterPage, first, last, nodes);
-      if (IsLive(m_pBottomBar)) m_pBottomBar->SetChapterTable(m_chapters);
+      if (HasWindow(m_pBottomBar)) m_pBottomBar->SetChapterTable(m_chapters);
     }
     dorvan->Release();
   }
@@ -581,7 +582,7 @@ LRESULT CFullScreenFrame::OnGoToTocPage(WPARAM, LPARAM) {
       const int page = GoToPageByText(Number(gReaderApp.unitPage), book);
       if (page > 0) {
         book->TurnToPage(page);
-        if (IsLive(m_pBottomBar)) {
+        if (HasWindow(m_pBottomBar)) {
           m_pBottomBar->SetPageBoxText(firstLabel);
           m_pBottomBar->SetPageValue(page);
         }
@@ -597,7 +598,7 @@ LRESULT CFullScreenFrame::OnGoToTocPage(WPARAM, LPARAM) {
 // --- page icons from other processes
 
 BOOL CFullScreenFrame::OnCopyData(CWnd* from, COPYDATASTRUCT* data) {
-  if (!m_bDestroying && m_bEmbedded && IsLive(m_pOwner) && data && m_wndPage.m_hWnd) {
+  if (!m_bDestroying && m_bEmbedded && HasWindow(m_pOwner) && data && m_wndPage.m_hWnd) {
     if (const auto request = kv::reader::ReadPageIconRequest(data->lpData, data->cbData)) {
       m_wndPage.pendingIconKind = 3;
       m_wndPage.pendingIconLabel = request->label.c_str();
@@ -629,7 +630,7 @@ bool CFullScreenFrame::RefusedOnOldWindows() {
 
 void CFullScreenFrame::OpenActivityPopup() {
   if (!Book() || RefusedOnOldWindows()) return;
-  if (m_pActivity || !IsLive(m_pBottomBar)) return;
+  if (m_pActivity || !HasWindow(m_pBottomBar)) return;
   RECT bar;
   m_pBottomBar->GetWindowRect(&bar);
   m_pActivity = GetReaderFrameParts()->MakeActivityPopup(this, POINT{bar.left + 284, bar.top + 40});
@@ -701,13 +702,13 @@ void CFullScreenFrame::OpenHomePage() {
 }
 
 void CFullScreenFrame::OnReturn() {
-  if (!m_bEmbedded || !IsLive(m_pOwner)) return;
+  if (!m_bEmbedded || !HasWindow(m_pOwner)) return;
   m_bClosing = 1;
   m_pOwner->PostMessage(WM_COMMAND, 32854, 0);
   m_pOwner = nullptr;
 }
 
 void CFullScreenFrame::OnExit() {
-  if (!m_bEmbedded || !IsLive(m_pOwner)) return;
+  if (!m_bEmbedded || !HasWindow(m_pOwner)) return;
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE, 0, 0);
 }

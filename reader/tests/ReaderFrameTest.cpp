@@ -264,9 +264,10 @@ protected:
     frame->m_bEndsApplication = true;
     CWnd* ownerWnd = nullptr;
     if (embedded || (style & WS_CHILD)) {
-      if (!owner.m_hWnd)
+      if (!owner.m_hWnd) {
         ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 800),
                                    nullptr, 0));
+      }
       ownerWnd = &owner;
     }
     const RECT rect = {0, 0, 1000, 800};
