@@ -108,7 +108,8 @@ BOOL CFullScreenFrame::Create(CWnd* owner, CPDFBook* book, LPCWSTR skinFile, DWO
     PostMessage(kBookNotifyMessage, kBookAttached, 0);
   }
   // The reader takes the screen: the classic window hides while it is open.
-  if (m_bEmbedded && m_nMode == 1 && IsLive(owner)) ::ShowWindow(::GetAncestor(owner->m_hWnd, GA_ROOT), SW_HIDE);
+  if (m_bEmbedded && m_nMode == 1 && IsLive(owner))
+    ::ShowWindow(::GetAncestor(owner->m_hWnd, GA_ROOT), SW_HIDE);
   return TRUE;
 }
 
@@ -156,8 +157,10 @@ int CFullScreenFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CPDFBook* book = Book()) {
     if (CPropertyMap* properties = book->GetProperties()) {
       CString value;
-      if (properties->Lookup(L"EnableAnnotation", value)) m_bEnableAnnotation = properties->GetInt(L"EnableAnnotation");
-      if (properties->Lookup(L"EnableBookmark", value)) m_bEnableBookmark = properties->GetInt(L"EnableBookmark");
+      if (properties->Lookup(L"EnableAnnotation", value))
+        m_bEnableAnnotation = properties->GetInt(L"EnableAnnotation");
+      if (properties->Lookup(L"EnableBookmark", value))
+        m_bEnableBookmark = properties->GetInt(L"EnableBookmark");
       if (properties->Lookup(L"EnableAttachments", value))
         m_bEnableAttachments = properties->GetInt(L"EnableAttachments");
       if (properties->Lookup(L"Layers", value)) m_bEnableLayers = properties->GetInt(L"Layers");
@@ -325,8 +328,8 @@ int CFullScreenFrame::TrackBottomBar(int x, int y) {
   RECT client, bar;
   GetClientRect(&client);
   ::GetClientRect(m_pBottomBar->m_hWnd, &bar);
-  const bool inside =
-      kv::reader::BottomBarTrackInside(m_nBottomAlign, x, y, client.bottom, bar.right - bar.left, bar.bottom - bar.top);
+  const bool inside = kv::reader::BottomBarTrackInside(m_nBottomAlign, x, y, client.bottom,
+                                                       bar.right - bar.left, bar.bottom - bar.top);
   switch (kv::reader::TrackSlide(m_bBottomExpanded != 0, inside)) {
     case kv::reader::BarSlide::kShow:
       ShowBottomBar(TRUE);
@@ -357,11 +360,12 @@ void CFullScreenFrame::LayoutTopBar(BOOL useFrameAlignment, BOOL layoutPage) {
     const kv::reader::ClientBox box{client.right, client.bottom, origin.x, origin.y};
     const UINT flags = SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOZORDER;
     if (!m_bFullWidthBars) {
-      const kv::reader::BarPlace place = kv::reader::TopBarPlace(code, m_nMode, box, bar.right - bar.left,
-                                                                 bar.bottom - bar.top, m_pTopBar->docked != FALSE);
+      const kv::reader::BarPlace place = kv::reader::TopBarPlace(
+          code, m_nMode, box, bar.right - bar.left, bar.bottom - bar.top, m_pTopBar->docked != FALSE);
       ::SetWindowPos(m_pTopBar->m_hWnd, nullptr, place.x, place.y, place.width, place.height, flags);
     } else {
-      ::SetWindowPos(m_pTopBar->m_hWnd, nullptr, origin.x, origin.y, client.right, bar.bottom - bar.top, flags);
+      ::SetWindowPos(m_pTopBar->m_hWnd, nullptr, origin.x, origin.y, client.right, bar.bottom - bar.top,
+                     flags);
     }
     if (m_wndPage.m_hWnd) m_wndPage.SetFocus();
     if (!m_bBarsShown) CloseActivityPopup();
@@ -398,8 +402,8 @@ void CFullScreenFrame::LayoutBottomBar(BOOL useFrameAlignment) {
   in.bookOpen = IsBookOpen();
   if (in.bookOpen) {
     const RECT page = Book()->GetPageLayoutRect(Book()->GetCurrentPage());
-    in.firstPage = {page.left - m_wndPage.scrollX, page.top - m_wndPage.scrollY, page.right - m_wndPage.scrollX,
-                    page.bottom - m_wndPage.scrollY};
+    in.firstPage = {page.left - m_wndPage.scrollX, page.top - m_wndPage.scrollY,
+                    page.right - m_wndPage.scrollX, page.bottom - m_wndPage.scrollY};
   }
   const kv::reader::BarPlace place = kv::reader::BottomBarPlace(in);
   POINT at = {place.x, place.y};
@@ -410,7 +414,8 @@ void CFullScreenFrame::LayoutBottomBar(BOOL useFrameAlignment) {
   if (m_bFullWidthBars) {
     POINT left = {0, 0};
     ClientToScreen(&left);
-    ::SetWindowPos(m_pBottomBar->m_hWnd, nullptr, left.x, at.y, client.right, in.h, SWP_HIDEWINDOW | SWP_NOZORDER);
+    ::SetWindowPos(m_pBottomBar->m_hWnd, nullptr, left.x, at.y, client.right, in.h,
+                   SWP_HIDEWINDOW | SWP_NOZORDER);
   } else {
     ::SetWindowPos(m_pBottomBar->m_hWnd, nullptr, at.x, at.y, place.width, place.height, SWP_NOZORDER);
     if (!m_bBottomExpanded) CloseActivityPopup();
@@ -597,10 +602,11 @@ void CFullScreenFrame::OnPageNotify(WPARAM, LPARAM) {
   CPDFBook* book = Book();
   if (book) {
     m_wndPage.SetBook(book);
-    for (CFullScreenPanel* panel : {m_pSearch, m_pOutline, m_pBookmarks, m_pThumbnails, m_pAnnotations,
-                                    m_pAttachments, m_pLayers})
+    for (CFullScreenPanel* panel :
+         {m_pSearch, m_pOutline, m_pBookmarks, m_pThumbnails, m_pAnnotations, m_pAttachments, m_pLayers})
       if (panel) panel->SetBook(book);
-    if (m_nMode == 3 && !(gReaderApp.isCourseDocument && gReaderApp.isCourseDocument(book->GetDisplayName()))) {
+    if (m_nMode == 3 &&
+        !(gReaderApp.isCourseDocument && gReaderApp.isCourseDocument(book->GetDisplayName()))) {
       for (size_t i = m_wndPage.overlayButtons.size(); i-- > 0;) {
         CScrollerDlg* button = m_wndPage.overlayButtons[i];
         if (button && (button->m_commandId == 32771 || button->m_commandId == 32772)) {

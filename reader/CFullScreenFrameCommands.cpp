@@ -45,7 +45,9 @@ const wchar_t kCompanionDictionary[] = L"Dictionary\\Dictionary.pdf";
 // --- the default parts: no bars or panels yet, the program's own dialogs and the shell
 
 CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame*, const CString&, int) { return nullptr; }
-CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame*, const CString&, int) { return nullptr; }
+CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame*, const CString&, int) {
+  return nullptr;
+}
 CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame*) { return nullptr; }
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }
 CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame*, POINT) { return nullptr; }
@@ -82,7 +84,9 @@ INT_PTR ReaderFrameParts::StartProgram(HWND window, const CString& file, const C
   return reinterpret_cast<INT_PTR>(::ShellExecuteW(window, L"open", file, args, folder, SW_SHOW));
 }
 
-HWND ReaderFrameParts::FindProgramWindow(LPCWSTR className, LPCWSTR title) { return ::FindWindowW(className, title); }
+HWND ReaderFrameParts::FindProgramWindow(LPCWSTR className, LPCWSTR title) {
+  return ::FindWindowW(className, title);
+}
 
 void ReaderFrameParts::OpenAddress(const CString& address) { OpenURLInBrowser(address); }
 
@@ -130,7 +134,8 @@ const LONGLONG kMaxConfigBytes = 16LL * 1024 * 1024;
 CString Attribute(IXMLDOMNode* node, LPCWSTR name, bool* present) {
   *present = false;
   IXMLDOMElement* element = nullptr;
-  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) || !element) return CString();
+  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) || !element)
+    return CString();
   VARIANT value;
   VariantInit(&value);
   BSTR key = SysAllocString(name);
@@ -154,7 +159,8 @@ CString NodeName(IXMLDOMNode* node) {
 }
 
 // The children of the first "toc_list" of "dorvan" that names the document; false when none does.
-bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, std::vector<kv::reader::TocNode>* nodes) {
+bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName,
+                  std::vector<kv::reader::TocNode>* nodes) {
   IXMLDOMNodeList* lists = nullptr;
   if (FAILED(dorvan->get_childNodes(&lists)) || !lists) return false;
   bool found = false;
@@ -450,7 +456,8 @@ LRESULT CFullScreenFrame::OnZoomEntered(WPARAM, LPARAM) {
 void CFullScreenFrame::FitPageZoom() {
   if (!IsBookOpen() || !HasWindow(m_pBottomBar)) return;
   CPDFBook* book = Book();
-  m_pBottomBar->zoomValue = kv::reader::BarFitPercent(book->GetFitZoom(std::max(book->GetCurrentPage(), 1), 1));
+  m_pBottomBar->zoomValue =
+      kv::reader::BarFitPercent(book->GetFitZoom(std::max(book->GetCurrentPage(), 1), 1));
   m_pBottomBar->RefreshControls();
   m_wndPage.fitMode = 0;
   m_wndPage.RunCommand(32779);
@@ -508,7 +515,8 @@ void CFullScreenFrame::TogglePanel(ReaderPanelKind kind) {
       if (search && HasWindow(m_pBottomBar)) {
         const CRect button = m_pBottomBar->SearchButtonRect();
         if (!button.IsRectEmpty()) {
-          const auto over = kv::reader::SearchPanelOverButton({button.left, button.top, button.right, button.bottom}, w, h);
+          const auto over =
+              kv::reader::SearchPanelOverButton({button.left, button.top, button.right, button.bottom}, w, h);
           ::SetWindowPos(slot->m_hWnd, after, over.x, over.y, 0, 0, flags);
         }
       }
@@ -670,7 +678,8 @@ void CFullScreenFrame::StartCompanion(UINT id) {
       }
       ShowLoadingWindow();
       const CString folder = CompanionFolder();
-      if (parts->StartProgram(page, folder + kCompanionReferenceProgram, CString(), folder) <= 32 && m_pLoadingWnd) {
+      if (parts->StartProgram(page, folder + kCompanionReferenceProgram, CString(), folder) <= 32 &&
+          m_pLoadingWnd) {
         if (m_pLoadingWnd->m_hWnd) m_pLoadingWnd->DestroyWindow();
         delete m_pLoadingWnd;
         m_pLoadingWnd = nullptr;

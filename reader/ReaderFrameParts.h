@@ -151,9 +151,9 @@ struct ReaderAppValues {
 extern ReaderAppValues gReaderApp;
 
 // The companion programs' names in the textbook package.
-extern const wchar_t kCompanionFolder[];          // below the base folder's parent
-extern const wchar_t kCompanionMainProgram[];     // 900
-extern const wchar_t kCompanionMainClass[];       // its window's class
+extern const wchar_t kCompanionFolder[];            // below the base folder's parent
+extern const wchar_t kCompanionMainProgram[];       // 900
+extern const wchar_t kCompanionMainClass[];         // its window's class
 extern const wchar_t kCompanionReferenceProgram[];  // 915
 extern const wchar_t kCompanionReferenceSuffix[];   // its window title after the textbook title
 extern const wchar_t kCompanionBoardProgram[];      // 918

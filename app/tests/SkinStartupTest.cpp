@@ -275,11 +275,12 @@ kvgui::Image ShotOf(HWND window, const wchar_t* name) {
 
 TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) {
   // Six pages whose printed numbers start at 5, each with a grey of its own.
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 5 >>] >> >>",
-                                      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 5 >>] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
   for (int i = 0; i < 6; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " + std::to_string(9 + i) +
-                      " 0 R >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+                      std::to_string(9 + i) + " 0 R >>");
   for (int i = 0; i < 6; ++i)
     objects.push_back(streamObject(std::to_string(0.15 * i) + " g 100 100 400 600 re f"));
   const std::string pdf = makePdf(objects);

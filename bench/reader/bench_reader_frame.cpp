@@ -34,7 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -50,7 +52,8 @@ void Pump() {
 }
 
 BOOL MakePopup(CWnd* wnd, CWnd* owner, int width, int height) {
-  return wnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, width, height), owner, 0);
+  return wnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, width, height),
+                       owner, 0);
 }
 
 class TopBar : public CFullScreenTool {
@@ -64,16 +67,20 @@ public:
 class Parts : public ReaderFrameParts {
 public:
   CFullScreenTool* MakeTopBar(CFullScreenFrame*, const CString&, int) override { return new TopBar; }
-  CFullScreenBottomTool* MakeBottomBar(CFullScreenFrame*, const CString&, int) override { return new BottomBar; }
+  CFullScreenBottomTool* MakeBottomBar(CFullScreenFrame*, const CString&, int) override {
+    return new BottomBar;
+  }
 };
 
 // A book of that many pages whose printed numbers start at 1, written to the temporary folder.
 std::wstring WriteBook(int pages) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >>] >> >>"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >>] >> >>"};
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
   std::string pdf = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -134,9 +141,10 @@ int RunTrack(int moves) {
     page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     times.push_back(msSince(t0));
   }
-  std::printf("%d mouse moves over the page (both bar tracks): median %.4f ms, slowest %.3f ms "
-              "(target: median under 0.2 ms)\n",
-              moves, Median(times), *std::max_element(times.begin(), times.end()));
+  std::printf(
+      "%d mouse moves over the page (both bar tracks): median %.4f ms, slowest %.3f ms "
+      "(target: median under 0.2 ms)\n",
+      moves, Median(times), *std::max_element(times.begin(), times.end()));
   return 0;
 }
 
@@ -146,7 +154,8 @@ int RunToc(int rounds) {
   const std::wstring skin = std::wstring(folder) + L"bench_reader_frame_skin";
   CreateDirectoryW(skin.c_str(), nullptr);
   gSkinFolder = skin.c_str();
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dorvan><toc_list filename=\"bench_reader_frame.pdf\">";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dorvan><toc_list filename=\"bench_reader_frame.pdf\">";
   for (int i = 0; i < 10000; ++i)
     xml += "<toc label=\"Chapter " + std::to_string(i) + "\" page=\"" + std::to_string(1 + i / 10) + "\"/>";
   xml += "</toc_list></dorvan>";
@@ -160,9 +169,10 @@ int RunToc(int rounds) {
     reader.frame->LoadTableOfContents();
     times.push_back(msSince(t0));
   }
-  std::printf("config.xml of 10,000 chapters for 1,000 pages read %d times: median %.2f ms, slowest %.2f ms "
-              "(target: under 100 ms); %zu table entries\n",
-              rounds, Median(times), *std::max_element(times.begin(), times.end()), reader.frame->m_chapters.size());
+  std::printf(
+      "config.xml of 10,000 chapters for 1,000 pages read %d times: median %.2f ms, slowest %.2f ms "
+      "(target: under 100 ms); %zu table entries\n",
+      rounds, Median(times), *std::max_element(times.begin(), times.end()), reader.frame->m_chapters.size());
   DeleteFileW((skin + L"\\config.xml").c_str());
   RemoveDirectoryW(skin.c_str());
   return 0;

@@ -17,11 +17,11 @@ namespace {
 
 // Halves of differences in 64 bits: sizes come from windows and skins.
 int Centre(int outer, int inner) { return static_cast<int>((static_cast<int64_t>(outer) - inner) / 2); }
-int Clamp64(int64_t v) {
-  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int Clamp64(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-bool InRect(const SkinRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool InRect(const SkinRect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 int BottomHeight(bool expanded) { return expanded ? kBottomBarExpandedHeight : kBottomBarHandleHeight; }
 
@@ -85,7 +85,8 @@ BarPlace BottomBarPlace(const BottomBarInput& in) {
       break;
     case 6:
       place.x = Clamp64(static_cast<int64_t>(in.firstPage.right) - in.w);
-      place.y = clip ? Clamp64(static_cast<int64_t>(in.firstPage.bottom) - BottomHeight(in.expanded)) : barBottom;
+      place.y =
+          clip ? Clamp64(static_cast<int64_t>(in.firstPage.bottom) - BottomHeight(in.expanded)) : barBottom;
       break;
     case 7:
       place.x = in.firstPage.left;
@@ -185,7 +186,9 @@ std::wstring PrintedPageRuns(const std::vector<int>& labelNumbers) {
   size_t i = 0;
   while (i < labelNumbers.size()) {
     size_t j = i;
-    while (j + 1 < labelNumbers.size() && static_cast<int64_t>(labelNumbers[j + 1]) == labelNumbers[j] + int64_t{1}) ++j;
+    while (j + 1 < labelNumbers.size() &&
+           static_cast<int64_t>(labelNumbers[j + 1]) == labelNumbers[j] + int64_t{1})
+      ++j;
     text += std::to_wstring(labelNumbers[i]) + L" ~ " + std::to_wstring(labelNumbers[j]) + L", ";
     i = j + 1;
   }
@@ -210,7 +213,8 @@ PageNumberCheck CheckPrintedPageNumber(int n, const std::vector<int>& labelNumbe
 }
 
 std::wstring PageNumberMessage(std::wstring_view rangeText) {
-  std::wstring text = L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(";
+  std::wstring text =
+      L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(";
   text += rangeText;
   return text + L")";
 }
@@ -242,7 +246,8 @@ int ZoomStepPercent(int value, bool larger) {
 int BarFitPercent(int fitZoom) { return std::min(fitZoom, 400); }
 
 int BarZoomOfResolution(double renderResolution, double deviceResolution) {
-  if (!(deviceResolution > 0) || !std::isfinite(renderResolution) || !std::isfinite(deviceResolution)) return 0;
+  if (!(deviceResolution > 0) || !std::isfinite(renderResolution) || !std::isfinite(deviceResolution))
+    return 0;
   const double percent = std::round(renderResolution * 100.0 / deviceResolution);
   if (!(percent > 0)) return 0;
   return percent > 400 ? 400 : static_cast<int>(percent);
@@ -253,7 +258,8 @@ int TypedZoomPercent(std::wstring_view text) { return ReadBase10Prefix(text); }
 bool SameDocumentName(std::wstring_view listName, std::wstring_view documentName) {
   if (listName.size() != documentName.size()) return false;
   for (size_t i = 0; i < listName.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(listName[i])) != std::towlower(static_cast<wint_t>(documentName[i])))
+    if (std::towlower(static_cast<wint_t>(listName[i])) !=
+        std::towlower(static_cast<wint_t>(documentName[i])))
       return false;
   return true;
 }
@@ -420,7 +426,8 @@ FocusKeyRule FocusKeyRuleFor(std::wstring_view focusClass, unsigned vk, bool ctr
     if (vk == kVkDelete) return {FocusKeyAction::kPostCommand, kCut};
     return {FocusKeyAction::kUntranslated, 0};
   }
-  if (vk == kVkEnd || vk == kVkHome || vk == kVkLeft || vk == kVkRight) return {FocusKeyAction::kSendToControl, 0};
+  if (vk == kVkEnd || vk == kVkHome || vk == kVkLeft || vk == kVkRight)
+    return {FocusKeyAction::kSendToControl, 0};
   return {FocusKeyAction::kUntranslated, 0};
 }
 

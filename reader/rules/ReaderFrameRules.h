@@ -156,7 +156,15 @@ void FillChapterTable(std::vector<std::wstring>& table, int& lastChapterPage, in
                       const std::vector<TocNode>& nodes);
 
 // The side panels and the commands that toggle them.
-enum class ReaderPanelKind { kOutline, kSearch, kThumbnails, kBookmarks, kAnnotations, kAttachments, kLayers };
+enum class ReaderPanelKind {
+  kOutline,
+  kSearch,
+  kThumbnails,
+  kBookmarks,
+  kAnnotations,
+  kAttachments,
+  kLayers
+};
 std::optional<ReaderPanelKind> PanelOfCommand(unsigned id);
 // The dialog template each panel is made from.
 int PanelTemplate(ReaderPanelKind kind);
@@ -185,10 +193,10 @@ std::optional<PageIconRequest> ReadPageIconRequest(const void* data, size_t byte
 
 // What the frame does with a key press, by the class of the window with the focus.
 enum class FocusKeyAction {
-  kContinue,      // the frame's own keys apply
-  kUntranslated,  // the control gets the key; no accelerator runs
-  kSendToControl, // sent straight to the control, then taken
-  kPostCommand    // the command posted to the control, then taken
+  kContinue,       // the frame's own keys apply
+  kUntranslated,   // the control gets the key; no accelerator runs
+  kSendToControl,  // sent straight to the control, then taken
+  kPostCommand     // the command posted to the control, then taken
 };
 struct FocusKeyRule {
   FocusKeyAction action = FocusKeyAction::kContinue;

@@ -73,8 +73,8 @@ std::string LabelledBook(int pages, const std::string& nums) {
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
   std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
   if (!nums.empty()) catalog += " /PageLabels << /Nums [" + nums + "] >>";
-  std::vector<std::string> objects = {catalog + " >>",
-                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
+  std::vector<std::string> objects = {
+      catalog + " >>", "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"};
   for (int i = 0; i < pages; ++i)
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
                       std::to_string(3 + pages + i) + " 0 R >>");
@@ -95,7 +95,8 @@ void Log(const std::wstring& line) {
 }
 
 BOOL MakePopup(CWnd* wnd, CWnd* owner, int width, int height) {
-  return wnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, width, height), owner, 0);
+  return wnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, width, height),
+                       owner, 0);
 }
 
 class TopBarDouble : public CFullScreenTool {
@@ -108,7 +109,8 @@ public:
   BOOL CreateBar(CWnd* frame) override { return MakePopup(this, frame, 600, 102); }
   void SetBackgroundImage(const CString& path) override { images.push_back(static_cast<LPCWSTR>(path)); }
   void ShowPageDisplay(const CString& label, int page, int count) override {
-    display = std::wstring(static_cast<LPCWSTR>(label)) + L"|" + std::to_wstring(page) + L"|" + std::to_wstring(count);
+    display = std::wstring(static_cast<LPCWSTR>(label)) + L"|" + std::to_wstring(page) + L"|" +
+              std::to_wstring(count);
   }
   bool HasPageBox() override { return true; }
   CString GetPageBoxText() override { return pageBox.c_str(); }
@@ -128,7 +130,9 @@ public:
 class PanelDouble : public CFullScreenPanel {
 public:
   explicit PanelDouble(int kind) : kind(kind) {}
-  void SetBook(CPDFBook* book) override { Log(L"panel " + std::to_wstring(kind) + (book ? L" book" : L" no book")); }
+  void SetBook(CPDFBook* book) override {
+    Log(L"panel " + std::to_wstring(kind) + (book ? L" book" : L" no book"));
+  }
   void SetStartSearch(const CString& text, int) override { Log(L"start search " + W(text)); }
   void SetSearchText(const CString& text) override { Log(L"search text " + W(text)); }
   int kind;
@@ -153,7 +157,9 @@ public:
     Log(L"panel made " + std::to_wstring(static_cast<int>(kind)));
     return panel;
   }
-  void RunSaveProgress(CFullScreenFrame*, CPDFBook* book) override { Log(book ? L"progress" : L"progress, no book"); }
+  void RunSaveProgress(CFullScreenFrame*, CPDFBook* book) override {
+    Log(book ? L"progress" : L"progress, no book");
+  }
   int CloseQuestion(CFullScreenFrame*) override {
     Log(L"close?");
     return closeAnswer;
@@ -166,7 +172,8 @@ public:
     Log(L"library " + W(text));
     return IDOK;
   }
-  INT_PTR StartProgram(HWND, const CString& file, const CString& parameters, const CString& directory) override {
+  INT_PTR StartProgram(HWND, const CString& file, const CString& parameters,
+                       const CString& directory) override {
     Log(L"start " + W(file) + L"|" + W(parameters) + L"|" + W(directory));
     return startResult;
   }
@@ -246,7 +253,8 @@ protected:
     book->SetViewMode(1);
   }
   // A frame of that mode over the book; embedded frames get an owner window.
-  void Open(int mode = 1, int embedded = 0, DWORD style = WS_POPUP | WS_VISIBLE, CFullScreenFrame* made = nullptr) {
+  void Open(int mode = 1, int embedded = 0, DWORD style = WS_POPUP | WS_VISIBLE,
+            CFullScreenFrame* made = nullptr) {
     frame = made ? made : new CFullScreenFrame(embedded);
     frame->m_nMode = mode;
     if (mode == 1) {
@@ -265,8 +273,8 @@ protected:
     CWnd* ownerWnd = nullptr;
     if (embedded || (style & WS_CHILD)) {
       if (!owner.m_hWnd) {
-        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 800),
-                                   nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW,
+                                   CRect(0, 0, 1000, 800), nullptr, 0));
       }
       ownerWnd = &owner;
     }
@@ -437,14 +445,17 @@ TEST_F(ReaderFrame, KeysOfTheReaderAndOfEditControls) {
   for (int i = 0; i < count; ++i) found.insert({table[i].fVirt & ~FNOINVERT, table[i].key, table[i].cmd});
   const int plain = FVIRTKEY, ctrl = FVIRTKEY | FCONTROL, shift = FVIRTKEY | FSHIFT, alt = FVIRTKEY | FALT;
   const std::set<std::tuple<int, int, int>> expected = {
-      {plain, VK_HOME, 32796},   {ctrl, VK_NEXT, 32796},    {plain, VK_END, 32797},    {ctrl, VK_PRIOR, 32797},
-      {ctrl, 'C', 57634},        {ctrl, VK_INSERT, 57634},  {shift, VK_DELETE, 57635}, {ctrl, 'X', 57635},
-      {plain, VK_DELETE, 32938}, {ctrl, 'V', 57637},        {shift, VK_INSERT, 57637}, {ctrl, 'A', 57642},
-      {alt, VK_BACK, 57643},     {ctrl, 'Z', 57643},        {ctrl, 'N', 57600},        {ctrl, 'O', 57601},
-      {ctrl, 'P', 57607},        {ctrl, 'S', 57603},        {ctrl, 'F', 32808},        {plain, VK_F3, 32810},
-      {shift, VK_F3, 32811},     {plain, VK_F6, 57680},     {shift, VK_F6, 57681},     {plain, VK_F9, 33797},
-      {plain, VK_F11, 32800},    {plain, VK_NEXT, 32772},   {ctrl, VK_RIGHT, 32772},   {plain, VK_SPACE, 32772},
-      {plain, VK_ESCAPE, 32854}, {ctrl, VK_LEFT, 32771},    {plain, VK_PRIOR, 32771},
+      {plain, VK_HOME, 32796},   {ctrl, VK_NEXT, 32796},    {plain, VK_END, 32797},
+      {ctrl, VK_PRIOR, 32797},   {ctrl, 'C', 57634},        {ctrl, VK_INSERT, 57634},
+      {shift, VK_DELETE, 57635}, {ctrl, 'X', 57635},        {plain, VK_DELETE, 32938},
+      {ctrl, 'V', 57637},        {shift, VK_INSERT, 57637}, {ctrl, 'A', 57642},
+      {alt, VK_BACK, 57643},     {ctrl, 'Z', 57643},        {ctrl, 'N', 57600},
+      {ctrl, 'O', 57601},        {ctrl, 'P', 57607},        {ctrl, 'S', 57603},
+      {ctrl, 'F', 32808},        {plain, VK_F3, 32810},     {shift, VK_F3, 32811},
+      {plain, VK_F6, 57680},     {shift, VK_F6, 57681},     {plain, VK_F9, 33797},
+      {plain, VK_F11, 32800},    {plain, VK_NEXT, 32772},   {ctrl, VK_RIGHT, 32772},
+      {plain, VK_SPACE, 32772},  {plain, VK_ESCAPE, 32854}, {ctrl, VK_LEFT, 32771},
+      {plain, VK_PRIOR, 32771},
   };
   EXPECT_EQ(found, expected);
   ::DestroyAcceleratorTable(keys);
@@ -494,7 +505,13 @@ TEST_F(ReaderFrame, NotificationsReachTheirTargets) {
     LPARAM value;
     int heard;  // the code the owner hears, or 0
   } cases[] = {
-      {37, kDownloadComplete, 37}, {37, 5, 0}, {513, 0, 513}, {197, 0, 0}, {198, 0, 0}, {99999, -1, 0}, {0, 0, 0},
+      {37, kDownloadComplete, 37},
+      {37, 5, 0},
+      {513, 0, 513},
+      {197, 0, 0},
+      {198, 0, 0},
+      {99999, -1, 0},
+      {0, 0, 0},
   };
   for (const auto& c : cases) {
     owner.heard.clear();
@@ -544,7 +561,8 @@ TEST_F(ReaderFrame, PrintedPagesHistoryAndZoom) {
   BottomBarDouble* bar = parts.bottom;
   ASSERT_NE(bar, nullptr);
   const std::wstring title = L"\uC624\uB958";
-  const std::wstring ask = L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(";
+  const std::wstring ask =
+      L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(";
 
   // A first goto that finds no page is recorded and shows page 1.
   bar->pageBox = L"15";
@@ -574,8 +592,9 @@ TEST_F(ReaderFrame, PrintedPagesHistoryAndZoom) {
   EXPECT_EQ(frame->m_history.Entries(), (std::vector<int>{0, 5, 8}));
   log.clear();
   Command(1202);
-  EXPECT_TRUE(Logged(L"\uB354 \uC774\uC0C1 \uC774\uB3D9\uD560 \uD398\uC774\uC9C0\uAC00 \uC5C6\uC2B5\uB2C8\uB2E4.|"
-                     L"\uC774\uB3D9 \uBD88\uAC00"));
+  EXPECT_TRUE(
+      Logged(L"\uB354 \uC774\uC0C1 \uC774\uB3D9\uD560 \uD398\uC774\uC9C0\uAC00 \uC5C6\uC2B5\uB2C8\uB2E4.|"
+             L"\uC774\uB3D9 \uBD88\uAC00"));
 
   // Zoom steps within 10 and 400; a typed zoom as typed; fit page at most 400.
   bar->zoomValue = 15;
@@ -600,16 +619,17 @@ TEST_F(ReaderFrame, PrintedPagesHistoryAndZoom) {
 
 TEST_F(ReaderFrame, TheChapterTableComesFromConfigXml) {
   OpenBook(LabelledBook(10, "0 << /S /D /St 1 >>"), "Book1.pdf");
-  std::ofstream(dir.path("config.xml")) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                           "<dorvan><toc_list filename=\"other.pdf\"><toc label=\"No\" page=\"1\"/></toc_list>"
-                                           "<toc_list filename=\"BOOK1.PDF\">"
-                                           "<toc label=\"One\" page=\"1\"/><toc label=\"Skip\"/>"
-                                           "<toc label=\"Two\" page=\"4\"/><toc page=\"6\"/><toc label=\"Never\" page=\"8\"/>"
-                                           "</toc_list></dorvan>";
+  std::ofstream(dir.path("config.xml"))
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<dorvan><toc_list filename=\"other.pdf\"><toc label=\"No\" page=\"1\"/></toc_list>"
+         "<toc_list filename=\"BOOK1.PDF\">"
+         "<toc label=\"One\" page=\"1\"/><toc label=\"Skip\"/>"
+         "<toc label=\"Two\" page=\"4\"/><toc page=\"6\"/><toc label=\"Never\" page=\"8\"/>"
+         "</toc_list></dorvan>";
   Open();
   ASSERT_TRUE(created);
   Pump(50);
-  const std::vector<std::wstring> expected = {L"", L"One", L"One", L"One", L"Two", L"Two",
+  const std::vector<std::wstring> expected = {L"",    L"One", L"One", L"One", L"Two", L"Two",
                                               L"Two", L"Two", L"Two", L"Two", L"Two"};
   EXPECT_EQ(frame->m_chapters, expected);
   EXPECT_EQ(parts.bottom->chapters, expected);
@@ -702,7 +722,8 @@ TEST_F(ReaderFrame, PanelsCompanionsAndTheHomePage) {
   parts.found = hwnd;
   log.clear();
   Command(900);
-  EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::wstring& l) { return l.rfind(L"start", 0) == 0; }));
+  EXPECT_FALSE(
+      std::any_of(log.begin(), log.end(), [](const std::wstring& l) { return l.rfind(L"start", 0) == 0; }));
   parts.found = nullptr;
   // A failed start of the reference room closes its loading window again.
   parts.startResult = 2;

@@ -32,7 +32,8 @@ TEST(ReaderFrameBars, EachAlignmentAndModePlacesTheBars) {
       {"5 centred", 5, 1, false, {350, 325, 300, 50}},
       {"9 centred", 9, 1, false, {350, 325, 300, 50}},
   };
-  for (const auto& t : tops) EXPECT_EQ(TopBarPlace(t.code, t.mode, client, 300, 50, t.docked), t.top) << t.what;
+  for (const auto& t : tops)
+    EXPECT_EQ(TopBarPlace(t.code, t.mode, client, 300, 50, t.docked), t.top) << t.what;
 
   const SkinRect page{100, 40, 600, 640};
   const struct {
@@ -141,7 +142,8 @@ TEST(ReaderFrameStart, StartPageAndTitle) {
       {"hostile numbers", INT_MAX, true, INT_MIN, 20, 20},
       {"hostile numbers below", INT_MIN, true, INT_MAX, 20, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(StartPageOf(c.start, c.labelled, c.first, c.pages), c.expected) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(StartPageOf(c.start, c.labelled, c.first, c.pages), c.expected) << c.what;
 
   EXPECT_EQ(ReaderWindowTitle(L"Science 3", L"book.pdf", L"TextBook"), L"Science 3 - TextBook");
   EXPECT_EQ(ReaderWindowTitle(L"", L"book.pdf", L"TextBook"), L"book.pdf - TextBook");
@@ -163,8 +165,12 @@ TEST(ReaderFramePages, ThePrintedPageCheckShowsTheRunsOrTheRange) {
     bool valid;
     const wchar_t* range;
   } cases[] = {
-      {15, false, L"1 ~ 10, 21 ~ 30"}, {40, false, L"1 ~ 30"}, {0, false, L"1 ~ 30"},
-      {1, true, L""},                  {30, true, L""},        {21, true, L""},
+      {15, false, L"1 ~ 10, 21 ~ 30"},
+      {40, false, L"1 ~ 30"},
+      {0, false, L"1 ~ 30"},
+      {1, true, L""},
+      {30, true, L""},
+      {21, true, L""},
   };
   for (const auto& c : cases) {
     const PageNumberCheck check = CheckPrintedPageNumber(c.n, labels, found);
@@ -172,7 +178,8 @@ TEST(ReaderFramePages, ThePrintedPageCheckShowsTheRunsOrTheRange) {
     EXPECT_EQ(check.rangeText, c.range) << c.n;
   }
   EXPECT_EQ(PageNumberMessage(L"1 ~ 10, 21 ~ 30"),
-            L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(1 ~ 10, 21 ~ "
+            L"\uC815\uD655\uD55C \uD398\uC774\uC9C0 \uBC88\uD638\uB97C \uC785\uB825\uD558\uC138\uC694.\n(1 ~ "
+            L"10, 21 ~ "
             L"30)");
   // Labels that are no numbers count as 0 and break the runs; a lone page is a run of one.
   EXPECT_EQ(PrintedPageRuns({0, 0, 3, 4, 9}), L"0 ~ 0, 0 ~ 0, 3 ~ 4, 9 ~ 9");
@@ -213,7 +220,7 @@ TEST(ReaderFramePages, ZoomStepsAndTypedZooms) {
     int value;
     bool larger;
     int expected;
-  } steps[] = {{15, false, 10}, {395, true, 400}, {100, true, 110}, {100, false, 90},
+  } steps[] = {{15, false, 10},      {395, true, 400},     {100, true, 110}, {100, false, 90},
                {INT_MAX, true, 400}, {INT_MIN, false, 10}, {-50, true, 10}};
   for (const auto& s : steps) EXPECT_EQ(ZoomStepPercent(s.value, s.larger), s.expected) << s.value;
   EXPECT_EQ(BarFitPercent(650), 400);
@@ -295,8 +302,8 @@ TEST(ReaderFramePanels, PlacementByKind) {
     ReaderPanelKind kind;
     PanelPoint at;
   } cases[] = {
-      {ReaderPanelKind::kOutline, {0, 300}},      {ReaderPanelKind::kAnnotations, {0, 300}},
-      {ReaderPanelKind::kBookmarks, {1030, 300}}, {ReaderPanelKind::kThumbnails, {1030, 500}},
+      {ReaderPanelKind::kOutline, {0, 300}},        {ReaderPanelKind::kAnnotations, {0, 300}},
+      {ReaderPanelKind::kBookmarks, {1030, 300}},   {ReaderPanelKind::kThumbnails, {1030, 500}},
       {ReaderPanelKind::kAttachments, {1030, 500}}, {ReaderPanelKind::kLayers, {1030, 500}},
       {ReaderPanelKind::kSearch, {0, 500}},
   };
