@@ -229,6 +229,8 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 
 void CMainFrame::OnSkinShow() {
   // A skin-mode start: the pupil reads the textbook in the reader, over the hidden classic window.
+  // The document waiting to be opened opens first (the first show posts no open in skin mode).
+  if (!gPendingDocument.IsEmpty()) OnOpenPendingURL();
   if (auto* view = dynamic_cast<CQuorrelView*>(GetActiveView())) view->OpenSkinReader();
 }
 

@@ -321,7 +321,7 @@ TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) 
     ShotOf(reader, L"reader-skin-home.png");
     // Closing asks "Close?"; Cancel closes without the lesson progress, and the program ends.
     PostMessageW(reader, WM_CLOSE, 0, 0);
-    const HWND question = apptest::waitForDialog(v.info.dwProcessId);
+    const HWND question = SkinWaitForTitled(v.info.dwProcessId, L"Close");
     ASSERT_NE(question, nullptr) << "no question";
     Sleep(500);
     ShotOf(question, L"reader-skin-close-question.png");
