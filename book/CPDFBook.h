@@ -246,6 +246,11 @@ public:
   // The book's user tags, and the document's bookmark list bound while a document is open.
   CUserTagManager* GetUserTags() const { return userTags; }
   CTavroBookmarkList* GetBookmarkList() const { return bookmarkList; }
+  // The form-field model, the test manager and the form-data XML the book made; null when the
+  // program's factory made none.
+  CFormFieldModel* GetFormModel() const { return formModel; }
+  CTestManager* GetTestManager() const { return testManager; }
+  CFormXMLDoc* GetFormXml() const { return formXml; }
 
 private:
   // The render pipeline's host and the layout's view of the book work on the state; the book's

@@ -82,6 +82,15 @@ const LPARAM kDocCommandResetAllPages = 1;
 const LPARAM kDocCommandOpenAllTaps = 3;
 const LPARAM kDocCommandCloseAllTaps = 4;
 
+class PdfAnnot;
+
+// The value of kBookPlayAnnot: an annotation a page script plays, with the script's text (null
+// when empty). It lives on the sender's stack for the length of the send.
+struct BookPlayAnnotRecord {
+  PdfAnnot* annot;
+  LPCWSTR text;
+};
+
 class CPDFBookView {
 public:
   CPDFBookView() = default;

@@ -6,7 +6,6 @@
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfDict.h"
-#include "engine/core/parser/CrossRefEntry.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/core/stream/Stream.h"
 #include "engine/document/PdfDocument.h"
@@ -134,12 +133,10 @@ int FormFieldModel::SetButtonIcon(int i, int w, int imageObjNum) {
     }
   }
   if (imageObjNum <= 0) return editor->SetWidgetImage(widget, nullptr);
-  CrossRefTable* xref = document->getXRef();
-  int gen = 0;
-  CrossRefEntry* entry = xref->getEntry(imageObjNum);
-  if (entry && entry->type == xrefEntryUncompressed) gen = entry->gen;
-  PdfObject image;
-  image.makeRef(imageObjNum, gen);
+  // The table names the object: one of the file, or one the writer made since (an image chosen
+  // for the button has no entry in the file's table).
+  ScopedObject image;
+  document->getXRef()->makeRef(imageObjNum, -1, &image);
   return editor->SetWidgetImage(widget, &image);
 }
 

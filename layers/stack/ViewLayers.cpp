@@ -1,5 +1,6 @@
 #include "layers/stack/ViewLayers.h"
 
+#include "forms/CLayerWidget.h"
 #include "layers/CLayerText.h"
 #include "layers/annotation/CLayerAnnotation.h"
 
@@ -13,7 +14,7 @@ std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAn
   layers.push_back(new CLayerBase(L"VUZEDOVOZEDE", book, view));
   if (annotations) layers.push_back(new CLayerAnnotation(book, view));
   if (bookmarks) layers.push_back(new CLayerBase(L"BOOKMARK", book, view));
-  layers.push_back(new CLayerBase(L"WIDGET", book, view));
+  layers.push_back(new CLayerWidget(book, view));
   layers.push_back(new CLayerBase(L"LINK", book, view));
   return layers;
 }
@@ -28,7 +29,7 @@ std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStick
   if (annotations) layers.push_back(new CLayerBase(L"ANNOTATION", book, window));
   if (drawings) layers.push_back(new CLayerBase(L"DRAWDATA", book, window));
   if (bookmarks) layers.push_back(new CLayerBase(L"BOOKMARK", book, window));
-  layers.push_back(new CLayerBase(L"WIDGET", book, window));
+  layers.push_back(new CLayerWidget(book, window));
   layers.push_back(new CLayerBase(L"LINK", book, window));
   return layers;
 }

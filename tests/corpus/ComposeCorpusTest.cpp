@@ -18,7 +18,7 @@ namespace {
 
 std::vector<CorpusEntry> filesOfSixPages() {
   std::vector<CorpusEntry> files;
-  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) {
+  for (const CorpusEntry& e : corpusFilesToCheck(KAVIRO_CORPUS_DIR)) {
     if (e.pages >= 6) files.push_back(e);
   }
   return files;

@@ -190,7 +190,7 @@ TEST_P(CorpusFileTest, OpensAndMatchesThePeer) {
 }
 
 std::vector<CorpusEntry> corpusEntries() {
-  static std::vector<CorpusEntry> entries = readCorpusManifest(corpusDir());
+  static std::vector<CorpusEntry> entries = corpusFilesToCheck(corpusDir());
   return entries;
 }
 
@@ -213,3 +213,34 @@ TEST(CorpusTest, CorpusIsThere) {
 }
 
 }  // namespace
+
+// The sanitized builds' sample: each feature as often as asked (or as the files have it), the
+// file that adds most first, the smaller one among equals, listed in the manifest's order.
+TEST(CorpusSample, HoldsEachFeatureAsOftenAsAsked) {
+  auto entry = [](const char* file, long long bytes, const char* features) {
+    CorpusEntry e;
+    e.file = file;
+    e.bytes = bytes;
+    e.features = features;
+    return e;
+  };
+  const std::vector<CorpusEntry> all = {
+      entry("a.pdf", 900, "font:Type1,outlines"), entry("b.pdf", 100, "font:Type1"),
+      entry("c.pdf", 500, "font:Type1,outlines,encrypted"), entry("d.pdf", 50, "font:Type1"),
+      entry("e.pdf", 10, ""), entry("f.pdf", 300, "outlines"),
+  };
+  const struct {
+    int times;
+    std::vector<std::string> files;
+  } cases[] = {
+      {1, {"c.pdf"}},
+      {2, {"a.pdf", "c.pdf"}},
+      {3, {"a.pdf", "c.pdf", "d.pdf", "f.pdf"}},
+      {9, {"a.pdf", "b.pdf", "c.pdf", "d.pdf", "f.pdf"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> files;
+    for (const CorpusEntry& e : corpusFeatureSample(all, c.times)) files.push_back(e.file);
+    EXPECT_EQ(files, c.files) << c.times << " times";
+  }
+}

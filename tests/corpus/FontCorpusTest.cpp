@@ -34,7 +34,7 @@ struct Entry {
 
 std::vector<Entry> loadEntries() {
   std::vector<Entry> out;
-  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) out.push_back({e.file, e.password});
+  for (const CorpusEntry& e : corpusFilesToCheck(KAVIRO_CORPUS_DIR)) out.push_back({e.file, e.password});
   return out;
 }
 

@@ -28,7 +28,7 @@ void PrintTo(const LinkFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<LinkFile> loadManifest() {
   std::vector<LinkFile> out;
-  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) {
+  for (const CorpusEntry& e : corpusFilesToCheck(KAVIRO_CORPUS_DIR)) {
     if (!e.password.empty()) continue;  // encrypted files would ask for a password
     if (("," + e.features).find(",annot:") != std::string::npos) out.push_back({e.file});
   }

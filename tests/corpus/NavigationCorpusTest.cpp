@@ -41,7 +41,7 @@ void PrintTo(const NavFile& f, std::ostream* os) { *os << f.file; }
 
 std::vector<NavFile> loadManifest() {
   std::vector<NavFile> out;
-  for (const CorpusEntry& e : readCorpusManifest(KAVIRO_CORPUS_DIR)) {
+  for (const CorpusEntry& e : corpusFilesToCheck(KAVIRO_CORPUS_DIR)) {
     if (!e.password.empty()) continue;  // encrypted files would ask for a password
     NavFile f;
     f.file = e.file;

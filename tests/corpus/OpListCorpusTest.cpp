@@ -155,7 +155,7 @@ TEST_P(OpListCorpusTest, ReplayEqualsDirectRun) {
   errorCallback = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, OpListCorpusTest, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)),
+INSTANTIATE_TEST_SUITE_P(Dev, OpListCorpusTest, testing::ValuesIn(corpusFilesToCheck(KAVIRO_CORPUS_DIR)),
                          [](const testing::TestParamInfo<CorpusEntry>& info) {
                            return corpusTestName(info.param.file);
                          });

@@ -89,7 +89,7 @@ class RenderCompareCorpusTest : public ::testing::TestWithParam<CorpusEntry> {};
 
 std::vector<CorpusEntry> plainFiles() {
   std::vector<CorpusEntry> out;
-  for (const CorpusEntry& e : readCorpusManifest())
+  for (const CorpusEntry& e : corpusFilesToCheck(corpusDir()))
     if (!e.isEncrypted()) out.push_back(e);
   return out;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<CorpusEntry> corpusFiles() { return readCorpusManifest(KAVIRO_CORPUS_DIR); }
+std::vector<CorpusEntry> corpusFiles() { return corpusFilesToCheck(KAVIRO_CORPUS_DIR); }
 
 }  // namespace
 

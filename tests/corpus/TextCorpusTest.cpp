@@ -221,7 +221,7 @@ std::string textEntryName(const testing::TestParamInfo<CorpusEntry>& info) {
   return corpusTestName(info.param.file) + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)),
+INSTANTIATE_TEST_SUITE_P(Dev, TextCorpus, testing::ValuesIn(corpusFilesToCheck(KAVIRO_CORPUS_DIR)),
                          textEntryName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextCorpus);
 

@@ -27,7 +27,7 @@ TEST_P(UpdateCorpusTest, SavesAnEditIncrementally) {
   std::cout << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dev, UpdateCorpusTest, ::testing::ValuesIn(readCorpusManifest(KAVIRO_CORPUS_DIR)),
+INSTANTIATE_TEST_SUITE_P(Dev, UpdateCorpusTest, ::testing::ValuesIn(corpusFilesToCheck(KAVIRO_CORPUS_DIR)),
                          [](const ::testing::TestParamInfo<CorpusEntry>& info) {
                            return corpusTestName(info.param.file);
                          });

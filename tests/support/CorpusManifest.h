@@ -2,6 +2,7 @@
 // The development corpus's manifest.tsv: one row per file, tab-separated, a header row first
 // (file, sha256, bytes, pages, pdf_version, source, password, deterministic, producer,
 // features). Header-only reading so that the benchmarks can use it without the test library.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -58,6 +59,60 @@ inline std::vector<CorpusEntry> readCorpusManifest(const std::string& dir) {
     out.push_back(e);
   }
   return out;
+}
+
+// A sample of the files that holds each feature of the manifest `times` times (or as often as the
+// files have it): files are taken one by one, each time the one that adds most features still
+// short, the smaller file first among equals. The same manifest gives the same sample, in the
+// manifest's order.
+inline std::vector<CorpusEntry> corpusFeatureSample(const std::vector<CorpusEntry>& all, int times) {
+  auto featuresOf = [](const CorpusEntry& e) {
+    std::set<std::string> out;
+    std::stringstream ss(e.features);
+    std::string feature;
+    while (std::getline(ss, feature, ','))
+      if (!feature.empty()) out.insert(feature);
+    return out;
+  };
+  std::vector<std::set<std::string>> features;
+  std::map<std::string, int> wanted;
+  for (const CorpusEntry& e : all) {
+    features.push_back(featuresOf(e));
+    for (const std::string& f : features.back()) wanted[f] = std::min(wanted[f] + 1, times);
+  }
+  std::vector<bool> taken(all.size(), false);
+  for (;;) {
+    size_t best = all.size();
+    int bestGain = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (taken[i]) continue;
+      int gain = 0;
+      for (const std::string& f : features[i]) gain += wanted[f] > 0;
+      if (gain > bestGain || (gain == bestGain && gain > 0 && all[i].bytes < all[best].bytes)) {
+        best = i;
+        bestGain = gain;
+      }
+    }
+    if (best == all.size()) break;
+    taken[best] = true;
+    for (const std::string& f : features[best])
+      if (wanted[f] > 0) --wanted[f];
+  }
+  std::vector<CorpusEntry> out;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (taken[i]) out.push_back(all[i]);
+  return out;
+}
+
+// The files a whole-corpus check runs on. The plain build checks every file (against the peers
+// where the check has them). The sanitized builds run many times slower and look for memory
+// faults, not for differences: they take the sample that holds every feature three times.
+inline std::vector<CorpusEntry> corpusFilesToCheck(const std::string& dir) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return corpusFeatureSample(readCorpusManifest(dir), 3);
+#else
+  return readCorpusManifest(dir);
+#endif
 }
 
 // A suppressions list of the corpus checks: "file<TAB>kind" lines ('#' starts a comment) read

@@ -256,7 +256,7 @@ TEST_P(DocumentCorpusTest, PagesTraceWithinTimeBound) {
   RecordProperty("slowest_ms", (int)(slowest * 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DocumentCorpusTest, testing::ValuesIn(readCorpusManifest()),
+INSTANTIATE_TEST_SUITE_P(Corpus, DocumentCorpusTest, testing::ValuesIn(corpusFilesToCheck(corpusDir())),
                          [](const testing::TestParamInfo<CorpusEntry>& info) {
                            return corpusTestName(info.param.file);
                          });

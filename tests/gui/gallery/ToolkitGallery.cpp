@@ -1,7 +1,9 @@
 // The toolkit's gallery: shows toolkit elements as a person sees them, one page at a time,
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
-//   ToolkitGallery.exe [--page colors|elements|pickers|scroll|grid-base|grid|docking|toolbars] [--date-rows
+//   ToolkitGallery.exe [--page
+//   colors|elements|pickers|scroll|grid-base|grid|tree-grid|property-grid|docking|toolbars]
+//   [--date-rows
 //   N]
 //                      [--rows N --grid-file FILE]  (the grid page's random rows and its archive)
 //   [--look classic|xp]
@@ -28,8 +30,10 @@
 #include "GridPage.h"
 #include "GalleryMenusPage.h"
 #include "PickersPage.h"
+#include "PropertyGridPage.h"
 #include "ScrollPage.h"
 #include "ToolbarsPage.h"
+#include "TreeGridPage.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -276,6 +280,16 @@ public:
       m_pMainWnd = pGrid;
       pGrid->ShowWindow(SW_SHOW);
       pGrid->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"tree-grid" || page == L"property-grid") {
+      const CString title = L"ToolkitGallery - " + page + L" - " + look;
+      CFrameWnd* pPage = page == L"tree-grid" ? CreateTreeGridPage(title.GetString())
+                                              : CreatePropertyGridPage(title.GetString());
+      if (!pPage) return FALSE;
+      m_pMainWnd = pPage;
+      pPage->ShowWindow(SW_SHOW);
+      pPage->UpdateWindow();
       return TRUE;
     }
     if (page == L"scroll") {

@@ -1,0 +1,153 @@
+// The page layer "WIDGET": the book's interactive form in a page window. It tints the fields
+// (blue, required ones orange) when asked, frames the focused widget, shows a text field's
+// /Contents as a placeholder while the field is empty, presses buttons with a button tracker,
+// switches check boxes and radio buttons, runs the widgets' D, main and U actions through the
+// book, moves the focus with Tab, Shift+Tab, Enter and Space, and takes the book's form
+// notifications (codes 2, 18, 23, 26, 37, 207, 210 to 213, 226, 227, 238, 248, 512, 1024, 1280).
+//
+// Field data goes through the book's form-field model, annotation data through its annotation
+// editor, always with the widget's page locked there. Widgets are named by the object number of
+// their annotation; a widget whose field is gone counts as none.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "forms/WidgetLayerRules.h"
+#include "layers/CLayerBase.h"
+
+class CPDFAnnotEditor;
+class CTestManager;
+class FormFieldModel;
+class LinkAction;
+class PdfAnnot;
+namespace Gdiplus {
+class FontFamily;
+class Graphics;
+class Pen;
+class PrivateFontCollection;
+}  // namespace Gdiplus
+
+// The layer's commands and notifications.
+enum WidgetLayerCodes {
+  kWidgetFocusLeaves = 2,
+  kWidgetActivate = 18,
+  kWidgetHostAction = 23,
+  kWidgetPlayRecord = 26,
+  kWidgetDownloadState = 37,
+  kWidgetCloseEditor = 207,
+  kWidgetFocusField = 210,
+  kWidgetCommandText = 211,
+  kWidgetFlush = 212,
+  kWidgetEditEnded = 213,
+  kWidgetFocusNext = 226,
+  kWidgetReformat = 227,
+  kWidgetFocusByName = 238,
+  kWidgetHighlight = 248,
+  kWidgetBind = 512,
+  kWidgetOpenFailed = 1024,
+  kWidgetClosing = 1280,
+};
+
+class CLayerWidget : public CLayerBase {
+public:
+  CLayerWidget(CPDFBook* book, CWnd* host);
+  ~CLayerWidget() override;
+
+  int Attach(CPDFBook* newBook, CWnd* newHost) override;
+  void Deselect() override;
+  int Enable(bool enable) override;
+  void Paint(CDC* dc) override;
+  BOOL OnLButtonDown(UINT flags, POINT point) override;
+  BOOL OnMouseMove(UINT flags, POINT point) override;
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
+  BOOL OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  BOOL OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+  BOOL PreTranslateMessage(tagMSG* msg) override;
+  // Forgets the focus, model and editor of the open document.
+  virtual void Reset();
+
+  // The counting widget under a client point (hover: a mouse move rather than a click), or 0.
+  int HitTestWidget(int hover, int x, int y);
+  void FocusWidget(int objNum);
+  // The next (previous) widget Tab reaches from objNum (0: from the current page's start), or
+  // 0. Without wrap the start page is not searched a second time.
+  int NextWidget(int objNum, bool wrap);
+  int PrevWidget(int objNum);
+  // Brings a rectangle (PDF units) of a page into the window when it is not wholly in it.
+  void ShowPageRect(int page, const double* rect);
+  int FocusByName(LPCWSTR text);
+  void FocusByNameOrPath(LPCWSTR text);
+  void InvalidateWidget(int objNum);
+  void InvalidateFieldWidgets(int field);
+  void FlashWidget(int objNum);
+
+  int GetFocusedWidget() const { return focusedWidget; }
+  bool IsHighlighting() const { return highlightFields; }
+  bool ShowsFocusFrame() const { return showFocusFrame; }
+  bool IsBound() const { return model != nullptr && annotEditor != nullptr; }
+  // The family placeholders are drawn in (the private collection's), empty when none.
+  CString GetFontFamilyName() const;
+
+  // Where a widget is: its field, its position in the field, its page and rectangle (PDF units).
+  struct WidgetSpot {
+    int field = -1;
+    int widget = -1;
+    int page = 0;
+    double rect[4] = {0, 0, 0, 0};
+  };
+  // A widget of a field on a page (not whether it counts: see IsCounting).
+  bool Locate(int objNum, WidgetSpot* spot);
+  // Whether the widget counts now: of a field, on its page, shown.
+  bool IsCounting(int objNum, int page);
+
+protected:
+  // Takes model, annotation editor and test manager from the book (null when it has none).
+  void BindFromBook();
+  void ClearFocus(bool invalidate);
+  // With the page locked: whether the annotation at index counts as a widget, and its field.
+  bool CountsAt(int index, int* field);
+  // A widget's rectangle in client pixels, normalised.
+  RECT ClientRectOf(int page, const double* rect);
+  // The book view's origin (hosts that draw away from the screen).
+  POINT Origin();
+  // The focusable widgets of every page in order (read-only buttons left out).
+  std::vector<FocusSlot> FocusSlots();
+  // Pumps the host's waiting messages after it was asked to scroll: a quit message is posted
+  // again and ends the pump.
+  void PumpPending();
+  // Scrolls to a rectangle of a page unless it is wholly inside the client area already.
+  bool BringIntoView(int page, const double* rect, bool force);
+  // Switches a check box or radio button as a click does; whether anything changed.
+  bool SwitchButton(const WidgetSpot& spot);
+  // The widget's D, main and U actions through the book; the page is not locked meanwhile.
+  void RunAction(int objNum, int page, const char* trigger, LPCWSTR triggerName);
+  // Presses, switches and runs the actions of a button widget (click, Enter, Space, code 18).
+  bool ActivateButton(const WidgetSpot& spot, int objNum, bool track, POINT press);
+  int ActivateWidget(int objNum);
+  int OnSetScore(LinkAction* action);
+  int OnCommandText(LPCWSTR text);
+  void Reformat(int field);
+  // Draws a placeholder text into the rectangle (client pixels) on the graphics.
+  void DrawPlaceholder(Gdiplus::Graphics* graphics, int index, int field, const RECT& r);
+  void MakePaintTools();
+  void FreePaintTools();
+
+  FormFieldModel* model = nullptr;
+  CPDFAnnotEditor* annotEditor = nullptr;
+  CTestManager* testManager = nullptr;
+  bool modelBound = false;
+  int focusedWidget = 0;
+  // The in-place editors are the text boxes' (not built yet): none is ever open.
+  void* activeEditor = nullptr;
+  bool highlightFields = false;
+  bool showFocusFrame = false;
+  bool painting = false;
+  HBITMAP normalTint = nullptr;
+  HBITMAP requiredTint = nullptr;
+  Gdiplus::Pen* normalFocusPen = nullptr;
+  Gdiplus::Pen* requiredFocusPen = nullptr;
+  Gdiplus::PrivateFontCollection* fontCollection = nullptr;
+  Gdiplus::FontFamily* fontFamily = nullptr;
+};

@@ -1,0 +1,727 @@
+// The widget layer over a real book (windows build, under Wine and Xvfb): a two-page form with
+// text fields (one required, one read-only, one with a placeholder, one filled), check boxes
+// (one required), a radio group, push buttons in each highlight mode and a read-only one, opened
+// by the book with the program's annotation editor and form-field model. The host paints the
+// book and the layer as a page window does; gestures are posted to it and the press handed to
+// the layer, whose button tracker reads them in its loop. Screenshots go to the screenshots
+// folder; the saved copy is read by qpdf and mutool after the program (ctest).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GuiHarness.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
+#include "book/BookInternals.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/tests/BookTestHost.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/core/base/RefCountLock.h"
+#include "engine/core/objects/PdfDict.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
+#include "engine/document/appearance/AppearanceOps.h"
+#include "engine/document/annots/PdfAnnot.h"
+#include "forms/BookFormFieldModel.h"
+#include "forms/CLayerWidget.h"
+#include "forms/FormFieldModel.h"
+#include "layers/CToolBase.h"
+#include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CPaintDC.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "platform/mfc/window/CWnd.h"
+#include "services/settings/ViewerPreferences.h"
+#include "tests/support/AppTestSupport.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+class CWidgetLayerTestApp : public CWinApp {
+public:
+  CWidgetLayerTestApp() : CWinApp(L"Kaviro Widget Layer Tests") {}
+};
+
+// The fixture's widgets (annotation object numbers).
+enum : int {
+  kName = 10,      // Tx "name", /Contents placeholder, blue DA
+  kRequired = 11,  // Tx "req", Required
+  kAgree = 12,     // check box "agree"
+  kRadioA = 14,    // radio "pick" (30), on
+  kRadioB = 15,
+  kMust = 13,      // check box "must", Required
+  kPushP = 16,     // push "go", H /P
+  kPushI = 17,     // push "inv", H /I
+  kPushO = 18,     // push "outline", H /O, border 3
+  kPushN = 19,     // push "none", H /N
+  kLocked = 20,    // read-only push "locked"
+  kReadOnly = 21,  // read-only Tx "ro"
+  kFilled = 22,    // Tx "filled" with a value and /Contents
+  kPlain = 26,     // Tx "plain"
+  kLast1 = 24,     // page 2: Tx "last"
+  kLast2 = 25,     // page 2: check box "last2"
+};
+
+std::string widget(const std::string& entries, const std::string& rect, int page) {
+  return "<< /Type /Annot /Subtype /Widget /P " + std::to_string(page) + " 0 R /Rect [" + rect + "] /F 4 " +
+         entries + " >>";
+}
+
+std::string FormBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 14 0 R 15 0 R "
+           "13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R 26 0 R 27 0 R] >>");
+  f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [24 0 R 25 0 R] >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 11 0 R 12 0 R 30 0 R 13 0 R 16 0 R 17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R "
+      "26 0 R 24 0 R 25 0 R 27 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R /ZaDb 7 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  f.object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  const std::string check =
+      "/AP << /N << /Yes 60 0 R /Off 61 0 R >> >> /MK << /CA (4) >> /DA (/ZaDb 0 Tf 0 g) ";
+  f.object(kName,
+           widget("/FT /Tx /T (name) /Contents (Your name) /DA (/Helv 12 Tf 0 0 1 rg)", "20 240 140 270", 3));
+  f.object(kRequired, widget("/FT /Tx /Ff 2 /T (req) /DA (/Helv 10 Tf 0 g)", "160 240 280 270", 3));
+  f.object(kAgree, widget("/FT /Btn /T (agree) /AS /Off " + check, "20 190 40 210", 3));
+  f.object(kMust, widget("/FT /Btn /Ff 2 /T (must) /AS /Off " + check, "60 190 80 210", 3));
+  f.object(30, "<< /FT /Btn /Ff 49152 /T (pick) /V /A /Kids [14 0 R 15 0 R] >>");
+  f.object(kRadioA, widget("/Parent 30 0 R /AS /A /AP << /N << /A 62 0 R /Off 63 0 R >> >> /MK << /CA (l) >>",
+                           "20 140 40 160", 3));
+  f.object(kRadioB,
+           widget("/Parent 30 0 R /AS /Off /AP << /N << /B 62 0 R /Off 63 0 R >> >> /MK << /CA (l) >>",
+                  "60 140 80 160", 3));
+  const std::string push = "/FT /Btn /Ff 65536 /DA (/Helv 10 Tf 0 g) ";
+  f.object(kPushP,
+           widget(push + "/T (go) /H /P /MK << /CA (Go) /BG [0.75 0.75 0.75] >>", "120 130 200 160", 3));
+  f.object(kPushI, widget(push + "/T (inv) /H /I /MK << /BG [0.75 0.75 0.75] >>", "120 90 200 120", 3));
+  f.object(kPushO,
+           widget(push + "/T (outline) /H /O /BS << /W 3 >> /MK << /BC [0 0 0] /BG [0.75 0.75 0.75] >>",
+                  "120 50 200 80", 3));
+  f.object(kPushN, widget(push + "/T (none) /H /N /MK << /BG [0.75 0.75 0.75] >>", "210 50 290 80", 3));
+  f.object(kLocked, widget("/FT /Btn /Ff 65537 /T (locked) /DA (/Helv 10 Tf 0 g)", "210 130 290 160", 3));
+  f.object(kReadOnly, widget("/FT /Tx /Ff 1 /T (ro) /DA (/Helv 10 Tf 0 g)", "210 90 290 120", 3));
+  f.object(kFilled, widget("/FT /Tx /T (filled) /V (done) /Contents (hint) /DA (/Helv 10 Tf 0 g)",
+                           "20 90 100 120", 3));
+  f.object(kPlain, widget("/FT /Tx /T (plain) /DA (/Helv 10 Tf 0 g)", "20 20 100 50", 3));
+  f.object(kLast1, widget("/FT /Tx /T (last) /DA (/Helv 10 Tf 0 g)", "20 20 140 50", 4));
+  f.object(kLast2, widget("/FT /Btn /T (last2) /AS /Off " + check, "200 20 220 40", 4));
+  // Hidden, so neither painted nor reached: only its format action is used.
+  f.object(
+      27,
+      "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 2 /Rect [210 10 290 40] /FT /Tx /T (amount) /V (-1234.5) "
+      "/DA (/Helv 10 Tf 0 g) /AA << /F << /S /JavaScript /JS (AFNumber_Format(2, 0, 1, 0, \"$\", true);) >> "
+      ">> >>");
+  f.stream(60, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 3 3 14 14 re f");
+  f.stream(61, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
+  f.stream(62, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "1 0 0 rg 4 4 12 12 re f");
+  f.stream(63, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+struct Factory : BookManagerFactory {
+  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
+  CFormFieldModel* CreateFormModel() override { return new BookFormFieldModel(true); }
+};
+
+const UINT kCaptureNow = WM_APP + 7;
+
+// The window's client pixels as its device context holds them now. What is drawn on a window
+// inside a tracker's loop reaches the screen only when the system next flushes the window, so the
+// looks are read here rather than from the screen.
+kvgui::Image WindowPixels(HWND window) {
+  kvgui::Image image;
+  RECT client;
+  ::GetClientRect(window, &client);
+  image.width = client.right;
+  image.height = client.bottom;
+  HDC dc = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(dc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, image.width, image.height, dc, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+  image.pixels.assign(pixels, pixels + size_t(image.width) * size_t(image.height));
+  for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, dc);
+  return image;
+}
+
+// A page window as the view is one: it paints the book and then the layer, records the book's
+// notifications, and takes a screenshot when asked (also from inside a tracker's loop).
+class CWidgetHost : public CWnd {
+public:
+  bool Make(int width, int height) {
+    return CreateEx(0, nullptr, L"widget layer host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                    nullptr) != FALSE;
+  }
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    RECT client;
+    GetClientRect(&client);
+    if (book) book->Draw(dc.m_hDC, &client);
+    if (layer) layer->Paint(&dc);
+  }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value) {
+    if (code == kBookQueryScrollX || code == kBookQueryScrollY || code == kBookQueryScroll ||
+        code == kBookQueryZoom)
+      return 0;
+    codes.push_back(code);
+    (void)value;
+    return 0;
+  }
+  afx_msg LRESULT OnCaptureNow(WPARAM, LPARAM) {
+    ::GdiFlush();
+    shots.push_back(WindowPixels(m_hWnd));
+    return 0;
+  }
+  CPDFBook* book = nullptr;
+  CLayerWidget* layer = nullptr;
+  std::vector<WPARAM> codes;
+  std::vector<kvgui::Image> shots;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWidgetHost, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_MESSAGE(kCaptureNow, OnCaptureNow)
+END_MESSAGE_MAP()
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) break;
+    ::DispatchMessageW(&msg);
+  }
+}
+
+void SetShift(bool shift) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+}
+
+int Red(uint32_t c) { return (int)(c >> 16) & 0xFF; }
+int Green(uint32_t c) { return (int)(c >> 8) & 0xFF; }
+int Blue(uint32_t c) { return (int)c & 0xFF; }
+bool Near(uint32_t c, int r, int g, int b, int tolerance = 3) {
+  return std::abs(Red(c) - r) <= tolerance && std::abs(Green(c) - g) <= tolerance &&
+         std::abs(Blue(c) - b) <= tolerance;
+}
+
+class WidgetLayerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    createRefCountLock();
+    StartGdiplusOnce();
+    saved = g_viewerPreferences;
+    g_viewerPreferences.DeviceResolution = 96;
+    ASSERT_TRUE(host.Make(500, 450));
+    path = dir.write("form.pdf", FormBook());
+    SetBookManagerFactory(&factory);
+    book = CPDFBook::Create();
+    SetBookManagerFactory(nullptr);
+    Internals(book).noLastSettings = 1;
+    const std::wstring wide(path.begin(), path.end());
+    ASSERT_TRUE(book->Open(wide.c_str()));
+    Internals(book).view->host = host.m_hWnd;
+    Internals(book).viewMode = 1;
+    book->AttachView(Internals(book).view, 1);
+    book->SetZoom(100);
+    book->SetBackgroundRendering(false);
+    book->GoToPage(1, false);
+    book->GetBookView()->lastToolCommand = kToolHand;
+    editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
+    auto* bookModel = dynamic_cast<BookFormFieldModel*>(book->GetFormModel());
+    ASSERT_TRUE(editor && bookModel);
+    model = bookModel->GetModel();
+    ASSERT_GT(model->GetFieldCount(), 10);
+    layer = new CLayerWidget(book, &host);
+    host.book = book;
+    host.layer = layer;
+    Repaint();
+    host.codes.clear();
+  }
+  void TearDown() override {
+    SetShift(false);
+    host.layer = nullptr;
+    host.book = nullptr;
+    delete layer;
+    if (book) {
+      book->WaitRenderIdle();
+      Internals(book).view->host = nullptr;
+      delete book;
+    }
+    if (host.m_hWnd) host.DestroyWindow();
+    g_viewerPreferences = saved;
+  }
+
+  void Repaint() {
+    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    book->WaitRenderIdle();
+    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+  }
+  kvgui::Image Shot() {
+    kvgui::Image image;
+    kvgui::Capture(host.m_hWnd, true, image);
+    return image;
+  }
+  void SaveShot(const kvgui::Image& image, const wchar_t* name) {
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\widget-layer-" + name + L".png");
+  }
+  RECT Client(int objNum, int page = 1) {
+    CLayerWidget::WidgetSpot spot;
+    EXPECT_TRUE(layer->Locate(objNum, &spot));
+    RECT r = book->PageToViewRect(page, spot.rect);
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+  }
+  POINT Centre(int objNum) {
+    const RECT r = Client(objNum);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // One click: the release is queued (after the moves), then the layer gets the press.
+  BOOL Click(POINT at, const std::vector<POINT>& moves = {}, bool shotWhilePressed = false) {
+    if (shotWhilePressed) host.PostMessage(kCaptureNow, 0, 0);
+    for (const POINT& p : moves) host.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    if (shotWhilePressed && !moves.empty()) host.PostMessage(kCaptureNow, 0, 0);
+    const POINT up = moves.empty() ? at : moves.back();
+    host.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    const BOOL taken = layer->OnLButtonDown(MK_LBUTTON, at);
+    Pump();
+    return taken;
+  }
+  int Field(const wchar_t* name) { return model->FindFieldByName(name); }
+  bool On(int objNum) {
+    const int field = model->FindFieldByWidget(objNum);
+    return model->IsWidgetOn(field, model->GetWidgetIndex(field, objNum)) != 0;
+  }
+  // The field dictionary's V as the document reads it now (the writer's copy included).
+  std::string RawV(int objNum) {
+    ScopedObject dict, v;
+    model->GetDocument()->getXRef()->fetch(objNum, 0, &dict);
+    if (!dict.isDict()) return "<no dict>";
+    dict.getDict()->lookup("V", &v);
+    if (v.isName()) return std::string("/") + v.getName();
+    return v.isNone() || v.isNull() ? "<absent>" : "<other>";
+  }
+  // Whether the widget's MK holds an icon (I), as the document reads it now.
+  bool HasIcon(int objNum) {
+    ScopedObject dict, mk, icon;
+    model->GetDocument()->getXRef()->fetch(objNum, 0, &dict);
+    if (!dict.isDict()) return false;
+    dict.getDict()->lookup("MK", &mk);
+    if (mk.isDict()) mk.getDict()->lookupRaw("I", &icon);
+    return !icon.isNone() && !icon.isNull();
+  }
+  std::string Value(const wchar_t* name) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(Field(name)));
+    return v ? std::string(v->data, (size_t)v->length) : std::string("<none>");
+  }
+
+  CWidgetLayerTestApp app;
+  CWidgetHost host;
+  TestTempDir dir;
+  std::string path;
+  kv::settings::ViewerPreferenceRecord saved;
+  Factory factory;
+  CPDFBook* book = nullptr;
+  CPDFAnnotEditor* editor = nullptr;
+  FormFieldModel* model = nullptr;
+  CLayerWidget* layer = nullptr;
+};
+
+TEST_F(WidgetLayerTest, TintsOverWhitePaperAndNeverOverPushButtonsOrReadOnlyFields) {
+  const kvgui::Image plain = Shot();
+  const POINT normal = Centre(kPlain), required = Centre(kRequired), push = Centre(kPushN),
+              readOnly = Centre(kReadOnly);
+  ASSERT_TRUE(Near(plain.At(normal.x, normal.y), 255, 255, 255)) << "white paper under the field";
+  ASSERT_TRUE(Near(plain.At(required.x, required.y), 255, 255, 255));
+  EXPECT_EQ(layer->OnViewNotify(kWidgetHighlight, 1), 1);
+  Repaint();
+  const kvgui::Image tinted = Shot();
+  SaveShot(tinted, L"tints");
+  EXPECT_TRUE(Near(tinted.At(normal.x, normal.y), 203, 234, 255))
+      << std::hex << tinted.At(normal.x, normal.y);
+  EXPECT_TRUE(Near(tinted.At(required.x, required.y), 255, 234, 203))
+      << std::hex << tinted.At(required.x, required.y);
+  EXPECT_EQ(tinted.At(push.x, push.y), plain.At(push.x, push.y)) << "push buttons are never tinted";
+  EXPECT_EQ(tinted.At(readOnly.x, readOnly.y), plain.At(readOnly.x, readOnly.y)) << "nor read-only fields";
+  // 2 toggles the tint off again.
+  layer->OnViewNotify(kWidgetHighlight, 2);
+  Repaint();
+  EXPECT_TRUE(Near(Shot().At(normal.x, normal.y), 255, 255, 255));
+}
+
+TEST_F(WidgetLayerTest, Code248SetsAndTogglesTintAndFocusFrame) {
+  struct Step {
+    LPARAM value;
+    bool highlight, frame;
+  };
+  const Step steps[] = {{2, true, false},   {2, false, false}, {1, true, false},   {0, false, false},
+                        {7, true, false},   {102, true, true}, {102, true, false}, {101, true, true},
+                        {100, true, false}, {250, true, true}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(layer->OnViewNotify(kWidgetHighlight, s.value), 1);
+    EXPECT_EQ(layer->IsHighlighting(), s.highlight) << s.value;
+    EXPECT_EQ(layer->ShowsFocusFrame(), s.frame) << s.value;
+  }
+  // The focus frame shows around the focused widget.
+  layer->FocusWidget(kPlain);
+  Repaint();
+  const RECT r = Client(kPlain);
+  const kvgui::Image framed = Shot();
+  SaveShot(framed, L"focus-frame");
+  int blue = 0;
+  for (int x = r.left - 1; x <= r.right + 1; ++x)
+    for (int dy = -1; dy <= 1; ++dy)
+      blue += Blue(framed.At(x, r.top + dy)) > 200 && Red(framed.At(x, r.top + dy)) < 120;
+  EXPECT_GT(blue, (r.right - r.left) / 2) << "the frame's top edge";
+}
+
+TEST_F(WidgetLayerTest, APlaceholderShowsUntilTheFieldHasAValue) {
+  // The layer alone on white: only what it draws differs from white.
+  auto layerPixels = [&](int objNum) {
+    const RECT r = Client(objNum);
+    HDC window = ::GetDC(host.m_hWnd);
+    HDC memory = ::CreateCompatibleDC(window);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(window, 500, 450);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    RECT all = {0, 0, 500, 450};
+    ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    CDC dc;
+    dc.Attach(memory);
+    layer->Paint(&dc);
+    dc.Detach();
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) changed += (::GetPixel(memory, x, y) & 0xFFFFFF) != 0xFFFFFF;
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(host.m_hWnd, window);
+    return changed;
+  };
+  EXPECT_FALSE(layer->GetFontFamilyName().IsEmpty());
+  EXPECT_GT(layerPixels(kName), 30) << "the placeholder \"Your name\"";
+  EXPECT_EQ(layerPixels(kFilled), 0) << "a field with a value shows none";
+  EXPECT_EQ(layerPixels(kPlain), 0) << "a field without /Contents shows none";
+  SaveShot(Shot(), L"placeholder");
+  ASSERT_EQ(model->SetFieldValue(Field(L"name"), L"Kim"), 1);
+  EXPECT_EQ(layerPixels(kName), 0);
+  ASSERT_EQ(model->SetFieldValue(Field(L"name"), L""), 1);
+  EXPECT_GT(layerPixels(kName), 30) << "emptied again";
+}
+
+TEST_F(WidgetLayerTest, ButtonTrackerLooksByHighlightMode) {
+  struct Look {
+    int objNum;
+    const wchar_t* name;
+  };
+  const Look looks[] = {{kPushI, L"press-invert"},
+                        {kPushO, L"press-outline"},
+                        {kPushP, L"press-push"},
+                        {kPushN, L"press-none"},
+                        {kAgree, L"press-checkbox"}};
+  for (const Look& look : looks) {
+    Repaint();
+    const kvgui::Image before = WindowPixels(host.m_hWnd);
+    host.shots.clear();
+    const RECT r = Client(look.objNum);
+    ASSERT_TRUE(Click(Centre(look.objNum), {}, true));
+    ASSERT_EQ(host.shots.size(), 1u) << look.objNum;
+    const kvgui::Image& pressed = host.shots[0];
+    SaveShot(pressed, look.name);
+    int changed = 0, edge = 0;
+    for (int y = r.top - 1; y <= r.bottom; ++y)
+      for (int x = r.left - 1; x <= r.right; ++x) {
+        const bool differs = pressed.At(x, y) != before.At(x, y);
+        changed += differs;
+        if (differs && (x == r.left - 1 || y == r.top - 1 || x == r.right || y == r.bottom)) ++edge;
+      }
+    const int area = (r.right - r.left) * (r.bottom - r.top);
+    switch (look.objNum) {
+      case kPushI:
+        EXPECT_GT(changed, area * 9 / 10) << "inverted whole";
+        break;
+      case kPushO:
+        EXPECT_GT(changed, 2 * (r.right - r.left)) << "an outline";
+        EXPECT_LT(changed, area / 2);
+        break;
+      case kPushP:
+        EXPECT_GT(changed, r.right - r.left) << "the sunken edges";
+        EXPECT_EQ(pressed.At(r.left, (r.top + r.bottom) / 2) & 0xFFFFFF, 0u) << "dark left edge";
+        break;
+      case kPushN:
+        EXPECT_EQ(changed, 0) << "no look";
+        break;
+      default:
+        EXPECT_GT(edge, 2 * (r.right - r.left)) << "the check box's thin frame outside";
+        break;
+    }
+    // The look is gone once released.
+    Pump();
+    const kvgui::Image after = WindowPixels(host.m_hWnd);
+    int left = 0;
+    for (int y = r.top - 1; y <= r.bottom; ++y)
+      for (int x = r.left - 1; x <= r.right; ++x) left += after.At(x, y) != before.At(x, y);
+    if (look.objNum != kAgree) EXPECT_EQ(left, 0) << look.objNum;
+  }
+}
+
+TEST_F(WidgetLayerTest, ARadioButtonThatIsOnStaysOnAndReleasingOutsideSwitchesNothing) {
+  ASSERT_TRUE(On(kRadioA));
+  EXPECT_TRUE(Click(Centre(kRadioA)));
+  EXPECT_TRUE(On(kRadioA));
+  EXPECT_FALSE(On(kRadioB));
+  const POINT b = Centre(kRadioB);
+  EXPECT_TRUE(Click(b, {{b.x + 60, b.y}, {b.x + 80, b.y + 40}}));
+  EXPECT_TRUE(On(kRadioA)) << "released outside";
+  EXPECT_FALSE(On(kRadioB));
+  EXPECT_TRUE(Click(b));
+  EXPECT_TRUE(On(kRadioB));
+  EXPECT_FALSE(On(kRadioA));
+  EXPECT_EQ(Value(L"pick"), "B");
+  EXPECT_TRUE(book->IsModified());
+}
+
+TEST_F(WidgetLayerTest, ACheckBoxSwitchedOffLosesItsValueUnlessRequired) {
+  EXPECT_TRUE(Click(Centre(kAgree)));
+  EXPECT_TRUE(On(kAgree));
+  EXPECT_EQ(Value(L"agree"), "Yes");
+  EXPECT_TRUE(Click(Centre(kAgree)));
+  EXPECT_FALSE(On(kAgree));
+  EXPECT_EQ(RawV(kAgree), "<absent>");
+  EXPECT_TRUE(Click(Centre(kMust)));
+  EXPECT_EQ(RawV(kMust), "/Yes");
+  EXPECT_TRUE(Click(Centre(kMust)));
+  EXPECT_FALSE(On(kMust));
+  EXPECT_EQ(RawV(kMust), "/Off") << "a required field keeps its value";
+}
+
+TEST_F(WidgetLayerTest, TabOrderSkipsReadOnlyButtonsAndShiftTabWrapsToTheLastPage) {
+  EXPECT_EQ(layer->HitTestWidget(0, Centre(kLocked).x, Centre(kLocked).y), 0) << "a read-only push button";
+  EXPECT_EQ(layer->HitTestWidget(0, Centre(kReadOnly).x, Centre(kReadOnly).y), kReadOnly);
+  EXPECT_EQ(layer->HitTestWidget(1, Centre(kPushP).x, Centre(kPushP).y), kPushP);
+  // Forward from nothing: page 1 in the order of its /Annots, then page 2, then page 1 again.
+  std::vector<int> order;
+  int at = 0;
+  for (int i = 0; i < 16; ++i) {
+    at = layer->NextWidget(at, true);
+    order.push_back(at);
+  }
+  const std::vector<int> expected = {kName,  kRequired, kAgree,    kRadioA, kRadioB, kMust,  kPushP, kPushI,
+                                     kPushO, kPushN,    kReadOnly, kFilled, kPlain,  kLast1, kLast2, kName};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(layer->PrevWidget(kName), kLast2) << "Shift+Tab on page 1's first";
+  // The keys themselves.
+  layer->FocusWidget(kName);
+  SetShift(true);
+  EXPECT_TRUE(layer->OnKeyDown(VK_TAB, 1, 0));
+  SetShift(false);
+  EXPECT_EQ(layer->GetFocusedWidget(), kLast2);
+  EXPECT_TRUE(layer->OnKeyDown(VK_TAB, 1, 0));
+  EXPECT_EQ(layer->GetFocusedWidget(), kName);
+}
+
+TEST_F(WidgetLayerTest, FocusMovesOffScreenLeaveAQuitMessageQueued) {
+  ::PostQuitMessage(3);
+  layer->FocusWidget(kLast1);  // page 2 is not shown: the layer scrolls and pumps
+  EXPECT_EQ(layer->GetFocusedWidget(), kLast1);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_EQ(book->GetCurrentPage(), 2);
+}
+
+TEST_F(WidgetLayerTest, NotificationsFocusActivateAndDropTheFocus) {
+  EXPECT_EQ(layer->OnViewNotify(kWidgetFocusField, Field(L"plain")), 1);
+  EXPECT_EQ(layer->GetFocusedWidget(), kPlain);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetCloseEditor, 0), 1);
+  EXPECT_EQ(layer->GetFocusedWidget(), 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetFocusByName, (LPARAM)L"req"), 1);
+  EXPECT_EQ(layer->GetFocusedWidget(), kRequired);
+  // The focused page leaves the visible range.
+  book->GoToPage(2, false);
+  layer->OnViewNotify(kWidgetFocusLeaves, 2);
+  EXPECT_EQ(layer->GetFocusedWidget(), 0);
+  book->GoToPage(1, false);
+  // 18 switches a check box as a click does; a widget of no field is not taken.
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, kAgree), 1);
+  EXPECT_TRUE(On(kAgree));
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 999), 0);
+  // 226 from the last widget finds the next one on another page.
+  EXPECT_EQ(layer->OnViewNotify(kWidgetFocusNext, kPlain), 1);
+  EXPECT_EQ(layer->GetFocusedWidget(), kLast1);
+}
+
+TEST_F(WidgetLayerTest, Code227ShowsTheFormattedValueInEveryWidget) {
+  const int amount = Field(L"amount");
+  ASSERT_GE(amount, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetReformat, amount + 1), 1);
+  PdfAnnot* widget = model->GetWidget(amount, 0);
+  ASSERT_NE(widget, nullptr);
+  ASSERT_NE(widget->displayText, nullptr);
+  EXPECT_EQ(std::string(widget->displayText->data, (size_t)widget->displayText->length), "$1,234.50");
+  EXPECT_EQ(widget->displayFlag, 1) << "negative in red";
+  EXPECT_EQ(layer->OnViewNotify(kWidgetReformat, 0), 0) << "the book's import notice names no field";
+}
+
+// A document from an address binds the layer when it has arrived (512, or 37 with 0x7FFFFFFE),
+// once; a widget whose field is gone is no widget.
+TEST_F(WidgetLayerTest, BindingOnceAfterArrivalAndWidgetsWithoutFields) {
+  const POINT agree = Centre(kAgree);
+  layer->Reset();
+  EXPECT_FALSE(layer->IsBound());
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), 0);
+  layer->OnViewNotify(kWidgetDownloadState, 3);
+  EXPECT_FALSE(layer->IsBound()) << "a page that arrived";
+  layer->OnViewNotify(kWidgetDownloadState, kDownloadCompleteDelivered);
+  EXPECT_TRUE(layer->IsBound());
+  layer->Reset();
+  layer->OnViewNotify(kWidgetBind, 0);
+  EXPECT_FALSE(layer->IsBound()) << "bound once already";
+  layer->Attach(book, &host);
+  EXPECT_TRUE(layer->IsBound());
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), kAgree);
+  book->GetFormModel()->DeleteFieldList();
+  EXPECT_EQ(layer->HitTestWidget(0, agree.x, agree.y), 0);
+  EXPECT_FALSE(Click(agree));
+  EXPECT_EQ(layer->NextWidget(0, true), 0);
+}
+
+TEST_F(WidgetLayerTest, APathIntoTheFormDataShowsItsPageRectangle) {
+  const char xml[] = "<form><spot page=\"2\" left=\"20\" top=\"20\" right=\"140\" bottom=\"50\"/></form>";
+  ASSERT_TRUE(
+      book->LoadFormXmlBuffer(book->GetFormXml(), reinterpret_cast<const BYTE*>(xml), sizeof xml - 1));
+  host.codes.clear();
+  EXPECT_EQ(layer->OnViewNotify(kWidgetFocusByName, (LPARAM)L"spot"), 1);
+  EXPECT_EQ(book->GetCurrentPage(), 2);
+  EXPECT_NE(std::find(host.codes.begin(), host.codes.end(), (WPARAM)kBookScrollToRect), host.codes.end());
+  EXPECT_EQ(layer->GetFocusedWidget(), 0) << "a rectangle is shown, no widget focused";
+}
+
+// Widgets with rectangles of huge, non-finite or missing numbers, flags that are no integers, a
+// DA that does not parse and a /Contents that is no string: the layer paints, hit-tests and
+// moves the focus over them without harm, and the good field still works.
+TEST_F(WidgetLayerTest, HostileWidgetsLeaveThePageWorking) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+  f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] /DA (/Helv 0 Tf 0 g) >>");
+  const std::string huge = "9" + std::string(40, '9'), endless = "1" + std::string(400, '0');
+  f.object(10, widget("/FT /Tx /T (huge) /Ff 2.5 /DA (Tf Tf) /Contents 7",
+                      "-" + huge + " -" + huge + " -1" + huge + " " + huge, 3));
+  f.object(11,
+           widget("/FT /Tx /T (endless) /Contents (x) /MaxLen -5", endless + " 0 -" + endless + " 10", 3));
+  f.object(12, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Btn /T (three) /Rect [1 2 3] >>");
+  f.object(13,
+           widget("/FT /Btn /Ff (radio) /T (odd) /AS /Off /AP << /N << /Yes 6 0 R >> >>", "20 20 40 40", 3));
+  f.object(14, widget("/FT /Tx /T (good) /Contents (fine) /DA (/Helv 10 Tf 0 g)", "100 100 200 130", 3));
+  f.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 3 3 14 14 re f");
+  TestTempDir other;
+  const std::string hostile = other.write("hostile.pdf", f.finishClassic("/Root 1 0 R"));
+  SetBookManagerFactory(&factory);
+  CPDFBook* second = CPDFBook::Create();
+  SetBookManagerFactory(nullptr);
+  Internals(second).noLastSettings = 1;
+  const std::wstring wide(hostile.begin(), hostile.end());
+  ASSERT_TRUE(second->Open(wide.c_str()));
+  Internals(second).view->host = host.m_hWnd;
+  Internals(second).viewMode = 1;
+  second->AttachView(Internals(second).view, 1);
+  second->SetZoom(100);
+  second->SetBackgroundRendering(false);
+  second->GetBookView()->lastToolCommand = kToolHand;
+  host.book = second;
+  layer->Attach(second, &host);
+  layer->OnViewNotify(kWidgetHighlight, 1);
+  layer->OnViewNotify(kWidgetHighlight, 101);
+  Repaint();
+  for (int i = 0; i < 8; ++i) layer->OnKeyDown(VK_TAB, 1, 0);
+  Repaint();
+  for (int y = 0; y < 450; y += 15)
+    for (int x = 0; x < 500; x += 15) layer->HitTestWidget(0, x, y);
+  const double good[4] = {100, 100, 200, 130};
+  RECT r = second->PageToViewRect(1, good);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  EXPECT_EQ(layer->HitTestWidget(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 14);
+  SaveShot(Shot(), L"hostile");
+  layer->Attach(book, &host);
+  host.book = book;
+  second->WaitRenderIdle();
+  Internals(second).view->host = nullptr;
+  delete second;
+}
+
+// A person's session on the form: a check box clicked, a radio button chosen, Tab to the next
+// check box and Space, a picture chosen for a push button; the saved copy keeps it all (qpdf
+// and mutool read it after the program, forms/tests/check_widget_copy.sh).
+TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
+  EXPECT_TRUE(Click(Centre(kAgree)));
+  EXPECT_TRUE(Click(Centre(kRadioB)));
+  EXPECT_EQ(layer->GetFocusedWidget(), kRadioB);
+  EXPECT_TRUE(layer->OnKeyDown(VK_TAB, 1, 0));
+  EXPECT_EQ(layer->GetFocusedWidget(), kMust);
+  EXPECT_TRUE(layer->OnKeyDown(VK_SPACE, 1, 0));
+  EXPECT_TRUE(On(kMust));
+
+  wchar_t folder[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, folder);
+  const std::wstring picture = std::wstring(folder) + L"\\widget-icon.png";
+  if (::GetFileAttributesW(picture.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no picture made";
+  // The open-file dialog is answered as a person would: the name typed, then OK.
+  std::wstring title;
+  std::thread answer([&] {
+    HWND dialog = apptest::waitForDialog(::GetCurrentProcessId());
+    if (!dialog) return;
+    title = apptest::windowText(dialog);
+    HWND edit = apptest::firstVisibleEdit(dialog);
+    if (edit) ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(layer->OnViewNotify(kWidgetCommandText, (LPARAM)L"SelectImage;focus=go"), 1);
+  answer.join();
+  EXPECT_EQ(title, L"Image File");
+  EXPECT_TRUE(HasIcon(kPushP)) << "the picture is the push button's icon";
+  EXPECT_TRUE(book->IsModified());
+  Repaint();
+  SaveShot(Shot(), L"after-session");
+  ASSERT_EQ(book->SaveCopyAs(L"widget-layer-copy.pdf"), 1);
+}
+
+}  // namespace
