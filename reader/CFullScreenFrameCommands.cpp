@@ -159,7 +159,8 @@ CString NodeName(IXMLDOMNode* node) {
 }
 
 // The children of the first "toc_list" of "dorvan" that names the document; false when none does.
-bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName,
+// No more than limit + 1 children with a page are read: the table takes no more chapters.
+bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, size_t limit,
                   std::vector<kv::reader::TocNode>* nodes) {
   IXMLDOMNodeList* lists = nullptr;
   if (FAILED(dorvan->get_childNodes(&lists)) || !lists) return false;
@@ -174,7 +175,8 @@ bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName,
         IXMLDOMNodeList* children = nullptr;
         if (SUCCEEDED(list->get_childNodes(&children)) && children) {
           IXMLDOMNode* child = nullptr;
-          while (children->nextNode(&child) == S_OK && child) {
+          size_t paged = 0;
+          while (paged <= limit && children->nextNode(&child) == S_OK && child) {
             kv::reader::TocNode node;
             node.name = static_cast<LPCWSTR>(NodeName(child));
             bool has = false;
@@ -182,6 +184,7 @@ bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName,
             if (has) node.label = static_cast<LPCWSTR>(label);
             const CString page = Attribute(child, L"page", &has);
             if (has) node.page = static_cast<LPCWSTR>(page);
+            if (node.page && !node.page->empty()) ++paged;
             nodes->push_back(std::move(node));
             child->Release();
           }
@@ -558,9 +561,10 @@ void CFullScreenFrame::LoadTableOfContents() {
   SysFreeString(query);
   if (SUCCEEDED(hr) && dorvan) {
     std::vector<kv::reader::TocNode> nodes;
-    if (ReadTocNodes(dorvan, documentName, &nodes)) {
-      const int first = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, 1)));
-      const int last = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, book->GetPageCount())));
+    const int first = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, 1)));
+    const int last = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, book->GetPageCount())));
+    const size_t limit = last < 0 ? 0 : std::min<size_t>(size_t(last) + 1, kv::reader::kMaxChapterTable);
+    if (ReadTocNodes(dorvan, documentName, limit, &nodes)) {
       kv::reader::FillChapterTable(m_chapters, m_nLastChapterPage, first, last, nodes);
       if (HasWindow(m_pBottomBar)) m_pBottomBar->SetChapterTable(m_chapters);
     }
