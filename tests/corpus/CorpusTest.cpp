@@ -225,12 +225,9 @@ TEST(CorpusSample, HoldsEachFeatureAsOftenAsAsked) {
     return e;
   };
   const std::vector<CorpusEntry> all = {
-      entry("a.pdf", 900, "font:Type1,outlines"),
-      entry("b.pdf", 100, "font:Type1"),
-      entry("c.pdf", 500, "font:Type1,outlines,encrypted"),
-      entry("d.pdf", 50, "font:Type1"),
-      entry("e.pdf", 10, ""),
-      entry("f.pdf", 300, "outlines"),
+      entry("a.pdf", 900, "font:Type1,outlines"), entry("b.pdf", 100, "font:Type1"),
+      entry("c.pdf", 500, "font:Type1,outlines,encrypted"), entry("d.pdf", 50, "font:Type1"),
+      entry("e.pdf", 10, ""), entry("f.pdf", 300, "outlines"),
   };
   const struct {
     int times;
