@@ -15,6 +15,8 @@
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
 #include "layers/CLayerStack.h"
+#include "layers/CLayerText.h"
+#include "layers/tools/CToolTextSelect.h"
 #include "layers/tools/CToolZoomIn.h"
 #include "layers/tools/CToolZoomOut.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -42,17 +44,6 @@ const int kZoomInTool = 32826;
 const int kZoomOutTool = 32827;
 const UINT kHandCursor = 140;
 const WPARAM kSaveCopyResult = 2560;
-
-// The text-selection tool is not built yet: its stand-in carries the tool's id and leaves every
-// event to the layers and the view.
-class CToolTextStandIn : public CToolBase {
-public:
-  CToolTextStandIn(CPDFBook* book, CWnd* host) : CToolBase(book, host, kToolTextSelect) {}
-  BOOL OnLButtonDown(UINT, POINT) override { return FALSE; }
-  BOOL OnLButtonUp(UINT, POINT) override { return FALSE; }
-  BOOL OnMouseMove(UINT, POINT) override { return FALSE; }
-  BOOL OnLButtonDblClk(UINT, POINT) override { return FALSE; }
-};
 
 }  // namespace
 
@@ -404,7 +395,9 @@ void CQuorrelView::SelectHandTool() {
 void CQuorrelView::SelectTool(int commandId) {
   switch (commandId) {
     case kTextTool:
-      SetTool(kTextTool, nullptr, new CToolTextStandIn(book, this));
+      // The text tool keeps its caret in the view's text layer.
+      SetTool(kTextTool, nullptr,
+              new CToolTextSelect(book, this, dynamic_cast<CLayerText*>(stack.Find(L"TEXT"))));
       break;
     case kZoomInTool:
       SetTool(0, nullptr, new CToolZoomIn(book, this, kZoomInTool));

@@ -170,6 +170,10 @@ public:
   virtual BookTalk* FindTalk(LPCWSTR id) { return nullptr; }
   // Enabled and logged in to the talk server: the talkers of talks are the authors then.
   virtual bool IsLoggedIn() { return false; }
+  // Whether the local talker wrote the talk (any talk, without a login).
+  virtual bool IsLocalTalk(BookTalk* talk) { return true; }
+  // The talker of the client's list at index; the local talker for an index outside it.
+  virtual BookTalker* GetTalkerAt(int index) { return GetTalker(); }
   virtual void Reset() = 0;
   // Takes the talk and its replies out of the client's lists and queues the id of a top-level
   // talk for deletion on the talk server; true when the talk now belongs to the caller, who

@@ -730,6 +730,8 @@ public:
   CTextSelection* LockTextSelection();
   void UnlockTextSelection();
   int ClearTextSelection();
+  // How many page selections the book holds (a drag over several pages makes one for each).
+  int GetTextSelectionCount();
   // The book owns the selection from now on (a selection without quadrilaterals is deleted at
   // once); its number of quadrilaterals.
   int AddTextSelection(CTextSelection* selection, int source);

@@ -108,6 +108,11 @@ CTextSelection* CPDFBook::LockTextSelection() {
 
 void CPDFBook::UnlockTextSelection() { selectionLock.Unlock(); }
 
+int CPDFBook::GetTextSelectionCount() {
+  CSingleLock lock(&selectionLock, TRUE);
+  return static_cast<int>(selections.size());
+}
+
 int CPDFBook::ClearTextSelection() {
   CSingleLock lock(&selectionLock, TRUE);
   for (CTextSelection* selection : selections) delete selection;

@@ -1,7 +1,9 @@
 // The page tools' rules over arbitrary input: the key of any page text is a part of it and is
 // found again unchanged, the lookup without labels never fails, and the zoom, square and capture
 // arithmetic over any numbers stay in range (a capture area that is valid lies in the client),
-// and so does the annotation trackers' arithmetic.
+// and so does the annotation trackers' arithmetic; the creation tools' text bounds keep a place
+// inside them, the caret's walk over any book ends within its steps, and any colour packs into
+// three bytes.
 #include <cstddef>
 #include <cstdint>
 #include <climits>
@@ -11,6 +13,7 @@
 #include "book/layout/PageLabelMap.h"
 #include "fuzz/FuzzByteReader.h"
 #include "layers/rules/AnnotEditRules.h"
+#include "layers/rules/CreationToolRules.h"
 #include "layers/rules/ToolRules.h"
 
 namespace {
@@ -61,6 +64,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kv::layers::PageOffset offset =
       kv::layers::ClampMoveOffset(box, AnyInt(in), AnyInt(in), {(double)AnyInt(in), (double)AnyInt(in)});
   if (offset.dx != offset.dx || offset.dy != offset.dy) std::abort();
+
+  // The creation tools' rules.
+  kv::layers::TextBounds bounds;
+  bounds.lower = {AnyInt(in), AnyInt(in), AnyInt(in)};
+  bounds.upper = {AnyInt(in), AnyInt(in), AnyInt(in)};
+  kv::layers::TextPlace place = {AnyInt(in), AnyInt(in), AnyInt(in)};
+  kv::layers::ClampTextPage(place.page, bounds);
+  const kv::layers::TextClamp clamp = kv::layers::ClampTextPlace(&place, bounds);
+  if (bounds.upper.word >= 0 &&
+      kv::layers::TextPlaceBefore(bounds.upper.word, bounds.upper.character, place.word, place.character))
+    std::abort();
+  if (clamp == kv::layers::TextClamp::kNone && bounds.lower.word >= 0 &&
+      kv::layers::TextPlaceBefore(place.word, place.character, bounds.lower.word, bounds.lower.character))
+    std::abort();
+  if (kv::layers::TypewriterBoxPixels(box[0]) < 0) std::abort();
+  kv::layers::TextBoxBandTooSmall(band);
+  if (kv::layers::PackPdfColor(box[0], box[1], box[2]) & ~0xFFFFFF) std::abort();
+  // A book of up to 64 pages, some without text, that turns to any page or sticks at one.
+  const int pageCount = in.below(64);
+  const uint64_t withText = (uint64_t)AnyInt(in) << 32 | (uint32_t)AnyInt(in);
+  const int stuck = in.below(66) - 1;
+  int turns = 0;
+  const kv::layers::CaretWalk walk = kv::layers::WalkCaretOffPage(
+      (in.byte() & 1) ? -1 : kv::layers::kOffPageEnd, in.below(66) - 1, pageCount,
+      [&](int target) { return ++turns, target == stuck ? target - 1 : target; },
+      [&](int page, bool) { return (withText >> (page & 63)) & 1 ? 1 : kv::layers::kOffPageEnd; });
+  if (turns > pageCount) std::abort();
+  (void)walk;
 
   std::wstring text;
   while (in.more()) text += static_cast<wchar_t>(in.byte() | (in.byte() << 8));

@@ -6,6 +6,7 @@
 
 #include "book/CPDFBook.h"
 #include "panels/TagListRules.h"
+#include "panels/document/CUserTagManager.h"
 #include "platform/mfc/gdi/CBitmap.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "shell/AppFolders.h"
@@ -98,6 +99,12 @@ void CColoredBookmarkListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   const int item = int(lpDrawItemStruct->itemID);
   if (item >= 0) {
     const auto* tag = reinterpret_cast<const CPageViewInfo*>(lpDrawItemStruct->itemData);
+    // A row can outlive its tag (the book rebuilt or dropped its tags before the panel refilled
+    // the list): with a book only a tag it still holds is read.
+    if (m_pBook) {
+      CUserTagManager* tags = m_pBook->GetUserTags();
+      if (!tags || tags->FindTag(tag) < 0) tag = nullptr;
+    }
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldText = dc.SetTextColor(text);
     const COLORREF oldBack = dc.SetBkColor(background);
@@ -105,7 +112,7 @@ void CColoredBookmarkListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     // The columns from the row's left edge (which follows the horizontal scroll).
     const int width0 = GetColumnWidth(0), width1 = GetColumnWidth(1), width2 = GetColumnWidth(2);
     CRect page(row.left + width0 + 10, row.top + 2, row.left + width0 + width1 - 1, row.bottom - 1);
-    const CString pageText = PageText(tag ? tag->page : 0);
+    const CString pageText = tag ? PageText(tag->page) : CString();
     dc.DrawText(pageText, &page, DT_SINGLELINE | DT_VCENTER);
     CRect title(row.left + width0 + width1 + 5, row.top + 2, row.left + width0 + width1 + width2 - 1,
                 row.bottom - 1);

@@ -1,5 +1,7 @@
 #include "panels/SidePanels.h"
 
+#include "book/CPDFBookView.h"
+#include "panels/CBookmarkView.h"
 #include "panels/COutlineView.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -41,12 +43,47 @@ private:
   bool created = false;
 };
 
+// The bookmark panel floats beside the frame's right edge; it hears the book's code 7.
+class BookmarkPanel : public HostedPanel {
+public:
+  explicit BookmarkPanel(CWnd* frame) : view(new CBookmarkView(frame)) {
+    if (!view->Create(IDD_BOOKMARK_VIEW, frame)) return;
+    created = true;
+    if (frame && frame->GetSafeHwnd()) {
+      CRect frameRect, panelRect;
+      frame->GetWindowRect(&frameRect);
+      view->GetWindowRect(&panelRect);
+      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ~BookmarkPanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (!created) return;
+    view->SetBook(book);
+    view->RefreshList();
+  }
+  void OnBookNotify(WPARAM code, LPARAM value) override {
+    if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
+  }
+
+private:
+  CBookmarkView* view;
+  bool created = false;
+};
+
 }  // namespace
 
 HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
   switch (kind) {
     case kv::panels::kPanelOutline:
       return new OutlinePanel(frame);
+    case kv::panels::kPanelBookmarks:
+      return new BookmarkPanel(frame);
     default:
       return nullptr;
   }

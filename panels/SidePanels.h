@@ -1,5 +1,5 @@
 // The program's maker of side panels for a panel host: the panels built so far (the outline
-// panel); the other kinds answer null until their issues add them.
+// and bookmark panels); the other kinds answer null until their issues add them.
 #pragma once
 
 #include "panels/CPanelHost.h"

@@ -6,8 +6,10 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/layout/HostViewRules.h"
+#include "layers/CLayerText.h"
 #include "layers/DrawLayers.h"
 #include "layers/tools/CToolImageCapture.h"
+#include "layers/tools/CToolTextSelect.h"
 #include "layers/tools/CToolZoomIn.h"
 #include "layers/tools/CToolZoomOut.h"
 #include "platform/mfc/window/CCmdUI.h"
@@ -255,11 +257,14 @@ bool CFullScreenWnd::RunCommand(UINT id) {
     case 32840:
       if (stack.toolId == kToolTextSelect) {
         SelectHandTool();
-      } else if (CLayerBase* text = stack.Find(L"TEXT")) {
-        // The text tool of the layers is not built yet: the layer's selection is reset and the
-        // tool's id is current without an object, so Esc and the hint know it.
-        text->Deselect();
-        SetTool(kToolTextSelect, CToolBase::LoadToolCursor(kCursorTextSelect), nullptr);
+      } else {
+        // A new text tool starts from a fresh caret.
+        auto* text = dynamic_cast<CLayerText*>(stack.Find(L"TEXT"));
+        if (text) {
+          text->Deselect();
+          text->ResetSelection();
+        }
+        SetTool(0, nullptr, new CToolTextSelect(book, this, text));
       }
       return true;
     case 32826:

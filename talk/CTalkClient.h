@@ -77,6 +77,9 @@ public:
   // What the book asks.
   CString GetDocumentId() override { return documentId; }
   CTalker* GetTalker() override { return localTalker; }
+  bool IsLoggedIn() override { return IsEnabled() && loginType > 0; }
+  bool IsLocalTalk(BookTalk* talk) override { return IsMyTalk(dynamic_cast<CTalk*>(talk)) != FALSE; }
+  BookTalker* GetTalkerAt(int index) override;
   // Resets the client and reads the declaration (UTF-16) into it, asking the server for the
   // classes when it names only an activation and for every class's scheme it lacks: 1 or more
   // when the classes are in place, 0 without a text or when a scheme was not obtained, -1 for

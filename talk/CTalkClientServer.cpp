@@ -278,3 +278,8 @@ BOOL CTalkClient::IsMyTalk(CTalk* talk) const {
   if (talk->talker->volumeId.CompareNoCase(localTalker->volumeId) != 0) return FALSE;
   return talk->talker->GetAttribute(L"nm").CompareNoCase(localTalker->GetAttribute(L"nm")) == 0;
 }
+
+BookTalker* CTalkClient::GetTalkerAt(int index) {
+  if (CTalker* talker = GetTalker(index)) return talker;
+  return localTalker;
+}

@@ -3,8 +3,11 @@
 // Escape leave it open, the close box hides it and the command shows it again, a click on a label
 // runs the entry's action and a drag moves an entry; its placement is kept in the registry and
 // used by the next start. The user tags of a document's bookmark list and of its archived
-// "ColoredBookmark" records show as coloured tabs at the page edges. Screenshots of each step go
-// to the screenshot folder (look at them).
+// "ColoredBookmark" records show as coloured tabs at the page edges. View > Bookmark opens the
+// bookmark panel, whose Add tags the shown page under its label's number, takes a typed title
+// and shows the tab on the page, which a colour from the colour popup recolours; a second Add says
+// "Booked."; its menu opens over the list only.
+// Screenshots of each step go to the screenshot folder (look at them).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -284,4 +287,191 @@ TEST(PanelsGui, UserTagsShowAsColouredTabs) {
   const uint32_t under = one.At(1, one.height - 2);
   EXPECT_GT(pixelsNear(one, tabOver(kvgui::Rgb(0, 0, 255), under)), 100);
   EXPECT_EQ(pixelsNear(one, tabOver(kvgui::Rgb(255, 0, 0), under)), 0);
+}
+
+namespace {
+
+const UINT kBookmarkView = 32892;
+const UINT kSinglePage = 32803;
+const int kBookmarkList = 1020;
+const int kBookmarkAdd = 1018;
+const int kMessageText = 6054;
+
+// The text of a row of a list in another process: the item and its text buffer are placed in
+// that process, where the list reads and writes them.
+std::wstring remoteRowText(HWND list, int row) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(list, &pid);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return L"(no process)";
+  const int chars = 512;
+  const SIZE_T size = sizeof(LVITEMW) + chars * sizeof(wchar_t);
+  auto* remote = static_cast<BYTE*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  std::wstring text = L"(no memory)";
+  if (remote) {
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.cchTextMax = chars;
+    item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+    ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(remote));
+    std::vector<wchar_t> buffer(chars + 1, L'\0');
+    ::ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer.data(), chars * sizeof(wchar_t), nullptr);
+    text = buffer.data();
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return text;
+}
+
+int rowCount(HWND list) { return int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// The visible top-level windows of the process (a popup menu adds one).
+int visibleWindows(DWORD pid) {
+  struct Count {
+    DWORD pid;
+    int n;
+  } count = {pid, 0};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == c->pid && ::IsWindowVisible(window)) ++c->n;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.n;
+}
+
+// The view mode the program keeps for its next start, put back as it was when the test ends (after
+// the program, which writes it when it closes its book).
+struct KeptViewMode {
+  const std::wstring key = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+  std::string before;
+  KeptViewMode() { before = apptest::reg(L"query \"" + key + L"\" /v LastViewMode"); }
+  ~KeptViewMode() {
+    const size_t at = before.find("0x");
+    if (at == std::string::npos) {
+      apptest::reg(L"delete \"" + key + L"\" /v LastViewMode /f");
+      return;
+    }
+    const unsigned long mode = std::strtoul(before.c_str() + at, nullptr, 16);
+    apptest::reg(L"add \"" + key + L"\" /v LastViewMode /t REG_DWORD /d " + std::to_wstring(mode) + L" /f");
+  }
+};
+
+POINT centreOf(HWND window) {
+  RECT r;
+  ::GetClientRect(window, &r);
+  return POINT{r.right / 2, r.bottom / 2};
+}
+
+}  // namespace
+
+TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
+  // Page 21 of this book is labelled "12".
+  const std::string file = corpusFolder() + "/qpdf--page-labels-and-outlines.pdf";
+  if (!std::ifstream(file).good()) GTEST_SKIP() << "no corpus file " << file;
+  KeptViewMode keptMode;
+  kvgui::Program program;
+  ASSERT_TRUE(program.Start(apptest::kaviroPath(), L"/page:21 \"" + windowsPath(file) + L"\""));
+  HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
+  ASSERT_NE(frame, nullptr);
+  ::Sleep(2000);
+  kvgui::PostCommand(frame, kSinglePage);
+  ::Sleep(500);
+  HWND view = ::GetDlgItem(frame, 0xE900);
+  ASSERT_NE(view, nullptr);
+  const uint32_t red = kvgui::Rgb(255, 0, 0), blue = kvgui::Rgb(0, 0, 255), white = kvgui::Rgb(255, 255, 255);
+  // The view's pixels of a tab of the colour, over the page or the background.
+  auto tabPixels = [&](uint32_t colour, const std::wstring& shot) {
+    ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ::Sleep(700);
+    kvgui::Image image;
+    if (!kvgui::Capture(view, true, image)) return -1;
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + shot);
+    const uint32_t background = image.At(1, image.height - 2);
+    return pixelsNear(image, tabOver(colour, white)) + pixelsNear(image, tabOver(colour, background));
+  };
+  const int before = tabPixels(red, L"bookmark-view-before.png");
+  const int blueBefore = tabPixels(blue, L"bookmark-view-before.png");
+
+  // View > Bookmark: the skinned popup with its blue title bar.
+  kvgui::PostCommand(frame, kBookmarkView);
+  HWND panel = kvgui::WaitForTopWindow(program.Id(), L"#32770", L"Bookmark", 20000);
+  ASSERT_NE(panel, nullptr);
+  kvgui::WaitUntilSettled(program, panel);
+  ::Sleep(500);
+  {
+    kvgui::Image image;
+    ASSERT_TRUE(kvgui::Capture(panel, false, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\bookmark-panel-open.png");
+    EXPECT_EQ(image.At(image.width / 2, 4), kvgui::Rgb(0, 125, 197));
+  }
+  HWND list = ::GetDlgItem(panel, kBookmarkList);
+  HWND add = ::GetDlgItem(panel, kBookmarkAdd);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(rowCount(list), 0);
+
+  // Add: a row titled after the label, its title open; typed over and ended with Return.
+  kvgui::Click(add, centreOf(add));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return rowCount(list) == 1; }, 10000));
+  EXPECT_EQ(remoteRowText(list, 0), L"Page 12");
+  ASSERT_TRUE(
+      kvgui::WaitFor([&] { return ::FindWindowExW(list, nullptr, L"Edit", nullptr) != nullptr; }, 5000));
+  ::Sleep(200);
+  kvgui::TypeText(L"Fractions");
+  kvgui::PressKey(VK_RETURN);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return remoteRowText(list, 0) == L"Fractions"; }, 5000))
+      << std::string(CW2AText(remoteRowText(list, 0)));
+  ::Sleep(300);
+  {
+    kvgui::Image image;
+    if (kvgui::Capture(panel, false, image))
+      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\bookmark-panel-retitled.png");
+  }
+  // The page shows the new tag's tab (the first colour of the cycle).
+  EXPECT_GT(tabPixels(red, L"bookmark-view-after.png"), before + 100);
+
+  // Add on a tagged page: "Booked." in the program's message box, nothing added.
+  kvgui::Click(add, centreOf(add));
+  HWND box = apptest::waitForDialog(program.Id(), panel);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(apptest::windowText(::GetDlgItem(box, kMessageText)), L"Booked.");
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(box, IDOK)));
+  EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5000));
+  EXPECT_EQ(rowCount(list), 1);
+
+  // A colour chosen in the colour popup (its registered message, as the popup sends it through
+  // the panel's colour button) recolours the selected row: the tab turns blue.
+  const UINT colourChosen =
+      ::RegisterWindowMessageW(L"CSolPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
+  ::SendMessageW(panel, colourChosen, WPARAM(RGB(0, 0, 255)), 1106);
+  EXPECT_GT(tabPixels(blue, L"bookmark-view-recoloured.png"), blueBefore + 100);
+  EXPECT_LE(tabPixels(red, L"bookmark-view-recoloured.png"), before + 20);
+
+  // Menu 228 over the list only.
+  const int shown = visibleWindows(program.Id());
+  kvgui::ClickButton(list, POINT{150, 25}, kvgui::Button::Right);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return visibleWindows(program.Id()) > shown; }, 5000));
+  ::Sleep(300);
+  {
+    kvgui::Image image;
+    if (kvgui::Capture(panel, false, image))
+      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\bookmark-panel-menu.png");
+  }
+  kvgui::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return visibleWindows(program.Id()) == shown; }, 5000));
+  RECT client;
+  ::GetClientRect(panel, &client);
+  kvgui::ClickButton(panel, POINT{(client.right - client.left) / 2, client.bottom - 20},
+                     kvgui::Button::Right);
+  ::Sleep(500);
+  EXPECT_EQ(visibleWindows(program.Id()), shown);
+
+  // The book changed and may ask to be saved: the program is ended when the test's handle goes.
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  program.WaitForExit(5000);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "layers/stack/ViewLayers.h"
 #include "layers/tests/LayersTestSupport.h"
 #include "layers/tools/CToolAnnotCreator.h"
+#include "layers/tools/CToolTextSelect.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestPaths.h"
@@ -848,4 +850,68 @@ TEST_F(ViewLayers, TheDeleteCommandTakesTheSelectedHighlightsOffThePage) {
   ASSERT_GE(book->annotEditor->LockPage(1), 0);
   EXPECT_EQ(dynamic_cast<CPDFAnnotEditor*>(book->annotEditor)->FindAnnotByRef(8), -1);
   book->annotEditor->UnlockPage();
+}
+
+namespace {
+
+// The frame's menu item after the frame updated the popup that holds it, as when it opens.
+UINT ToolsMenuState(CWnd* frame, UINT id) {
+  HMENU bar = ::GetMenu(frame->m_hWnd);
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    if (!popup || ::GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+    return ::GetMenuState(popup, id, MF_BYCOMMAND);
+  }
+  return UINT(-1);
+}
+
+}  // namespace
+
+// The Tools menu's annotation tools reach the annotation layer, which hands the tool to the view;
+// the rectangle tool then makes a square from a drag with Shift, and the text tool is the real one.
+TEST_F(ViewLayers, TheToolsMenuChoosesTheAnnotationToolsAndTheRectangleToolMakesASquare) {
+  CQuorrelView* view = OpenAnnotBook();
+  ASSERT_NE(view, nullptr);
+  CPDFBook* book = view->book;
+  auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
+  ASSERT_TRUE(manager);
+  manager->LoadPageAnnots(book->annotEditor, 1);
+  CWnd* frame = App().Frame();
+  const UINT state = ToolsMenuState(frame, 33188);
+  ASSERT_NE(state, UINT(-1)) << "the Rectangle Tool is in the menu";
+  EXPECT_EQ(state & MF_CHECKED, 0u);
+  frame->SendMessage(WM_COMMAND, 33188);
+  Settle(view);
+  EXPECT_EQ(view->stack.toolId, 33188);
+  CToolBase* tool = view->stack.tool;
+  ASSERT_NE(tool, nullptr);
+  EXPECT_NE(ToolsMenuState(frame, 33188) & MF_CHECKED, 0u);
+  frame->SendMessage(WM_COMMAND, 33188);
+  EXPECT_EQ(view->stack.tool, tool) << "the current tool stays";
+
+  const int before = manager->GetAnnotCount(1);
+  const POINT at = book->PageToViewPoint(1, 300, 300);
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 10, at.y + 5));
+  view->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 60, at.y + 20));
+  view->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 60, at.y + 20));
+  HoldKeys(true);
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  HoldKeys(false);
+  Settle(view);
+  ASSERT_EQ(manager->GetAnnotCount(1), before + 1);
+  CTavroAnnotation* square = manager->GetAnnot(before, 1);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->type, kAnnotTypeRectangle);
+  double inner[4];
+  square->GetInnerRect(inner);
+  const double side = 40 * 72.0 / book->GetViewDpi();  // (60 + 20) / 2 pixels
+  EXPECT_NEAR(std::fabs(inner[2] - inner[0]), side, 0.8);
+  EXPECT_NEAR(std::fabs(inner[3] - inner[1]), side, 0.8);
+
+  frame->SendMessage(WM_COMMAND, 32840);
+  EXPECT_NE(dynamic_cast<CToolTextSelect*>(view->stack.tool), nullptr);
+  frame->SendMessage(WM_COMMAND, 32944);
+  EXPECT_EQ(view->stack.toolId, 32944);
+  EXPECT_EQ(ToolsMenuState(frame, 33188) & MF_CHECKED, 0u);
 }

@@ -18,6 +18,7 @@
 #include "layers/CLayerBase.h"
 #include "platform/mfc/base/CMapPtrToPtr.h"
 
+class CCmdUI;
 class CPDFAnnotEditor;
 class CTavroAnnotManager;
 class CTavroAnnotation;
@@ -26,7 +27,17 @@ class CTavroAnnotation;
 enum AnnotLayerIds {
   kAnnotLayerMenu = 470,
   kAnnotLayerDeleteCommand = 32938,
+  kAnnotPropertiesCommand = 32941,
+  kAnnotDeleteAllCommand = 33033,
+  kAnnotShowAllCommand = 33168,
+  kAnnotHideAllCommand = 33169,
+  kAnnotAllReviewersCommand = 32949,
+  kAnnotMyAnnotsOnlyCommand = 33194,
+  kAnnotAllTypesCommand = 32999,
 };
+
+// The delete-all question's strings.
+enum AnnotLayerStrings { kStringDeleteAllCaption = 3484, kStringDeleteAllQuestion = 3485 };
 
 class CLayerAnnotation : public CLayerBase {
 public:
@@ -72,6 +83,13 @@ public:
   // Sends the property notices of one annotation (0xE01 to 0xE08, those that apply).
   void AnnounceProperties(CTavroAnnotation* annot);
 
+  // --- the layer's commands (CLayerAnnotationCommands.cpp) ---
+  // The display filter into the PDF: every page's annotations hidden or shown by the manager's
+  // filter; how many changed (the changes are applied when any did).
+  int ApplyAuthorFilter();
+  // Ends the editing of a pop-up note (the pop-up notes hook in here).
+  virtual void EndNoteEditing() {}
+
   // The selection as (annotation, id) pairs in the map's order, each still held by the
   // manager; entries that are not are dropped first.
   std::vector<std::pair<CTavroAnnotation*, int>> Selection();
@@ -101,6 +119,38 @@ protected:
   void DrawSelectionNow();
   void Notify(WPARAM code, LPARAM value, bool post);
   void SetCursorId(int id);
+
+  // The commands: tools, properties, delete all and the display filters.
+  afx_msg void OnToolCommand(UINT id);
+  afx_msg void OnUpdateToolCommand(CCmdUI* ui);
+  afx_msg void OnAnnotProperties();
+  afx_msg void OnUpdateAnnotProperties(CCmdUI* ui);
+  afx_msg void DeleteAllAnnots();
+  afx_msg void OnUpdateDeleteAllAnnots(CCmdUI* ui);
+  afx_msg void OnShowAll();
+  afx_msg void OnUpdateShowAll(CCmdUI* ui);
+  afx_msg void OnHideAll();
+  afx_msg void OnUpdateHideAll(CCmdUI* ui);
+  afx_msg void OnAllReviewers();
+  afx_msg void OnUpdateAllReviewers(CCmdUI* ui);
+  afx_msg void OnMyAnnotsOnly();
+  afx_msg void OnUpdateMyAnnotsOnly(CCmdUI* ui);
+  afx_msg void OnAllTypes();
+  afx_msg void OnUpdateAllTypes(CCmdUI* ui);
+  afx_msg void OnTypeToggle(UINT id);
+  afx_msg void OnUpdateTypeToggle(CCmdUI* ui);
+  afx_msg void OnReviewerToggle(UINT id);
+  afx_msg void OnUpdateReviewerToggle(CCmdUI* ui);
+  afx_msg void OnInertCommand(UINT id);
+  afx_msg void OnUpdateInertCommand(CCmdUI* ui);
+  // Ends note editing, drops hidden annotations from the selection, applies the filter and
+  // repaints.
+  void FilterTail();
+  // The name a reviewer command (0 = 32950) stands for.
+  CString ReviewerName(int index);
+  // Brings the PDF annotation of an annotation whose properties changed in line with it.
+  void WritePropertiesToPdf(CTavroAnnotation* annot);
+  DECLARE_MESSAGE_MAP()
 
   CTavroAnnotation* hoveredAnnot = nullptr;
   int hoveredId = -1;

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "annotations/CTavroAnnotManager.h"
+#include "annotations/CTavroAnnotation.h"
 #include "book/BookManagers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -64,3 +66,55 @@ int CToolAnnotCreator::AddNewAnnot(BookAnnotation* annotation, int attachment, i
   if (bookView) bookView->Post(kBookAnnotsChanged, NewAnnotationNotice(id));
   return id;
 }
+
+bool CToolAnnotCreator::HasAnnotManager() const { return book && book->annotManager; }
+
+PagePoint CToolAnnotCreator::PagePointAt(int x, int y) {
+  const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
+  int page = -1;
+  return book->ViewToPagePoint(x + origin.x, y + origin.y, &page);
+}
+
+bool CToolAnnotCreator::EndsOnPressPage(POINT press, POINT release) {
+  if (!book || !host || !host->m_hWnd) return false;
+  RECT client = {0, 0, 0, 0};
+  ::GetClientRect(host->m_hWnd, &client);
+  if (!::PtInRect(&client, release)) return false;
+  const int page = PagePointAt(press.x, press.y).page;
+  if (page < 1 || !book->IsPageVisible(page)) return false;
+  RECT laid = book->GetPageLayoutRect(page);
+  ::OffsetRect(&laid, -(bookView ? bookView->GetScrollX() : 0), -(bookView ? bookView->GetScrollY() : 0));
+  // The far edges belong to the page too: a band may end on them.
+  ::InflateRect(&laid, 1, 1);
+  return ::PtInRect(&laid, release) != FALSE;
+}
+
+void CToolAnnotCreator::InvalidateBand(int x0, int y0, int x1, int y1) {
+  if (!host || !host->m_hWnd) return;
+  RECT area = {x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+  ::InflateRect(&area, 5, 5);
+  host->InvalidateRect(&area, TRUE);
+}
+
+int CToolAnnotCreator::AddOrDrop(CTavroAnnotation* annotation, int attachment, int extra) {
+  if (!annotation) return -1;
+  if (!HasAnnotManager()) {
+    delete annotation;
+    return -1;
+  }
+  const int id = AddNewAnnot(annotation, attachment, extra);
+  // Other managers (the tests' recorders) keep whatever they are given.
+  auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
+  if (manager && manager->FindAnnot(id) != annotation) {
+    // Its talk goes with it.
+    BookTalkClient* talks = book->GetTalkClient();
+    if (talks && !annotation->talkId.empty())
+      if (BookTalk* talk = talks->FindTalk(annotation->talkId.c_str()))
+        if (talks->ForgetTalk(talk)) delete talk;
+    delete annotation;
+    return -1;
+  }
+  return id;
+}
+
+HCURSOR CToolAnnotCreator::SetGestureCursor(UINT id) { return ::SetCursor(LoadToolCursor(id)); }

@@ -206,10 +206,12 @@ std::string testName(const ::testing::TestParamInfo<CorpusEntry>& info) {
 INSTANTIATE_TEST_SUITE_P(Dev, CorpusFileTest, ::testing::ValuesIn(corpusEntries()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFileTest);
 
+// The whole manifest is counted: the sanitized builds check only a sample of it.
 TEST(CorpusTest, CorpusIsThere) {
-  if (corpusEntries().empty())
-    GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
-  EXPECT_GT(corpusEntries().size(), 100u);
+  const std::vector<CorpusEntry> all = readCorpusManifest(corpusDir());
+  if (all.empty()) GTEST_SKIP() << "no corpus at '" << corpusDir() << "' (tools/build-corpus makes it)";
+  EXPECT_GT(all.size(), 100u);
+  EXPECT_FALSE(corpusEntries().empty());
 }
 
 }  // namespace
@@ -225,9 +227,12 @@ TEST(CorpusSample, HoldsEachFeatureAsOftenAsAsked) {
     return e;
   };
   const std::vector<CorpusEntry> all = {
-      entry("a.pdf", 900, "font:Type1,outlines"), entry("b.pdf", 100, "font:Type1"),
-      entry("c.pdf", 500, "font:Type1,outlines,encrypted"), entry("d.pdf", 50, "font:Type1"),
-      entry("e.pdf", 10, ""), entry("f.pdf", 300, "outlines"),
+      entry("a.pdf", 900, "font:Type1,outlines"),
+      entry("b.pdf", 100, "font:Type1"),
+      entry("c.pdf", 500, "font:Type1,outlines,encrypted"),
+      entry("d.pdf", 50, "font:Type1"),
+      entry("e.pdf", 10, ""),
+      entry("f.pdf", 300, "outlines"),
   };
   const struct {
     int times;

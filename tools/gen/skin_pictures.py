@@ -8,6 +8,10 @@ pictures, the same bytes on every run (so that the names made from them stay).
   skin_pictures.py --builtin-progress DIR
                                   write the progress window's built-in pictures, the program's
                                   bitmap resources 229 (plain) to 232 (pushed), into DIR
+  skin_pictures.py --panel-icons DIR
+                                  write the side panels' icons, the program's icon resources
+                                  161 (the bookmark list's rows) and 184 (the bookmark panel's
+                                  window), as DIR/bookmark_list.ico and DIR/bookmark_window.ico
   skin_pictures.py --check DIR    recompute the name of every skin picture in DIR: each must be
                                   the digest of its bytes (MD5, then five more rounds over the
                                   digest, upper-case hexadecimal); exit 1 when one is not
@@ -18,6 +22,7 @@ The skin's files name them; each window's pictures are added to PICTURES at the 
 import hashlib
 import io
 import os
+import struct
 import sys
 
 from PIL import Image, ImageDraw
@@ -225,6 +230,9 @@ POPUP_BUTTONS = [
     ("completion", 82, "Done"),
     ("savequit", 94, "Save, quit"),
     ("justquit", 94, "Quit"),
+    ("selectall", 106, "All"),
+    ("delete", 72, "Delete"),
+    ("add", 72, "Add"),
 ]
 
 
@@ -238,6 +246,52 @@ def popup_pictures(resources):
         write(os.path.join(resources, "btn_popup_%s_pre.png" % name), png_bytes(popup_button(width, label, True)))
     os.makedirs(os.path.join(resources, "Draw"), exist_ok=True)
     write(os.path.join(resources, "Draw", "btn_popup_tool_color_selected.bmp"), bmp_bytes(colour_selected()))
+
+
+def ico_bytes(images):
+    """An icon file of 32-bit pictures (RGBA images), each with an all-clear AND mask: the alpha
+    channel decides."""
+    entries = []
+    for image in images:
+        w, h = image.size
+        header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+        body = bytearray()
+        for y in reversed(range(h)):  # bottom-up
+            for x in range(w):
+                r, g, b, a = image.getpixel((x, y))
+                body += bytes((b, g, r, a))
+        mask = bytes(((w + 31) // 32) * 4 * h)
+        entries.append((w, h, header + bytes(body) + mask))
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for w, h, data in entries:
+        out += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for _, _, data in entries:
+        out += data
+    return bytes(out)
+
+
+def bookmark_icon(size, ribbon):
+    """A page with a coloured ribbon hanging from its top edge: the bookmark panel's icons."""
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    s = size / 16.0
+    draw.rectangle((round(2 * s), round(1 * s), round(13 * s) - 1, round(15 * s) - 1), fill=(255, 255, 255, 255),
+                   outline=TITLE_BLUE + (255,))
+    left, right = round(8 * s), round(12 * s) - 1
+    bottom = round(11 * s)
+    draw.polygon([(left, round(1 * s)), (right, round(1 * s)), (right, bottom), ((left + right) / 2, bottom - round(2 * s)),
+                  (left, bottom)], fill=ribbon + (255,))
+    return image
+
+
+def panel_icons(folder):
+    """The bookmark panel's icons: 161 for the list's rows, 184 for its window."""
+    os.makedirs(folder, exist_ok=True)
+    write(os.path.join(folder, "bookmark_list.ico"), ico_bytes([bookmark_icon(16, (255, 0, 0))]))
+    write(os.path.join(folder, "bookmark_window.ico"),
+          ico_bytes([bookmark_icon(32, (255, 0, 0)), bookmark_icon(16, (255, 0, 0))]))
 
 
 BUILTIN_PROGRESS = [(229, "plain"), (230, "cleared"), (231, "over"), (232, "pushed")]
@@ -372,6 +426,9 @@ def check(folder):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--check":
         sys.exit(check(sys.argv[2]))
+    if len(sys.argv) == 3 and sys.argv[1] == "--panel-icons":
+        panel_icons(sys.argv[2])
+        return
     if len(sys.argv) == 3 and sys.argv[1] == "--builtin-progress":
         os.makedirs(sys.argv[2], exist_ok=True)
         for number, kind in BUILTIN_PROGRESS:

@@ -1,0 +1,294 @@
+// The annotation layer's commands over a real book under Wine: the tool commands with their check
+// marks, the properties of the selected annotation written into the PDF, deleting every
+// annotation, and the display filter. The dialogs are answered by scripted prompts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotations/AnnotFolders.h"
+#include "annotations/CTavroAnnotManager.h"
+#include "annotations/CTavroAnnotation.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
+#include "annotations/editor/tests/AnnotEditorTestSupport.h"
+#include "annotations/tests/AnnotManagerTestSupport.h"
+#include "book/BookInternals.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "layers/annotation/CLayerAnnotation.h"
+#include "layers/tools/CToolAnnotShapes.h"
+#include "layers/tools/tests/ToolsTestSupport.h"
+#include "platform/mfc/window/CCmdUI.h"
+
+namespace {
+
+// Page 1 (300 x 300 points).
+std::string CommandsFixture() {
+  AnnotDocSpec spec;
+  spec.annots = {
+      /*10*/ "/Subtype /Square /Rect [20 200 80 260] /C [0 0 1] /T (Ann)",
+      /*11*/ "/Subtype /Circle /Rect [120 200 180 260] /C [1 0 0] /T (Ann)",
+      /*12*/ "/Subtype /Line /Rect [20 100 120 160] /L [30 110 110 150] /C [0 0.5 0] /T (Ann)",
+      /*13*/ "/Subtype /Ink /Rect [150 100 200 150] /InkList [[155 105 175 140 195 110]] /C [0 0 0] /T (Bea)",
+      /*14*/
+      "/Subtype /Highlight /Rect [20 20 100 40] /QuadPoints [20 40 100 40 20 20 100 20] /C [1 1 0] "
+      "/T (KXhighlight)",
+      /*15*/ "/Subtype /Square /Rect [200 20 230 50] /F 131076 /TAVRO_TOGGLELAYER.GROUP (g) /C [0 0 0]",
+      /*16*/ "/Subtype /Square /Rect [240 20 270 50] /F 262148 /TAVRO_DRAGNDROP.TYPE /Drag /C [0 0 0]",
+  };
+  return annotDocument(spec);
+}
+
+// Talks whose talker is "Other" were written by someone else; a forgotten talk is handed over.
+struct CommandTalks : FakeTalkClient {
+  bool IsLocalTalk(BookTalk* talk) override {
+    return std::wcscmp(static_cast<LPCWSTR>(static_cast<FakeTalk*>(talk)->talker), L"Other") != 0;
+  }
+  bool ForgetTalk(BookTalk* talk) override {
+    for (size_t i = 0; i < talks.size(); ++i)
+      if (talks[i].get() == talk) {
+        talks[i].release();
+        talks.erase(talks.begin() + static_cast<long>(i));
+        return true;
+      }
+    return false;
+  }
+};
+
+struct ProbeCmdUI : CCmdUI {
+  explicit ProbeCmdUI(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
+  int enabled = -1;
+  int checked = -1;
+};
+
+void DeleteDefaultsFile() { ::DeleteFileW(GetAppDataFolder() + L"\\Defaults.xml"); }
+
+class AnnotCommands : public ::testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override {
+    DeleteDefaultsFile();
+    ASSERT_TRUE(Open(CommandsFixture()));
+    ASSERT_TRUE(A(10) && A(12) && A(14) && A(15) && A(16));
+    A(15)->toggleLayer = std::make_unique<ToggleLayerInfo>();
+    A(16)->dragDrop = std::make_unique<DragDropInfo>();
+    Internals(book).talkClient = &talks;
+    layer = new CLayerAnnotation(book, &host);
+    host.stack.Add(layer);
+    Pump();
+    host.notices.clear();
+  }
+  void TearDown() override {
+    host.stack.DeleteTool();
+    host.stack.DeleteLayers();
+    if (book) Internals(book).talkClient = nullptr;
+    Close();
+    DeleteDefaultsFile();
+  }
+  CTavroAnnotation* A(int id) { return manager->FindAnnot(id); }
+  void Command(UINT id) {
+    host.stack.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+    Pump();
+  }
+  ProbeCmdUI Update(UINT id) {
+    ProbeCmdUI ui(id);
+    host.stack.OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    return ui;
+  }
+  std::vector<LPARAM> Posted11() {
+    std::vector<LPARAM> values;
+    for (const ToolNotice& n : Codes(kBookAnnotsChanged))
+      if (n.posted) values.push_back(n.value);
+    return values;
+  }
+  int PdfIndex(int objNum) { return editor->FindAnnotByRef(objNum); }
+  bool InPdf(int objNum) {
+    if (editor->LockPage(1) == -1) return false;
+    const bool found = PdfIndex(objNum) >= 0;
+    editor->UnlockPage();
+    return found;
+  }
+  void Select(int id) {
+    layer->Deselect();
+    layer->SelectAnnot(A(id));
+    Pump();
+    host.notices.clear();
+  }
+  bool Shown(int id) { return manager->IsAnnotShown(A(id), -1); }
+
+  CommandTalks talks;
+  CLayerAnnotation* layer = nullptr;
+};
+
+TEST_F(AnnotCommands, AToolCommandInstallsItsToolAndTheCurrentOneStays) {
+  Command(32943);
+  ASSERT_EQ(host.stack.toolId, 32943);
+  CToolBase* line = host.stack.tool;
+  ASSERT_NE(dynamic_cast<CToolAnnotLine*>(line), nullptr);
+  EXPECT_EQ(Update(32943).checked, 1);
+  EXPECT_EQ(Update(335).checked, 1) << "the alternate follows its main command";
+  EXPECT_EQ(Update(33188).checked, 0);
+  EXPECT_EQ(Update(33188).enabled, 1);
+  // The Line Tool again, by its alternate too: the tool in place stays with its check mark.
+  Command(32943);
+  Command(335);
+  EXPECT_EQ(host.stack.tool, line);
+  EXPECT_EQ(Update(32943).checked, 1);
+  Command(329);
+  EXPECT_EQ(host.stack.toolId, 32936);
+  EXPECT_EQ(Update(32943).checked, 0);
+}
+
+TEST_F(AnnotCommands, PropertiesOfAnotherTalkersAnnotationAreReadOnly) {
+  BookTalk* talk = talks.NewTalk(L"t12");
+  static_cast<FakeTalk*>(talk)->talker = L"Other";
+  A(12)->SetTalkId(L"t12");
+  Select(12);
+  static bool readOnly = false;
+  prompts.properties = [](AnnotPropertiesRequest* request) -> INT_PTR {
+    readOnly = request->readOnly;
+    request->changed = true;
+    request->useAsDefault = true;
+    return IDOK;
+  };
+  EXPECT_EQ(Update(kAnnotPropertiesCommand).enabled, 1);
+  Command(kAnnotPropertiesCommand);
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(Posted11().empty());
+  EXPECT_FALSE(manager->GetModified());
+  EXPECT_EQ(manager->defaults.count(kAnnotTypeLine), 0u);
+  // The same annotation by the local talker opens for editing.
+  static_cast<FakeTalk*>(talk)->talker = L"Me";
+  prompts.properties = [](AnnotPropertiesRequest* request) -> INT_PTR {
+    readOnly = request->readOnly;
+    return IDCANCEL;
+  };
+  Command(kAnnotPropertiesCommand);
+  EXPECT_FALSE(readOnly);
+}
+
+TEST_F(AnnotCommands, MakingPropertiesDefaultWithoutAChangePostsOnlyThat) {
+  Select(12);
+  prompts.properties = [](AnnotPropertiesRequest* request) -> INT_PTR {
+    request->useAsDefault = true;
+    return IDOK;
+  };
+  Pump();
+  ::ValidateRect(host.m_hWnd, nullptr);
+  host.stack.OnCmdMsg(kAnnotPropertiesCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_FALSE(::GetUpdateRect(host.m_hWnd, nullptr, FALSE)) << "nothing to repaint";
+  Pump();
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x4000000C}));
+  EXPECT_EQ(manager->defaults.count(kAnnotTypeLine), 1u);
+}
+
+TEST_F(AnnotCommands, AChangedOpacityIsWrittenWithTheBorderAndLineEnds) {
+  Select(12);
+  ASSERT_NE(editor->LockPage(1), -1);
+  const int index = PdfIndex(12);
+  ASSERT_GE(index, 0);
+  EXPECT_FALSE(editor->HasAnnotEntry(index, "BS"));
+  EXPECT_FALSE(editor->HasAnnotEntry(index, "LE"));
+  EXPECT_FALSE(editor->HasAnnotEntry(index, "CA"));
+  editor->UnlockPage();
+  prompts.properties = [](AnnotPropertiesRequest* request) -> INT_PTR {
+    request->annot->opacity = 50;
+    request->changed = true;
+    return IDOK;
+  };
+  Command(kAnnotPropertiesCommand);
+  ASSERT_NE(editor->LockPage(1), -1);
+  const int after = PdfIndex(12);
+  ASSERT_GE(after, 0);
+  EXPECT_DOUBLE_EQ(editor->GetOpacity(after), 0.5);
+  EXPECT_TRUE(editor->HasAnnotEntry(after, "BS"));
+  EXPECT_TRUE(editor->HasAnnotEntry(after, "LE"));
+  double r = 0, g = 0, b = 0;
+  EXPECT_GT(editor->GetColor(after, &r, &g, &b), 0);
+  EXPECT_DOUBLE_EQ(g, 0.5) << "the colour was the same and stays as written";
+  editor->UnlockPage();
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x3000000C}));
+  EXPECT_TRUE(manager->GetModified());
+}
+
+TEST_F(AnnotCommands, DeleteAllAsksFirstAndKeepsTheExercisesPieces) {
+  EXPECT_EQ(Update(kAnnotDeleteAllCommand).enabled, 1);
+  talks.NewTalk(L"t10");
+  A(10)->SetTalkId(L"t10");
+  const int before = manager->GetAnnotCount(1);
+  prompts.answer = IDNO;
+  Command(kAnnotDeleteAllCommand);
+  ASSERT_EQ(prompts.log.size(), 1u);
+  EXPECT_EQ(prompts.log[0], L"ask:Do you want to delete all annotations in the document?");
+  EXPECT_EQ(manager->GetAnnotCount(1), before);
+  EXPECT_TRUE(InPdf(10));
+  EXPECT_TRUE(Posted11().empty());
+
+  prompts.answer = IDYES;
+  Command(kAnnotDeleteAllCommand);
+  EXPECT_EQ(manager->GetAnnotCount(1), 2);
+  EXPECT_TRUE(A(15) && A(16));
+  EXPECT_TRUE(InPdf(15));
+  EXPECT_TRUE(InPdf(16));
+  for (int gone : {10, 11, 12, 13, 14}) {
+    EXPECT_EQ(A(gone), nullptr) << gone;
+    EXPECT_FALSE(InPdf(gone)) << gone;
+  }
+  EXPECT_EQ(talks.FindTalk(L"t10"), nullptr);
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x20FFFFFF}));
+}
+
+TEST_F(AnnotCommands, TypeFiltersAndShowAndHideAll) {
+  // 33000 while every type shows: only highlights.
+  Command(33000);
+  for (int id : {10, 11, 12, 13}) EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_TRUE(Shown(14));
+  EXPECT_EQ(Update(33000).checked, 1);
+  EXPECT_EQ(Update(32999).checked, 0);
+  // Again: no type at all.
+  Command(33000);
+  for (int id : {10, 11, 12, 13, 14}) EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_EQ(manager->showAllTypes, 0);
+  EXPECT_TRUE(manager->shownTypes.empty());
+  // Commands that stand for no type do nothing.
+  Command(33009);
+  Command(33020);
+  EXPECT_TRUE(manager->shownTypes.empty());
+
+  Command(kAnnotShowAllCommand);
+  Command(kAnnotHideAllCommand);
+  EXPECT_EQ(manager->CountShownAnnots(), 0);
+  EXPECT_EQ(Update(kAnnotHideAllCommand).enabled, 0);
+  Command(kAnnotShowAllCommand);
+  for (int id : {10, 11, 12, 13, 14}) EXPECT_TRUE(Shown(id)) << id;
+  EXPECT_EQ(Update(32949).checked, 1);
+  EXPECT_EQ(Update(32999).checked, 1);
+  EXPECT_EQ(Update(kAnnotShowAllCommand).enabled, 0);
+}
+
+TEST_F(AnnotCommands, ReviewerFiltersShowTheChosenAuthors) {
+  // The authors in the order the manager met them: "Ann" (index 0 or later) and "Bea".
+  int bea = -1;
+  for (int i = 0; i < static_cast<int>(manager->authors.size()); ++i)
+    if (std::wcscmp(static_cast<LPCWSTR>(manager->GetAuthor(i)), L"Bea") == 0) bea = i;
+  ASSERT_GE(bea, 0);
+  Command(32950 + bea);
+  EXPECT_TRUE(Shown(13));
+  EXPECT_FALSE(Shown(10));
+  EXPECT_EQ(Update(32950 + bea).checked, 1);
+  EXPECT_EQ(Update(33194).checked, 1);
+  Command(32950 + bea);
+  EXPECT_FALSE(Shown(13));
+  // All reviewers, a toggle.
+  Command(32949);
+  EXPECT_TRUE(Shown(10) && Shown(13));
+  EXPECT_EQ(Update(32949).checked, 1);
+}
+
+}  // namespace
