@@ -1,7 +1,9 @@
 // The reader frame's readers of outside data: another process's page-icon request (any bytes and
-// byte count) and the chapter table filled from config.xml nodes of any names, labels and page
-// texts for any printed-page range. A request never holds more than the bytes given, the table
-// never passes its cap or last + 1 entries, and the last chapter page stays inside it.
+// byte count), config.xml's bytes scanned for the chapter list, and the chapter table filled from
+// nodes of any names, labels and page texts for any printed-page range. A request never holds
+// more than the bytes given, a scan keeps no more chapters than the table takes and nothing when
+// it hands the file on, the table never passes its cap or last + 1 entries, and the last chapter
+// page stays inside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzByteReader.h"
+#include "reader/rules/ConfigTocScan.h"
 #include "reader/rules/ReaderFrameRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto request = ReadPageIconRequest(data, count)) {
     if (request->label.size() + request->target.size() > count / 2) std::abort();
   }
+
+  std::vector<TocNode> scanned;
+  const size_t limit = size % 7;
+  const TocScan scan = ScanConfigToc({reinterpret_cast<const char*>(data), size}, L"a.pdf", limit, &scanned);
+  size_t chapters = 0;
+  for (const TocNode& node : scanned)
+    if (node.name == L"toc" && node.label && node.page && !node.page->empty()) ++chapters;
+  if (chapters > limit + 1 || (scan != TocScan::kFound && !scanned.empty())) std::abort();
 
   FuzzByteReader in{data, size};
   const int first = in.below(300) - 20, last = in.below(1200) - 20;

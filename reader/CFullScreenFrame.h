@@ -181,3 +181,13 @@ extern CWnd* gFullScreenWindow;
 // How the view makes a reader frame: tests put a recording double in its place.
 using FullScreenFrameMaker = CFullScreenFrame* (*)();
 extern FullScreenFrameMaker gMakeFullScreenFrame;
+
+// How config.xml is read: its bytes scanned first (kv::reader::ScanConfigToc), the system's XML
+// parser only for a file the scan does not read; or the parser alone.
+enum class ConfigTocReader { kScanFirst, kParserOnly };
+// The nodes of the first "toc_list" of config.xml's root "dorvan" that names the document, no
+// more than a chapter table of limit entries takes; false when the file is missing, weighs more
+// than 16 MB, is no XML or names no list for the document.
+bool ReadConfigToc(const CString& file, const std::wstring& documentName, size_t limit,
+                   std::vector<kv::reader::TocNode>* nodes,
+                   ConfigTocReader reader = ConfigTocReader::kScanFirst);

@@ -18,6 +18,7 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/ReaderFrameParts.h"
+#include "reader/rules/ConfigTocScan.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDorvanCommonDlg.h"
 #include "reader/skin/CHoverButton.h"
@@ -159,7 +160,7 @@ CString NodeName(IXMLDOMNode* node) {
 }
 
 // The children of the first "toc_list" of "dorvan" that names the document; false when none does.
-// No more than limit + 1 children with a page are read: the table takes no more chapters.
+// No more children are read than the chapter table takes.
 bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, size_t limit,
                   std::vector<kv::reader::TocNode>* nodes) {
   IXMLDOMNodeList* lists = nullptr;
@@ -174,9 +175,9 @@ bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, size_t 
         found = true;
         IXMLDOMNodeList* children = nullptr;
         if (SUCCEEDED(list->get_childNodes(&children)) && children) {
+          kv::reader::TocNodeCollector collect(nodes, limit);
           IXMLDOMNode* child = nullptr;
-          size_t paged = 0;
-          while (paged <= limit && children->nextNode(&child) == S_OK && child) {
+          while (!collect.Done() && children->nextNode(&child) == S_OK && child) {
             kv::reader::TocNode node;
             node.name = static_cast<LPCWSTR>(NodeName(child));
             bool has = false;
@@ -184,8 +185,7 @@ bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, size_t 
             if (has) node.label = static_cast<LPCWSTR>(label);
             const CString page = Attribute(child, L"page", &has);
             if (has) node.page = static_cast<LPCWSTR>(page);
-            if (node.page && !node.page->empty()) ++paged;
-            nodes->push_back(std::move(node));
+            collect.Add(std::move(node));
             child->Release();
           }
           children->Release();
@@ -196,6 +196,24 @@ bool ReadTocNodes(IXMLDOMNode* dorvan, const std::wstring& documentName, size_t 
   }
   lists->Release();
   return found;
+}
+
+// The whole file, when it is there and weighs no more than config.xml may.
+bool ReadSmallFile(const CString& path, std::string* bytes) {
+  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart <= kMaxConfigBytes;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes->empty() ||
+         (::ReadFile(file, &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+          read == bytes->size());
+  }
+  ::CloseHandle(file);
+  return ok;
 }
 
 }  // namespace
@@ -541,36 +559,51 @@ void CFullScreenFrame::TogglePanel(ReaderPanelKind kind) {
 
 // --- the table of contents
 
-void CFullScreenFrame::LoadTableOfContents() {
-  if (!IsBookOpen()) return;
-  CPDFBook* book = Book();
-  const CString file = SkinFolderPath(L"config.xml");
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(file, GetFileExInfoStandard, &data)) return;
-  const LONGLONG size = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (size > kMaxConfigBytes) return;
-  CString path = book->GetFilePath();
-  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-  const std::wstring documentName = static_cast<LPCWSTR>(slash >= 0 ? path.Mid(slash + 1) : path);
+bool ReadConfigToc(const CString& file, const std::wstring& documentName, size_t limit,
+                   std::vector<kv::reader::TocNode>* nodes, ConfigTocReader reader) {
+  nodes->clear();
+  std::string bytes;
+  if (!ReadSmallFile(file, &bytes)) return false;
+  if (reader == ConfigTocReader::kScanFirst) {
+    switch (kv::reader::ScanConfigToc(bytes, documentName, limit, nodes)) {
+      case kv::reader::TocScan::kFound:
+        return true;
+      case kv::reader::TocScan::kNone:
+        return false;
+      case kv::reader::TocScan::kDeferred:
+        break;
+    }
+  }
   CXMLDoc xml;
   IXMLDOMDocument* doc = xml.Load(file);
-  if (!doc) return;
+  if (!doc) return false;
+  bool found = false;
   IXMLDOMNode* dorvan = nullptr;
   BSTR query = SysAllocString(L"dorvan");
   const HRESULT hr = doc->selectSingleNode(query, &dorvan);
   SysFreeString(query);
   if (SUCCEEDED(hr) && dorvan) {
-    std::vector<kv::reader::TocNode> nodes;
-    const int first = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, 1)));
-    const int last = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, book->GetPageCount())));
-    const size_t limit = last < 0 ? 0 : std::min<size_t>(size_t(last) + 1, kv::reader::kMaxChapterTable);
-    if (ReadTocNodes(dorvan, documentName, limit, &nodes)) {
-      kv::reader::FillChapterTable(m_chapters, m_nLastChapterPage, first, last, nodes);
-      if (HasWindow(m_pBottomBar)) m_pBottomBar->SetChapterTable(m_chapters);
-    }
+    found = ReadTocNodes(dorvan, documentName, limit, nodes);
     dorvan->Release();
   }
   doc->Release();
+  return found;
+}
+
+void CFullScreenFrame::LoadTableOfContents() {
+  if (!IsBookOpen()) return;
+  CPDFBook* book = Book();
+  const CString file = SkinFolderPath(L"config.xml");
+  CString path = book->GetFilePath();
+  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+  const std::wstring documentName = static_cast<LPCWSTR>(slash >= 0 ? path.Mid(slash + 1) : path);
+  const int first = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, 1)));
+  const int last = kv::reader::PageLabelNumber(static_cast<LPCWSTR>(LabelOf(book, book->GetPageCount())));
+  const size_t limit = last < 0 ? 0 : std::min<size_t>(size_t(last) + 1, kv::reader::kMaxChapterTable);
+  std::vector<kv::reader::TocNode> nodes;
+  if (!ReadConfigToc(file, documentName, limit, &nodes)) return;
+  kv::reader::FillChapterTable(m_chapters, m_nLastChapterPage, first, last, nodes);
+  if (HasWindow(m_pBottomBar)) m_pBottomBar->SetChapterTable(m_chapters);
 }
 
 LRESULT CFullScreenFrame::OnOpenTocDocument(WPARAM kind, LPARAM) {

@@ -8,8 +8,9 @@
 //
 //   wine bench_reader_frame.exe --toc [ROUNDS]
 // Reads a config.xml of 10,000 chapters for a book of 1,000 labelled pages ROUNDS times (20 by
-// default) into the frame's chapter table. Prints the median and the slowest read (the target is
-// under 100 ms).
+// default) into the frame's chapter table, and beside each read the same table through the
+// system's XML parser alone (how the frame read it before its bytes were scanned). Prints the
+// medians, the slowest read and their ratio (the target is a read under 100 ms).
 #include <windows.h>
 
 #include <objbase.h>
@@ -28,6 +29,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/ReaderFrameParts.h"
+#include "reader/rules/ReaderFrameRules.h"
 #include "reader/skin/SkinFiles.h"
 
 namespace {
@@ -162,17 +164,31 @@ int RunToc(int rounds) {
   std::ofstream((skin + L"\\config.xml").c_str(), std::ios::binary) << xml;
   Reader reader;
   if (!reader.Open(1000)) return 1;
-  std::vector<double> times;
+  CFullScreenFrame* frame = reader.frame;
+  std::vector<double> times, parserTimes;
+  std::vector<std::wstring> parserTable;
   for (int i = 0; i < rounds; ++i) {
-    reader.frame->m_chapters.clear();
-    const auto t0 = Clock::now();
-    reader.frame->LoadTableOfContents();
+    frame->m_chapters.clear();
+    auto t0 = Clock::now();
+    frame->LoadTableOfContents();
     times.push_back(msSince(t0));
+    // The parser's way, with what the frame does around it.
+    parserTable.clear();
+    int lastChapter = 0;
+    t0 = Clock::now();
+    std::vector<kv::reader::TocNode> nodes;
+    if (ReadConfigToc((skin + L"\\config.xml").c_str(), L"bench_reader_frame.pdf", 1001, &nodes,
+                      ConfigTocReader::kParserOnly))
+      kv::reader::FillChapterTable(parserTable, lastChapter, 1, 1000, nodes);
+    parserTimes.push_back(msSince(t0));
   }
+  const double median = Median(times), parserMedian = Median(parserTimes);
   std::printf(
       "config.xml of 10,000 chapters for 1,000 pages read %d times: median %.2f ms, slowest %.2f ms "
-      "(target: under 100 ms); %zu table entries\n",
-      rounds, Median(times), *std::max_element(times.begin(), times.end()), reader.frame->m_chapters.size());
+      "(target: under 100 ms); %zu table entries\n"
+      "the same through the system's XML parser alone: median %.2f ms; ratio %.3f; tables %s\n",
+      rounds, median, *std::max_element(times.begin(), times.end()), frame->m_chapters.size(), parserMedian,
+      parserMedian > 0 ? median / parserMedian : 0.0, parserTable == frame->m_chapters ? "equal" : "DIFFER");
   DeleteFileW((skin + L"\\config.xml").c_str());
   RemoveDirectoryW(skin.c_str());
   return 0;

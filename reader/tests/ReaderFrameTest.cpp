@@ -28,6 +28,7 @@
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/ReaderFrameParts.h"
+#include "reader/rules/ConfigTocScan.h"
 #include "reader/skin/CHoverButton.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/ViewerPreferences.h"
@@ -644,6 +645,74 @@ TEST_F(ReaderFrame, TheChapterTableComesFromConfigXml) {
   std::ofstream(dir.path("config.xml")) << "not < xml";
   frame->LoadTableOfContents();
   EXPECT_EQ(frame->m_chapters, expected);
+}
+
+// config.xml's bytes scanned give the nodes the system's parser gives, but for the text,
+// comments and character data, which are no chapters: for the files the scan reads and for
+// those it hands to the parser.
+TEST(ReaderFrameConfigXml, TheScanReadsWhatTheParserReads) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  TestTempDir dir;
+  const std::string list = "<toc_list filename=\"Book.pdf\"><toc label=\"A\" page=\"1\"/></toc_list>";
+  std::string many = "<dorvan><toc_list filename=\"Book.pdf\">";
+  for (int i = 0; i < 4; ++i) many += "<note page=\"1\"/>";
+  for (int i = 1; i <= 6; ++i)
+    many += "<toc label=\"" + std::to_string(i) + "\" page=\"" + std::to_string(i) + "\"/>";
+  many += "</toc_list></dorvan>";
+  const std::string files[] = {
+      "\xEF\xBB\xBF<?xml version='1.0' encoding=\"UTF-8\" standalone='yes' ?>\r\n<dorvan>\r\n"
+      " <toc_list filename = 'book.PDF' >\r\n  <toc label='One' page=\"1\"/>\r\n  <toc label=\"Two\" "
+      "page='4' />\r\n"
+      " </toc_list>\r\n</dorvan>\r\n<!-- after -->\r\n",
+      "<dorvan><toc_list filename=\"Book.pdf\">text<!-- a - b --><![CDATA[<x>]]><note page=\"2\"><toc "
+      "label=\"inner\"/></note><?toc data?><toc label=\"After\"/></toc_list></dorvan>",
+      "<dorvan><toc_list filename=\"Book.pdf\"><toc label=\"a\r\nb\tc\rd\ne\" "
+      "page=\"&lt;&amp;&#10;&#13;&#x41;&quot;&apos;&gt;\"/></toc_list></dorvan>",
+      "<dorvan><toc_list filename=\"Book.pdf\"><toc label=\"\xEB\x8B\xA8\xEC\x9B\x90 \xF0\x9F\x98\x80\" "
+      "page=\" 3 \"/></toc_list></dorvan>",
+      "<dorvan><x><toc_list filename=\"Book.pdf\"><toc label=\"deep\"/></toc_list></x><toc_list "
+      "filename=\"other.pdf\"><toc label=\"other\"/></toc_list><toc_list filename=\"BOOK.PDF\"><toc "
+      "label=\"first\"/></toc_list>" +
+          list + "</dorvan>",
+      "<dorvan><toc_list filename=\"Book.pdf\"/></dorvan>",
+      "<dorvan><toc_list filename=\"other.pdf\"/><toc_list/></dorvan>",
+      "<?xml version=\"1.0\"?><dorvan/>",
+      "<config>" + list + "</config>",
+      many,
+      // Files the scan hands to the parser: a document type, another encoding, a namespace.
+      "<!DOCTYPE dorvan><dorvan>" + list + "</dorvan>",
+      "<?xml version=\"1.0\" encoding=\"euc-kr\"?><dorvan>" + list + "</dorvan>",
+      "<dorvan xmlns=\"urn:x\">" + list + "</dorvan>",
+      // No XML, whichever reads it.
+      "<dorvan>" + list + "<a></b></dorvan>",
+      "<dorvan>" + list,
+      "<dorvan>" + list + "</dorvan>x",
+      "<dorvan><toc_list filename=\"Book.pdf\" filename=\"x\"/></dorvan>",
+      "<dorvan>&nbsp;" + list + "</dorvan>",
+      "<dorvan><toc_list filename=\"\xC0\xAF\"/></dorvan>",
+      "not < xml",
+  };
+  // The parser's text, comment and character-data nodes ("#text", ...) are no chapters.
+  const auto shown = [](const std::vector<kv::reader::TocNode>& nodes) {
+    std::wstring out;
+    for (const auto& n : nodes)
+      if (n.name[0] != L'#')
+        out += n.name + L"[" + (n.label ? *n.label : L"-") + L"|" + (n.page ? *n.page : L"-") + L"] ";
+    return out;
+  };
+  int scanned = 0;
+  for (const std::string& bytes : files) {
+    const CString file = Wide(dir.write("config.xml", bytes)).c_str();
+    std::vector<kv::reader::TocNode> byScan, byParser;
+    const bool scanFound = ReadConfigToc(file, L"Book.pdf", 3, &byScan);
+    const bool parserFound = ReadConfigToc(file, L"Book.pdf", 3, &byParser, ConfigTocReader::kParserOnly);
+    EXPECT_EQ(scanFound, parserFound) << bytes;
+    EXPECT_EQ(shown(byScan), shown(byParser)) << bytes;
+    std::vector<kv::reader::TocNode> nodes;
+    if (kv::reader::ScanConfigToc(bytes, L"Book.pdf", 3, &nodes) != kv::reader::TocScan::kDeferred) ++scanned;
+  }
+  EXPECT_EQ(scanned, 10);
+  CoUninitialize();
 }
 
 TEST_F(ReaderFrame, AFrameWithoutABookDoesNothing) {
