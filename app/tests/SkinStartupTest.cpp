@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -303,24 +304,52 @@ TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) 
     ASSERT_NE(classic, nullptr);
     EXPECT_TRUE(kvgui::WaitFor([&] { return !IsWindowVisible(classic); }, 5000));
     EXPECT_TRUE(IsZoomed(reader));
-    Sleep(1500);
-    const kvgui::Image start = ShotOf(reader, L"reader-skin-start.png");
-    // Space turns to the next page; End and Home to the last and the first.
+    // The page shown, by the grey of its square under the middle of the window (page p: 0.15 (p - 1)).
+    const auto pageOf = [](const kvgui::Image& image) {
+      if (image.width == 0) return 0;
+      const int grey = static_cast<int>((image.At(image.width / 2, image.height / 2) >> 16) & 0xFF);
+      for (int page = 1; page <= 6; ++page)
+        if (std::abs(grey - static_cast<int>(0.15 * (page - 1) * 255 + 0.5)) <= 3) return page;
+      return 0;
+    };
+    const auto waitForPage = [&](int page, const wchar_t* shot) {
+      return kvgui::WaitFor([&] { return pageOf(ShotOf(reader, shot)) == page; }, 10000, 200);
+    };
+    // "/page:7" names the printed page 7: the third page.
+    EXPECT_TRUE(waitForPage(3, L"reader-skin-start.png"));
+    // Space turns to the next page each time, with the curl: some screen of a turn differs both
+    // from the page before and from the page turned to (the first such one is kept).
+    bool curlSeen = false;
+    const auto spaceTo = [&](int page, const wchar_t* shot) {
+      kvgui::Image before, now, first;
+      kvgui::Capture(reader, true, before);
+      kvgui::PressKey(VK_SPACE);
+      const DWORD began = GetTickCount();
+      do {
+        kvgui::Capture(reader, true, now);
+        if (first.width == 0 && now.pixels != before.pixels) first = now;
+      } while (pageOf(now) != page && GetTickCount() - began < 10000);
+      Sleep(1500);
+      const kvgui::Image turned = ShotOf(reader, shot);
+      EXPECT_EQ(pageOf(turned), page);
+      if (!curlSeen && first.width != 0 && first.pixels != turned.pixels) {
+        curlSeen = true;
+        kvgui::SavePng(first, kvgui::ScreenshotFolder() + L"\\reader-skin-mid-turn.png");
+      }
+    };
     SetForegroundWindow(reader);
-    kvgui::PressKey(VK_SPACE);
-    Sleep(150);
-    ShotOf(reader, L"reader-skin-mid-turn.png");
-    Sleep(1500);
-    const kvgui::Image next = ShotOf(reader, L"reader-skin-space.png");
-    EXPECT_NE(start.pixels, next.pixels) << "Space changed nothing";
-    kvgui::PressKey(VK_END);
-    Sleep(1500);
-    ShotOf(reader, L"reader-skin-end.png");
+    spaceTo(4, L"reader-skin-space.png");
+    spaceTo(5, L"reader-skin-space-2.png");
+    spaceTo(6, L"reader-skin-space-3.png");
+    EXPECT_TRUE(curlSeen) << "no turn showed the curl";
+    // End and Home turn to the last and the first page.
     kvgui::PressKey(VK_HOME);
-    Sleep(1500);
-    ShotOf(reader, L"reader-skin-home.png");
-    // Closing asks "Close?"; Cancel closes without the lesson progress, and the program ends.
-    PostMessageW(reader, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitForPage(1, L"reader-skin-home.png"));
+    kvgui::PressKey(VK_END);
+    EXPECT_TRUE(waitForPage(6, L"reader-skin-end.png"));
+    // Alt+F4 asks "Close?"; Cancel closes without the lesson progress, and the program ends.
+    SetForegroundWindow(reader);
+    kvgui::KeyChord(VK_F4, false, false, true);
     const HWND question = SkinWaitForTitled(v.info.dwProcessId, L"Close");
     ASSERT_NE(question, nullptr) << "no question";
     Sleep(500);
