@@ -11,6 +11,7 @@
 #include "engine/content/cmap/PdfCMap.h"
 #include "engine/content/font/GfxCIDFont.h"
 #include "engine/content/font/GfxFont.h"
+#include "engine/content/font/SystemFontEntry.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/content/fontengine/RasterFTFontFile.h"
 #include "engine/content/fontengine/RasterFontFile.h"
@@ -227,15 +228,29 @@ TEST(RasterFontLoader, CompositeFontWithoutAProgramDrawsThroughItsToUnicodeMap) 
   EXPECT_EQ(ft->mapCodeToGid(0x104), 0);
   manager.m->releaseFontFile(file);
 
-  // Without a ToUnicode map an Identity font's CIDs say nothing of its characters: nothing is
-  // loaded, rather than glyphs of other characters.
+  // Without a ToUnicode map an Identity font's CIDs say nothing of its characters, only glyph
+  // numbers: they are drawn where a TrueType program of the substitute's style is installed (a
+  // Windows machine has Arial), and nothing is loaded where none is, rather than glyphs of other
+  // characters of the Type 1 substitute.
+  int kind = 0, faceIndex = 0;
+  ByteString styleName("Arial,Bold");
+  std::unique_ptr<ByteString> trueType(settings.settings->findSystemFontFile(&styleName, &kind, &faceIndex));
+  const bool haveTrueType = trueType && (kind == systemFontTrueType || kind == systemFontTrueTypeCollection);
   FontPtr unknown(doc.font(
       "<< /Type /Font /Subtype /Type0 /BaseFont /NoSuchSans,Bold /Encoding /Identity-H /DescendantFonts [<< "
       "/Type /Font /Subtype /CIDFontType2 /BaseFont /NoSuchSans,Bold /CIDSystemInfo << /Registry (Adobe) "
       "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>] >>",
       101));
   ASSERT_TRUE(unknown && unknown->isOk());
-  EXPECT_EQ(RasterFontLoader::loadFontFile(manager.m, unknown.get(), doc.xref), nullptr);
+  RasterFontFile* byNumber = RasterFontLoader::loadFontFile(manager.m, unknown.get(), doc.xref);
+  if (!haveTrueType) {
+    EXPECT_EQ(byNumber, nullptr);
+    return;
+  }
+  ASSERT_TRUE(byNumber) << log.joined();
+  EXPECT_TRUE(((RasterFTFontFile*)byNumber)->trueType);
+  EXPECT_EQ(((RasterFTFontFile*)byNumber)->mapCodeToGid(0x24), 0x24);
+  manager.m->releaseFontFile(byNumber);
 }
 
 // A TrueType composite font without a program and without Unicode addresses its glyphs only
