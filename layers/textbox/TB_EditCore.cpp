@@ -2,30 +2,15 @@
 
 #include <climits>
 
-namespace {
+#include "layers/textbox/TB_Keys.h"
 
-enum {
-  VK_BACK_ = 0x08,
-  VK_TAB_ = 0x09,
-  VK_RETURN_ = 0x0D,
-  VK_ESCAPE_ = 0x1B,
-  VK_SPACE_ = 0x20,
-  VK_PRIOR_ = 0x21,
-  VK_END_ = 0x23,
-  VK_HOME_ = 0x24,
-  VK_LEFT_ = 0x25,
-  VK_UP_ = 0x26,
-  VK_RIGHT_ = 0x27,
-  VK_DOWN_ = 0x28,
-  VK_INSERT_ = 0x2D,
-  VK_DELETE_ = 0x2E,
-};
+namespace {
 
 // The command a key with its modifiers stands for, 0 for none.
 int commandOf(int vk, bool ctrl, bool shift) {
   if (ctrl) {
     switch (vk) {
-      case VK_INSERT_:
+      case TB_VK_INSERT:
       case 'C':
         return TB_CMD_COPY;
       case 'A':
@@ -39,8 +24,8 @@ int commandOf(int vk, bool ctrl, bool shift) {
     }
     return 0;
   }
-  if (shift && vk == VK_INSERT_) return TB_CMD_PASTE;
-  if (shift && vk == VK_DELETE_) return TB_CMD_CUT;
+  if (shift && vk == TB_VK_INSERT) return TB_CMD_PASTE;
+  if (shift && vk == TB_VK_DELETE) return TB_CMD_CUT;
   return 0;
 }
 
@@ -50,9 +35,9 @@ bool isControl(char16_t c) { return c < 0x20 || c == 0x7F; }
 
 TB_KeyRoute TB_RouteKey(int vk, bool ctrl, bool shift) {
   if (int command = commandOf(vk, ctrl, shift)) return {TB_Route::Command, command};
-  if (vk == VK_BACK_ || (vk >= VK_PRIOR_ && vk <= VK_DOWN_) || vk == VK_INSERT_ || vk == VK_DELETE_)
+  if (vk == TB_VK_BACK || (vk >= TB_VK_PRIOR && vk <= TB_VK_DOWN) || vk == TB_VK_INSERT || vk == TB_VK_DELETE)
     return {TB_Route::KeyDown, 0};
-  if (vk == VK_RETURN_ || vk == VK_SPACE_) return {TB_Route::AsChar, 0};
+  if (vk == TB_VK_RETURN || vk == TB_VK_SPACE) return {TB_Route::AsChar, 0};
   return {TB_Route::Default, 0};
 }
 
@@ -84,40 +69,40 @@ TB_EditStep TB_EditCore::KeyDown(int vk, bool ctrl, bool shift) {
     step.command = command;
     return step;
   }
-  if (vk == VK_TAB_) {
+  if (vk == TB_VK_TAB) {
     step.tabToParent = true;
     return step;
   }
   if (readOnly) return step;
   TB_Text& t = *content;
   switch (vk) {
-    case VK_BACK_:
-    case VK_DELETE_:
+    case TB_VK_BACK:
+    case TB_VK_DELETE:
       step = DeleteChar(vk);
       break;
-    case VK_HOME_:
+    case TB_VK_HOME:
       if (ctrl) t.caret = 0;
       t.MoveCaret(INT_MIN, 0, shift);
       step.moved = true;
       break;
-    case VK_END_:
+    case TB_VK_END:
       if (ctrl) t.caret = (int)t.text.size() - 1;
       t.MoveCaret(INT_MAX, 0, shift);
       step.moved = true;
       break;
-    case VK_LEFT_:
+    case TB_VK_LEFT:
       t.MoveCaret(-1, 0, shift);
       step.moved = true;
       break;
-    case VK_RIGHT_:
+    case TB_VK_RIGHT:
       t.MoveCaret(1, 0, shift);
       step.moved = true;
       break;
-    case VK_UP_:
+    case TB_VK_UP:
       t.MoveCaret(0, -1, shift);
       step.moved = true;
       break;
-    case VK_DOWN_:
+    case TB_VK_DOWN:
       t.MoveCaret(0, 1, shift);
       step.moved = true;
       break;
@@ -129,13 +114,13 @@ TB_EditStep TB_EditCore::KeyDown(int vk, bool ctrl, bool shift) {
 
 TB_EditStep TB_EditCore::Char(char16_t c) {
   TB_EditStep step;
-  if (c == VK_BACK_ || c == VK_TAB_) return step;
-  if (c == VK_ESCAPE_) {
+  if (c == TB_VK_BACK || c == TB_VK_TAB) return step;
+  if (c == TB_VK_ESCAPE) {
     readOnly = true;
     step.endEdit = true;
     return step;
   }
-  if (c == VK_RETURN_) {
+  if (c == TB_VK_RETURN) {
     if (IsSingleLine()) {
       step.endEdit = true;
       return step;
@@ -174,7 +159,7 @@ TB_EditStep TB_EditCore::DeleteChar(int vk) {
     step.code = t.DeleteRange(lo, t.SelectionEnd());
     t.anchor = t.caret = lo;
     step.index = lo;
-  } else if (vk == VK_BACK_) {
+  } else if (vk == TB_VK_BACK) {
     int old = t.caret;
     t.MoveCaret(-1, 0, false);
     if (t.caret != old) {
@@ -235,7 +220,7 @@ std::u16string TB_EditCore::SelectedText() const {
 
 TB_EditStep TB_EditCore::CutAfterCopy() {
   if (readOnly) return TB_EditStep();
-  return DeleteChar(VK_DELETE_);
+  return DeleteChar(TB_VK_DELETE);
 }
 
 TB_EditStep TB_EditCore::SelectAll() {
