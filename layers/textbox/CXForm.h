@@ -6,6 +6,9 @@
 
 #include "layers/textbox/TB_Block.h"
 
+// A quarter turn in radians.
+constexpr double TB_QuarterTurn = 1.57079632679489661923;
+
 // A real coordinate truncated toward zero into int, saturated; NaN gives 0.
 inline int TB_Truncate(double v) {
   if (!std::isfinite(v)) return 0;

@@ -27,7 +27,7 @@ void TB_EditGeometry::UpdateTransform(const TB_Text& content) {
     transform.eM11 = transform.eM22 = (float)scale;
     transform.eM12 = transform.eM21 = 0;
     if (quarterTurns != 0) {
-      float theta = (float)(quarterTurns * M_PI / 2);
+      float theta = (float)(quarterTurns * TB_QuarterTurn);
       float c = std::cos(theta), s = std::sin(theta);
       transform.eM11 = (float)(c * scale);
       transform.eM12 = (float)(s * scale);

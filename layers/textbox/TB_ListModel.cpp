@@ -45,7 +45,7 @@ int TB_ListModel::FitItemFont(TB_Text& content) {
   transform.Reset();
   transform.eM11 = transform.eM22 = (float)scale;
   if (q) {
-    float theta = (float)(q * M_PI / 2);
+    float theta = (float)(q * TB_QuarterTurn);
     float c = std::cos(theta), sn = std::sin(theta);
     transform.eM11 = (float)(c * scale);
     transform.eM12 = (float)(sn * scale);
