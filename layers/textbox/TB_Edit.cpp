@@ -62,7 +62,6 @@ TB_Edit::~TB_Edit() {
   delete horzScrollBar;
   delete vertScrollBar;
   if (backBrush) ::DeleteObject(backBrush);
-  if (displayFont) ::DeleteObject(displayFont);
 }
 
 BOOL TB_Edit::CreateEditor(CWnd* parent, const RECT& rect, LPCWSTR name, UINT id) {
@@ -245,8 +244,8 @@ void TB_Edit::PaintContent(CDC* cdc) {
   }
   COLORREF oldColour = ::SetTextColor(dc, textColor);
   int oldMode = ::SetBkMode(dc, TRANSPARENT);
-  PaintText(dc, 0, -geometry.scrollY);
-  DrawSelection(dc, 0, -geometry.scrollY);
+  painter.Paint(dc, *content, 0, -geometry.scrollY);
+  painter.DrawSelection(dc, *content, 0, -geometry.scrollY);
   ::SetTextColor(dc, oldColour);
   ::SetBkMode(dc, oldMode);
   if (saved)
@@ -254,62 +253,6 @@ void TB_Edit::PaintContent(CDC* cdc) {
   else
     ::SetWindowOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
   if (visible) UpdateCaret(FALSE);
-}
-
-void TB_Edit::PaintText(HDC dc, int dx, int dy) {
-  if (!displayFont || displaySize != content->size || content->displayFontStale) {
-    if (displayFont) ::DeleteObject(displayFont);
-    LOGFONTW lf = TB_LogFont(content->logFont, -content->size);
-    displayFont = ::CreateFontIndirectW(&lf);
-    if (!displayFont) {
-      LOGFONTW gui = {};
-      ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
-      gui.lfHeight = -content->size;
-      displayFont = ::CreateFontIndirectW(&gui);
-    }
-    displaySize = content->size;
-    content->displayFontStale = false;
-  }
-  HGDIOBJ oldFont = displayFont ? ::SelectObject(dc, displayFont) : nullptr;
-  UINT oldAlign = ::SetTextAlign(dc, TA_LEFT | TA_TOP);
-  std::wstring s;
-  std::vector<INT> dxs;
-  for (const auto& block : content->blocks) {
-    for (const auto& line : block->lines) {
-      s.clear();
-      dxs.clear();
-      for (int i = line->first; i <= line->last && i < (int)content->text.size(); ++i) {
-        wchar_t c = content->text[i];
-        if (c == L'\n') continue;
-        s.push_back(content->password ? L'*' : c);
-        dxs.push_back(line->widths[i - line->first]);
-      }
-      if (!s.empty())
-        ::ExtTextOutW(dc, dx + line->x, dy + line->y, 0, nullptr, s.data(), (UINT)s.size(), dxs.data());
-    }
-  }
-  ::SetTextAlign(dc, oldAlign);
-  if (oldFont) ::SelectObject(dc, oldFont);
-}
-
-void TB_Edit::DrawSelection(HDC dc, int dx, int dy) {
-  if (!content->HasSelection()) return;
-  int lo = content->SelectionStart(), hi = content->SelectionEnd() - 1;
-  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
-  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-  int oldRop = ::SetROP2(dc, R2_XORPEN);
-  for (const auto& block : content->blocks) {
-    for (const auto& line : block->lines) {
-      int from = std::max(lo, line->first), to = std::min(hi, line->last);
-      if (from > to) continue;
-      TB_Rect a = content->CharRect(from, line.get()), b = content->CharRect(to, line.get());
-      int bottom = line->y + content->LineHeight();
-      ::Rectangle(dc, dx + a.left, dy + line->y, dx + b.right + 1, dy + bottom + 1);
-    }
-  }
-  ::SetROP2(dc, oldRop);
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
 }
 
 void TB_Edit::UpdateCaret(BOOL scroll) {

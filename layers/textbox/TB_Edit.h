@@ -14,6 +14,7 @@
 #include "layers/textbox/TB_EditGeometry.h"
 #include "layers/textbox/TB_GdiMeasurer.h"
 #include "layers/textbox/TB_ImeSource.h"
+#include "layers/textbox/TB_TextPainter.h"
 #include "platform/mfc/window/CScrollBar.h"
 #include "platform/mfc/window/CWnd.h"
 
@@ -114,11 +115,8 @@ protected:
   void Apply(const TB_EditStep& step, BOOL scrollCaret);
   void ScrollBy(int code, int trackPos);
   void SelectAt(CPoint point, int anchor);
-  void PaintText(HDC dc, int dx, int dy);
-  void DrawSelection(HDC dc, int dx, int dy);
   void NotifyParent();
   int HitTestChar(int x, int y) const;
 
-  HFONT displayFont = nullptr;
-  int displaySize = -1;
+  TB_TextPainter painter;
 };
