@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   printf("10,000 characters measured and laid out: %.3f ms (target 20 ms, ratio %.3f)\n", Median(setText),
          Median(setText) / 20);
   {
-    TB_Text fitted(m, TB_FIT, &font, 0, 0, 4000, 3000);
+    TB_Text fitted(m, TBF_FIT, &font, 0, 0, 4000, 3000);
     auto t0 = std::chrono::steady_clock::now();
     fitted.SetText(ten);
     printf("10,000 characters fitted into a box by bisection: %.3f ms (size %d)\n", Ms(t0), fitted.size);

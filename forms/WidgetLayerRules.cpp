@@ -149,4 +149,6 @@ bool hidesAppearanceWhileEditing(bool textOrCombo, bool hasBackground, bool valu
   return textOrCombo && !hasBackground && !valueEmpty;
 }
 
-std::wstring editedFieldText(int field, const std::wstring& text) { return std::to_wstring(field) + L"|" + text; }
+std::wstring editedFieldText(int field, const std::wstring& text) {
+  return std::to_wstring(field) + L"|" + text;
+}

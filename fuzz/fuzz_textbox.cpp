@@ -13,8 +13,8 @@
 
 namespace {
 
-const uint32_t flagBits[] = {TB_CENTER,     TB_RIGHT, TB_VCENTER, TB_BOTTOM,
-                             TB_SINGLELINE, TB_FIT,   TB_JUSTIFY, TB_FIT_WIDTH_ONLY};
+const uint32_t flagBits[] = {TBF_CENTER,     TBF_RIGHT, TBF_VCENTER, TBF_BOTTOM,
+                             TBF_SINGLELINE, TBF_FIT,   TBF_JUSTIFY, TBF_FIT_WIDTH_ONLY};
 
 char16_t charOf(FuzzByteReader& in) {
   static const char16_t common[] = {u'a', u' ',  u'\n', u',',  u'(',  u')',
@@ -45,7 +45,7 @@ std::vector<std::vector<int>> layoutOf(const TB_Text& t) {
 }
 
 void checkAgainstFullLayout(TB_Text& t, TB_Measurer* m, int code) {
-  if (code == TB_CHANGED_ALL || (t.flags & TB_FIT)) return;
+  if (code == TB_CHANGED_ALL || (t.flags & TBF_FIT)) return;
   TB_FontDesc desc = t.logFont;
   TB_Text fresh(m, t.flags, &desc, t.layoutRect.left, t.layoutRect.top, t.layoutRect.right,
                 t.layoutRect.bottom);

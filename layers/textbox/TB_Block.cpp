@@ -18,8 +18,8 @@ int64_t sumOf(const std::vector<int>& scaled, int from, int to) {
 
 // The horizontal offset of a line of width sum in W for right-aligned or centred text.
 int64_t alignOffset(uint32_t flags, int W, int64_t sum) {
-  if (flags & TB_RIGHT) return W - sum;
-  if (flags & TB_CENTER) return (W - sum) / 2;
+  if (flags & TBF_RIGHT) return W - sum;
+  if (flags & TBF_CENTER) return (W - sum) / 2;
   return 0;
 }
 
@@ -68,7 +68,7 @@ int64_t TB_Block::Layout(int W, int X, int Y, int s, uint32_t flags, const std::
     lines.push_back(std::move(line));
   };
 
-  if (flags & TB_SINGLELINE) {
+  if (flags & TBF_SINGLELINE) {
     int64_t sum = sumOf(scaled, first, last);
     int64_t offset = alignOffset(flags, W, sum);
     addLine(first, last, offset, Y);
@@ -113,14 +113,14 @@ int64_t TB_Block::Layout(int W, int X, int Y, int s, uint32_t flags, const std::
     if (commit) {
       int64_t sum = end >= start ? sumOf(scaled, start, end) : 0;
       int64_t offset = 0;
-      if (flags & (TB_RIGHT | TB_CENTER)) {
+      if (flags & (TBF_RIGHT | TBF_CENTER)) {
         offset = alignOffset(flags, W, sum);
         addLine(start, end, (int64_t)X + offset, (int64_t)Y + t);
       } else {
         addLine(start, end, X, (int64_t)Y + t);
         int64_t freeWidth = W - sum;
         TB_Line& line = *lines.back();
-        if ((flags & TB_JUSTIFY) && freeWidth > 0) {
+        if ((flags & TBF_JUSTIFY) && freeWidth > 0) {
           std::vector<int> spaces;
           for (int j = start; j <= end; ++j)
             if (text[j] == u' ') spaces.push_back(j - start);

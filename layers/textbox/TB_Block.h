@@ -8,14 +8,14 @@
 
 // Layout flags of a text box.
 enum : uint32_t {
-  TB_CENTER = 0x1,
-  TB_RIGHT = 0x2,
-  TB_VCENTER = 0x4,
-  TB_BOTTOM = 0x8,
-  TB_SINGLELINE = 0x20,
-  TB_FIT = 0x400,
-  TB_JUSTIFY = 0x1000000,
-  TB_FIT_WIDTH_ONLY = 0x8000000,
+  TBF_CENTER = 0x1,
+  TBF_RIGHT = 0x2,
+  TBF_VCENTER = 0x4,
+  TBF_BOTTOM = 0x8,
+  TBF_SINGLELINE = 0x20,
+  TBF_FIT = 0x400,
+  TBF_JUSTIFY = 0x1000000,
+  TBF_FIT_WIDTH_ONLY = 0x8000000,
 };
 
 struct TB_Rect {

@@ -265,7 +265,7 @@ void TB_Edit::UpdateCaret(BOOL scroll) {
     c.right = c.left;
     int H = content->layoutRect.Height();
     int gap = 2 * content->size / 10;
-    if (!(content->flags & (TB_SINGLELINE | TB_FIT)) && content->extent > H && activeScrollBar &&
+    if (!(content->flags & (TBF_SINGLELINE | TBF_FIT)) && content->extent > H && activeScrollBar &&
         (c.top < geometry.scrollY || c.bottom > geometry.scrollY + H)) {
       int offset = c.top < geometry.scrollY ? c.top - gap : c.bottom + gap - H;
       int limit = std::max(content->extent - H, 0);
@@ -312,7 +312,7 @@ int TB_Edit::UpdateScrollBar() {
   int H = content->layoutRect.Height();
   RECT page = toRECT(geometry.pageRect);
   int pw = page.right - page.left, ph = page.bottom - page.top;
-  if ((content->flags & (TB_SINGLELINE | TB_FIT)) || H >= content->extent ||
+  if ((content->flags & (TBF_SINGLELINE | TBF_FIT)) || H >= content->extent ||
       (caretWidth == 0 && caretHeight == 0)) {
     if (activeScrollBar && ::IsWindowVisible(activeScrollBar->m_hWnd)) {
       ::MoveWindow(m_hWnd, page.left, page.top, pw, ph, TRUE);
@@ -410,7 +410,7 @@ void TB_Edit::OnVScroll(UINT code, UINT pos, CScrollBar*) { ScrollBy((int)code, 
 void TB_Edit::OnHScroll(UINT code, UINT pos, CScrollBar*) { ScrollBy((int)code, (int)pos); }
 
 BOOL TB_Edit::OnMouseWheel(UINT, short delta, CPoint) {
-  if (!activeScrollBar || (content->flags & (TB_SINGLELINE | TB_FIT)) ||
+  if (!activeScrollBar || (content->flags & (TBF_SINGLELINE | TBF_FIT)) ||
       content->extent <= content->layoutRect.Height())
     return TRUE;
   UINT wheelLines = 3;

@@ -57,7 +57,7 @@ public:
   // line feed.
   int SetText(const std::u16string& text);
   std::u16string GetText() const { return content->VisibleText(); }
-  bool IsSingleLine() const { return (content->flags & TB_SINGLELINE) != 0; }
+  bool IsSingleLine() const { return (content->flags & TBF_SINGLELINE) != 0; }
 
   TB_EditStep KeyDown(int vk, bool ctrl, bool shift);
   TB_EditStep Char(char16_t c);

@@ -49,20 +49,20 @@ void TB_EditGeometry::UpdateTransform(const TB_Text& content) {
   // Horizontal alignment of the text, then vertical, each along the direction the turn gives it.
   switch (quarterTurns) {
     case 0:
-      transform.eDx = (float)(f & TB_RIGHT ? toRight : f & TB_CENTER ? toCentreX : toLeft);
-      transform.eDy = (float)(f & TB_BOTTOM ? toBottom : f & TB_VCENTER ? toCentreY : toTop);
+      transform.eDx = (float)(f & TBF_RIGHT ? toRight : f & TBF_CENTER ? toCentreX : toLeft);
+      transform.eDy = (float)(f & TBF_BOTTOM ? toBottom : f & TBF_VCENTER ? toCentreY : toTop);
       break;
     case 1:
-      transform.eDy = (float)(f & TB_RIGHT ? toBottom : f & TB_CENTER ? toCentreY : toTop);
-      transform.eDx = (float)(f & TB_BOTTOM ? toLeft : f & TB_VCENTER ? toCentreX : toRight);
+      transform.eDy = (float)(f & TBF_RIGHT ? toBottom : f & TBF_CENTER ? toCentreY : toTop);
+      transform.eDx = (float)(f & TBF_BOTTOM ? toLeft : f & TBF_VCENTER ? toCentreX : toRight);
       break;
     case 2:
-      transform.eDx = (float)(f & TB_RIGHT ? toLeft : f & TB_CENTER ? toCentreX : toRight);
-      transform.eDy = (float)(f & TB_BOTTOM ? toTop : f & TB_VCENTER ? toCentreY : toBottom);
+      transform.eDx = (float)(f & TBF_RIGHT ? toLeft : f & TBF_CENTER ? toCentreX : toRight);
+      transform.eDy = (float)(f & TBF_BOTTOM ? toTop : f & TBF_VCENTER ? toCentreY : toBottom);
       break;
     default:
-      transform.eDy = (float)(f & TB_RIGHT ? toTop : f & TB_CENTER ? toCentreY : toBottom);
-      transform.eDx = (float)(f & TB_BOTTOM ? toRight : f & TB_VCENTER ? toCentreX : toLeft);
+      transform.eDy = (float)(f & TBF_RIGHT ? toTop : f & TBF_CENTER ? toCentreY : toBottom);
+      transform.eDx = (float)(f & TBF_BOTTOM ? toRight : f & TBF_VCENTER ? toCentreX : toLeft);
       break;
   }
 }

@@ -40,7 +40,7 @@ END_MESSAGE_MAP()
 
 TB_List::TB_List()
     : logFont(defaultListFont()),
-      content(&measurer, TB_JUSTIFY | TB_FIT | TB_VCENTER | TB_SINGLELINE, &logFont, 0, 0, 100, 100) {}
+      content(&measurer, TBF_JUSTIFY | TBF_FIT | TBF_VCENTER | TBF_SINGLELINE, &logFont, 0, 0, 100, 100) {}
 
 TB_List::~TB_List() {
   if (m_hWnd) DestroyWindow();

@@ -24,7 +24,7 @@ int TB_ListModel::FitItemFont(TB_Text& content) {
   TB_FontDesc desc = content.logFont;
   desc.height = -size;
   content.SetText(u"", 0);
-  content.flags = TB_JUSTIFY | TB_FIT | TB_VCENTER | TB_SINGLELINE;
+  content.flags = TBF_JUSTIFY | TBF_FIT | TBF_VCENTER | TBF_SINGLELINE;
   content.layoutRect = contentRect;
   content.SetFont(&desc);
   if (h == 0) {
@@ -36,7 +36,7 @@ int TB_ListModel::FitItemFont(TB_Text& content) {
     }
     size = smallest;
   }
-  content.flags = TB_JUSTIFY | TB_VCENTER | TB_SINGLELINE;
+  content.flags = TBF_JUSTIFY | TBF_VCENTER | TBF_SINGLELINE;
   desc.height = -size;
   content.SetFont(&desc);
   double bw = (double)contentRect.right - contentRect.left, bh = (double)contentRect.bottom - contentRect.top;

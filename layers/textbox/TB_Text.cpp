@@ -75,7 +75,7 @@ int TB_Text::SetText(const char16_t* s, int length) {
     size_t n = length > 0 ? (size_t)length : std::char_traits<char16_t>::length(s);
     text.assign(s, std::min(n, maxTextLength - 1));
   }
-  if (flags & TB_SINGLELINE) {
+  if (flags & TBF_SINGLELINE) {
     auto trimmed = [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
     size_t b = 0, e = text.size();
     while (b < e && trimmed(text[b])) ++b;
@@ -103,7 +103,7 @@ void TB_Text::BuildBlocks() {
   blocks.clear();
   int n = (int)text.size();
   if (!n) return;
-  if (flags & TB_SINGLELINE) {
+  if (flags & TBF_SINGLELINE) {
     auto b = std::make_unique<TB_Block>();
     b->first = 0;
     b->last = n - 1;
@@ -131,7 +131,7 @@ void TB_Text::ScaleWidths(int from, int to, int s) {
 int64_t TB_Text::LayoutPass(int s, int voffset, bool commit) {
   ScaleWidths(0, (int)text.size() - 1, s);
   int W = layoutRect.Width();
-  if (flags & TB_SINGLELINE)
+  if (flags & TBF_SINGLELINE)
     return blocks.empty() ? 0 : blocks[0]->Layout(W, 0, voffset, s, flags, text, scaled, commit);
   int64_t y = voffset, total = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -155,17 +155,17 @@ int TB_Text::Layout() {
   int oldSize = size;
   size = std::clamp(size, 0, maxSize);
   int low = std::min(size, 4), high = std::max(low, NominalSize());
-  bool fit = (flags & TB_FIT) != 0;
+  bool fit = (flags & TBF_FIT) != 0;
   int W = layoutRect.Width(), H = layoutRect.Height();
   int64_t total = 0;
-  if (flags & TB_SINGLELINE) {
+  if (flags & TBF_SINGLELINE) {
     if (!fit) {
       total = LayoutPass(size, 0, true);
     } else {
       size = high;
       int64_t tw = LayoutPass(size, 0, false);
       int64_t h = ((int64_t)metrics.ascent + metrics.descent) * size / 1000;
-      if (flags & TB_FIT_WIDTH_ONLY) {
+      if (flags & TBF_FIT_WIDTH_ONLY) {
         if (tw > W && tw > 0) size = (int)((double)size * W / (double)tw);
       } else if (tw <= W) {
         if (h > H && h > 0) size = (int)((int64_t)size * H / h);
@@ -176,7 +176,7 @@ int TB_Text::Layout() {
       }
       size = std::clamp(size, 0, maxSize);
       h = ((int64_t)metrics.ascent + metrics.descent) * size / 1000;
-      int64_t voffset = (flags & TB_VCENTER) ? (H - h) / 2 : (flags & TB_BOTTOM) ? H - h : 0;
+      int64_t voffset = (flags & TBF_VCENTER) ? (H - h) / 2 : (flags & TBF_BOTTOM) ? H - h : 0;
       total = LayoutPass(size, TB_ClampInt(voffset), true);
     }
   } else if (!fit) {
@@ -198,7 +198,7 @@ int TB_Text::Layout() {
       size = next;
     }
     int64_t voffset = 0;
-    if (total < H) voffset = (flags & TB_VCENTER) ? (H - total) / 2 : (flags & TB_BOTTOM) ? H - total : 0;
+    if (total < H) voffset = (flags & TBF_VCENTER) ? (H - total) / 2 : (flags & TBF_BOTTOM) ? H - total : 0;
     total = LayoutPass(size, TB_ClampInt(voffset), true);
   }
   extent = TB_ClampInt(total);
@@ -263,7 +263,7 @@ int TB_Text::InsertChar(int index, char16_t c) {
   uint16_t w = (uint16_t)Measure(c);
   text.insert(text.begin() + index, c);
   charWidths.insert(charWidths.begin() + index, w);
-  bool full = wasEmpty || (flags & TB_SINGLELINE) || c == u'\n';
+  bool full = wasEmpty || (flags & TBF_SINGLELINE) || c == u'\n';
   return AfterEdit(index, 1, full, bi, oldFirst, oldLast);
 }
 
@@ -275,7 +275,7 @@ int TB_Text::DeleteChar(int index) {
   int oldFirst = old ? old->first : -1, oldLast = old ? old->last : -2;
   text.erase(text.begin() + index);
   charWidths.erase(charWidths.begin() + index);
-  bool full = (flags & TB_SINGLELINE) || c == u'\n';
+  bool full = (flags & TBF_SINGLELINE) || c == u'\n';
   return AfterEdit(index, -1, full, bi, oldFirst, oldLast);
 }
 
@@ -292,7 +292,7 @@ int TB_Text::ReplaceRange(int a, int b, const std::u16string& with) {
   const TB_Line* la = LineOf(a);
   const TB_Line* lb = LineOf(b);
   int oldFirst = la ? la->first : -1, oldLast = la ? la->last : -2;
-  bool full = wasEmpty || (flags & TB_SINGLELINE) || ba != bb || la != lb;
+  bool full = wasEmpty || (flags & TBF_SINGLELINE) || ba != bb || la != lb;
   if (!full && b > a && ba >= 0 && b >= blocks[ba]->last) full = true;
   std::vector<uint16_t> widths(n);
   for (size_t i = 0; i < n; ++i) {

@@ -127,7 +127,7 @@ TEST(TB_EditCore, TheMaximumLengthRefusesTypingAndWholePastes) {
 }
 
 TEST(TB_EditCore, EnterEscAndControlCharacters) {
-  Editor single(TB_SINGLELINE);
+  Editor single(TBF_SINGLELINE);
   single.type(u"ab");
   TB_EditStep step = single.core.Char(RETURN);
   EXPECT_TRUE(step.endEdit);

@@ -198,7 +198,7 @@ TEST_F(TextBoxTest, TheFontFileGivesAHangulFaceAndGdiAndFreeTypeAgree) {
 }
 
 TEST_F(TextBoxTest, TypingHangulAndTheEditingKeys) {
-  Open(TB_SINGLELINE);
+  Open(TBF_SINGLELINE);
   Type(L"홍길동 3-2");
   EXPECT_EQ(Text(), u"홍길동 3-2");
   Shot(L"typed");

@@ -69,10 +69,10 @@ TEST(TB_EditGeometry, TheTurnedBoxIsAlignedLikeItsText) {
   } cases[] = {
       // A 100 x 50 box at scale 2 in a 400 x 100 page: 200 wide, placed by the alignment.
       {0, 0, {0, 0, 200, 100}},
-      {TB_RIGHT, 0, {200, 0, 400, 100}},
-      {TB_CENTER, 0, {100, 0, 300, 100}},
+      {TBF_RIGHT, 0, {200, 0, 400, 100}},
+      {TBF_CENTER, 0, {100, 0, 300, 100}},
       // Upside down, right-aligned text sits against the page's left edge.
-      {TB_RIGHT, 180, {0, 0, 200, 100}},
+      {TBF_RIGHT, 180, {0, 0, 200, 100}},
       {0, 180, {200, 0, 400, 100}},
   };
   for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(TB_EditGeometry, TheTurnedBoxIsAlignedLikeItsText) {
 
 TEST(TB_EditGeometry, InvertPointUndoesTheMapping) {
   for (int degrees : {90, 180, 270}) {
-    Placed s(TB_CENTER);
+    Placed s(TBF_CENTER);
     s.g.pageRect = {0, 0, 300, 400};
     s.g.SetRotation(degrees);
     s.g.Layout({0, 0, 1000, 500}, s.text);

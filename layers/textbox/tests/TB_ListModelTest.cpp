@@ -27,7 +27,7 @@ TEST(TB_ListModel, AFontHeightOfZeroDrawsEveryItemAtTheSmallestFittedSize) {
   list.FitItemFont(content);
   // 120 at first; "abcdefgh" (4,000 units at 1000) fits 200 wide at 50.
   EXPECT_EQ(content.size, 50);
-  EXPECT_EQ(content.flags & TB_FIT, 0u);
+  EXPECT_EQ(content.flags & TBF_FIT, 0u);
   EXPECT_DOUBLE_EQ(list.scale, 2.0);
   EXPECT_EQ(list.itemHeight, 100);
   list.fontHeight = 9;

@@ -88,7 +88,7 @@ protected:
   }
   TB_Combo* MakeCombo(bool editable) {
     TB_FontDesc font = ListFont();
-    combo = new TB_Combo(&font, TB_SINGLELINE | TB_VCENTER | TB_FIT);
+    combo = new TB_Combo(&font, TBF_SINGLELINE | TBF_VCENTER | TBF_FIT);
     EXPECT_TRUE(combo->CreateCombo(&host, {40, 40, 300, 70}));
     combo->choice.texts = {u"사과", u"Banana", u"Cherry"};
     combo->choice.values = {u"apple", u"banana", u"cherry"};

@@ -55,13 +55,13 @@ TEST(TB_TextEdit, ChangeCodesTellWhatToRepaint) {
     box.text.SetText(c.text);
     EXPECT_EQ(box.text.InsertChar(c.at, c.c), c.code) << c.width << " " << c.at;
   }
-  EditBox single(TB_SINGLELINE, 1000, 1000);
+  EditBox single(TBF_SINGLELINE, 1000, 1000);
   single.text.SetText(u"ab");
   EXPECT_EQ(single.text.InsertChar(1, u'x'), 3);
 }
 
 TEST(TB_TextEdit, ThePartialLayoutEqualsAFullOne) {
-  EditBox box(TB_JUSTIFY, 330, 100000);
+  EditBox box(TBF_JUSTIFY, 330, 100000);
   box.text.SetText(u"ab cd ef gh\n가나다 (ij) kl,mn\n\nop");
   const struct {
     int kind, a, b;
@@ -74,7 +74,7 @@ TEST(TB_TextEdit, ThePartialLayoutEqualsAFullOne) {
                    ? box.text.DeleteChar(e.a)
                    : box.text.ReplaceRange(e.a, e.b, e.c ? std::u16string(1, e.c) : std::u16string());
     auto partial = layoutOf(box.text);
-    EditBox fresh(TB_JUSTIFY, 330, 100000);
+    EditBox fresh(TBF_JUSTIFY, 330, 100000);
     fresh.text.SetText(box.text.VisibleText());
     EXPECT_EQ(partial, layoutOf(fresh.text)) << "after an edit at " << e.a << " (code " << code << ")";
   }

@@ -87,7 +87,7 @@ TEST(TB_Text, WrapsAtSpacesCutsLongWordsAndKeepsPunctuationOffLineStarts) {
 }
 
 TEST(TB_Text, JustifyingWidensTheSpacesOfWrappedLinesOnly) {
-  Box box(TB_JUSTIFY, 253, 1000);
+  Box box(TBF_JUSTIFY, 253, 1000);
   box.text.SetText(u"a b c d");
   ASSERT_EQ(linesOf(box.text), (Lines{{0, 4}, {6, 7}}));
   const TB_Line& first = *box.text.blocks[0]->lines[0];
@@ -97,10 +97,10 @@ TEST(TB_Text, JustifyingWidensTheSpacesOfWrappedLinesOnly) {
 }
 
 TEST(TB_Text, AlignmentPlacesLinesAndSingleLineBoxes) {
-  Box right(TB_RIGHT, 1000, 500);
+  Box right(TBF_RIGHT, 1000, 500);
   right.text.SetText(u"ab");
   EXPECT_EQ(right.text.blocks[0]->lines[0]->x, 1000 - 100);
-  Box centre(TB_CENTER | TB_SINGLELINE, 1001, 500);
+  Box centre(TBF_CENTER | TBF_SINGLELINE, 1001, 500);
   centre.text.SetText(u"\t ab\r\ncd\n");
   EXPECT_EQ(centre.text.VisibleText(), u" ab cd");
   EXPECT_EQ(centre.text.blocks[0]->lines[0]->x, (1001 - 300) / 2);
@@ -109,30 +109,30 @@ TEST(TB_Text, AlignmentPlacesLinesAndSingleLineBoxes) {
 
 TEST(TB_Text, FittingMultiLineTextBisectsTheSize) {
   // Two paragraphs of one line each: 2s + 2s/10 high.
-  Box fits(TB_FIT, 10000, 1000);
+  Box fits(TBF_FIT, 10000, 1000);
   fits.text.SetText(u"a\na");
   EXPECT_EQ(fits.text.size, 100);
-  Box over(TB_FIT, 10000, 100);
+  Box over(TBF_FIT, 10000, 100);
   over.text.SetText(u"a\na");
   // 100 -> 52 -> 28 -> 40 -> 46 -> 43 -> 44 -> 45, where (46 + 45) / 2 stays 45.
   EXPECT_EQ(over.text.size, 45);
   EXPECT_EQ(over.text.extent, 99);
   // Centred vertically in what is left.
-  Box centred(TB_FIT | TB_VCENTER, 10000, 1000);
+  Box centred(TBF_FIT | TBF_VCENTER, 10000, 1000);
   centred.text.SetText(u"a");
   EXPECT_EQ(centred.text.blocks[0]->y, (1000 - 100) / 2);
 }
 
 TEST(TB_Text, FittingOneLine) {
   // Narrower than the box but taller: only the width counts with 0x8000000.
-  Box widthOnly(TB_FIT | TB_SINGLELINE | TB_FIT_WIDTH_ONLY, 1000, 10);
+  Box widthOnly(TBF_FIT | TBF_SINGLELINE | TBF_FIT_WIDTH_ONLY, 1000, 10);
   widthOnly.text.SetText(u"ab");
   EXPECT_EQ(widthOnly.text.size, 100);
-  Box both(TB_FIT | TB_SINGLELINE, 1000, 10);
+  Box both(TBF_FIT | TBF_SINGLELINE, 1000, 10);
   both.text.SetText(u"ab");
   EXPECT_EQ(both.text.size, 10);
   // Wider than the box: shrunk to the width.
-  Box wide(TB_FIT | TB_SINGLELINE | TB_FIT_WIDTH_ONLY, 150, 10);
+  Box wide(TBF_FIT | TBF_SINGLELINE | TBF_FIT_WIDTH_ONLY, 150, 10);
   wide.text.SetText(u"abcdef");
   EXPECT_EQ(wide.text.size, 50);
   EXPECT_EQ(wide.text.extent, 150);
@@ -205,7 +205,8 @@ TEST(TB_Text, EachCharacterIsMeasuredOncePerFont) {
 
 TEST(TB_Text, BadSizesAndEmptyBoxesLayOutWithoutHarm) {
   for (int height : {0, -1, -10000, -100000, INT_MIN}) {
-    for (uint32_t flags : {0u, (uint32_t)TB_FIT, (uint32_t)(TB_FIT | TB_SINGLELINE), (uint32_t)TB_JUSTIFY}) {
+    for (uint32_t flags :
+         {0u, (uint32_t)TBF_FIT, (uint32_t)(TBF_FIT | TBF_SINGLELINE), (uint32_t)TBF_JUSTIFY}) {
       TB_FixedMeasurer m;
       TB_FontDesc desc = font(height);
       TB_Text t(&m, flags, &desc, 0, 0, 100, 0);
