@@ -37,9 +37,6 @@ enum BookNotifyCode {
   kBookRestoreView = 33,
   kBookDownloadState = 37,
   kBookDownloadProgress = 38,
-  // A field's in-place editor committed: the value is a heap copy of "index|text" (wchar_t[])
-  // that the receiving host's dispatch frees.
-  kBookFieldEdited = 3846,
   kBookShowInOtherViewer = 48,
   kBookFirstPaint = 49,
   kBookAnnotChosen = 50,

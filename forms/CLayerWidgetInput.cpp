@@ -11,6 +11,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/CPDFBook.h"
+#include "book/BookHostDispatch.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfTextString.h"

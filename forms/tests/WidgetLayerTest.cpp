@@ -22,6 +22,7 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
+#include "book/BookHostDispatch.h"
 #include "book/CPDFBookView.h"
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/ByteString.h"
