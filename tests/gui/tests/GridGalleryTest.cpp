@@ -93,11 +93,21 @@ struct Page {
     return kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/" + name);
   }
   // The grid's data area as painted, the pointer away from it.
+  // Taken once two captures 100 ms apart agree, so that a paint still under way on a loaded
+  // machine is not caught half done.
   kvgui::Image DataArea() {
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
     ::Sleep(300);
-    kvgui::Image all, data;
-    if (!kvgui::Capture(grid, true, all)) return data;
+    kvgui::Image all, data, previous;
+    kvgui::WaitFor(
+        [&] {
+          previous = all;
+          ::Sleep(100);
+          return kvgui::Capture(grid, true, all) && all.width == previous.width &&
+                 all.pixels == previous.pixels;
+        },
+        5000, 0);
+    if (all.pixels.empty()) return data;
     data.width = std::min(all.width - kDataLeft, kColumns * kColumnWidth);
     data.height = std::min(all.height - kDataTop, 8 * kRowHeight);
     for (int y = 0; y < data.height; ++y)
@@ -121,8 +131,10 @@ TEST(GridGallery, SortEditChooseSaveAndLoad) {
   // A click on the Text header sorts by it.
   ASSERT_TRUE(kvgui::Click(page.grid, POINT{kDataLeft + kColumnWidth / 2, kDataTop / 2}));
   kvgui::Image sorted;
-  EXPECT_TRUE(page.Shot(L"grid-page-sorted.png", &sorted));
-  EXPECT_NE(sorted.pixels, before.pixels) << "the rows moved";
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return kvgui::Capture(page.frame, false, sorted) && sorted.pixels != before.pixels; }, 5000))
+      << "the rows moved";
+  EXPECT_TRUE(page.Shot(L"grid-page-sorted.png"));
 
   // A double click edits the Integer cell of row 0; Enter stores the typed number.
   const POINT integer = CellCentre(kInteger, 0);
