@@ -43,19 +43,18 @@ bool ReadAll(const std::wstring& path, std::string* out) {
 bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
   const DWORD begin = ::GetTickCount();
   for (;;) {
+    // Every message already in the queue is handled before done() is asked, as a message loop
+    // would: a caller that then waits on a server without pumping leaves no window unpainted and
+    // no notification undelivered behind it.
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) continue;
       HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
       wchar_t rootClass[16] = {};
       if (root) ::GetClassNameW(root, rootClass, 16);
-      if (root && std::wcscmp(rootClass, L"#32770") == 0 && ::IsDialogMessageW(root, &msg)) {
-        if (done()) return true;
-        continue;
-      }
+      if (root && std::wcscmp(rootClass, L"#32770") == 0 && ::IsDialogMessageW(root, &msg)) continue;
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
-      if (done()) return true;
     }
     if (done()) return true;
     const DWORD elapsed = ::GetTickCount() - begin;

@@ -18,8 +18,10 @@ std::wstring Wide(const std::string& text);
 // Appends the file's bytes to out; false when it cannot be opened.
 bool ReadAll(const std::wstring& path, std::string* out);
 
-// Pumps this thread's messages until done() holds or ms pass; answers done(). Dialogs get their
-// keys as in a message loop (Enter, Esc, Tab); a quit message is dropped.
+// Pumps this thread's messages until done() holds or ms pass; answers done(). done() is asked once
+// the messages already queued are handled, so none is left behind for a caller that waits next
+// without pumping. Dialogs get their keys as in a message loop (Enter, Esc, Tab); a quit message is
+// dropped.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms);
 void Pump(DWORD ms);
 
