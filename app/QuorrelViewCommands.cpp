@@ -14,6 +14,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/engine/CMyPDF.h"
+#include "layers/CLayerArticle.h"
 #include "layers/CLayerStack.h"
 #include "layers/CLayerText.h"
 #include "layers/tools/CToolTextSelect.h"
@@ -172,6 +173,10 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 32818:
       ToggleSlideShow();
+      return true;
+    case 33797:
+      // Read Article: the article layer starts or ends reading.
+      if (auto* article = dynamic_cast<CLayerArticle*>(stack.Find(L"ARTICLE"))) article->Restart();
       return true;
     case 32912:
       Escape();

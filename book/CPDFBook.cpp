@@ -131,7 +131,7 @@ CPDFBook::CPDFBook() {
   modified = 0;
 
   clipboardFormat = RegisterClipboardFormatW(L"TAVRO_PRO");
-  articleBeadIndex = 0;
+  articleBeadObject = 0;
   articleBeadNext = -1;
 
   if (factory && factory->GetMediaPlayers()) factory->GetMediaPlayers()->ArmFirstPlay();
@@ -352,7 +352,7 @@ void CPDFBook::Close(bool keepSettings) {
   registeredFileKey = 0;
   delete[] articleBead;
   articleBead = nullptr;
-  articleBeadIndex = 0;
+  articleBeadObject = 0;
   articleBeadNext = -1;
 
   if (!keepSettings) RestoreViewSettings();

@@ -212,6 +212,12 @@ public:
   void SetReadsRightToLeft(bool rightToLeft) { readingOrderR2L = rightToLeft ? 1 : 0; }
   // Whether the open document has article threads.
   bool HasArticles() const;
+  // The article list read from the catalog's threads; null without threads.
+  ArticleList* GetArticles() const { return articles; }
+  // Article reading: the bead shown, its rectangle (x1, y1, x2, y2 in PDF user space), which the
+  // layout without a view mode fits into the window, and its object number (0 none).
+  void SetArticleBead(const double* rect, int objNum);
+  int GetArticleBeadObject() const { return articleBeadObject; }
   // Whether a page turn is under way (its tool exists).
   bool IsTurningPage() const { return pageTurnTool != nullptr; }
   // The cursor the book chose for the pointer over a page (a PageCursor value), and forgetting it
@@ -325,7 +331,7 @@ private:
   float viewDpi = 72.0f;
   int viewRotation = 0;
   double* articleBead = nullptr;  // four doubles, owned
-  int articleBeadIndex = 0;
+  int articleBeadObject = 0;      // the bead shown while reading, 0 none
   int articleBeadNext = -1;
   CCriticalSection requestLock;
   CPtrList requests;

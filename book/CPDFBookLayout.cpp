@@ -119,6 +119,18 @@ bool CPDFBook::IsOutsideArticleBead(POINT docPoint) const {
 
 bool CPDFBook::HasArticles() const { return articles && articles->getNumArticles() > 0; }
 
+void CPDFBook::SetArticleBead(const double* rect, int objNum) {
+  if (!rect) {
+    delete[] articleBead;
+    articleBead = nullptr;
+    articleBeadObject = 0;
+    return;
+  }
+  if (!articleBead) articleBead = new double[4];
+  for (int i = 0; i < 4; ++i) articleBead[i] = rect[i];
+  articleBeadObject = objNum;
+}
+
 bool CPDFBook::IsPageLoaded(int page) {
   PdfDocument* doc = GetPDFDoc();
   return doc && doc->getCatalog() && doc->getCatalog()->isPageLoaded(page);

@@ -71,6 +71,7 @@
 #include "text/CTextService.h"
 #include "app/ViewLayoutRules.h"
 #include "tests/support/PdfFixture.h"
+#include "app/tests/FrameMenus.h"
 #include "app/tests/PrintedSheets.h"
 #include "app/tests/TemplateHost.h"
 #include "tests/support/GdiObjectCount.h"
@@ -979,17 +980,7 @@ struct InputLayer : CLayerBase {
   int canDo = 0;
 };
 
-// The frame's menu item after the frame updated the popup that holds it, as when it opens.
-UINT MenuState(CFrameWnd* frame, UINT id) {
-  HMENU bar = ::GetMenu(frame->m_hWnd);
-  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
-    HMENU popup = ::GetSubMenu(bar, i);
-    if (!popup || ::GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
-    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
-    return ::GetMenuState(popup, id, MF_BYCOMMAND);
-  }
-  return UINT(-1);
-}
+UINT MenuState(CFrameWnd* frame, UINT id) { return FrameMenuState(frame, id); }
 bool Ticked(CFrameWnd* frame, UINT id) { return (MenuState(frame, id) & MF_CHECKED) != 0; }
 bool Enabled(CFrameWnd* frame, UINT id) { return (MenuState(frame, id) & (MF_GRAYED | MF_DISABLED)) == 0; }
 

@@ -16,6 +16,7 @@
 
 #include "GuiHarness.h"
 #include "app/ReaderBookServices.h"
+#include "app/tests/FrameMenus.h"
 #include "app/tests/TemplateHost.h"
 #include "book/BookInternals.h"
 #include "book/BookManagers.h"
@@ -852,22 +853,6 @@ TEST_F(ViewLayers, TheDeleteCommandTakesTheSelectedHighlightsOffThePage) {
   book->annotEditor->UnlockPage();
 }
 
-namespace {
-
-// The frame's menu item after the frame updated the popup that holds it, as when it opens.
-UINT ToolsMenuState(CWnd* frame, UINT id) {
-  HMENU bar = ::GetMenu(frame->m_hWnd);
-  for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
-    HMENU popup = ::GetSubMenu(bar, i);
-    if (!popup || ::GetMenuState(popup, id, MF_BYCOMMAND) == UINT(-1)) continue;
-    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
-    return ::GetMenuState(popup, id, MF_BYCOMMAND);
-  }
-  return UINT(-1);
-}
-
-}  // namespace
-
 // The Tools menu's annotation tools reach the annotation layer, which hands the tool to the view;
 // the rectangle tool then makes a square from a drag with Shift, and the text tool is the real one.
 TEST_F(ViewLayers, TheToolsMenuChoosesTheAnnotationToolsAndTheRectangleToolMakesASquare) {
@@ -878,7 +863,7 @@ TEST_F(ViewLayers, TheToolsMenuChoosesTheAnnotationToolsAndTheRectangleToolMakes
   ASSERT_TRUE(manager);
   manager->LoadPageAnnots(book->annotEditor, 1);
   CWnd* frame = App().Frame();
-  const UINT state = ToolsMenuState(frame, 33188);
+  const UINT state = FrameMenuState(frame, 33188);
   ASSERT_NE(state, UINT(-1)) << "the Rectangle Tool is in the menu";
   EXPECT_EQ(state & MF_CHECKED, 0u);
   frame->SendMessage(WM_COMMAND, 33188);
@@ -886,7 +871,7 @@ TEST_F(ViewLayers, TheToolsMenuChoosesTheAnnotationToolsAndTheRectangleToolMakes
   EXPECT_EQ(view->stack.toolId, 33188);
   CToolBase* tool = view->stack.tool;
   ASSERT_NE(tool, nullptr);
-  EXPECT_NE(ToolsMenuState(frame, 33188) & MF_CHECKED, 0u);
+  EXPECT_NE(FrameMenuState(frame, 33188) & MF_CHECKED, 0u);
   frame->SendMessage(WM_COMMAND, 33188);
   EXPECT_EQ(view->stack.tool, tool) << "the current tool stays";
 
@@ -913,5 +898,5 @@ TEST_F(ViewLayers, TheToolsMenuChoosesTheAnnotationToolsAndTheRectangleToolMakes
   EXPECT_NE(dynamic_cast<CToolTextSelect*>(view->stack.tool), nullptr);
   frame->SendMessage(WM_COMMAND, 32944);
   EXPECT_EQ(view->stack.toolId, 32944);
-  EXPECT_EQ(ToolsMenuState(frame, 33188) & MF_CHECKED, 0u);
+  EXPECT_EQ(FrameMenuState(frame, 33188) & MF_CHECKED, 0u);
 }

@@ -23,6 +23,7 @@
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/book/BookBenchHost.h"
+#include "bench/book/BookBenchOpen.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -79,14 +80,6 @@ std::string makePage() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  fclose(f);
-  return ok;
-}
-
 struct ManagerFactory : BookManagerFactory {
   BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
@@ -110,18 +103,10 @@ int wmain(int argc, wchar_t** argv) {
                      nullptr))
     return 1;
   const std::wstring path = folder + L"\\layer.pdf";
-  if (!writeFile(path, makePage())) return 1;
+  if (!writeBenchFile(path, makePage())) return 1;
   static ManagerFactory factory;
-  SetBookManagerFactory(&factory);
-  CPDFBook* book = CPDFBook::Create();
-  SetBookManagerFactory(nullptr);
-  Internals(book).noLastSettings = 1;
-  if (!book->Open(path.c_str())) return 1;
-  Internals(book).view->host = host.m_hWnd;
-  Internals(book).viewMode = 1;
-  book->AttachView(Internals(book).view, 1);
-  book->SetZoom(100);
-  book->SetBackgroundRendering(false);
+  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
+  if (!book) return 1;
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
   auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
   if (!manager || !editor) return 1;
@@ -220,8 +205,7 @@ int wmain(int argc, wchar_t** argv) {
          median(bookAlone), median(layerAlone));
   printf("ratio                              %.2f (target within 1.2)\n",
          without > 0 ? withLayer / without : 0.0);
-  Internals(book).view->host = nullptr;
-  delete book;
+  closeBenchBook(book);
   host.DestroyWindow();
   Gdiplus::GdiplusShutdown(token);
   return 0;

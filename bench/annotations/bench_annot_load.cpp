@@ -23,6 +23,7 @@
 #include "tests/support/PdfFixture.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/book/BookBenchHost.h"
+#include "bench/book/BookBenchOpen.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -126,14 +127,6 @@ std::string makeBook(int pages, bool notesPage) {
   return w.finish();
 }
 
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  fclose(f);
-  return ok;
-}
-
 struct ManagerFactory : BookManagerFactory {
   BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
@@ -141,22 +134,7 @@ struct ManagerFactory : BookManagerFactory {
 
 CPDFBook* openBook(const std::wstring& path, HWND host, bool withManager) {
   static ManagerFactory factory;
-  SetBookManagerFactory(withManager ? &factory : nullptr);
-  CPDFBook* book = CPDFBook::Create();
-  SetBookManagerFactory(nullptr);
-  Internals(book).noLastSettings = 1;
-  if (!book->Open(path.c_str())) return nullptr;
-  Internals(book).view->host = host;
-  Internals(book).viewMode = 1;
-  book->AttachView(Internals(book).view, 1);
-  book->SetZoom(100);
-  book->SetBackgroundRendering(false);
-  return book;
-}
-
-void closeBook(CPDFBook* book) {
-  Internals(book).view->host = nullptr;
-  delete book;
+  return openBenchBook(path, host, withManager ? &factory : nullptr);
 }
 
 }  // namespace
@@ -175,14 +153,14 @@ int wmain(int argc, wchar_t** argv) {
   HWND host = makeBookBenchHost(L"KaviroAnnotLoadBench", L"annotations");
   const std::wstring bookPath = folder + L"\\book.pdf", notesPath = folder + L"\\notes.pdf";
   if (GetFileAttributesW(bookPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !writeFile(bookPath, makeBook(kPages, false)))
+      !writeBenchFile(bookPath, makeBook(kPages, false)))
     return 1;
 
   if (bare) {
     CPDFBook* book = openBook(bookPath, host, false);
     if (!book) return 1;
     printf("without the manager: peak working set %.1f MB\n", workingSetMb(true));
-    closeBook(book);
+    closeBenchBook(book);
     return 0;
   }
 
@@ -207,10 +185,10 @@ int wmain(int argc, wchar_t** argv) {
          again);
   printf("working set added by the load %.1f MB (target under 20 MB), peak %.1f MB\n", after - before,
          workingSetMb(true));
-  closeBook(book);
+  closeBenchBook(book);
 
   if (GetFileAttributesW(notesPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !writeFile(notesPath, makeBook(1, true)))
+      !writeBenchFile(notesPath, makeBook(1, true)))
     return 1;
   book = openBook(notesPath, host, true);
   if (!book) return 1;
@@ -265,7 +243,7 @@ int wmain(int argc, wchar_t** argv) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(host, screen);
-  closeBook(book);
+  closeBenchBook(book);
   DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);
   return 0;

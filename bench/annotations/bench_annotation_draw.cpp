@@ -19,6 +19,7 @@
 
 #include "annotations/CTavroAnnotation.h"
 #include "bench/book/BookBenchHost.h"
+#include "bench/book/BookBenchOpen.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -98,22 +99,9 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t folder[MAX_PATH], path[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   swprintf(path, MAX_PATH, L"%lsbench-annotations-%lu.pdf", folder, GetCurrentProcessId());
-  const std::string bytes = fixture();
-  FILE* f = _wfopen(path, L"wb");
-  if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
-  fclose(f);
-
-  CPDFBook* book = CPDFBook::Create();
-  Internals(book).noLastSettings = 1;
-  if (!book->Open(path)) {
-    fprintf(stderr, "cannot open\n");
-    return 1;
-  }
-  Internals(book).view->host = host;
-  Internals(book).viewMode = 1;
-  book->AttachView(Internals(book).view, 1);
-  book->SetZoom(100);
-  book->SetBackgroundRendering(false);
+  if (!writeBenchFile(path, fixture())) return 1;
+  CPDFBook* book = openBenchBook(path, host, nullptr);
+  if (!book) return 1;
 
   std::vector<std::unique_ptr<CTavroAnnotation>> annots;
   std::vector<Gdiplus::Bitmap*> images;
@@ -172,8 +160,7 @@ int wmain(int argc, wchar_t** argv) {
   printf("renders while drawing %d, render requests %d\n", renders, requests);
 
   annots.clear();
-  Internals(book).view->host = nullptr;
-  delete book;
+  closeBenchBook(book);
   DestroyWindow(host);
   DeleteFileW(path);
   Gdiplus::GdiplusShutdown(token);

@@ -18,6 +18,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/book/BookBenchHost.h"
+#include "bench/book/BookBenchOpen.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -74,14 +75,6 @@ std::string makePage() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  fclose(f);
-  return ok;
-}
-
 struct Factory : BookManagerFactory {
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
   CFormFieldModel* CreateFormModel() override { return new BookFormFieldModel(true); }
@@ -105,18 +98,10 @@ int wmain(int argc, wchar_t** argv) {
                      nullptr))
     return 1;
   const std::wstring path = folder + L"\\fields.pdf";
-  if (!writeFile(path, makePage())) return 1;
+  if (!writeBenchFile(path, makePage())) return 1;
   static Factory factory;
-  SetBookManagerFactory(&factory);
-  CPDFBook* book = CPDFBook::Create();
-  SetBookManagerFactory(nullptr);
-  Internals(book).noLastSettings = 1;
-  if (!book->Open(path.c_str())) return 1;
-  Internals(book).view->host = host.m_hWnd;
-  Internals(book).viewMode = 1;
-  book->AttachView(Internals(book).view, 1);
-  book->SetZoom(100);
-  book->SetBackgroundRendering(false);
+  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
+  if (!book) return 1;
   auto* layer = new CLayerWidget(book, &host);
   if (!layer->IsBound()) return 1;
   MSG msg;
@@ -187,8 +172,7 @@ int wmain(int argc, wchar_t** argv) {
   printf("ratio                              %.2f (target within 1.3)\n",
          without > 0 ? withTint / without : 0.0);
   delete layer;
-  Internals(book).view->host = nullptr;
-  delete book;
+  closeBenchBook(book);
   host.DestroyWindow();
   Gdiplus::GdiplusShutdown(token);
   return 0;

@@ -31,22 +31,11 @@ void CInkTracker::DrawPolyline(HDC target) { DrawSegments(target, 0); }
 
 void CInkTracker::DrawSegments(HDC target, size_t from) {
   if (!target || points.size() < 2 || from + 1 >= points.size()) return;
-  HPEN pen = CShapeTracker::CreateFeedbackPen();
-  if (!pen) return;
-  const int oldRop = ::SetROP2(target, R2_XORPEN);
-  const int oldMode = ::SetBkMode(target, OPAQUE);
-  const COLORREF oldBack = ::SetBkColor(target, CShapeTracker::kFeedbackBackground);
-  HGDIOBJ oldPen = ::SelectObject(target, pen);
-  HGDIOBJ oldBrush = ::SelectObject(target, ::GetStockObject(NULL_BRUSH));
+  CShapeTracker::Feedback feedback(target);
+  if (!feedback) return;
   // Segment by segment: each step adds its own segment, so a long stroke costs the same at its
   // end as at its start, and drawing every segment again takes the stroke off exactly.
   for (size_t i = from; i + 1 < points.size(); ++i) ::Polyline(target, &points[i], 2);
-  ::SelectObject(target, oldBrush);
-  ::SelectObject(target, oldPen);
-  ::SetBkColor(target, oldBack);
-  ::SetBkMode(target, oldMode);
-  ::SetROP2(target, oldRop);
-  ::DeleteObject(pen);
 }
 
 void CInkTracker::OnChangedRect(const CRect&) {

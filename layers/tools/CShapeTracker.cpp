@@ -16,9 +16,32 @@ CShapeTracker::~CShapeTracker() {
   if (dc && host && host->m_hWnd) ::ReleaseDC(host->m_hWnd, dc);
 }
 
-HPEN CShapeTracker::CreateFeedbackPen() {
+namespace {
+
+// The colour the gaps of the hatch are drawn in (opaque background) before the XOR.
+constexpr COLORREF kFeedbackBackground = 0x164E98;
+
+}  // namespace
+
+CShapeTracker::Feedback::Feedback(HDC target) : target(target) {
   LOGBRUSH hatch = {BS_HATCHED, RGB(0, 0, 0), HS_BDIAGONAL};
-  return ::ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 5, &hatch, 0, nullptr);
+  pen = ::ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 5, &hatch, 0, nullptr);
+  if (!pen) return;
+  oldRop = ::SetROP2(target, R2_XORPEN);
+  oldMode = ::SetBkMode(target, OPAQUE);
+  oldBack = ::SetBkColor(target, kFeedbackBackground);
+  oldPen = ::SelectObject(target, pen);
+  oldBrush = ::SelectObject(target, ::GetStockObject(NULL_BRUSH));
+}
+
+CShapeTracker::Feedback::~Feedback() {
+  if (!pen) return;
+  ::SelectObject(target, oldBrush);
+  ::SelectObject(target, oldPen);
+  ::SetBkColor(target, oldBack);
+  ::SetBkMode(target, oldMode);
+  ::SetROP2(target, oldRop);
+  ::DeleteObject(pen);
 }
 
 kv::layers::Point CShapeTracker::Constrain(kv::layers::Point corner) {
@@ -27,20 +50,8 @@ kv::layers::Point CShapeTracker::Constrain(kv::layers::Point corner) {
 
 void CShapeTracker::Draw(HDC target) {
   if (!target || (start.x == end.x && start.y == end.y)) return;
-  HPEN pen = CreateFeedbackPen();
-  if (!pen) return;
-  const int oldRop = ::SetROP2(target, R2_XORPEN);
-  const int oldMode = ::SetBkMode(target, OPAQUE);
-  const COLORREF oldBack = ::SetBkColor(target, kFeedbackBackground);
-  HGDIOBJ oldPen = ::SelectObject(target, pen);
-  HGDIOBJ oldBrush = ::SelectObject(target, ::GetStockObject(NULL_BRUSH));
-  DrawShape(target);
-  ::SelectObject(target, oldBrush);
-  ::SelectObject(target, oldPen);
-  ::SetBkColor(target, oldBack);
-  ::SetBkMode(target, oldMode);
-  ::SetROP2(target, oldRop);
-  ::DeleteObject(pen);
+  Feedback feedback(target);
+  if (feedback) DrawShape(target);
 }
 
 void CShapeTracker::OnChangedRect(const CRect&) {

@@ -25,9 +25,26 @@ public:
   // Takes the shape drawn last off the window (a gesture that ended or was cancelled).
   void EraseShape();
 
-  // The hatched pen of the feedback (the caller deletes it) and its background colour.
-  static HPEN CreateFeedbackPen();
-  static const COLORREF kFeedbackBackground = 0x164E98;
+  // The feedback's drawing state on a context while it lives: a wide hatched pen drawn by XOR
+  // over its background colour, no fill; the context's own state comes back at its end.
+  class Feedback {
+  public:
+    explicit Feedback(HDC target);
+    ~Feedback();
+    Feedback(const Feedback&) = delete;
+    Feedback& operator=(const Feedback&) = delete;
+    // False when the pen could not be made (nothing is drawn then).
+    explicit operator bool() const { return pen != nullptr; }
+
+  private:
+    HDC target;
+    HPEN pen;
+    int oldRop = 0;
+    int oldMode = 0;
+    COLORREF oldBack = 0;
+    HGDIOBJ oldPen = nullptr;
+    HGDIOBJ oldBrush = nullptr;
+  };
 
   CWnd* host;
   CPDFBook* book;

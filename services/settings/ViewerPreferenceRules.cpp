@@ -155,6 +155,7 @@ void loadViewerPreferences(ViewerPreferenceRecord& r, const PreferenceValueSourc
     loadInt(key, L"ReadingOrder", r.ReadingOrder, [](int v) { return v == 0 || v == 1 ? v : 2; });
     loadInt(key, L"MaxBitmapGlyph", r.MaxBitmapGlyph, [](int v) { return clampInt(v, 1, 120); });
     loadFlag(key, L"DrawBookmarkTags", r.DrawBookmarkTags);
+    loadFlag(key, L"AutoSaveBookmark", r.AutoSaveBookmark);
     loadFlag(key, L"ShowSplash", r.ShowSplash);
     loadFlag(key, L"ShowPageTurnHandle", r.ShowPageTurnHandle);
     loadInt(key, L"ScrollSize", r.ScrollSize);
@@ -257,6 +258,7 @@ void applyIniPreferences(ViewerPreferenceRecord& r, const PreferenceIniSource& i
     inRange(L"MaxBitmapGlyph", r.MaxBitmapGlyph, 1, 120);
     asFlag(L"AutoGlyphFillMode", r.AutoGlyphFillMode);
     asFlag(L"DrawBookmarkTags", r.DrawBookmarkTags);
+    asFlag(L"AutoSaveBookmark", r.AutoSaveBookmark);
     asFlag(L"ShowSplash", r.ShowSplash);
     asFlag(L"ShowPageTurnHandle", r.ShowPageTurnHandle);
     nonNegative(L"ScrollSize", r.ScrollSize);

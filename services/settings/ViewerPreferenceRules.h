@@ -37,6 +37,8 @@ struct ViewerPreferenceRecord
     int MaxBitmapGlyph = 48;
     int AutoGlyphFillMode = 0;
     int DrawBookmarkTags = 1;
+    // Whether a change of the user tags saves them at once (the document or its bookmark file).
+    int AutoSaveBookmark = 0;
     int ShowSplash = 1;
     int ShowPageTurnHandle = 1;
     int ScrollSize = 20;

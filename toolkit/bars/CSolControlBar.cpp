@@ -8,6 +8,7 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
+#include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/controls/dialog/SolControlBarRouting.h"
@@ -33,6 +34,7 @@ ON_WM_NCCALCSIZE()
 ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
 ON_WM_NCLBUTTONUP()
+ON_WM_NCLBUTTONDBLCLK()
 ON_WM_NCPAINT()
 ON_WM_SETCURSOR()
 ON_WM_CONTEXTMENU()
@@ -279,7 +281,28 @@ LRESULT CSolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      // A bar floating in the class library's floating frame gives that frame its text.
+      CFrameWnd* pMini = m_hWnd ? GetParentFrame() : nullptr;
+      if (pMini && pMini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) && m_pDockBar &&
+          m_pDockBar->m_bFloating) {
+        const LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
+        m_pDockBar->SetWindowText(text ? text : L"");
+        pMini->SetWindowText(text ? text : L"");
+        pMini->DelayRecalcLayout(TRUE);
+        pMini->SendMessage(WM_NCPAINT);
+      }
+      if (IsBarWithGripper()) SendMessage(WM_NCPAINT);
       if (!IsFixedMode()) RecalcNcArea();
+      return result;
+    }
+    case WM_DISPLAYCHANGE: {
+      const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      g_PaintManager.OnDisplayChange(this, int(wParam), CSize(LOWORD(lParam), HIWORD(lParam)));
+      return result;
+    }
+    case WM_THEMECHANGED: {
+      const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      g_PaintManager.OnThemeChanged(this, wParam, lParam);
       return result;
     }
     case WM_ERASEBKGND:
@@ -513,10 +536,24 @@ bool CSolControlBar::IdleUpdateCmdUI(BOOL bDisableIfNoHndler) {
 void CSolControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
   if (IsStandalone() || (m_nTrackFlags & 0x07) || !m_hWnd || !IsVisible()) return;
   // Whether the focus is inside the bar decides how its caption draws.
+  const BYTE before = m_nStateFlags2 & (kActive | kNcButtonHover);
+  // The caption button under the cursor, and whether the focus is inside the bar, decide how
+  // its caption draws.
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  CSolBarNcAreaButton* pButton = nullptr;
+  HitTestNcButton(pt, &pButton);
+  if (pButton)
+    m_nStateFlags2 |= kNcButtonHover;
+  else
+    m_nStateFlags2 &= ~kNcButtonHover;
   const HWND hFocus = ::GetFocus();
   const bool bActive = hFocus && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus));
-  if (bActive != ((m_nStateFlags2 & kActive) != 0)) {
-    m_nStateFlags2 ^= kActive;
+  if (bActive)
+    m_nStateFlags2 |= kActive;
+  else
+    m_nStateFlags2 &= ~kActive;
+  if ((m_nStateFlags2 & (kActive | kNcButtonHover)) != before) {
     SendMessage(WM_NCPAINT);
     if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_NCPAINT);
   }

@@ -97,9 +97,22 @@ public:
   virtual BOOL ReservedQueryA() { return TRUE; }
   virtual BOOL ReservedQueryB() { return TRUE; }
   virtual CSize QuerySizeHint() { return CSize(80, 60); }
+  // The record a bar may keep of its place in a frame-edge row (the tool bar keeps one): its
+  // priority in the row (1: moved most recently; 0: none yet), its remembered rectangle in the
+  // dock bar (empty: none) and its remembered lengths (0: none).
+  struct LayoutMemory {
+    int m_nRowOrder = 0;
+    RECT m_rcLastDocked = {0, 0, 0, 0};
+    int m_nLastHorzLength = 0, m_nLastVertLength = 0;
+    int m_nReserved = 1;
+  };
   virtual void* GetLayoutMemory() { return nullptr; }
+  LayoutMemory* GetLayoutRecord() { return static_cast<LayoutMemory*>(GetLayoutMemory()); }
   virtual void ApplyLayoutMemory() {}
-  virtual void ResetLayoutMemory() {}
+  // Back to no priority, no place and no lengths.
+  virtual void ResetLayoutMemory() {
+    if (LayoutMemory* pRecord = GetLayoutRecord()) *pRecord = LayoutMemory();
+  }
   virtual int HelpHitTest(CPoint) { return -1; }
 
   // State queries.
@@ -120,6 +133,14 @@ public:
   virtual BOOL IsDockSiteInPrintPreview() const;
   CFrameWnd* GetDockSiteFrame() const;
   BOOL IsStandalone() const { return (m_nBarFlags & kStandaloneBar) != 0; }
+  BOOL IsOleInPlaceActive() const;
+  // The tabbed group whose page the bar is; null while no tabbed dock bar holds it.
+  virtual CControlBar* GetTabbedContainer() const;
+  // The only visible resizable toolkit bar of its floating frame (whose caption then serves).
+  BOOL IsSingleOnMiniFrame() const;
+  // The focus step of a click on the bar: to the dock site frame (the parent of a standalone
+  // bar) unless the focus already is in a window related to the bar.
+  void ActivateOnClick();
   // The dock bar as a toolkit dock bar, null when it is none.
   CSolDockBar* GetSolDockBar() const;
 
@@ -139,6 +160,9 @@ public:
   // The caption button under a screen point: its hit code (HTCLIENT when none).
   UINT HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppButton);
   void NcButtonsPaint(CDC& dc);
+  // The cursor for a point of the client area (from every mouse move): size cursors during
+  // splitter drags, the four-way arrow over the caption, else the class cursor.
+  virtual void UpdateCursor(CPoint ptClient);
   std::vector<CSolBarNcAreaButton*> m_arrNcButtons;
 
   // Neighbours in the row, for the splitters.
@@ -167,6 +191,19 @@ public:
   // The visible bars of this bar's row, in order, and this bar's index among them (-1 when
   // absent); nothing without a dock bar.
   void GetRowBars(std::vector<CControlBar*>& bars, int* pIndex = nullptr) const;
+  // The toolkit bars of the row (visible or not; only resizable ones with bSkipFixed), the union
+  // of their window rectangles, this bar's index among them, whether a resizable one is among
+  // them and whether the row is full (a whole-row bar, or the others' lengths reach the dock
+  // bar's length less 1).
+  void GetRowExtBars(std::vector<CSolControlBar*>& bars, bool bSkipFixed, CRect* pRowRect = nullptr,
+                     int* pIndex = nullptr, bool* pbHasResizable = nullptr, bool* pbRowFull = nullptr) const;
+  // The same for the visible bars of the row after (bNext) or before the row of pBar (this bar
+  // when null).
+  void GetNeighbourRowBars(const CControlBar* pBar, bool bNext, std::vector<CControlBar*>& bars,
+                           CRect* pRowRect = nullptr, bool* pbHasResizable = nullptr) const;
+  // Before a hidden docked bar comes back into its row: its length (its minimum when 0) is
+  // taken from the row's other visible resizable bars one pixel at a time.
+  void MakeRoomInRow();
   BOOL IsMinimizedOnRow() const;
   BOOL IsSingleOnRow() const;
   int GetDockedLengthLeft() const;
@@ -254,6 +291,7 @@ protected:
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
   afx_msg void OnNcLButtonUp(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   afx_msg void OnNcPaint();
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 

@@ -317,9 +317,8 @@ BOOL CSolControlBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
     CRect rw;
     GetWindowRect(&rw);
     if (m_rcCaption.PtInRect(CPoint(pt.x - rw.left, pt.y - rw.top))) {
-      CSolBarNcAreaButton* pButton = nullptr;
-      HitTestNcButton(pt, &pButton);
-      ::SetCursor(::LoadCursorW(nullptr, pButton ? IDC_ARROW : IDC_SIZEALL));
+      ScreenToClient(&pt);
+      UpdateCursor(pt);
       return TRUE;
     }
   }

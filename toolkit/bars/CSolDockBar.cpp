@@ -9,6 +9,9 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
+#include "toolkit/bars/SolBarFrameServices.h"
+#include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 #include "toolkit/bars/rules/DockRowLayout.h"
 #include "toolkit/bars/rules/ResizableRowRules.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -167,6 +170,54 @@ LRESULT CSolDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HELPHITTEST:
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // Whether the layout moves the dock bar's corner (not only its size).
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      m_bCornerMoving = false;
+      if (pos && !(pos->flags & SWP_NOMOVE) && m_hWnd) {
+        CRect rc;
+        GetWindowRect(&rc);
+        if (CWnd* pParent = GetParent()) pParent->ScreenToClient(&rc);
+        m_bCornerMoving = rc.left != pos->x || rc.top != pos->y;
+      }
+      break;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // A dock bar moved by the frame's layout (a ring taking the place of a column hidden
+      // beside it) repaints with its bars: the frame may erase the place it moved to after the
+      // move, over bars that would otherwise keep the pixels they brought along.
+      if (m_bCornerMoving && (GetStyle() & WS_VISIBLE) && GetDockedVisibleCount() > 0)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      m_bCornerMoving = false;
+      return result;
+    }
+    case WM_CANCELMODE: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // A menu tracked over the frame goes with the mode, unless help mode is what ends.
+      if (!IsFrameInHelpMode(this)) CSolPopupMenuWnd::CancelMenuTracking();
+      return result;
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_THEMECHANGED: {
+      const LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
+      // The frame-edge dock bars pass the change on to the painting and the commands.
+      if (!IsKindOf(RUNTIME_CLASS(CSolDockOuterBar))) return result;
+      if (message == WM_SYSCOLORCHANGE) {
+        g_PaintManager.OnSysColorChange(this);
+        g_CmdManager.OnSysColorChange(this);
+      } else if (message == WM_SETTINGCHANGE) {
+        g_PaintManager.OnSettingChange(this, wParam, lParam);
+        g_CmdManager.OnSettingChange(this, wParam, lParam);
+      } else if (message == WM_DISPLAYCHANGE) {
+        g_PaintManager.OnDisplayChange(this, int(wParam), CSize(LOWORD(lParam), HIWORD(lParam)));
+      } else {
+        g_PaintManager.OnThemeChanged(this, wParam, lParam);
+      }
+      return result;
+    }
     default:
       break;
   }
@@ -210,47 +261,93 @@ CSize CSolDockOuterBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   return LayoutRows(bStretch, bHorz, true);
 }
 
-CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
-  const bool bHorz = m_bFloating || bHorzArg;
+void CSolDockBar::ReadLayoutItem(CControlBar* pBar, bool bHorz, bool bRecords, kv::toolkit::DockRowItem& it,
+                                 CRect* pCurrent) {
+  it = kv::toolkit::DockRowItem();
+  it.visible = pBar->IsVisible() != FALSE;
+  if (!it.visible) return;
+  const DWORD style = pBar->GetBarStyle();
+  const DWORD mode = (style & CBRS_SIZE_DYNAMIC) && (style & CBRS_FLOATING) ? (LM_HORZ | LM_MRUWIDTH)
+                     : (style & CBRS_ORIENT_HORZ)                           ? (LM_HORZ | LM_HORZDOCK)
+                                                                            : LM_VERTDOCK;
+  const CSize pref = pBar->CalcDynamicLayout(-1, mode);
+  it.prefLength = std::max<LONG>(bHorz ? pref.cx : pref.cy, 0);
+  it.prefThickness = std::max<LONG>(bHorz ? pref.cy : pref.cx, 0);
+  CRect rcWindow(0, 0, 0, 0), rcClient(0, 0, 0, 0);
+  if (pBar->m_hWnd) {
+    pBar->GetWindowRect(&rcWindow);
+    pBar->GetClientRect(&rcClient);
+  }
+  int minLength = bHorz ? rcWindow.Width() - rcClient.Width() : rcWindow.Height() - rcClient.Height();
+  CSolControlBar* pSol = AsSolBar(pBar);
+  const bool bResizable = pSol && !pSol->IsFixedMode();
+  if (pSol) minLength += bHorz ? pSol->GetMinWidth() : pSol->GetMinHeight();
+  it.minLength = std::max(minLength, 0);
+  it.mayWrap = !bResizable;
+  it.uniformThickness = pSol && pSol->ReservedQuery();
+  ScreenToClient(&rcWindow);
+  it.currentStart = bHorz ? rcWindow.left : rcWindow.top;
+  it.currentLength = bHorz ? rcWindow.Width() : rcWindow.Height();
+  if (pCurrent) *pCurrent = rcWindow;
+  // A frame-edge row keeps the bars' priorities and remembered places in their records.
+  if (const CSolControlBar::LayoutMemory* pRecord = bRecords && pSol ? pSol->GetLayoutRecord() : nullptr) {
+    it.hasRecord = true;
+    it.rowOrder = pRecord->m_nRowOrder;
+    it.lastLength = bHorz ? pRecord->m_nLastHorzLength : pRecord->m_nLastVertLength;
+    const CRect last(pRecord->m_rcLastDocked);
+    if (!last.IsRectEmpty()) {
+      it.hasLastDocked = true;
+      it.lastDockedStart = bHorz ? last.left : last.top;
+      it.lastDockedLength = bHorz ? last.Width() : last.Height();
+    }
+  }
+}
+
+void CSolDockBar::WriteLayoutRecord(CControlBar* pBar, const kv::toolkit::DockRowItem& it,
+                                    const CRect& current, bool bHorz) {
+  CSolControlBar* pSol = AsSolBar(pBar);
+  CSolControlBar::LayoutMemory* pRecord = it.hasRecord && pSol ? pSol->GetLayoutRecord() : nullptr;
+  if (!pRecord) return;
+  pRecord->m_nRowOrder = it.rowOrder;
+  (bHorz ? pRecord->m_nLastHorzLength : pRecord->m_nLastVertLength) = it.lastLength;
+  if (!it.hasLastDocked) return;
+  // The remembered place keeps its position across the row; an empty one starts as the bar's
+  // window.
+  CRect last(pRecord->m_rcLastDocked);
+  if (last.IsRectEmpty()) last = current;
+  const int length = std::max(it.lastDockedLength, 1);
+  if (bHorz) {
+    last.left = it.lastDockedStart;
+    last.right = it.lastDockedStart + length;
+    if (last.Height() <= 0) last.bottom = last.top + 1;
+  } else {
+    last.top = it.lastDockedStart;
+    last.bottom = it.lastDockedStart + length;
+    if (last.Width() <= 0) last.right = last.left + 1;
+  }
+  pRecord->m_rcLastDocked = last;
+}
+
+int CSolDockBar::AvailableLength(bool bHorz) const {
   CSize avail = m_rectLayout.Size();
   if (m_rectLayout.IsRectEmpty()) {
     CRect rc(0, 0, 0, 0);
     if (CWnd* pFrame = GetParentFrame()) pFrame->GetClientRect(&rc);
     avail = rc.Size();
   }
+  return std::max<LONG>(bHorz ? avail.cx : avail.cy, 0);
+}
+
+CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
+  const bool bHorz = m_bFloating || bHorzArg;
   // The bars' own sizes first: a resizable bar's row fitting may start rows of its own.
   std::vector<CControlBar*> order;
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++)
     if (CControlBar* pBar = GetDockedControlBar(int(i))) order.push_back(pBar);
   std::vector<kv::toolkit::DockRowItem> items(order.size());
+  std::vector<CRect> current(order.size(), CRect(0, 0, 0, 0));
   AFX_SIZEPARENTPARAMS probe = {};
-  for (size_t k = 0; k < order.size(); k++) {
-    CControlBar* pBar = order[k];
-    kv::toolkit::DockRowItem& it = items[k];
-    it.visible = pBar->IsVisible() != FALSE;
-    if (!it.visible) continue;
-    const DWORD style = pBar->GetBarStyle();
-    const DWORD mode = (style & CBRS_SIZE_DYNAMIC) && (style & CBRS_FLOATING) ? (LM_HORZ | LM_MRUWIDTH)
-                       : (style & CBRS_ORIENT_HORZ)                           ? (LM_HORZ | LM_HORZDOCK)
-                                                                              : LM_VERTDOCK;
-    const CSize pref = pBar->CalcDynamicLayout(-1, mode);
-    it.prefLength = std::max<LONG>(bHorz ? pref.cx : pref.cy, 0);
-    it.prefThickness = std::max<LONG>(bHorz ? pref.cy : pref.cx, 0);
-    CRect rcWindow(0, 0, 0, 0), rcClient(0, 0, 0, 0);
-    if (pBar->m_hWnd) {
-      pBar->GetWindowRect(&rcWindow);
-      pBar->GetClientRect(&rcClient);
-    }
-    int minLength = bHorz ? rcWindow.Width() - rcClient.Width() : rcWindow.Height() - rcClient.Height();
-    CSolControlBar* pSol = AsSolBar(pBar);
-    const bool bResizable = pSol && !pSol->IsFixedMode();
-    if (pSol) minLength += bHorz ? pSol->GetMinWidth() : pSol->GetMinHeight();
-    it.minLength = std::max(minLength, 0);
-    it.mayWrap = !bResizable;
-    it.uniformThickness = pSol && pSol->ReservedQuery();
-    ScreenToClient(&rcWindow);
-    it.currentStart = bHorz ? rcWindow.left : rcWindow.top;
-  }
+  for (size_t k = 0; k < order.size(); k++) ReadLayoutItem(order[k], bHorz, bOuter, items[k], &current[k]);
   std::vector<int> entries;
   std::vector<void*> placeholders;
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++) {
@@ -266,7 +363,7 @@ CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
       if (it == order.end()) placeholders.push_back(p);
     }
   }
-  const int availAlong = std::max<LONG>(bHorz ? avail.cx : avail.cy, 0);
+  const int availAlong = AvailableLength(bHorz);
   kv::toolkit::DockExtent extent;
   if (bOuter) {
     extent =
@@ -286,6 +383,8 @@ CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
       }
     }
   }
+  if (bOuter)
+    for (size_t k = 0; k < order.size(); k++) WriteLayoutRecord(order[k], items[k], current[k], bHorz);
   HDWP hDWP = m_bLayoutQuery ? nullptr : ::BeginDeferWindowPos(int(order.size()) + 1);
   probe.hDWP = hDWP;
   for (size_t k = 0; k < order.size(); k++) {
@@ -297,9 +396,15 @@ CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
       CRect cur;
       pBar->GetWindowRect(&cur);
       ScreenToClient(&cur);
-      if (rc != cur)
-        hDWP = ::DeferWindowPos(hDWP, pBar->m_hWnd, nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
-                                kRepositionFlags);
+      if (rc != cur) {
+        if (pBar->m_pDockContext && !(pBar->GetBarStyle() & CBRS_FLOATING)) {
+          CRect rcScreen = rc;
+          ClientToScreen(&rcScreen);
+          pBar->m_pDockContext->m_rectMRUDockPos = rcScreen;
+        }
+        hDWP = ::DeferWindowPos(hDWP, pBar->m_hWnd, nullptr, rc.left, rc.top, std::max(rc.Width(), 0),
+                                std::max(rc.Height(), 0), kRepositionFlags);
+      }
       probe.hDWP = hDWP;
     }
     pBar->RecalcDelayShow(&probe);
@@ -340,6 +445,10 @@ void CSolDockBar::DockControlBarAt(CControlBar* pBar, const RECT* lpScreenRect, 
     SetWindowText(title.GetString());
   }
   ApplyDockStyle(pBar);
+  // A bar docked anew remembers its new place, not the one it had before.
+  if (CSolControlBar* pSol = AsSolBar(pBar))
+    if (CSolControlBar::LayoutMemory* pRecord = pSol->GetLayoutRecord())
+      ::SetRectEmpty(&pRecord->m_rcLastDocked);
   CDockBar* pOld = pBar->m_pDockBar;
   bool bHidden = false;
   if (pOld && pOld != this && (pBar->GetStyle() & WS_VISIBLE)) {

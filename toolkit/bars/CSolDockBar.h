@@ -8,9 +8,13 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/mfc/window/CDockBar.h"
+#include "toolkit/bars/rules/DockRowLayout.h"
 
 class CFrameWnd;
+class CSolControlBar;
 
 class CSolDockBar : public CDockBar {
   DECLARE_DYNCREATE(CSolDockBar)
@@ -44,6 +48,8 @@ public:
   void RemovePlaceholder(const void* pBarOrId, bool bSearchFrame, bool* pbRemoved);
   void RemoveAllPlaceholders(bool bSearchFrame);
   void DockControlBarInEdgeRow(CControlBar* pBar, bool bInnerSide);
+  // Docks a bar as a row of its own just before or after the row of the anchor bar.
+  void DockControlBarNewRow(CControlBar* pAnchor, CControlBar* pBar, bool bBefore);
   // Every bar goes back to the frame; the array is left as two nulls.
   void DetachAllBars();
 
@@ -56,6 +62,12 @@ public:
   static CSolDockBar* FindDockBar(CFrameWnd* pFrame, int nRing, UINT nDockBarID, bool bCreate);
   // A new innermost ring of four dock bars; its number, 0 when it could not be made.
   static int CreateNextRing(CFrameWnd* pFrame);
+  // A new ring numbered nRing goes between the rings nRing - 1 and nRing (made when missing),
+  // whose numbers and those inside it go up by one; nothing when the four dock bars of ring
+  // nRing are empty.
+  static void InsertRing(CFrameWnd* pFrame, int nRing);
+  void InsertRingAt(int nRing);
+  void InsertInnerRing();
   void RemoveFromRings();
   bool IsEmpty() const;
   void CheckRings();
@@ -69,6 +81,8 @@ public:
   CRect m_rcLastLayout;
   CWnd* m_pAutoHideArea;
   bool m_bInNestedRecalc;
+  // Set from WM_WINDOWPOSCHANGING to WM_WINDOWPOSCHANGED while the dock bar's corner moves.
+  bool m_bCornerMoving = false;
 
 protected:
   afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
@@ -76,6 +90,14 @@ protected:
   void ApplyDockStyle(CControlBar* pBar) const;
   // The frame layout's row items of the array (after the bars' own row fitting ran).
   CSize LayoutRows(BOOL bStretch, BOOL bHorz, bool bOuter);
+  // The layout's view of one bar (its preferred and current place, with its layout record
+  // when asked), and the record written back afterwards.
+  void ReadLayoutItem(CControlBar* pBar, bool bHorz, bool bRecords, kv::toolkit::DockRowItem& it,
+                      CRect* pCurrent);
+  static void WriteLayoutRecord(CControlBar* pBar, const kv::toolkit::DockRowItem& it, const CRect& current,
+                                bool bHorz);
+  // The length the frame leaves the dock bar along its rows.
+  int AvailableLength(bool bHorz) const;
   void UnlinkRings();
 
   DECLARE_MESSAGE_MAP()
@@ -87,6 +109,15 @@ class CSolDockOuterBar : public CSolDockBar {
 public:
   CSolDockOuterBar();
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+
+  // The bar the user dragged or shrank becomes the first of its row's priorities.
+  void RaiseBarPriority(CSolControlBar* pBar);
+  // A fixed-size bar dragged along its row by nDistance pixels: its remembered place follows,
+  // and against a neighbour it settles and may change places with it; the row is laid out.
+  void SlideBarInRow(CControlBar* pBar, int nDistance, bool* pbCompressed);
+  // A bar dropped into a row of other bars (in row order), nDistance along from where it is:
+  // FALSE when its minimum does not fit beside theirs or no place in the row lies there.
+  BOOL MoveBarInRow(CControlBar* pBar, const std::vector<CControlBar*>& rowBars, int nDistance);
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -29,12 +29,7 @@ public:
   };
 
   // The record the dock bars keep for row priority and restore.
-  struct LayoutMemory {
-    int m_nRowOrder = 0;
-    RECT m_rcLastDocked = {0, 0, 0, 0};
-    int m_nLastHorzLength = 0, m_nLastVertLength = 0;
-    int m_nReserved = 1;
-  };
+  using LayoutMemory = CSolControlBar::LayoutMemory;
 
   // The command update of one button.
   class CSolToolControlBarCmdUI : public CCmdUI {

@@ -323,6 +323,46 @@ CWnd* GetTopLevelWindowOf(CWnd* pWnd) {
   return CWnd::FromHandle(h);
 }
 
+namespace {
+
+// Depth-first over the windows with class-library objects, bounded by the system's own limit
+// on nesting (children are walked, not recursed without end).
+bool UpdateOleFlagsOf(CWnd* pWnd, int depth) {
+  if (!pWnd || !::IsWindow(pWnd->m_hWnd)) return false;
+  bool bHosts = false;  // no window of this class library hosts a control site
+  if (depth < kParentGuard) {
+    for (HWND h = ::GetWindow(pWnd->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (CWnd* pChild = CWnd::FromHandlePermanent(h)) bHosts = UpdateOleFlagsOf(pChild, depth + 1) || bHosts;
+  }
+  if (bHosts)
+    pWnd->m_nFlags |= WF_OLECTLCONTAINER;
+  else
+    pWnd->m_nFlags &= ~WF_OLECTLCONTAINER;
+  return bHosts;
+}
+
+}  // namespace
+
+bool UpdateOleControlContainerFlags(CWnd* pWnd) {
+  if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd())) return false;
+  const bool bHosts = UpdateOleFlagsOf(pWnd, 0);
+  if (pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) && !pWnd->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+    // The floating frames that hold the frame's bars are brought up to date as well.
+    auto* pFrame = static_cast<CFrameWnd*>(pWnd);
+    std::vector<CFrameWnd*> done;
+    for (POSITION pos = pFrame->m_listControlBars.GetHeadPosition(); pos;) {
+      auto* pBar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
+      if (!pBar || !pBar->m_hWnd || !pBar->m_pDockSite || pBar->IsDockBar()) continue;
+      CFrameWnd* pParent = pBar->GetParentFrame();
+      if (!pParent || pParent == pFrame || !pParent->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) continue;
+      if (std::find(done.begin(), done.end(), pParent) != done.end()) continue;
+      done.push_back(pParent);
+      UpdateOleFlagsOf(pParent, 0);
+    }
+  }
+  return bHosts;
+}
+
 void InstallBarFrameServices() {
   static CBarFrameServices services;
   if (!CSolFrameServices::Installed()) CSolFrameServices::Installed() = &services;

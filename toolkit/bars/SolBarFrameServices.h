@@ -81,6 +81,10 @@ extern bool g_bStatusTextFromCommands;
 void DeleteWindowObjects(std::vector<CWnd*>& objects);
 bool ShowBarById(CFrameWnd* pFrame, UINT nBarID, bool bNoHide);
 CWnd* GetTopLevelWindowOf(CWnd* pWnd);
+// Whether the window or one of its descendants hosts an OLE control; the window's
+// WF_OLECTLCONTAINER flag follows the answer, and a frame's floating frames are brought up to
+// date too. This class library has no control sites, so no window hosts one.
+bool UpdateOleControlContainerFlags(CWnd* pWnd);
 
 // Makes the menus reach these services (done by the first bar).
 void InstallBarFrameServices();

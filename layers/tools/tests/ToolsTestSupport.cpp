@@ -74,6 +74,8 @@ LRESULT CToolTestHost::OnBookNotify(WPARAM code, LPARAM value) {
     stack.OfferTool(reinterpret_cast<CToolBase*>(value), stack.bookView);
     return 0;
   }
+  if (code == kBookShowViewInfo && value)
+    shownViews.push_back(*reinterpret_cast<const CPageViewInfo*>(value));
   notices.push_back(ToolNotice{code, value, !sent});
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "services/settings/ViewerPreferences.h"
 #include "tests/support/TestTempDir.h"
+#include "text/CPageViewInfo.h"
 
 class CPDFAnnotEditor;
 class CPDFBook;
@@ -46,6 +47,8 @@ public:
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
   afx_msg void OnDestroy();
   std::vector<ToolNotice> notices;
+  // The records of code 15 (show a view) as they were when sent.
+  std::vector<CPageViewInfo> shownViews;
   std::vector<UINT> commands;
   CLayerStack stack;
   CPDFBook* book = nullptr;

@@ -92,6 +92,7 @@ TEST(ViewerPreferenceRules, LoadClampsReplacesAndKeeps)
         int expected;
     } cases[] = {
         {L"SlideShowInterval", 500, &ViewerPreferenceRecord::SlideShowInterval, 1000},
+        {L"AutoSaveBookmark", 7, &ViewerPreferenceRecord::AutoSaveBookmark, 1},
         {L"SlideShowInterval", 40000, &ViewerPreferenceRecord::SlideShowInterval, 30000},
         {L"PageMargin", 150, &ViewerPreferenceRecord::PageMargin, 100},
         {L"PageMargin", static_cast<uint32_t>(-3), &ViewerPreferenceRecord::PageMargin, 0},

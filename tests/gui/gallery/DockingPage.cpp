@@ -1,5 +1,6 @@
 #include "DockingPage.h"
 
+#include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CEdit.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -62,8 +63,11 @@ public:
     DockControlBar(m_bars[4], AFX_IDW_DOCKBAR_BOTTOM);
     if (CSolDockBar* pInner = CSolDockBar::FindDockBar(this, 1, AFX_IDW_DOCKBAR_LEFT, true))
       pInner->DockControlBarAt(m_bars[5], nullptr, false);
-    // A static fills the view's place: it paints its whole area whatever the bars leave.
-    m_view.CreateEx(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE, none, this, AFX_IDW_PANE_FIRST);
+    // A plain window fills the view's place. Like a view it repaints whole when the bars beside
+    // it move (without CS_HREDRAW and CS_VREDRAW its old pixels would be kept at its new place).
+    const LPCWSTR viewClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursorW(nullptr, IDC_ARROW),
+                                                  ::GetSysColorBrush(COLOR_BTNFACE));
+    m_view.CreateEx(WS_EX_CLIENTEDGE, viewClass, L"", WS_CHILD | WS_VISIBLE, none, this, AFX_IDW_PANE_FIRST);
 
     CMenu bars;
     bars.CreatePopupMenu();

@@ -118,6 +118,16 @@ TEST(DockingGallery, SplittersMenuCaptionButtonsAndResizing) {
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kBarIds[2]));
   ASSERT_TRUE(kvgui::WaitFor([&] { return !::IsWindowVisible(page.bars[2]); }));
   page.Shot(L"docking-gallery-pages-hidden.png");
+  {
+    // The inner ring took the hidden column's place and shows its bar there, not the frame's
+    // background (the middle of the bar's tree is the tree's white).
+    kvgui::Image image;
+    ASSERT_TRUE(kvgui::Capture(page.frame, false, image));
+    const RECT f = WindowRectOf(page.frame), inner = WindowRectOf(page.bars[5]);
+    EXPECT_EQ(
+        image.At((inner.left + inner.right) / 2 - f.left, (inner.top + inner.bottom) / 2 - f.top) & 0xFFFFFF,
+        kvgui::Rgb(255, 255, 255));
+  }
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kBarIds[2]));
   ASSERT_TRUE(kvgui::WaitFor([&] { return ::IsWindowVisible(page.bars[2]) != FALSE; }));
 

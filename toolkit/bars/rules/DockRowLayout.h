@@ -23,11 +23,14 @@ struct DockRowItem {
   bool uniformThickness = false;  // takes the largest thickness of such bars in its row
   int prefLength = 0, prefThickness = 0;
   int minLength = 0;
-  int currentStart = 0;  // where its window starts along the dock bar now
+  int currentStart = 0;   // where its window starts along the dock bar now
+  int currentLength = 0;  // its window's length along the dock bar now
   // The layout memory of a toolkit bar that keeps one.
   bool hasRecord = false;
-  int rowOrder = 0;    // 1: moved most recently; 0: not assigned
-  int lastLength = 0;  // remembered length; 0: not remembered
+  int rowOrder = 0;            // 1: moved most recently; 0: not assigned
+  int lastLength = 0;          // remembered length; 0: not remembered
+  bool hasLastDocked = false;  // a remembered place (the record's rectangle is not empty)
+  int lastDockedStart = 0, lastDockedLength = 0;
   // What the layout decided.
   int start = 0, length = 0;
   int across = 0, thickness = 0;
@@ -59,5 +62,47 @@ OuterLayoutOutcome LayoutOuterDockBar(const std::vector<int>& entries, std::vect
 // remembered lengths. FALSE when even the minimums do not fit (the items are then unchanged).
 bool FitDockRow(std::vector<DockRowItem>& items, const std::vector<int>& rowItems, int avail,
                 bool* compressed);
+
+// The restore passes of a frame-edge row that did not wrap: from the lowest priority to the
+// highest, each bar with a remembered place moves towards it, first pushing its neighbours
+// along (the last of a chain stops at 0 or at avail), then once more only into free space.
+// rowItems are the row's visible items in row order.
+void RestoreRememberedPlaces(std::vector<DockRowItem>& items, const std::vector<int>& rowItems, int avail);
+
+// The bar the user dragged or shrank becomes the first of its row (order 1); the others with a
+// record move one down (unnumbered ones get numbers from 4 × arraySize), and the row's records
+// are numbered 1, 2, 3, ... again in that order.
+void RaiseBarPriority(std::vector<DockRowItem>& items, const std::vector<int>& rowItems, int self,
+                      int arraySize);
+
+// A fixed-size bar dragged along its frame-edge row by distance pixels from where it is now: its
+// remembered place becomes that. rowItems are the row's items in array order (invisible ones
+// included); self is the dragged one; clientEnd the end of the dock bar's client area along.
+// The records (remembered place, length, priority) are
+// updated; swap tells whether the bar changes places with the next (+1) or previous (-1) bar
+// of the row, which the caller applies to the array before the real layout.
+struct SlideOutcome {
+  bool moved = false;  // false: a zero distance, nothing changed
+  int swap = 0;
+  bool compressed = false;
+};
+SlideOutcome SlideBarInRow(std::vector<DockRowItem>& items, const std::vector<int>& rowItems, int self,
+                           int distance, int avail, int clientEnd, int arraySize);
+
+// A bar dropped into a row of other bars (their starts, lengths and minimum lengths in row
+// order). It must fit with its minimum beside the others' minimums into dockLength. It goes
+// before the first bar that starts at or after its new start (or straddles it with its middle
+// at or after it), after a straddled bar whose middle lies before it; elsewhere it does not go.
+struct RowSlot {
+  int start = 0, length = 0, minLength = 0;
+};
+struct MoveInRowOutcome {
+  bool ok = false;
+  int before = -1;  // the row bar it goes before, or -1
+  int after = -1;   // the row bar it goes after, or -1
+  int start = 0;    // its new start along the row
+};
+MoveInRowOutcome MoveBarInRow(const std::vector<RowSlot>& rowBars, const RowSlot& bar, int dockLength,
+                              int distance);
 
 }  // namespace kv::toolkit

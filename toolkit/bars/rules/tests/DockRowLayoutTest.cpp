@@ -126,5 +126,169 @@ TEST(DockRowLayout, HostileSizesEndWithoutNegativeLengths) {
   }
 }
 
+// A tool bar with its layout memory: priority order, remembered place (start) and length.
+DockRowItem Remembering(int pref, int minLength, int currentStart, int order, int lastStart,
+                        int lastLength = 0) {
+  DockRowItem it = Item(pref, minLength, currentStart);
+  it.currentLength = pref;
+  it.hasRecord = true;
+  it.rowOrder = order;
+  it.hasLastDocked = true;
+  it.lastDockedStart = lastStart;
+  it.lastDockedLength = pref;
+  it.lastLength = lastLength;
+  return it;
+}
+
+std::vector<int> Starts(const std::vector<DockRowItem>& items) {
+  std::vector<int> out;
+  for (const DockRowItem& it : items) out.push_back(it.start);
+  return out;
+}
+
+TEST(DockRowLayout, RememberedPlacesComeBackByPushingThenIntoFreeSpace) {
+  struct Case {
+    const char* name;
+    std::vector<DockRowItem> items;  // laid out at start, start + 100, ... (each 100 long)
+    int avail;
+    std::vector<int> starts;
+  };
+  const Case cases[] = {
+      // The bar moved last wants 250: it pushes the bar after it up to the end.
+      {"push forward",
+       {Remembering(100, 30, 0, 2, 0), Remembering(100, 30, 100, 1, 250), Item(100, 30, 200)},
+       500,
+       {0, 250, 350}},
+      // The chain stops at the dock bar's end: what the gaps cannot absorb is lost.
+      {"push stops at the end", {Remembering(100, 30, 0, 1, 390), Item(100, 30, 100)}, 250, {50, 150}},
+      // Backwards the pushed bar stops at 0.
+      {"push backward", {Item(100, 30, 40), Remembering(100, 30, 140, 1, 0)}, 400, {0, 100}},
+      // Lower priority first: the bar of priority 1 has the last word and pushes the other one
+      // back to the start; the bar without a record stays where it was pushed.
+      {"priority 1 wins",
+       {Remembering(100, 30, 0, 2, 150), Remembering(100, 30, 100, 1, 100), Item(100, 30, 200)},
+       400,
+       {0, 100, 300}},
+      // Where the place was never remembered nothing moves.
+      {"no place", {Item(100, 30, 0), Item(100, 30, 150)}, 400, {0, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DockRowItem> items = c.items;
+    std::vector<int> row;
+    for (size_t k = 0; k < items.size(); k++) {
+      items[k].start = items[k].currentStart;
+      items[k].length = 100;
+      row.push_back(int(k));
+    }
+    RestoreRememberedPlaces(items, row, c.avail);
+    EXPECT_EQ(Starts(items), c.starts);
+  }
+}
+
+TEST(DockRowLayout, AFrameEdgeRowGivesBarsTheirRememberedPlacesBack) {
+  // The row had room for the places the user chose, lost it while the frame was small, and
+  // gets it back: the bars return to 100 and 300 rather than staying packed.
+  std::vector<DockRowItem> items{Remembering(100, 30, 0, 2, 100), Remembering(100, 30, 100, 1, 300)};
+  const OuterLayoutOutcome wide = LayoutOuterDockBar({Br, 0, 1, Br}, items, 500, false, false);
+  EXPECT_EQ(wide.rows, 1);
+  EXPECT_EQ(Starts(items), (std::vector<int>{100, 300}));
+  // A row that wraps keeps the plain placement.
+  std::vector<DockRowItem> tight{Remembering(100, 90, 0, 2, 100), Remembering(100, 90, 0, 1, 300)};
+  const OuterLayoutOutcome wrapped = LayoutOuterDockBar({Br, 0, 1, Br}, tight, 150, false, false);
+  EXPECT_EQ(wrapped.rows, 2);
+  EXPECT_EQ(Starts(tight), (std::vector<int>{0, 0}));
+}
+
+TEST(DockRowLayout, RaisingABarRenumbersItsRow) {
+  std::vector<DockRowItem> items{Item(10, 1), Item(10, 1), Item(10, 1), Item(10, 1)};
+  items[0].hasRecord = true, items[0].rowOrder = 1;
+  items[1].hasRecord = true, items[1].rowOrder = 0;  // unnumbered: after the numbered ones
+  items[2].hasRecord = true, items[2].rowOrder = 2;
+  // items[3] has no record and takes no part.
+  RaiseBarPriority(items, {0, 1, 2, 3}, 2, 5);
+  EXPECT_EQ(items[2].rowOrder, 1);
+  EXPECT_EQ(items[0].rowOrder, 2);
+  EXPECT_EQ(items[1].rowOrder, 3);
+  EXPECT_EQ(items[3].rowOrder, 0);
+  // A bar without a record cannot be raised.
+  RaiseBarPriority(items, {0, 1, 2, 3}, 3, 5);
+  EXPECT_EQ(items[2].rowOrder, 1);
+}
+
+TEST(DockRowLayout, SlidingABarAlongItsRow) {
+  // Room in the row: the bar's remembered place follows the drag from where the bar is (not
+  // from an older remembered place) and nothing settles.
+  {
+    std::vector<DockRowItem> items{Remembering(100, 30, 60, 1, 0), Remembering(100, 30, 300, 2, 300)};
+    const SlideOutcome out = SlideBarInRow(items, {0, 1}, 0, 40, 500, 500, 4);
+    EXPECT_TRUE(out.moved);
+    EXPECT_EQ(out.swap, 0);
+    EXPECT_EQ(items[0].lastDockedStart, 100);
+  }
+  // Dragged against its neighbour with nothing free beyond: it settles and takes the
+  // neighbour's place.
+  {
+    std::vector<DockRowItem> items{Remembering(100, 30, 0, 2, 0), Remembering(100, 30, 100, 1, 100)};
+    const SlideOutcome out = SlideBarInRow(items, {0, 1}, 0, 120, 200, 200, 4);
+    EXPECT_EQ(out.swap, 1);
+    EXPECT_EQ(items[0].rowOrder, 1);
+    EXPECT_EQ(items[1].rowOrder, 2);
+  }
+  // Backwards against the previous bar: swaps with it.
+  {
+    std::vector<DockRowItem> items{Remembering(100, 30, 0, 1, 0), Remembering(100, 30, 100, 2, 100)};
+    const SlideOutcome out = SlideBarInRow(items, {0, 1}, 1, -100, 200, 200, 4);
+    EXPECT_EQ(out.swap, -1);
+    EXPECT_EQ(items[1].rowOrder, 1);
+  }
+  // A compressed row: dragging forward gives up length down to the minimum (remembered).
+  {
+    std::vector<DockRowItem> items{Remembering(100, 30, 0, 1, 0, 100),
+                                   Remembering(100, 30, 100, 2, 100, 100)};
+    const SlideOutcome out = SlideBarInRow(items, {0, 1}, 1, 20, 150, 150, 4);
+    EXPECT_TRUE(out.compressed);
+    EXPECT_EQ(out.swap, 0);
+    EXPECT_EQ(items[1].rowOrder, 1);
+    EXPECT_EQ(items[1].lastLength, 30);
+  }
+  // A zero distance does nothing; the remembered place never leaves the dock bar.
+  {
+    std::vector<DockRowItem> items{Remembering(100, 30, 0, 1, 0), Remembering(100, 30, 300, 2, 300)};
+    EXPECT_FALSE(SlideBarInRow(items, {0, 1}, 1, 0, 500, 500, 4).moved);
+    SlideBarInRow(items, {0, 1}, 1, 32767, 500, 500, 4);
+    EXPECT_EQ(items[1].lastDockedStart, 400);
+    SlideBarInRow(items, {0, 1}, 1, -32767, 500, 500, 4);
+    EXPECT_GE(items[1].lastDockedStart, 0);
+  }
+}
+
+TEST(DockRowLayout, MovingABarIntoARow) {
+  const std::vector<RowSlot> row{{0, 100, 30}, {100, 100, 30}, {250, 100, 30}};
+  struct Case {
+    int start, distance, dockLength;
+    bool ok;
+    int before, after, placed;
+  };
+  const Case cases[] = {
+      {0, 60, 500, true, -1, 0, 100},   // inside bar 0 past its middle: after it, at its end
+      {0, 40, 500, true, 0, -1, 0},     // inside bar 0 before its middle: before it
+      {0, 125, 500, true, 1, -1, 100},  // inside bar 1 before its middle: not after its start
+      {0, -50, 500, true, 0, -1, 0},    // never before 0
+      {0, 210, 500, true, 2, -1, 210},  // in the gap before bar 2
+      {0, 400, 500, false, -1, -1, 0},  // past every bar
+      {0, 40, 110, false, -1, -1, 0},   // its minimum does not fit beside the others'
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    const MoveInRowOutcome out = MoveBarInRow(row, {c.start, 80, 30}, c.dockLength, c.distance);
+    EXPECT_EQ(out.ok, c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(out.before, c.before);
+    EXPECT_EQ(out.after, c.after);
+    EXPECT_EQ(out.start, c.placed);
+  }
+}
+
 }  // namespace
 }  // namespace kv::toolkit
