@@ -82,6 +82,12 @@ public:
   // Loads the page's PDF annotations once (any page outside the document: all pages); how many
   // viewer annotations were added.
   int LoadPageAnnots(BookAnnotEditor* editor, int page) override;
+  // Writing the viewer's annotations into the document (CTavroAnnotManagerWrite.cpp).
+  int CreatePdfAnnot(BookAnnotEditor* editor, BookAnnotation* annot, int encoderId, int formObjNum) override;
+  void WriteAnnotToPdf(BookAnnotEditor* editor, BookAnnotation* annot, bool writeProperties,
+                       bool writeContents) override;
+  int WriteTalkReplies(BookAnnotEditor* editor, BookAnnotation* annot, int parentObjNum,
+                       BookTalk* talk) override;
   int ApplyAuthorFilterToPdf(CPDFAnnotEditor* editor, int page);
   // The replies of the locked page's annotation at index as talks under parent.
   static void LoadTalkReplies(CPDFAnnotEditor* editor, int index, BookTalkClient* client, BookTalk* parent);

@@ -42,6 +42,7 @@ ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
 ON_COMMAND(ID_OPEN_PENDING_DOCUMENT, OnOpenPendingURL)
+ON_COMMAND(ID_SKIN_SHOW, OnSkinShow)
 ON_COMMAND(ID_WINDOW_MINIMIZE, OnMinimize)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_MINIMIZE, OnUpdateMinimize)
 ON_COMMAND(ID_WINDOW_MAXIMIZE, OnMaximizeRestore)
@@ -224,6 +225,13 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
   CString caption;
   GetWindowText(caption);
   if (caption.IsEmpty()) UpdateFrameTitleForDocument(nullptr);
+}
+
+void CMainFrame::OnSkinShow() {
+  // A skin-mode start: the pupil reads the textbook in the reader, over the hidden classic window.
+  // The document waiting to be opened opens first (the first show posts no open in skin mode).
+  if (!gPendingDocument.IsEmpty()) OnOpenPendingURL();
+  if (auto* view = dynamic_cast<CQuorrelView*>(GetActiveView())) view->OpenSkinReader();
 }
 
 void CMainFrame::OnOpenPendingURL() {

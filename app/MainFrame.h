@@ -42,6 +42,7 @@ public:
   afx_msg void OnClose();
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
   afx_msg void OnOpenPendingURL();
+  afx_msg void OnSkinShow();
   afx_msg void OnMinimize();
   afx_msg void OnUpdateMinimize(CCmdUI* pCmdUI);
   afx_msg void OnMaximizeRestore();

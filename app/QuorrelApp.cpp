@@ -44,6 +44,7 @@
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CSingleDocTemplate.h"
 #include "app/ReaderBookServices.h"
+#include "reader/ReaderFrameParts.h"
 #include "reader/skin/SkinFiles.h"
 #include "resources/resource.h"
 #include "services/files/FileUtils.h"
@@ -380,6 +381,15 @@ BOOL CQuorrelApp::InitInstance() {
   copyValues(values);
   cmdInfo.m_nShellCommand = values.shellCommand;
   cmdInfo.m_strFileName = values.fileName.c_str();
+
+  // What the reader reads of the application.
+  gReaderApp.hasApplication = true;
+  gReaderApp.textbookTitle = m_strCourseTitle;
+  gReaderApp.courseDocument = m_strCourseDocument;
+  gReaderApp.isCourseDocument = [](LPCWSTR text) {
+    auto* app = dynamic_cast<CQuorrelApp*>(AfxGetApp());
+    return app && app->IsCourseDocument(text);
+  };
 
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
   StartupMark("shell command");

@@ -183,8 +183,10 @@ void CQuorrelView::SetBook(CPDFBook* newBook) {
   paintedOnce = false;
   relaidPages.clear();
   if (open) {
-    int startPage = gStartPage >= 1 ? gStartPage : book->GetCurrentPage();
-    gStartPage = 0;
+    // In skin mode "/page:" names a printed page, which the reader applies.
+    const bool readerStart = gApplySkin != 0;
+    int startPage = !readerStart && gStartPage >= 1 ? gStartPage : book->GetCurrentPage();
+    if (!readerStart) gStartPage = 0;
     book->AttachView(bookView, startPage);
     kv::app::InitialFit fit;
     if (documentFit)

@@ -31,6 +31,8 @@ class LinkDest;
 class CQuorrelView : public CScrollView, public BookNotifyHost {
   DECLARE_DYNCREATE(CQuorrelView)
 public:
+  // A skin-mode start: the reader opens over the view when its document is open.
+  void OpenSkinReader();
   CQuorrelView();
   ~CQuorrelView() override;
 

@@ -520,6 +520,10 @@ void CQuorrelView::SaveCopy() {
   SendMessage(kBookNotifyMessage, kSaveCopyResult, result);
 }
 
+void CQuorrelView::OpenSkinReader() {
+  if (!fullScreenFrame && IsBookOpen()) OpenFullScreen();
+}
+
 void CQuorrelView::OpenFullScreen() {
   SendMessage(kBookNotifyMessage, kBookEnterReader, 0);
   CString skin;
@@ -542,15 +546,15 @@ bool CQuorrelView::OpenFullScreenReader(LPCWSTR skin) {
   CFullScreenFrame* frame = book ? gMakeFullScreenFrame() : nullptr;
   if (frame) {
     book->SetRemembersLastSettings(false);
-    frame->topToolBarKind = 2;
-    frame->bottomToolBarKind = 4;
-    frame->topBarByte = 1;
-    frame->bottomBarByte = 1;
-    frame->readerFlagA = true;
-    frame->readerFlagB = true;
+    frame->m_nMode = 1;
+    frame->m_bBottomSlides = 1;
+    frame->m_bTopSlides = 1;
+    frame->m_nTopAlign = 2;
+    frame->m_nBottomAlign = 4;
+    frame->m_bFullWidthBars = 1;
     CRect rect;
     GetWindowRect(&rect);
-    if (frame->Create(this, book, skin, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, rect)) {
+    if (frame->Create(this, book, skin, WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, rect, nullptr)) {
       frame->ShowWindow(SW_SHOW);
       frame->CreatePageButtons();
       gFullScreenWindow = frame->GetPageWindow();

@@ -11,6 +11,7 @@
 #include "book/layout/PageCoordinates.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/links/LinkNavigation.h"
+#include "reader/CFullScreenFrame.h"
 #include "services/http/HttpStream.h"
 #include "services/settings/CPropertyMap.h"
 #include "layers/CLayerStack.h"
@@ -24,6 +25,11 @@ LRESULT CQuorrelView::OnBookNotify(WPARAM code, LPARAM value) {
     // A progress text is the window's to free, delivered or not.
     if (code == kBookDownloadProgress) HttpStream::TakeProgressText(value);
     return 0;
+  }
+  if (code == kBookReaderFrameGone) {
+    // The reader closed itself (its question answered, or the program ends): nothing to take back.
+    fullScreenFrame = nullptr;
+    return 1;
   }
   return dispatch.Dispatch(code, value);
 }

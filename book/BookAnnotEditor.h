@@ -5,6 +5,7 @@
 #pragma once
 
 class FdfAnnotList;
+class PageAnnotCollector;
 class PdfDocument;
 class StringHashMap;
 class XPDUpdater;
@@ -59,6 +60,8 @@ public:
   // Writes the document's markup annotations with their popups into the FDF writer (only the
   // subtypes that are keys of filter, when one is given); how many were written.
   virtual int ExportAnnotsToFdf(XQzFDFWriter* fdf, StringHashMap* filter) { return 0; }
+  // What the page composer asks for a page's annotations, or null for its own collector.
+  virtual PageAnnotCollector* GetPageCollector() { return nullptr; }
   // The editor as the XFDF exchange drives it, or null when it cannot serve it.
   virtual kv::xfdf::XfdfAnnotEditor* GetXfdfEditor() { return nullptr; }
 };

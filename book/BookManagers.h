@@ -137,6 +137,9 @@ public:
   virtual int GetObjNum() { return 0; }
   virtual void SetObjNum(int objNum) {}
   virtual int GetReplyCount() { return 0; }
+  // The reply at index, null past the last; the time stamp text of the talk.
+  virtual BookTalk* GetReply(int index) { return nullptr; }
+  virtual CString GetTimeStamp() { return CString(); }
   // What the annotation loader writes into the talk of an annotation it reads: the detail
   // field's text, the page and annotation XML, the talker's name ("nm") and the time stamp
   // ("%4d%02d%02d%02d%02d%02d%03d" in local time).

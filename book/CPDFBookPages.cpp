@@ -7,6 +7,7 @@
 #include "book/cache/CPageImageCache.h"
 #include "book/engine/CMyPDF.h"
 #include "book/output/PageCommandRules.h"
+#include "book/BookAnnotEditor.h"
 #include "book/BookRenderHost.h"
 #include "engine/core/objects/PdfObject.h"
 #include "engine/document/PdfCatalog.h"
@@ -30,6 +31,12 @@ CStringA Utf8Path(LPCWSTR path) {
   return CStringA(CW2A(text, CP_UTF8));
 }
 
+// The annotation editor lists a page's annotations with replies after what they answer.
+void UseEditorCollector(BookAnnotEditor* editor, PageComposer* composer) {
+  if (PageAnnotCollector* collector = editor ? editor->GetPageCollector() : nullptr)
+    composer->setAnnotCollector(collector);
+}
+
 }  // namespace
 
 int CPDFBook::StopAllJobs() {
@@ -45,6 +52,7 @@ int CPDFBook::DeletePage(int page) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result = composer.deletePage(page);
   if (result > 0) {
     OnPagesChanged();
@@ -58,6 +66,7 @@ int CPDFBook::InsertBlankPage(int page) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result = composer.insertBlankPage(page);
   if (result > 0) OnPagesChanged();
   return result;
@@ -68,6 +77,7 @@ int CPDFBook::MovePage(int page, int behindPage) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result = composer.movePage(page, behindPage);
   if (result > 0) OnPagesChanged();
   return result;
@@ -78,6 +88,7 @@ int CPDFBook::CopyPage(int page, int behindPage) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result = composer.copyPage(page, behindPage);
   if (result > 0) OnPagesChanged();
   return result;
@@ -93,6 +104,7 @@ int CPDFBook::RotatePage(int page, int delta) {
   const int current =
       catalog && page >= 1 && page <= catalog->getNumPages() ? catalog->getPageRotate(page) : 0;
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result = composer.rotatePage(page, kv::book::RotationAfterTurn(current, delta));
   if (result > 0) OnPagesChanged();
   return result;
@@ -104,6 +116,7 @@ int CPDFBook::InsertPagesFromFile(int position, LPCWSTR path) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   const int result =
       composer.insertPagesFromFile(kv::book::InsertPosition(position, pageCount), target, nullptr);
   if (result > 0) OnPagesChanged();
@@ -117,6 +130,7 @@ int CPDFBook::ExtractPages(const int* ranges, int count, LPCWSTR path) {
   StopAllJobs();
   CSingleLock lock(&renderLock, TRUE);
   PageComposer composer(updater, 0);
+  UseEditorCollector(annotEditor, &composer);
   // The composer writes beside the target and replaces it only with a complete file.
   return composer.extractPages(&list, target);
 }

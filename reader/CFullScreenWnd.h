@@ -135,6 +135,10 @@ public:
   int toolPopupShown = 0, bottomBarExpanded = 0;
   int contextMenuId = 144;
   int accelId = 129;
+  // A page icon armed by another process's request: placed at the next click on a page (kind 0:
+  // none armed).
+  int pendingIconKind = 0;
+  CString pendingIconLabel, pendingIconTarget;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
   CWnd* scrollBar = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.

@@ -16,6 +16,7 @@
 #include "engine/core/base/ByteString.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CRectTracker.h"
+#include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/rules/SkinValueParsers.h"
@@ -113,6 +114,11 @@ void CFullScreenWnd::OnMouseMove(UINT flags, CPoint point) {
   if (!book) {
     CWnd::OnMouseMove(flags, point);
     return;
+  }
+  // The reader's bars slide in and out under the pointer.
+  if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
+    frame->TrackTopBar(point.x, point.y);
+    frame->TrackBottomBar(point.x, point.y);
   }
   // Overlay buttons that show only under the pointer.
   CPoint screen = point;

@@ -31,6 +31,8 @@ CTalk* TalkReplyAt(CTalk* talk, int index) {
   return index < talk->replies.GetSize() ? talk->replies[index] : nullptr;
 }
 
+BookTalk* CTalk::GetReply(int index) { return index >= 0 ? TalkReplyAt(this, index) : nullptr; }
+
 CTalk::CTalk(CTalkClass* cls) : talkClass(cls) {
   if (cls) {
     classSq = cls->sq;

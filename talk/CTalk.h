@@ -70,6 +70,8 @@ public:
   int GetObjNum() override { return objNum; }
   void SetObjNum(int number) override { objNum = number; }
   int GetReplyCount() override { return static_cast<int>(replies.GetSize()); }
+  BookTalk* GetReply(int index) override;
+  CString GetTimeStamp() override { return tstamp; }
   void SetText(LPCWSTR text) override { SetFieldValue(nullptr, text); }
   void SetPageAppearance(int page, const char* xml) override { SetAppearance(page, xml); }
   void SetTalkerName(LPCWSTR name) override;

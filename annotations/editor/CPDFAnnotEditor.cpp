@@ -405,42 +405,6 @@ int CPDFAnnotEditor::MarkAnnotRemoved(int index) {
   return 1;
 }
 
-int CPDFAnnotEditor::DeleteAnnot(int index) {
-  PdfAnnot* a = annotAt(index);
-  if (!a || !writer || a->ref.num <= 0) return 0;
-  const int page = a->pageNum, num = a->ref.num;
-  document->lock();
-  // The area is repainted; the record is taken while the annotation is still listed.
-  AddAnnotChangeRecord(page, (a->flags & annotFlagPageDrawn) ? AnnotChangePageImage : AnnotChangeRepaint,
-                       a->xMin, a->yMin, a->xMax, a->yMax);
-  XPDObj* annots = GetPageAnnotsDict(page);
-  int removed = 0;
-  if (annots && annots->value && annots->value->isArray()) {
-    PdfArray* array = annots->value->getArray();
-    for (int i = array->getLength(); i-- > 0;) {
-      ScopedObject item;
-      array->getRaw(i, &item);
-      const int itemNum = item.isRef()                          ? item.getRefNum()
-                          : item.isXPDObj() && item.getXPDObj() ? item.getXPDObj()->num
-                                                                : 0;
-      if (itemNum == num) {
-        array->remove(i);
-        ++removed;
-      }
-    }
-  }
-  if (removed) {
-    // The page's list is made again from the shorter array.
-    PdfPage* p = document->getCatalog() ? document->getCatalog()->getPage(page) : nullptr;
-    if (p) {
-      p->setAnnots(annots->value);
-      if (currentPage == page) currentList = p->getAnnotList(true);
-    }
-  }
-  document->unlock();
-  return removed;
-}
-
 int CPDFAnnotEditor::SetAnnotHidden(int index, bool hide) {
   PdfAnnot* a = annotAt(index);
   if (!a) return 0;

@@ -12,13 +12,16 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "book/BookAnnotEditor.h"
+#include "engine/core/objects/PdfObject.h"
 #include "platform/os/Lock.h"
 
 class ByteString;
+class CrossRefTable;
 class LinkAction;
 class LinkRendition;
 class PdfAnnot;
@@ -27,7 +30,11 @@ class PdfDict;
 class PdfObject;
 class PdfPage;
 class XPDObj;
+class XQzFDFWriter;
 class XTavroWriter;
+class FdfAnnot;
+class FdfAnnotList;
+class StringHashMap;
 class XfdfEditorAdapter;
 
 // The program's bits of an engine annotation's flag word above the /F bits (never written to
@@ -65,6 +72,8 @@ public:
   const AnnotChangeRecord* GetChange(int index) override;
   // The XFDF exchange's view of this editor (owned by it).
   kv::xfdf::XfdfAnnotEditor* GetXfdfEditor() override;
+  // The page collection (CollectPageAnnots) as the page composer asks for it.
+  PageAnnotCollector* GetPageCollector() override;
 
   PdfDocument* GetDocument() const { return document; }
   XPDUpdater* GetUpdater() const { return updater; }
@@ -115,10 +124,8 @@ public:
 
   // --- flags on the locked page ---
   int MarkAnnotRemoved(int index);
-  // Takes the annotation at index of the locked page off its page: its reference leaves the
-  // page's /Annots (the writer's copy), it is marked removed and its area repainted. Its popup,
-  // replies and image objects stay. The page's annotation list is made again, so no other
-  // thread may be drawing the page meanwhile. The number of references removed.
+  // Deletes the annotation at index of the locked page from the document with what belongs to
+  // it (DeleteAnnotObject) under the document lock; the number of objects removed.
   int DeleteAnnot(int index);
   int SetAnnotHidden(int index, bool hide);
   int SetAnnotFlags(int index, int flags);
@@ -174,6 +181,9 @@ public:
   int SetAnnotIcon(int index, const char* key, const char* icon);
   // Without appearance rebuild or change record.
   int SetAnnotName(int index, const char* name);
+  // The same with the name as a PDF text string (null or empty removes /NM), so that names
+  // compare as text whatever the code page.
+  int SetAnnotNameW(int index, const wchar_t* name);
   // Takes value; null or empty removes the key.
   int SetAnnotString(int index, const char* key, ByteString* value);
   int SetAnnotStringW(int index, const char* key, const wchar_t* text);
@@ -189,6 +199,61 @@ public:
   int SetWidgetImage(PdfAnnot* annot, const PdfObject* image);
   int GetWidgetImage(PdfDict* dict);
 
+  // --- creating annotations (CPDFAnnotEditorCreate.cpp) ---
+  // A new writer object holding dict (taken over), placed on page after the annotation of
+  // object number afterObjNum (-1: at the end, 0: first); null without a document or locked page.
+  XPDObj* AddNewAnnot(PdfObject* dict, int page, int afterObjNum);
+  // Places the writer object's annotation on page: /P, /Annots and the page's list, then its
+  // appearance. The engine annotation, or null.
+  PdfAnnot* AddAnnotToPage(XPDObj* obj, int page, int afterObjNum);
+  // Each answers the new annotation's object number, 0 when nothing was made. Channels are
+  // 0..255 (a negative one: no colour); opacity 0..1.
+  int CreateTextAnnot(int r, int g, int b, const wchar_t* contents, const wchar_t* subject, double x,
+                      double y, double opacity);
+  int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const wchar_t* contents,
+                        const wchar_t* subject, double x0, double y0, double x1, double y1, double opacity);
+  // encoderId names an image chain (XPDUpdater::addImage) parked with registerEncoder.
+  int CreateImageStamp(int encoderId, const wchar_t* contents, const wchar_t* subject, double x0, double y0,
+                       double x1, double y1, double opacity);
+  int CreateFormStamp(int formObjNum, const wchar_t* contents, const wchar_t* subject, double x0, double y0,
+                      double x1, double y1, double opacity);
+  // encoderId names an embedded-file chain (EmbeddedFileWriter) parked with registerEncoder.
+  int CreateFileAttachment(int encoderId, const char* fileName, const wchar_t* unicodeFileName,
+                           const wchar_t* description, int r, int g, int b, const wchar_t* contents,
+                           const wchar_t* subject, double x, double y, double opacity);
+  int CreatePopup(int index, int open, double x0, double y0, double x1, double y1);
+  int CreateReply(int index, int r, int g, int b, const wchar_t* contents, const wchar_t* subject,
+                  double opacity);
+
+  // --- deleting, flattening, collecting (CPDFAnnotEditorDelete.cpp) ---
+  // Deletes one annotation with its image (when no other annotation shows it), popup,
+  // appearance stream and replies; the number of objects removed. The caller holds the document
+  // lock.
+  int DeleteAnnotObject(PdfAnnot* annot);
+  // Removes annotation (num, gen) with its popup, appearance stream and replies from annots and
+  // the page's list; the number of removals, recursive ones included.
+  int RemoveAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num, int gen);
+  // Deletes the annotations of page (and their dependants); the number requested.
+  int DeleteAnnots(int page, const std::vector<PdfAnnot*>& annots);
+  // Burns the annotations' appearances into the page content; 1 on success, 0 when nothing
+  // was changed.
+  int FlattenAnnots(int page, const std::vector<PdfAnnot*>& annots);
+  // Gives page a copy of resources as its /Resources and drops the resource set made from the
+  // old ones.
+  void SetPageResources(PdfPage* page, PdfObject* resources);
+
+  // --- FDF exchange (CPDFAnnotEditorFdf.cpp) ---
+  // filter: subtype name -> non-zero to export (null: the markup subtypes). The number written.
+  int ExportAnnotsToFdf(XQzFDFWriter* fdf, StringHashMap* filter) override;
+  int ExportFilteredAnnotsToFdf(XQzFDFWriter* fdf, StringHashMap* filter);
+  // Writes the listed annotations with their popups and replies; the replies it writes are
+  // appended to annots.
+  int ExportAnnotListToFdf(std::vector<PdfAnnot*>* annots, XQzFDFWriter* fdf);
+  // The number of records imported.
+  int ImportFdfNotes(FdfAnnotList* records) override;
+  // The object number of the annotation made or updated, 0 when nothing was imported.
+  int ImportFdfAnnot(FdfAnnot* record, int position);
+
   // --- appearances (inside an operation holding the document lock) ---
   int RebuildAppearance(PdfAnnot* annot, PdfDict* dict, bool refit);
   int UpdateWidgetAppearance(PdfAnnot* annot, PdfDict* dict, bool stampModified);
@@ -201,6 +266,31 @@ public:
 
 private:
   bool usable() const;
+  // The creators' frame: the dictionary made by NewAnnotDict with the page's rotation for
+  // FreeText and Redact, completed by extra and placed; the new object number or 0.
+  template <class Extra>
+  int createAnnot(const char* subtype, int flags, const wchar_t* contents, const wchar_t* subject, double x0,
+                  double y0, double x1, double y1, double r, double g, double b, double opacity, bool rotate,
+                  Extra extra);
+  // A stream finished from the chain parked under encoderId, held by a new writer object; null
+  // when there is none.
+  XPDObj* takeParkedStream(int encoderId);
+  // Removes the object an entry stands for through the writer; 1 when removed.
+  int removeLinked(const PdfObject& link);
+  // /Annots emptied: its object, the page's entry and the page's Annots go.
+  void dropEmptyAnnots(int page, XPDObj* annots);
+  // What a deletion keeps track of (CPDFAnnotEditorDelete.cpp).
+  struct DeleteState;
+  // Which annotations of the document refer to each object through /AP /N or "TAVRO_IMAGE".
+  void collectAppearanceUsers(DeleteState* state);
+  int removeAnnotRefs(PdfAnnotList* list, XPDObj* annots, int num, int gen, DeleteState* state);
+  // The page's list made current (built when needed); false when the page has none.
+  bool makePageCurrent(int page);
+  // The /NM texts of the current page while an FDF import runs (CPDFAnnotEditorFdf.cpp).
+  struct NameIndex;
+  NameIndex* nameIndex = nullptr;
+  int findByName(const ByteString* name);
+  void indexName(int index);
   // The locked page's annotation at index, null outside the list or without a locked page.
   PdfAnnot* annotAt(int index) const;
   // The writable dictionary of a setter: the held object's value when it is a dictionary.
@@ -244,3 +334,24 @@ private:
   std::atomic<std::thread::id> lockOwner{};
   int lockDepth = 0;
 };
+
+// Fills dict (a new dictionary of the document's table) with a new annotation's entries in
+// the program's order: type, subtype, flags, rectangle, colour by subtype, opacity, dates,
+// subject, contents and author. Components 0..1, a negative one meaning no colour; author may
+// be null. Answers dict.
+PdfObject* NewAnnotDict(PdfObject* dict, CrossRefTable* xref, const char* subtype, int flags,
+                        const wchar_t* contents, const wchar_t* subject, ByteString* author, double x0,
+                        double y0, double x1, double y1, double r, double g, double b, double opacity);
+
+// A deep copy of source for another document's table: arrays and dictionaries rebuilt for
+// xref, streams, references and writer-held objects null (dictionary entries whose copy is null
+// are left out). Nesting past maxCopyDepth copies as null. Answers out.
+const int maxCopyDepth = 64;
+PdfObject* CopyDirectObject(const PdfObject* source, CrossRefTable* xref, PdfObject* out);
+
+// The annotations of page (1-based) of doc that include and exclude choose ("ALL", or subtype
+// names separated by spaces), replies after the annotations they answer, by object number and
+// generation (-(position + 1), -page for a direct dictionary); the widgets among them counted
+// into widgetCount when given. Empty when the page has none.
+std::vector<PdfRef> CollectPageAnnots(PdfDocument* doc, int page, const char* include, const char* exclude,
+                                      int* widgetCount);

@@ -520,6 +520,20 @@ int CPDFAnnotEditor::SetAnnotName(int index, const char* name) {
   return dict ? 1 : 0;
 }
 
+int CPDFAnnotEditor::SetAnnotNameW(int index, const wchar_t* name) {
+  PdfAnnot* a = annotAt(index);
+  if (!a) return 0;
+  document->lock();
+  PdfDict* dict = writableDict(a, true);
+  if (dict) {
+    ByteString* text = name && *name ? makePdfTextString(name, nullptr) : nullptr;
+    a->setUniqueName(dict, text);
+    delete text;
+  }
+  document->unlock();
+  return dict ? 1 : 0;
+}
+
 int CPDFAnnotEditor::SetAnnotString(int index, const char* key, ByteString* value) {
   PdfAnnot* a = annotAt(index);
   if (!a || !key) {

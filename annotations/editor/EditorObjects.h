@@ -1,6 +1,7 @@
 // Small object helpers the editor's files share.
 #pragma once
 
+#include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfObject.h"
 
 class CrossRefTable;
@@ -32,4 +33,16 @@ inline bool namesStream(CrossRefTable* xref, const PdfObject& link) {
   bool stream = target.isStream();
   target.release();
   return stream;
+}
+
+// The index of the first item of an /Annots array standing for object num, or -1.
+inline int annotsItemOf(PdfArray* arr, int num) {
+  for (int i = 0; i < arr->getLength(); ++i) {
+    PdfObject raw;
+    arr->getRaw(i, &raw);
+    int n = linkedObjNum(raw);
+    raw.release();
+    if (n == num) return i;
+  }
+  return -1;
 }

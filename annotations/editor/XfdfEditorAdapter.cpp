@@ -103,14 +103,16 @@ int XfdfEditorAdapter::GetPoints(int index, int path, double* buffer) {
   return editor->GetPoints(index, path, buffer);
 }
 
-int XfdfEditorAdapter::CreateTextAnnot(int, int, int, const std::wstring&, const std::wstring&, double,
-                                       double, double) {
-  return 0;
+int XfdfEditorAdapter::CreateTextAnnot(int r, int g, int b, const std::wstring& contents,
+                                       const std::wstring& subject, double x, double y, double opacity) {
+  return editor->CreateTextAnnot(r, g, b, contents.c_str(), subject.c_str(), x, y, opacity);
 }
 
-int XfdfEditorAdapter::CreateMarkupAnnot(const char*, int, int, int, const std::wstring&, const std::wstring&,
-                                         double, double, double, double, double) {
-  return 0;
+int XfdfEditorAdapter::CreateMarkupAnnot(const char* subtype, int r, int g, int b,
+                                         const std::wstring& contents, const std::wstring& subject, double x1,
+                                         double y1, double x2, double y2, double opacity) {
+  return editor->CreateMarkupAnnot(subtype, r, g, b, contents.c_str(), subject.c_str(), x1, y1, x2, y2,
+                                   opacity);
 }
 
 int XfdfEditorAdapter::SetPoints(int index, const double* points, int count, int replace) {
@@ -162,4 +164,6 @@ void XfdfEditorAdapter::SetAnnotContents(int index, const std::wstring& contents
   editor->SetAnnotContents(index, contents.c_str());
 }
 
-int XfdfEditorAdapter::CreatePopup(int, int, int, double, double, double, double) { return 0; }
+int XfdfEditorAdapter::CreatePopup(int index, int open, int, double x1, double y1, double x2, double y2) {
+  return editor->CreatePopup(index, open, x1, y1, x2, y2);
+}

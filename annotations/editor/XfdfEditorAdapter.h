@@ -31,8 +31,6 @@ public:
   int GetBorderDash(int index, double* dash, int capacity) override;
   int GetPointCount(int index) override;
   int GetPoints(int index, int path, double* buffer) override;
-  // Making annotations belongs to the editor's creation operations, which do not exist yet:
-  // these answer 0, so an imported record without a matching /NM is left out.
   int CreateTextAnnot(int r, int g, int b, const std::wstring& contents, const std::wstring& subject,
                       double x, double y, double opacity) override;
   int CreateMarkupAnnot(const char* subtype, int r, int g, int b, const std::wstring& contents,

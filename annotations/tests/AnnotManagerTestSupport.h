@@ -50,6 +50,12 @@ struct FakeTalk : BookTalk {
   void SetTalkerName(LPCWSTR name) override { talker = name; }
   CString GetTalkerName() override { return talker; }
   void SetTimeStamp(LPCWSTR s) override { stamp = s; }
+  CString GetText() override { return text; }
+  int GetReplyCount() override { return (int)replies.size(); }
+  BookTalk* GetReply(int i) override {
+    return i >= 0 && i < (int)replies.size() ? replies[(size_t)i] : nullptr;
+  }
+  CString GetTimeStamp() override { return stamp; }
 };
 
 struct FakeTalkClient : BookTalkClient {

@@ -2241,15 +2241,17 @@ struct ReaderCodeLayer : CLayerBase {
 
 // A reader that records the codes and commands it gets; it fails to open when told to.
 struct RecordingReader : CFullScreenFrame {
+  // The test program goes on after the reader: its end does not end the program.
+  RecordingReader() : CFullScreenFrame(1) { m_bEndsApplication = false; }
   static bool failCreate;
-  BOOL Create(CWnd* owner, CPDFBook* book, LPCWSTR title, DWORD style, DWORD exStyle,
-              const RECT& rect) override {
+  BOOL Create(CWnd* owner, CPDFBook* book, LPCWSTR title, DWORD style, DWORD exStyle, const RECT& rect,
+              LPCWSTR windowName) override {
     gReaderLog->push_back(L"reader:create" + std::wstring(book ? L" with the book" : L""));
     if (failCreate) {
       delete this;  // as a frame whose window failed
       return FALSE;
     }
-    return CFullScreenFrame::Create(owner, book, title, style & ~WS_MAXIMIZE, exStyle, rect);
+    return CFullScreenFrame::Create(owner, book, title, style & ~WS_MAXIMIZE, exStyle, rect, windowName);
   }
   LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
     // The view's codes (its page window passes the book's own codes on to it too).

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,4 +215,147 @@ TEST(SkinStartup, TheDownloadsProgressWindowIsTitledByTheSkinsString) {
   }
   RemoveDirectoryW(empty.c_str());
   DeleteFileW(L"Z:\\tmp\\kv_app_skin_title.pdf");
+}
+
+namespace {
+
+// The process's visible top-level window whose title ends with the suffix, waiting up to 30 s.
+HWND ReaderWindowOf(DWORD processId, const std::wstring& suffix) {
+  struct Search {
+    DWORD processId;
+    std::wstring suffix;
+    HWND window;
+  } search = {processId, suffix, nullptr};
+  kvgui::WaitFor(
+      [&] {
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+              Search* s = reinterpret_cast<Search*>(data);
+              DWORD pid = 0;
+              GetWindowThreadProcessId(w, &pid);
+              const std::wstring text = apptest::windowText(w);
+              if (pid == s->processId && IsWindowVisible(w) && text.size() > s->suffix.size() &&
+                  text.compare(text.size() - s->suffix.size(), s->suffix.size(), s->suffix) == 0)
+                s->window = w;
+              return s->window == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.window != nullptr;
+      },
+      30000, 50);
+  return search.window;
+}
+
+// The process's top-level window of that class, visible or not.
+HWND AnyWindowOf(DWORD processId, const wchar_t* className) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    HWND window;
+  } search = {processId, className, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        Search* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->processId && kvgui::ClassName(w) == s->className) s->window = w;
+        return s->window == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.window;
+}
+
+kvgui::Image ShotOf(HWND window, const wchar_t* name) {
+  kvgui::Image image;
+  kvgui::Capture(window, true, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
+  return image;
+}
+
+}  // namespace
+
+TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) {
+  // Six pages whose printed numbers start at 5, each with a grey of its own.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 5 >>] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+  for (int i = 0; i < 6; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+                      std::to_string(9 + i) + " 0 R >>");
+  for (int i = 0; i < 6; ++i)
+    objects.push_back(streamObject(std::to_string(0.15 * i) + " g 100 100 400 600 re f"));
+  const std::string pdf = makePdf(objects);
+  FILE* f = _wfopen(L"Z:\\tmp\\kv_reader_skin.pdf", L"wb");
+  ASSERT_TRUE(f);
+  fwrite(pdf.data(), 1, pdf.size(), f);
+  fclose(f);
+  // Skin mode for this start only, whatever the test's outcome (the program writes it back at exit).
+  struct SkinMode {
+    SkinMode() { apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 1 /f"); }
+    ~SkinMode() { apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 0 /f"); }
+  };
+  {
+    SkinMode skinMode;
+    SkinViewer v(L"/page:7 " + SkinQuoted(L"Z:\\tmp\\kv_reader_skin.pdf"));
+    const HWND reader = ReaderWindowOf(v.info.dwProcessId, L" - TextBook");
+    ASSERT_NE(reader, nullptr) << "no reader window";
+    // Over the hidden classic window, maximised.
+    const HWND classic = AnyWindowOf(v.info.dwProcessId, L"KaviroMainFrame");
+    ASSERT_NE(classic, nullptr);
+    EXPECT_TRUE(kvgui::WaitFor([&] { return !IsWindowVisible(classic); }, 5000));
+    EXPECT_TRUE(IsZoomed(reader));
+    // The page shown, by the grey of its square under the middle of the window (page p: 0.15 (p - 1)).
+    const auto pageOf = [](const kvgui::Image& image) {
+      if (image.width == 0) return 0;
+      const int grey = static_cast<int>((image.At(image.width / 2, image.height / 2) >> 16) & 0xFF);
+      for (int page = 1; page <= 6; ++page)
+        if (std::abs(grey - static_cast<int>(0.15 * (page - 1) * 255 + 0.5)) <= 3) return page;
+      return 0;
+    };
+    const auto waitForPage = [&](int page, const wchar_t* shot) {
+      return kvgui::WaitFor([&] { return pageOf(ShotOf(reader, shot)) == page; }, 10000, 200);
+    };
+    // "/page:7" names the printed page 7: the third page.
+    EXPECT_TRUE(waitForPage(3, L"reader-skin-start.png"));
+    // Space turns to the next page each time, with the curl: some screen of a turn differs both
+    // from the page before and from the page turned to (the first such one is kept).
+    bool curlSeen = false;
+    const auto spaceTo = [&](int page, const wchar_t* shot) {
+      kvgui::Image before, now, first;
+      kvgui::Capture(reader, true, before);
+      kvgui::PressKey(VK_SPACE);
+      const DWORD began = GetTickCount();
+      do {
+        kvgui::Capture(reader, true, now);
+        if (first.width == 0 && now.pixels != before.pixels) first = now;
+      } while (pageOf(now) != page && GetTickCount() - began < 10000);
+      Sleep(1500);
+      const kvgui::Image turned = ShotOf(reader, shot);
+      EXPECT_EQ(pageOf(turned), page);
+      if (!curlSeen && first.width != 0 && first.pixels != turned.pixels) {
+        curlSeen = true;
+        kvgui::SavePng(first, kvgui::ScreenshotFolder() + L"\\reader-skin-mid-turn.png");
+      }
+    };
+    SetForegroundWindow(reader);
+    spaceTo(4, L"reader-skin-space.png");
+    spaceTo(5, L"reader-skin-space-2.png");
+    spaceTo(6, L"reader-skin-space-3.png");
+    EXPECT_TRUE(curlSeen) << "no turn showed the curl";
+    // End and Home turn to the last and the first page.
+    kvgui::PressKey(VK_HOME);
+    EXPECT_TRUE(waitForPage(1, L"reader-skin-home.png"));
+    kvgui::PressKey(VK_END);
+    EXPECT_TRUE(waitForPage(6, L"reader-skin-end.png"));
+    // Alt+F4 asks "Close?"; Cancel closes without the lesson progress, and the program ends.
+    SetForegroundWindow(reader);
+    kvgui::KeyChord(VK_F4, false, false, true);
+    const HWND question = SkinWaitForTitled(v.info.dwProcessId, L"Close");
+    ASSERT_NE(question, nullptr) << "no question";
+    Sleep(500);
+    ShotOf(question, L"reader-skin-close-question.png");
+    PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(v.wait(30000), 0);
+  }
+  DeleteFileW(L"Z:\\tmp\\kv_reader_skin.pdf");
 }

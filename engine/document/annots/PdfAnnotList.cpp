@@ -71,6 +71,20 @@ bool PdfAnnotList::extend(PdfObject* annotsObj, int pageNum) {
   return true;
 }
 
+void PdfAnnotList::syncItems(PdfObject* annotsObj, int pageNum) {
+  itemRefs.clear();
+  if (!annotsObj->isArray()) return;
+  PdfArray* array = annotsObj->getArray();
+  const int count = array->getLength() < maxAnnots ? array->getLength() : maxAnnots;
+  itemRefs.reserve((size_t)count);
+  for (int i = 0; i < count; ++i) {
+    PdfObject raw;
+    array->getRaw(i, &raw);
+    itemRefs.push_back(itemRef(raw, i, pageNum));
+    raw.release();
+  }
+}
+
 PdfAnnotList::~PdfAnnotList() {
   for (int i = 0; i < annots->length; ++i) delete (PdfAnnot*)annots->items[i];
   delete annots;

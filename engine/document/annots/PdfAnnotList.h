@@ -33,6 +33,9 @@ public:
   // items are read after them. False (nothing changed) when the array is another one: the
   // caller then builds a new list.
   bool extend(PdfObject* annotsObj, int pageNum);
+  // After an edit inserted or removed items of the Annots array in place and made the same
+  // change to this list: the list counts as read from the array as it stands now.
+  void syncItems(PdfObject* annotsObj, int pageNum);
 
   // Items of one Annots array read at most; a longer array is cut with a report.
   static const int maxAnnots = 100000;
