@@ -30,6 +30,9 @@ LRESULT BookHostDispatch::Dispatch(WPARAM code, LPARAM value) {
     progressText.reset(reinterpret_cast<CString*>(value));
     value = progressText ? reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(*progressText)) : 0;
   }
+  // So is the text of an edited field: each notification carries its own copy.
+  std::unique_ptr<wchar_t[]> editedText;
+  if (code == kBookFieldEdited) editedText.reset(reinterpret_cast<wchar_t*>(value));
 
   switch (code) {
     case kBookHostAction:

@@ -8,6 +8,10 @@
 
 #include "book/CPDFBookView.h"
 
+// A field's in-place editor committed: the value is a heap copy of "index|text" (wchar_t[]) that
+// the receiving host's dispatch frees, whoever handles the code.
+constexpr WPARAM kBookFieldEdited = 3846;
+
 class CPDFBook;
 
 // A tool or a page layer: a nonzero answer means handled, and the code goes no further.

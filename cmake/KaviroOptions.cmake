@@ -4,8 +4,11 @@ option(KAVIRO_TSAN "Build with ThreadSanitizer" OFF)
 option(KAVIRO_FUZZ "Build the libFuzzer targets (clang)" OFF)
 option(KAVIRO_BENCH "Build the benchmarks" OFF)
 # How many test files compile as one unit (1: each on its own). Test files in one unit share a
-# translation unit: names in their anonymous namespaces must differ.
-set(KAVIRO_UNITY_TESTS 8 CACHE STRING "Test files compiled as one unit")
+# translation unit: names in their anonymous namespaces must differ. Sixteen rather than the
+# libraries' eight: a test file's own code is small beside the headers it parses (GoogleTest's,
+# the layer's), so a test unit of sixteen took 0.85 to 0.89 of the time of two of eight, where a
+# library's units gained nothing but under Windows' headers (docs/CI.md, 17 Dec).
+set(KAVIRO_UNITY_TESTS 16 CACHE STRING "Test files compiled as one unit")
 # The same for the libraries' and programs' own files (1: each on its own). Files of one unit
 # share a translation unit: names in their anonymous namespaces and their static functions must
 # differ, and a file must not rely on what an earlier file of its unit included or defined

@@ -12,9 +12,11 @@ if(WIN32)
   set(KAVIRO_GTEST_MAIN gtest_main)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run CACHE FILEPATH "" FORCE)
   # ctest's resources for the windows tests (the test preset names this file): Wine sessions side
-  # by side, one for each processor, each with its own prefix, Wine server and X server
-  # (tools/wine-slot). A test holds one for its whole run.
+  # by side, each with its own prefix, Wine server and X server (tools/wine-slot). A test holds one
+  # for its whole run. Two for each processor: ctest's -j says how many run at once (tools/test
+  # runs one a job, or KAVIRO_WINE_SESSIONS).
   cmake_host_system_information(RESULT _sessions QUERY NUMBER_OF_LOGICAL_CORES)
+  math(EXPR _sessions "${_sessions} * 2")
   set(_slots "")
   foreach(_slot RANGE 1 ${_sessions})
     list(APPEND _slots "{\"id\": \"${_slot}\", \"slots\": 1}")

@@ -65,6 +65,7 @@ CLayerWidget::CLayerWidget(CPDFBook* book, CWnd* host) : CLayerBase(L"WIDGET", b
 }
 
 CLayerWidget::~CLayerWidget() {
+  DestroyEditors();
   FreePaintTools();
   delete fontFamily;
   delete fontCollection;
@@ -73,8 +74,8 @@ CLayerWidget::~CLayerWidget() {
 // --- binding ---
 
 int CLayerWidget::Attach(CPDFBook* newBook, CWnd* newHost) {
+  DestroyEditors();
   CLayerBase::Attach(newBook, newHost);
-  activeEditor = nullptr;
   model = nullptr;
   annotEditor = nullptr;
   testManager = nullptr;
@@ -98,20 +99,21 @@ void CLayerWidget::BindFromBook() {
 }
 
 void CLayerWidget::Reset() {
-  activeEditor = nullptr;
-  ClearFocus(false);
+  DestroyEditors();
   model = nullptr;
   annotEditor = nullptr;
 }
 
 void CLayerWidget::Deselect() {
-  // An open in-place editor would be closed here with release; the text boxes come later.
-  if (book && activeEditor && focusedWidget) activeEditor = nullptr;
+  if (book && activeEditor && focusedWidget) EndEdit(true);
 }
 
 int CLayerWidget::Enable(bool enable) {
   const int count = CLayerBase::Enable(enable);
-  if (!enable) activeEditor = nullptr;
+  if (!enable && activeEditor) {
+    CommitEditor();
+    EndEdit(true);
+  }
   return count;
 }
 

@@ -22,6 +22,9 @@ class CTestManager;
 class FormFieldModel;
 class LinkAction;
 class PdfAnnot;
+class TB_Combo;
+class TB_Edit;
+class TB_List;
 namespace Gdiplus {
 class FontFamily;
 class Graphics;
@@ -67,6 +70,20 @@ public:
   BOOL PreTranslateMessage(tagMSG* msg) override;
   // Forgets the focus, model and editor of the open document.
   virtual void Reset();
+
+  // The in-place editors of text and choice fields: a text editor, a drop-down box or a list
+  // laid over the widget, styled from its appearance; 1 when one is shown.
+  int BuildInPlaceEditor(int objNum);
+  // Writes the shown editor's value (or list selection) to the field when it differs.
+  void CommitEditor();
+  // Hides the shown editor (with release the layer lets it go first, so that the end of edit its
+  // hiding causes writes nothing) and runs the widget's blur action.
+  void EndEdit(bool release);
+  void DestroyEditors();
+  CWnd* GetActiveEditor() const { return activeEditor; }
+  TB_Edit* GetTextEditor() const { return textEditor; }
+  TB_List* GetListEditor() const { return listEditor; }
+  TB_Combo* GetComboEditor() const { return comboEditor; }
 
   // The counting widget under a client point (hover: a mouse move rather than a click), or 0.
   int HitTestWidget(int hover, int x, int y);
@@ -139,8 +156,13 @@ protected:
   CTestManager* testManager = nullptr;
   bool modelBound = false;
   int focusedWidget = 0;
-  // The in-place editors are the text boxes' (not built yet): none is ever open.
-  void* activeEditor = nullptr;
+  // The editor shown now (one of the three below, made on first use), or null.
+  CWnd* activeEditor = nullptr;
+  TB_Edit* textEditor = nullptr;
+  TB_List* listEditor = nullptr;
+  TB_Combo* comboEditor = nullptr;
+  // Whether the shown editor hid its widget's stored appearance.
+  bool editorHidAppearance = false;
   bool highlightFields = false;
   bool showFocusFrame = false;
   bool painting = false;

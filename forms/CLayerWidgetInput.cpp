@@ -11,6 +11,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/CPDFBook.h"
+#include "book/BookHostDispatch.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfTextString.h"
@@ -22,6 +23,7 @@
 #include "forms/CButtonTracker.h"
 #include "forms/FormField.h"
 #include "forms/FormFieldModel.h"
+#include "layers/textbox/TB_Edit.h"
 #include "layers/CToolBase.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CFileDialog.h"
@@ -102,7 +104,7 @@ int CLayerWidget::HitTestWidget(int, int x, int y) {
 BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
   if (!book || !model || !annotEditor || !host || !host->m_hWnd) return FALSE;
   if (!bookView || bookView->GetLastToolCommand() != kToolHand) return FALSE;
-  activeEditor = nullptr;
+  EndEdit(false);
   const POINT origin = Origin();
   const int hit = HitTestWidget(0, point.x + origin.x, point.y + origin.y);
   if (!hit) {
@@ -123,6 +125,7 @@ BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
   if (field && (field->isType("Btn") || field->isType("Sig"))) {
     if (ActivateButton(spot, hit, true, point)) book->SetModified(true);
   }
+  if (field && (field->isType("Tx") || field->isType("Ch"))) BuildInPlaceEditor(hit);
   RunAction(hit, spot.page, nullptr, nullptr);
   RunAction(hit, spot.page, "U", L"U");
   book->FlushAnnotChanges();
@@ -233,7 +236,8 @@ BOOL CLayerWidget::PreTranslateMessage(tagMSG* msg) {
   if ((msg->wParam == VK_RETURN || msg->wParam == VK_SPACE) && focusedWidget)
     return OnKeyDown((UINT)msg->wParam, LOWORD(msg->lParam), HIWORD(msg->lParam));
   if (msg->wParam == VK_ESCAPE && book && activeEditor && focusedWidget) {
-    activeEditor = nullptr;
+    // The typed value is dropped: the editor is let go before it is hidden.
+    EndEdit(true);
     return TRUE;
   }
   return FALSE;
@@ -333,7 +337,7 @@ void CLayerWidget::ShowPageRect(int page, const double* rect) {
 
 void CLayerWidget::FocusWidget(int objNum) {
   if (!book || !model || !annotEditor) return;
-  activeEditor = nullptr;
+  EndEdit(false);
   WidgetSpot spot;
   if (!Locate(objNum, &spot)) return;
   InvalidateWidget(focusedWidget);
@@ -341,7 +345,7 @@ void CLayerWidget::FocusWidget(int objNum) {
   BringIntoView(spot.page, spot.rect, false);
   focusedWidget = objNum;
   InvalidateFieldWidgets(spot.field);
-  // The in-place editor of text and choice fields opens here once the text boxes exist.
+  BuildInPlaceEditor(objNum);
 }
 
 int CLayerWidget::FocusByName(LPCWSTR text) {
@@ -486,7 +490,7 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
       int first = 0, last = 0;
       book->GetVisiblePageRange(&first, &last);
       if (!Locate(focusedWidget, &spot) || spot.page < first || spot.page > last) {
-        activeEditor = nullptr;
+        EndEdit(false);
         ClearFocus(true);
       }
       return 0;
@@ -510,7 +514,7 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
       }
       return 0;
     case kWidgetCloseEditor:
-      activeEditor = nullptr;
+      EndEdit(true);
       ClearFocus(true);
       return bound ? 1 : 0;
     case kWidgetFocusField: {
@@ -524,9 +528,24 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
     case kWidgetFlush:
       if (value && book) book->FlushAnnotChanges();
       return 0;
-    case kWidgetEditEnded:
-      // The in-place text box's end of edit: no box is open without the text boxes.
-      return 0;
+    case kWidgetEditEnded: {
+      if (!bound || !activeEditor) return 0;
+      CommitEditor();
+      if (activeEditor == (CWnd*)textEditor && textEditor && host && host->m_hWnd) {
+        // Each notification carries its own copy of the text, which the host's dispatch frees.
+        const std::u16string text = textEditor->GetText();
+        const std::wstring line =
+            editedFieldText(model->FindFieldByWidget(focusedWidget), std::wstring(text.begin(), text.end()));
+        wchar_t* copy = new wchar_t[line.size() + 1];
+        std::copy(line.begin(), line.end(), copy);
+        copy[line.size()] = 0;
+        if (!::PostMessageW(host->m_hWnd, kBookNotifyMessage, kBookFieldEdited,
+                            reinterpret_cast<LPARAM>(copy)))
+          delete[] copy;
+      }
+      EndEdit(true);
+      return 1;
+    }
     case kWidgetFocusNext: {
       if (!bound || value < 0 || value > INT_MAX) return 0;
       const int next = NextWidget((int)value, false);
@@ -552,7 +571,7 @@ LRESULT CLayerWidget::OnViewNotify(WPARAM code, LPARAM value) {
     }
     case kWidgetOpenFailed:
     case kWidgetClosing:
-      activeEditor = nullptr;
+      DestroyEditors();
       return 0;
     default:
       return 0;

@@ -1,7 +1,9 @@
 #include "forms/WidgetLayerRules.h"
 
 #include <cctype>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 WidgetTint widgetTintOverWhite(int r, int g, int b) {
@@ -105,4 +107,48 @@ int nextFocusSlot(const std::vector<FocusSlot>& slots, int pageCount, int page, 
       if (it->page == page) return it->objNum;
   }
   return 0;
+}
+
+InPlaceEditorPlan planInPlaceEditor(const InPlaceEditorInput& in) {
+  InPlaceEditorPlan p;
+  auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  double x0 = finite(in.rect[0]), y0 = finite(in.rect[1]), x1 = finite(in.rect[2]), y1 = finite(in.rect[3]);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  double border = finite(in.borderWidth);
+  double inset = in.hasBorderColor ? 2 * border : 1;
+  p.inset[0] = x0 + inset, p.inset[1] = y0 + inset, p.inset[2] = x1 - inset, p.inset[3] = y1 - inset;
+  double dpi = finite(in.dpi) > 0 ? in.dpi : 96;
+  double pixels = border / (72 / dpi);
+  p.borderPixels = pixels >= 1 && pixels < 1000 ? (int)pixels : pixels >= 1000 ? 1000 : 1;
+  auto tenths = [](double points) {
+    double v = 10 * points;
+    return v > 1e8 ? 100000000 : v < -1e8 ? -100000000 : (int)v;
+  };
+  p.boxWidth = tenths(p.inset[2] - p.inset[0]);
+  p.boxHeight = tenths(p.inset[3] - p.inset[1]);
+  long long turn = ((long long)in.pageRotation - in.widgetRotation) % 360;
+  if (turn < 0) turn += 360;
+  if (turn == 90 || turn == 270) std::swap(p.boxWidth, p.boxHeight);
+  double size = finite(in.fontSize);
+  bool multiLine = (in.fieldFlags & 4096) != 0;
+  p.fontHeight = tenths(size);
+  if (p.fontHeight == 0) p.fontHeight = multiLine ? 120 : p.boxHeight;
+  double rounded = std::floor(size + 0.5);
+  p.fontPoints = rounded > 10000 ? 10000 : rounded < 0 ? 0 : (int)rounded;
+  uint32_t flags = (uint32_t)(in.alignment == 1 ? 0x1 : in.alignment == 2 ? 0x2 : 0) | 0x400;
+  if (!multiLine) {
+    flags |= 0x20 | 0x04;
+    if (size != 0) flags |= 0x8000000;
+  }
+  p.layoutFlags = flags;
+  return p;
+}
+
+bool hidesAppearanceWhileEditing(bool textOrCombo, bool hasBackground, bool valueEmpty) {
+  return textOrCombo && !hasBackground && !valueEmpty;
+}
+
+std::wstring editedFieldText(int field, const std::wstring& text) {
+  return std::to_wstring(field) + L"|" + text;
 }

@@ -3,6 +3,7 @@
 // and the order in which Tab moves between widgets.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,34 @@ struct FocusSlot {
 // 0 when none.
 int nextFocusSlot(const std::vector<FocusSlot>& slots, int pageCount, int page, int position, bool forward,
                   bool wrap);
+
+// What the in-place editor of a text or choice widget is given: the widget's box shrunk by its
+// border (twice the border width with a border colour, else a point), the layout box in tenths
+// of a point (width and height exchanged when the widget turns by an odd number of quarter turns
+// against its page), the frame width in pixels, the font height in tenths of a point and the
+// text box's layout flags.
+struct InPlaceEditorInput {
+  double rect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 in PDF units
+  bool hasBorderColor = false;
+  double borderWidth = 0;
+  double fontSize = 0;  // DA; 0: automatic
+  int alignment = 0;    // Q
+  int fieldFlags = 0;
+  int pageRotation = 0;
+  int widgetRotation = 0;  // MK R
+  double dpi = 96;
+};
+struct InPlaceEditorPlan {
+  double inset[4] = {0, 0, 0, 0};  // the shrunk box, normalised
+  int borderPixels = 1;
+  int boxWidth = 0, boxHeight = 0;
+  int fontHeight = 0;
+  uint32_t layoutFlags = 0;
+  int fontPoints = 0;  // the DA size rounded to whole points
+};
+InPlaceEditorPlan planInPlaceEditor(const InPlaceEditorInput& in);
+// A text field or combo box without a background and with a value hides its stored appearance
+// while its transparent editor is shown.
+bool hidesAppearanceWhileEditing(bool textOrCombo, bool hasBackground, bool valueEmpty);
+// The text of notification 3846: the field index and the committed text, "%d|%s".
+std::wstring editedFieldText(int field, const std::wstring& text);

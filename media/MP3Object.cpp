@@ -14,8 +14,11 @@
 #include <utility>
 
 #include "media/MediaBackendChoice.h"
+#include "media/MediaClipFile.h"
 #include "media/MediaClock.h"
 #include "media/MediaPositionClock.h"
+#include "media/MediaText.h"
+#include "media/MediaTrace.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/AfxMsgMap.h"
 
@@ -314,17 +317,27 @@ bool MP3Object::SetFile(CString path) {
   clipPath = path;
   opened = false;
   duration = 0;
-  if (!graph) return false;
+  fileError.clear();
+  if (!graph) {
+    fileError = "the clip has no graph";
+    return false;
+  }
   // A file that does not render (missing, cut, not media) leaves nothing to play: the clip is
   // not opened, and every later operation does nothing. One whose rendering does not end in
   // time is given up with its thread.
   const std::wstring file(static_cast<LPCWSTR>(path));
   const ClipRange clip = range;
   double length = 0;
+  auto why = std::make_shared<std::string>();
   const bool rendered = Ask(
       g_directShowBounds.renderMs,
-      [file, clip](Graph& g, double* out) {
-        if (FAILED(g.builder->RenderFile(file.c_str(), nullptr))) return false;
+      [file, clip, why](Graph& g, double* out) {
+        // A cut MP4 fails here, before the framework's render, which could wait for it for ever.
+        if (!ClipFileMayRender(file, why.get())) return false;
+        if (FAILED(g.builder->RenderFile(file.c_str(), nullptr))) {
+          *why = "the file did not render";
+          return false;
+        }
         g.rendered = true;
         if (g.seeking) {
           g.seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
@@ -339,7 +352,12 @@ bool MP3Object::SetFile(CString path) {
         return true;
       },
       &length);
-  if (!rendered) return false;
+  if (!rendered) {
+    // Given up, the thread is gone and what it writes is no longer read.
+    fileError = !graph ? "the render did not end in time" : why->empty() ? "the file did not render" : *why;
+    MediaTrace("MP3Object: %s not opened: %s\n", MediaUtf8(path).c_str(), fileError.c_str());
+    return false;
+  }
   opened = true;
   state = kMediaStateReady;
   duration = static_cast<long long>(length);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "media/MediaLevels.h"
 #include "media/MediaObject.h"
@@ -70,6 +71,9 @@ public:
   void SetMute(bool mute) override;
   void SetControlsMode(int) override {}
   bool GetDuration(double* out) override;
+  // Why the last SetFile did not open the clip ("" after one that did): an MP4 that is not whole
+  // says which box broke, and never reached the media framework.
+  const std::string& FileError() const { return fileError; }
 
 protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);
@@ -105,4 +109,5 @@ private:
   CString clipPath;
   HWND notifyWindow = nullptr;
   int mediaId = 0;
+  std::string fileError;
 };

@@ -15,6 +15,7 @@
 #include "media/MediaProbe.h"
 #include "media/MediaText.h"
 #include "media/VLCObject.h"
+#include "media/WMObject.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWnd.h"
 
@@ -30,8 +31,10 @@ MediaObject* MakeBackend(const BackendChoice& choice, HWND frame) {
       return new MP3Object(frame, 0, 0);
     case MediaBackend::kVlc:
       return LibVlc() ? new VLCObject(frame, 0, 0, choice.flag) : nullptr;
+    case MediaBackend::kControl:
+      return new WMObject(frame, choice.flag);
     default:
-      return nullptr;  // this build has no media-control back end
+      return nullptr;
   }
 }
 
@@ -52,11 +55,11 @@ bool MediaWMPlayer::Create(CWnd* parent, int left, int top, int right, int botto
   in.windowType = params->windowType;
   in.kind = params->mediaType;
   in.showControls = params->showControls != 0;
-  const BackendChoice choice = ChooseMediaBackend(
-      in, [] { return LoadLibVlc(); }, [] { return 0; });
-  if (choice.backend == MediaBackend::kNone || choice.backend == MediaBackend::kControl) return false;
-
   HWND parentWindow = parent ? parent->GetSafeHwnd() : nullptr;
+  const BackendChoice choice = ChooseMediaBackend(
+      in, [] { return LoadLibVlc(); }, [parentWindow] { return GetWmpVersion(parentWindow); });
+  if (choice.backend == MediaBackend::kNone) return false;
+
   RECT rect = {left, top, right, bottom};
   const int type = params->windowType;
   CMediaFrame* made = new CMediaFrame(params);

@@ -1,10 +1,12 @@
 // What the programs that host Kaviro.exe's document template in process share (the main window
-// tests and the view's paint benchmark): the engine and the toolkit set up as start-up sets them
+// tests and the view's paint benchmarks): the engine and the toolkit set up as start-up sets them
 // up, the template registered and its empty main window shown as the shell command opens it, and
 // the message pump they drive the window with.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdio>
 
 #include "shell/EngineSetup.h"
 #include "app/MainFrame.h"
@@ -48,5 +50,30 @@ inline bool OpenMainWindow(CWinApp& app) {
   Pump();
   return true;
 }
+
+// The application object of a program that hosts the template alone (the benchmarks): Start()
+// sets the engine up, keeps the settings under HKCU\Software\KEY\PROFILE and opens the main
+// window. Message boxes would wait for a reader: their text is printed and they answer OK.
+class HostApp : public CWinApp {
+public:
+  HostApp(LPCWSTR name, LPCWSTR registryKey, LPCWSTR profile)
+      : CWinApp(name), registryKey_(registryKey), profile_(profile) {}
+  bool Start() {
+    SetUpEngine();
+    SetRegistryKey(registryKey_);
+    m_pszProfileName = profile_;
+    return OpenMainWindow(*this);
+  }
+  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
+    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
+    return IDOK;
+  }
+  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+
+private:
+  LPCWSTR registryKey_;
+  LPCWSTR profile_;
+};
 
 }  // namespace templatehost

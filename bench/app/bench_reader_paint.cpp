@@ -28,21 +28,9 @@
 
 namespace {
 
-class PaintHost : public CWinApp {
+class PaintHost : public templatehost::HostApp {
 public:
-  PaintHost() : CWinApp(L"Kaviro Reader Paint Benchmark") {}
-  bool Start() {
-    templatehost::SetUpEngine();
-    SetRegistryKey(L"KaviroBench");
-    m_pszProfileName = L"ReaderPaint";
-    return templatehost::OpenMainWindow(*this);
-  }
-  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
-    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
-    return IDOK;
-  }
-  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
-  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+  PaintHost() : HostApp(L"Kaviro Reader Paint Benchmark", L"KaviroBench", L"ReaderPaint") {}
 };
 
 // A repaint of the window's whole client area (no erase), in milliseconds.

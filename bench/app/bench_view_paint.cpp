@@ -49,22 +49,9 @@
 
 namespace {
 
-class PaintHost : public CWinApp {
+class PaintHost : public templatehost::HostApp {
 public:
-  PaintHost() : CWinApp(L"Kaviro Paint Benchmark") {}
-  bool Start() {
-    templatehost::SetUpEngine();
-    SetRegistryKey(L"KaviroBench");
-    m_pszProfileName = L"ViewPaint";
-    return templatehost::OpenMainWindow(*this);
-  }
-  // Messages boxes would wait for a reader: their text is printed.
-  int DoMessageBox(LPCWSTR prompt, UINT, UINT) override {
-    fwprintf(stderr, L"message: %ls\n", prompt ? prompt : L"");
-    return IDOK;
-  }
-  CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
-  CQuorrelView* View() const { return static_cast<CQuorrelView*>(Frame()->GetActiveView()); }
+  PaintHost() : HostApp(L"Kaviro Paint Benchmark", L"KaviroBench", L"ViewPaint") {}
   static void Pump() { templatehost::Pump(); }
 };
 

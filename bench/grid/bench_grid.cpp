@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/grid/GridPageDowns.h"
 #include "platform/mfc/base/CRect.h"
 #include "toolkit/grid/CSolGridWnd.h"
 #include "toolkit/grid/cells/CSolGridCellBool.h"
@@ -88,21 +89,6 @@ LRESULT CALLBACK ListParentProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
   }
   return ::DefWindowProcW(hWnd, msg, wParam, lParam);
-}
-
-std::vector<double> GridPageDowns(CSolGridWnd& grid, int pages) {
-  std::vector<double> times;
-  grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
-  grid.SetFocusCell(nullptr, CPoint(0, 0), TRUE, TRUE, FALSE, TRUE);
-  grid.UpdateWindow();
-  for (int i = 0; i < pages; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    grid.SendMessage(WM_KEYDOWN, VK_NEXT, 1);
-    grid.UpdateWindow();
-    ::GdiFlush();
-    times.push_back(Ms(t0));
-  }
-  return times;
 }
 
 std::vector<double> ListPageDowns(HWND list, int pages) {
@@ -200,7 +186,7 @@ int main(int argc, char** argv) {
   // Page Downs, alternating so that neither side meets a warmer machine.
   std::vector<double> gridTimes, listTimes;
   for (int round = 0; round < 2; ++round) {
-    const std::vector<double> g = GridPageDowns(grid, pages), l = ListPageDowns(list, pages);
+    const std::vector<double> g = GridPageDowns(grid, pages, 0), l = ListPageDowns(list, pages);
     gridTimes.insert(gridTimes.end(), g.begin(), g.end());
     listTimes.insert(listTimes.end(), l.begin(), l.end());
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/grid/GridPageDowns.h"
 #include "platform/mfc/base/CRect.h"
 #include "toolkit/grid/CSolGridBaseWnd.h"
 #include "toolkit/grid/rules/GridBaseRules.h"
@@ -25,22 +26,6 @@ namespace {
 namespace rules = kv::toolkit;
 
 constexpr int kColumns = 30, kRows = 100000;
-
-// Page Downs from the top, each repainted at once; the focus starts at row 0.
-std::vector<double> PageDowns(CSolGridBaseWnd& grid, int pages) {
-  std::vector<double> times;
-  grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
-  grid.SetFocusCell(nullptr, CPoint(1, 0), TRUE, TRUE, FALSE, TRUE);
-  grid.UpdateWindow();
-  for (int i = 0; i < pages; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    grid.SendMessage(WM_KEYDOWN, VK_NEXT, 1);
-    grid.UpdateWindow();
-    ::GdiFlush();
-    times.push_back(Ms(t0));
-  }
-  return times;
-}
 
 }  // namespace
 
@@ -91,15 +76,15 @@ int main(int argc, char** argv) {
     bar.push_back(Ms(t0));
   }
 
-  const std::vector<double> plain = PageDowns(grid, pages);
+  const std::vector<double> plain = GridPageDowns(grid, pages, 1);
   grid.ModifyScrollStyle(rules::kGridMultiRange | rules::kGridToggleRanges, 0, FALSE);
   grid.ModifyScrollStyleEx(rules::kGridSelColumnData | rules::kGridSelRowData, 0, FALSE);
   for (int c : {2, 5, 9}) grid.SelectRange(CRect(c, 0, c, kRows - 1), FALSE, FALSE, FALSE);
-  const std::vector<double> selected = PageDowns(grid, pages);
+  const std::vector<double> selected = GridPageDowns(grid, pages, 1);
   // The plain case again, so that a warming machine does not favour either.
   grid.ClearSelection(FALSE, FALSE);
   grid.ModifyScrollStyle(0, rules::kGridMultiRange | rules::kGridToggleRanges, FALSE);
-  std::vector<double> plain2 = PageDowns(grid, pages);
+  std::vector<double> plain2 = GridPageDowns(grid, pages, 1);
   plain2.insert(plain2.end(), plain.begin(), plain.end());
 
   const double frameMs = 1000.0 / 60.0;

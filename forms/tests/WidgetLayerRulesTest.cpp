@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "forms/WidgetLayerRules.h"
 
@@ -75,4 +76,60 @@ TEST(WidgetLayerRules, TabOrderWrapsAcrossPages) {
   EXPECT_EQ(nextFocusSlot(lone, 3, 2, 3, true, true), 7) << "a lone widget finds itself";
   EXPECT_EQ(nextFocusSlot(lone, 3, 2, 3, true, false), 0);
   EXPECT_EQ(nextFocusSlot({}, 3, 1, -1, true, true), 0);
+}
+
+TEST(WidgetLayerRules, TheInPlaceEditorsSettings) {
+  // A 200 x 30 point single-line field with a 1-point border and automatic size: the box
+  // shrinks by 2 on each side and the font is as high as the box.
+  InPlaceEditorInput in;
+  in.rect[0] = 300, in.rect[1] = 700, in.rect[2] = 100, in.rect[3] = 670;  // not normalised
+  in.hasBorderColor = true;
+  in.borderWidth = 1;
+  in.alignment = 2;
+  InPlaceEditorPlan p = planInPlaceEditor(in);
+  EXPECT_EQ((std::vector<double>{p.inset[0], p.inset[1], p.inset[2], p.inset[3]}),
+            (std::vector<double>{102, 672, 298, 698}));
+  EXPECT_EQ(p.boxWidth, 1960);
+  EXPECT_EQ(p.boxHeight, 260);
+  EXPECT_EQ(p.fontHeight, 260);
+  EXPECT_EQ(p.borderPixels, 1);
+  EXPECT_EQ(p.layoutFlags, 0x2u | 0x400 | 0x20 | 0x04);
+  // Multi-line at 12 points; a DA size shrinks a single line to the width only.
+  in.fieldFlags = 4096;
+  EXPECT_EQ(planInPlaceEditor(in).fontHeight, 120);
+  EXPECT_EQ(planInPlaceEditor(in).layoutFlags, 0x2u | 0x400);
+  in.fieldFlags = 0;
+  in.fontSize = 10.6;
+  p = planInPlaceEditor(in);
+  EXPECT_EQ(p.fontHeight, 106);
+  EXPECT_EQ(p.fontPoints, 11);
+  EXPECT_TRUE(p.layoutFlags & 0x8000000);
+  // Turned by 90 against an unrotated page: the box's sides exchange; 180 keeps them.
+  in.widgetRotation = 90;
+  p = planInPlaceEditor(in);
+  EXPECT_EQ(p.boxWidth, 260);
+  EXPECT_EQ(p.boxHeight, 1960);
+  in.widgetRotation = 180;
+  EXPECT_EQ(planInPlaceEditor(in).boxWidth, 1960);
+  // Without a border colour the inset is a point; a wide border in pixels at 144 dpi.
+  in.hasBorderColor = false;
+  in.borderWidth = 3;
+  in.dpi = 144;
+  p = planInPlaceEditor(in);
+  EXPECT_EQ(p.inset[0], 101);
+  EXPECT_EQ(p.borderPixels, 6);
+  // Hostile numbers stay bounded.
+  in.fontSize = 1e300;
+  in.rect[2] = NAN;
+  p = planInPlaceEditor(in);
+  EXPECT_EQ(p.fontPoints, 10000);
+  EXPECT_GT(p.fontHeight, 0);
+}
+
+TEST(WidgetLayerRules, AppearanceHidingAndTheEditedFieldText) {
+  EXPECT_TRUE(hidesAppearanceWhileEditing(true, false, false));
+  EXPECT_FALSE(hidesAppearanceWhileEditing(true, true, false));
+  EXPECT_FALSE(hidesAppearanceWhileEditing(true, false, true));
+  EXPECT_FALSE(hidesAppearanceWhileEditing(false, false, false));
+  EXPECT_EQ(editedFieldText(3, L"홍길동"), L"3|홍길동");
 }

@@ -22,6 +22,7 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
+#include "book/BookHostDispatch.h"
 #include "book/CPDFBookView.h"
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/ByteString.h"
@@ -34,6 +35,10 @@
 #include "forms/BookFormFieldModel.h"
 #include "forms/CLayerWidget.h"
 #include "forms/FormFieldModel.h"
+#include "engine/core/objects/PdfTextString.h"
+#include "layers/textbox/TB_Combo.h"
+#include "layers/textbox/TB_Edit.h"
+#include "layers/textbox/TB_List.h"
 #include "layers/CToolBase.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CPaintDC.h"
@@ -131,6 +136,36 @@ std::string FormBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
+// A form for the in-place editors: automatic and fixed sizes, multi-line, a widget turned by
+// 90 degrees, a transparent field with a value (and its appearance), a combo box and a list.
+enum : int { kAuto = 10, kMulti = 11, kTurned = 12, kClear = 13, kCombo = 14, kList = 15 };
+
+std::string EditorBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R] >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 "
+      "0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  f.object(kAuto, widget("/FT /Tx /T (auto) /DA (/Helv 0 Tf 0 g)", "20 240 220 270", 3));
+  f.object(kMulti, widget("/FT /Tx /T (multi) /Ff 4096 /DA (/Helv 0 Tf 0 g)", "20 160 220 230", 3));
+  f.object(kTurned, widget("/FT /Tx /T (turned) /MK << /R 90 >> /DA (/Helv 10 Tf 0 g)", "240 40 270 240", 3));
+  f.object(kClear, widget("/FT /Tx /T (clear) /V (done) /DA (/Helv 10 Tf 0 g) /AP << /N 20 0 R >>",
+                          "20 110 220 140", 3));
+  f.object(kCombo, widget("/FT /Ch /Ff 131072 /T (combo) /Opt [[(a) (Apple)] [(b) (Banana)]] /V (b) "
+                          "/DA (/Helv 10 Tf 0 g) /MK << /BC [0 0 0] >> /BS << /W 1 >>",
+                          "20 70 220 100", 3));
+  f.object(kList, widget("/FT /Ch /Ff 2097152 /T (list) /Opt [(one) (two) (three)] /DA (/Helv 10 Tf 0 g)",
+                         "20 10 220 60", 3));
+  f.stream(20, "/Type /XObject /Subtype /Form /BBox [0 0 200 30]", "0 0 1 rg 0 0 200 30 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
+
 struct Factory : BookManagerFactory {
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
   CFormFieldModel* CreateFormModel() override { return new BookFormFieldModel(true); }
@@ -187,6 +222,18 @@ public:
   }
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value) {
+    // The in-place editors' end of edit goes to the layer, as a page window's dispatch sends it;
+    // an edited field's text is a copy the host frees.
+    if (code == kBookFieldEdited) {
+      const wchar_t* text = reinterpret_cast<const wchar_t*>(value);
+      edited.push_back(text ? text : L"");
+      delete[] text;
+      return 0;
+    }
+    if (code == kWidgetEditEnded && layer) {
+      codes.push_back(code);
+      return layer->OnViewNotify(code, value);
+    }
     if (code == kBookQueryScrollX || code == kBookQueryScrollY || code == kBookQueryScroll ||
         code == kBookQueryZoom)
       return 0;
@@ -202,6 +249,7 @@ public:
   CPDFBook* book = nullptr;
   CLayerWidget* layer = nullptr;
   std::vector<WPARAM> codes;
+  std::vector<std::wstring> edited;
   std::vector<kvgui::Image> shots;
   DECLARE_MESSAGE_MAP()
 };
@@ -245,7 +293,7 @@ protected:
     saved = g_viewerPreferences;
     g_viewerPreferences.DeviceResolution = 96;
     ASSERT_TRUE(host.Make(500, 450));
-    path = dir.write("form.pdf", FormBook());
+    path = dir.write("form.pdf", Document());
     SetBookManagerFactory(&factory);
     book = CPDFBook::Create();
     SetBookManagerFactory(nullptr);
@@ -263,7 +311,7 @@ protected:
     auto* bookModel = dynamic_cast<BookFormFieldModel*>(book->GetFormModel());
     ASSERT_TRUE(editor && bookModel);
     model = bookModel->GetModel();
-    ASSERT_GT(model->GetFieldCount(), 10);
+    ASSERT_GT(model->GetFieldCount(), 5);
     layer = new CLayerWidget(book, &host);
     host.book = book;
     host.layer = layer;
@@ -283,6 +331,8 @@ protected:
     if (host.m_hWnd) host.DestroyWindow();
     g_viewerPreferences = saved;
   }
+
+  virtual std::string Document() { return FormBook(); }
 
   void Repaint() {
     host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -725,3 +775,121 @@ TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
 }
 
 }  // namespace
+
+// The in-place editors over a form of their own.
+class FieldEditorTest : public WidgetLayerTest {
+protected:
+  std::string Document() override { return EditorBook(); }
+  void TypeChars(const std::wstring& text) {
+    for (wchar_t c : text) ::SendMessageW(layer->GetActiveEditor()->m_hWnd, WM_CHAR, c, 0);
+    Pump();
+  }
+  std::wstring WideValue(int objNum) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(model->FindFieldByWidget(objNum)));
+    std::unique_ptr<wchar_t[]> wide(pdfTextToNewWide(v.get()));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+  }
+  // Whether GDI's font for the description has a glyph for a Hangul syllable.
+  static bool DrawsHangul(const TB_FontDesc& desc) {
+    LOGFONTW lf = TB_LogFont(desc, -100);
+    HFONT font = ::CreateFontIndirectW(&lf);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    WORD glyph = 0xFFFF;
+    ::GetGlyphIndicesW(dc, L"\uD64D", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, face);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(font);
+    return glyph != 0xFFFF && face[0];
+  }
+  bool Visible(int objNum) {
+    editor->LockPage(1);
+    PdfAnnot* annot = editor->GetAnnot(editor->FindAnnotByRef(objNum));
+    const bool shown = annot && !(annot->flags & annotFlagFilteredOut);
+    editor->UnlockPage();
+    return shown;
+  }
+};
+
+TEST_F(FieldEditorTest, FontSizesAndTheTurnedBox) {
+  layer->FocusWidget(kAuto);
+  TB_Edit* text = layer->GetTextEditor();
+  ASSERT_TRUE(text && layer->GetActiveEditor() == text);
+  // Automatic size, one line: as high as the box less a point at each side (28 points).
+  EXPECT_EQ(text->content->NominalSize(), 280);
+  EXPECT_EQ(text->content->logFont.face, u"KoPub돋움체 Medium");
+  EXPECT_TRUE(DrawsHangul(text->content->logFont));
+  EXPECT_EQ(text->content->layoutRect, (TB_Rect{0, 0, 1980, 280}));
+  layer->FocusWidget(kMulti);
+  EXPECT_EQ(text->content->NominalSize(), 120);
+  EXPECT_FALSE(text->content->flags & TBF_SINGLELINE);
+  layer->FocusWidget(kTurned);
+  EXPECT_EQ(text->content->layoutRect, (TB_Rect{0, 0, 1980, 280}));
+  EXPECT_EQ(text->geometry.quarterTurns, 1);
+  SaveShot(Shot(), L"editor-turned");
+}
+
+TEST_F(FieldEditorTest, TypedTextIsCommittedOnceAndEscDropsIt) {
+  layer->FocusWidget(kAuto);
+  TypeChars(L"홍길동 3-2");
+  SaveShot(Shot(), L"editor-typed");
+  ::SendMessageW(layer->GetTextEditor()->m_hWnd, WM_CHAR, VK_RETURN, 0);  // ends a single line
+  Pump();
+  EXPECT_EQ(WideValue(kAuto), L"홍길동 3-2");
+  EXPECT_TRUE(book->IsModified());
+  ASSERT_EQ(host.edited.size(), 1u);
+  EXPECT_EQ(host.edited[0], std::to_wstring(model->FindFieldByWidget(kAuto)) + L"|홍길동 3-2");
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  // Esc drops what was typed.
+  layer->FocusWidget(kMulti);
+  TypeChars(L"gone");
+  MSG esc = {layer->GetTextEditor()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+  EXPECT_TRUE(layer->PreTranslateMessage(&esc));
+  Pump();
+  EXPECT_EQ(WideValue(kMulti), L"");
+}
+
+TEST_F(FieldEditorTest, AnUnchangedValueWritesNothingAndAClearFieldHidesItsAppearanceWhileEdited) {
+  ASSERT_TRUE(Visible(kClear));
+  layer->FocusWidget(kClear);
+  EXPECT_EQ(layer->GetTextEditor()->GetText(), u"done");
+  EXPECT_FALSE(Visible(kClear));
+  SaveShot(Shot(), L"editor-clear");
+  host.SetFocus();  // the editor loses the focus: code 213
+  Pump();
+  EXPECT_TRUE(Visible(kClear));
+  EXPECT_EQ(WideValue(kClear), L"done");
+  EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(FieldEditorTest, AComboShowsItsChoiceAndAListItsSelection) {
+  layer->FocusWidget(kCombo);
+  TB_Combo* combo = layer->GetComboEditor();
+  ASSERT_TRUE(combo && layer->GetActiveEditor() == combo);
+  EXPECT_EQ(combo->TB_Edit::GetText(), u"Banana");
+  EXPECT_TRUE(combo->core.readOnly);
+  EXPECT_EQ(combo->GetText(), u"b");
+  ::SendMessageW(combo->m_hWnd, WM_KEYDOWN, VK_UP, 0);
+  Pump();
+  EXPECT_EQ(combo->GetText(), u"a");
+  SaveShot(Shot(), L"editor-combo");
+  host.SetFocus();
+  Pump();
+  EXPECT_EQ(WideValue(kCombo), L"a");
+
+  layer->FocusWidget(kList);
+  TB_List* list = layer->GetListEditor();
+  ASSERT_TRUE(list && layer->GetActiveEditor() == list);
+  EXPECT_EQ(list->model.Count(), 3);
+  ::SendMessageW(list->m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
+  ::SendMessageW(list->m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
+  Pump();
+  SaveShot(Shot(), L"editor-list");
+  ::SendMessageW(list->m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  int chosen[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(model->GetSelectedIndices(model->FindFieldByWidget(kList), chosen, 4), 1);
+  EXPECT_EQ(chosen[0], 1);
+}

@@ -4,12 +4,14 @@
 // fails the run on an unhandled exception, also one during the process's end.
 //   kv_media_stuck_exit [--clips N] | --cut
 // N clips are left rendering (1 by default). Exit status 0 when each was given up within its
-// bound while it still rendered and the other clip played. --cut renders the cut clip instead,
-// until one render is kept inside Wine's media framework.
+// bound while it still rendered and the other clip played. --cut opens the cut clip 50 times
+// instead: each must fail before its render (once, one of them kept Wine's media framework
+// inside its render and the process crashed at its end in about 2 of 5 runs).
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "MediaTestSupport.h"
 #include "media/MP3Object.h"
@@ -27,25 +29,40 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-// Renders the cut clip again and again until Wine's media framework keeps one inside its render
-// (given up after 3 s), then ends as the programs do. Ends with 0 either way; a crash at the end
-// is the failure.
-int StuckOnCut(HWND host, int tries) {
+// Opens the cut clip again and again, as the runs did that kept Wine's media framework inside its
+// render: each must now fail at once, refused before the render, with no graph thread left
+// behind; then the program ends as the programs do. Status 1 when one took its render's bound,
+// opened, or failed for another reason.
+int CutNeverRenders(HWND host, int tries) {
   const RECT rect = {0, 0, 0, 0};
   g_directShowBounds.renderMs = 3000;
-  int stuck = 0;
-  for (int i = 0; i < tries && !stuck; ++i) {
+  const int before = MP3ObjectGraphThreads();
+  int status = 0;
+  DWORD longest = 0;
+  for (int i = 0; i < tries; ++i) {
     MP3Object clip(host, 0, 0);
-    if (!clip.Create(host, &rect, 1)) continue;
+    if (!clip.Create(host, &rect, 1)) {
+      std::printf("try %d: no graph\n", i + 1);
+      status = 1;
+      continue;
+    }
     const DWORD began = ::GetTickCount();
-    clip.SetFile(CString(ClipPath(L"cut.mp4").c_str()));
-    if (::GetTickCount() - began >= g_directShowBounds.renderMs) stuck = i + 1;
+    const bool opened = clip.SetFile(CString(ClipPath(L"cut.mp4").c_str()));
+    const DWORD took = ::GetTickCount() - began;
+    if (took > longest) longest = took;
+    if (opened || took >= 1000 || clip.FileError().find("\"moov\"") == std::string::npos) {
+      std::printf("try %d: %s after %lu ms: %s\n", i + 1, opened ? "opened" : "failed",
+                  static_cast<unsigned long>(took), clip.FileError().c_str());
+      status = 1;
+    }
   }
-  if (stuck)
-    std::printf("a render kept after %d tries; %d graph thread(s) running\n", stuck, MP3ObjectGraphThreads());
-  else
-    std::printf("no render kept in %d tries\n", tries);
-  return 0;
+  // Each clip's thread ends with it, a moment after.
+  PumpUntil([&] { return MP3ObjectGraphThreads() <= before; }, 5000);
+  const int left = MP3ObjectGraphThreads() - before;
+  std::printf(
+      "the cut clip failed %d times before its render, the longest in %lu ms; %d graph thread(s) left\n",
+      tries, static_cast<unsigned long>(longest), left);
+  return left > 0 ? 1 : status;
 }
 
 int wmain(int argc, wchar_t** argv) {
@@ -66,7 +83,7 @@ int wmain(int argc, wchar_t** argv) {
   const RECT rect = {0, 0, 0, 0};
   int status = 0;
   if (cut) {
-    status = StuckOnCut(host, 200);
+    status = CutNeverRenders(host, 50);
     ::DestroyWindow(host);
     ::CoUninitialize();
     std::fflush(stdout);

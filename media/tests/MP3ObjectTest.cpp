@@ -112,17 +112,32 @@ TEST_F(MP3ObjectTest, ARenderThatDoesNotEndIsGivenUp) {
 }
 
 TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
-  for (const wchar_t* name : {L"text.mp4", L"empty.mp4", L"cut.mp4", L"missing.mp3"}) {
-    SCOPED_TRACE(testing::Message() << Utf8(name));
+  struct Case {
+    const wchar_t* name;
+    const char* error;  // the clip's error; null: the media framework refused it
+  };
+  // The MP4s are walked before the framework sees them: the cut one (its movie box runs past the
+  // end) no longer reaches a render that could wait for it for ever. Text named as an MP4 is no
+  // MP4 to walk: the framework refuses it.
+  const Case cases[] = {{L"cut.mp4", "a box runs past the end of the file (the box \"moov\" at 32)"},
+                        {L"text.mp4", nullptr},
+                        {L"empty.mp4", "the file is empty"},
+                        {L"missing.mp4", "the file could not be opened"},
+                        {L"missing.mp3", nullptr}};
+  const int before = MP3ObjectGraphThreads();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << Utf8(c.name));
     MP3Object clip(host.hwnd(), 0, 0);
     ASSERT_TRUE(clip.Create(host.hwnd(), &rect, 9));
     const DWORD began = ::GetTickCount();
-    EXPECT_FALSE(clip.SetFile(CString(ClipPath(name).c_str())));
-    // Under load Wine's media framework now and then waits for ever inside a cut file's render:
-    // the clip is given up at the bound, as the log says.
+    EXPECT_FALSE(clip.SetFile(CString(ClipPath(c.name).c_str())));
     const DWORD took = ::GetTickCount() - began;
-    if (took >= g_directShowBounds.renderMs)
-      std::printf("[given up] %s after %lu ms\n", Utf8(name).c_str(), took);
+    if (c.error) {
+      EXPECT_EQ(clip.FileError(), c.error);
+      EXPECT_LT(took, 1000u);
+    } else {
+      EXPECT_EQ(clip.FileError(), "the file did not render");
+    }
     EXPECT_EQ(clip.Play(), 0);
     clip.Seek(1.0, false);
     clip.SetVolume(50);
@@ -132,6 +147,8 @@ TEST_F(MP3ObjectTest, FilesThatDoNotPlayFailClearly) {
     EXPECT_FALSE(clip.GetDuration(&duration));
     EXPECT_DOUBLE_EQ(clip.GetRate(), 1.0);
   }
+  // No graph thread was given up: each ended with its clip.
+  EXPECT_TRUE(PumpUntil([&] { return MP3ObjectGraphThreads() <= before; }, 5000));
   Pump(100);
   EXPECT_TRUE(host.codes.empty());
 }

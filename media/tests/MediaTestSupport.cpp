@@ -1,31 +1,10 @@
 #include "MediaTestSupport.h"
 
-#include <cstdio>
-
 #include "media/MediaServer.h"
 
 namespace kv::media::test {
 
-namespace {
-
-std::wstring WindowsPath(const char* unixPath) {
-  std::wstring path = L"Z:" + Wide(unixPath);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
-
-bool ReadAll(const std::wstring& path, std::string* out) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
-  std::fclose(f);
-  return true;
-}
-
-}  // namespace
+using standintest::WindowsPath;
 
 std::wstring StandInPath() { return WindowsPath(KV_MEDIA_STANDIN_PATH); }
 std::wstring QiroServerPath() { return WindowsPath(KV_QIRO_S_PATH); }
@@ -39,43 +18,6 @@ std::wstring RunFolder() {
     return path;
   }();
   return folder;
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], bytes, nullptr,
-                        nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int units = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], units);
-  return out;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-  DWORD begin = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    if (done()) return true;
-    DWORD elapsed = ::GetTickCount() - begin;
-    if (elapsed >= ms) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
-  }
-}
-
-void Pump(DWORD ms) {
-  PumpUntil([] { return false; }, ms);
 }
 
 SilentPipe::SilentPipe() {
@@ -173,41 +115,13 @@ LRESULT CALLBACK RecordingHost::Proc(HWND window, UINT message, WPARAM wParam, L
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-ServerFolder::ServerFolder(const std::wstring& name, const std::wstring& program) {
-  folder_ = RunFolder() + L"\\" + name + L"\\";
-  ::CreateDirectoryW(folder_.c_str(), nullptr);
-  ::CreateDirectoryW((folder_ + L"resources").c_str(), nullptr);
-  ::CreateDirectoryW((folder_ + L"resources\\FFmpeg").c_str(), nullptr);
-  ::CopyFileW(program.c_str(), (folder_ + L"resources\\FFmpeg\\Qiro_S.exe").c_str(), FALSE);
-  ::SetEnvironmentVariableW(L"KV_STANDIN_LOG", (folder_ + L"log.txt").c_str());
-  ::SetEnvironmentVariableW(L"KV_STANDIN_SCRIPT", (folder_ + L"script.txt").c_str());
-  ClearLog();
-  Script("");
-  MediaServerSetFolder(CString(folder_.c_str()));
-}
-
-std::vector<std::string> ServerFolder::LogLines() const {
-  std::string text;
-  ReadAll(folder_ + L"log.txt", &text);
-  std::vector<std::string> lines;
-  size_t at = 0, end;
-  while ((end = text.find('\n', at)) != std::string::npos) {
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
-void ServerFolder::ClearLog() const {
-  FILE* f = _wfopen((folder_ + L"log.txt").c_str(), L"wb");
-  if (f) std::fclose(f);
-}
-
-void ServerFolder::Script(const std::string& text) const {
-  FILE* f = _wfopen((folder_ + L"script.txt").c_str(), L"wb");
-  if (!f) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+ServerFolder::ServerFolder(const std::wstring& name, const std::wstring& program)
+    : files_(RunFolder() + L"\\" + name + L"\\", false) {
+  const std::wstring& folder = files_.Folder();
+  ::CreateDirectoryW((folder + L"resources").c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"resources\\FFmpeg").c_str(), nullptr);
+  ::CopyFileW(program.c_str(), (folder + L"resources\\FFmpeg\\Qiro_S.exe").c_str(), FALSE);
+  MediaServerSetFolder(CString(folder.c_str()));
 }
 
 void EndServer() {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "tests/support/media/StandInFiles.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,12 +23,10 @@ std::wstring TestLibVlcRoot();
 // A folder of this test run below the build's folder (made empty on first use).
 std::wstring RunFolder();
 
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& text);
-
-// Pumps this thread's messages until done() holds or ms pass; answers done().
-bool PumpUntil(const std::function<bool()>& done, DWORD ms);
-void Pump(DWORD ms);
+using standintest::Pump;
+using standintest::PumpUntil;
+using standintest::Utf8;
+using standintest::Wide;
 
 // A visible top-level window that records WM_USER+100 (code, value), sent or posted; other codes
 // than those listed in answers are answered 0.
@@ -51,14 +51,14 @@ private:
 class ServerFolder {
 public:
   ServerFolder(const std::wstring& name, const std::wstring& program);
-  const std::wstring& Folder() const { return folder_; }  // with its trailing backslash
+  const std::wstring& Folder() const { return files_.Folder(); }  // with its trailing backslash
   // The stand-in's log lines so far, and its script for the next start.
-  std::vector<std::string> LogLines() const;
-  void ClearLog() const;
-  void Script(const std::string& text) const;
+  std::vector<std::string> LogLines() const { return files_.LogLines(); }
+  void ClearLog() const { files_.ClearLog(); }
+  void Script(const std::string& text) const { files_.Script(text); }
 
 private:
-  std::wstring folder_;
+  standintest::StandInFiles files_;
 };
 
 // A named pipe that a program opens by its name as it opens a file, and whose reads wait: not a

@@ -1,6 +1,6 @@
 // The audio and video player under Wine with a recording host: a hidden MP3 through DirectShow,
 // a clip in the page through the stand-in media server, the floating frame's place, the seek
-// script, the load settings, hiding, and the factory's box when nothing can play.
+// script, the load settings, hiding, and the media control when nothing else can play.
 #include "media/MediaWMPlayer.h"
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "media/MediaPlayerRules.h"
 #include "media/MediaPlayers.h"
 #include "media/MediaProbe.h"
+#include "media/WMObject.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "platform/mfc/window/CWnd.h"
 
@@ -277,9 +278,40 @@ TEST_F(MediaWMPlayerTest, APlayerOutlivesItsPageWindow) {
   EXPECT_TRUE(player->RunScript(L"tavro_media_seek(10)"));
 }
 
-TEST_F(MediaWMPlayerTest, NothingToPlayWithShowsTheFactorysBox) {
+// Without the media server and libvlc the system's media control plays the clip, in the frame.
+TEST_F(MediaWMPlayerTest, NothingElseToPlayWithLeavesTheClipToTheMediaControl) {
+  ::OleInitialize(nullptr);
   params.windowType = 3;
-  RECT rect = {0, 0, 10, 10};
-  EXPECT_EQ(NewMediaWMPlayer(&params, Host(), &rect), nullptr);
-  EXPECT_EQ(theApp.prompts, std::vector<std::wstring>{L"Failed to create Media Player Viewer"});
+  params.mediaType = 7;
+  params.filePath = Utf8(ClipPath(L"bars.mp4"));
+  RECT rect = {20, 20, 340, 260};
+  {
+    std::unique_ptr<IMediaPlayer> player(NewMediaWMPlayer(&params, Host(), &rect));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(theApp.prompts.empty());
+    auto* backend = dynamic_cast<WMObject*>(static_cast<MediaWMPlayer*>(player.get())->Backend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(::GetParent(backend->m_hWnd), player->GetHostWindow()->GetSafeHwnd());
+    ASSERT_TRUE(player->Load());
+    player->Play();
+    ASSERT_TRUE(host.WaitFor(kMediaOpened, 15000));
+    EXPECT_TRUE(player->IsPlaying());
+    // The control's picture: Wine's control draws it at the top-level window's client origin
+    // rather than inside its own window, so the host's whole client area is looked at.
+    RECT area;
+    ::GetClientRect(host.hwnd(), &area);
+    ::MapWindowPoints(host.hwnd(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    std::vector<uint32_t> shot;
+    for (int tries = 0; tries < 20 && player->IsPlaying(); ++tries) {
+      Pump(500);
+      shot = Capture(area);
+      if (BarColours(shot, w, h) >= 5) break;
+    }
+    SaveBmp(shot, w, h, RunFolder() + L"\\control-clip.bmp");
+    EXPECT_GE(BarColours(shot, w, h), 5);
+    player->Stop();
+    EXPECT_TRUE(player->IsStopped());
+  }
+  ::OleUninitialize();
 }

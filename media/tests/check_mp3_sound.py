@@ -8,7 +8,10 @@ with silence between them, so presence, pitch and level are judged, not length):
   - the MP3 of a 440 Hz tone: tone present, pitch within 3 %;
   - the same with SetVolume(50): 18 dB below (within 2), the back end's 60 dB a decade;
   - muted: no tone at all;
-  - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch.
+  - the same MP3 through the audio and video player of a hidden MP3 clip: the tone, its pitch;
+  - the colour bars' MP4 through the player of a clip in the page that has only the media control
+    (WMObject, in the clip's frame): sound; through the back end itself lower (or silent) with
+    SetVolume(50).
 
 Usage: check_mp3_sound.py WINE_RUN KV_MEDIA_MP3_PLAY_EXE CLIPS_DIR OUT_DIR
 """
@@ -76,6 +79,9 @@ def main():
         half = play(wine_run, player, tone, out, "mp3-volume-50", "--volume", "50")
         muted = play(wine_run, player, tone, out, "mp3-muted", "--mute")
         through_player = play(wine_run, player, tone, out, "mp3-player", "--player")
+        bars = os.path.join(clips, "bars.mp4")
+        control = play(wine_run, player, bars, out, "mp4-control", "--control", "--player")
+        control_half = play(wine_run, player, bars, out, "mp4-control-volume-50", "--control", "--volume", "50")
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print("FAIL: %s" % error)
         return 1
@@ -96,6 +102,12 @@ def main():
         failures.append("mp3 through the player: pitch %.1f Hz" % through_player["pitch"])
     if muted["seconds"] > 0:
         failures.append("muted: %.2f s of sound" % muted["seconds"])
+    # Wine's control: its volume is hundredths of a decibel below full (50 is -50 dB, silent
+    # here); it does not mute, and the pitch of its sink's blocks is not read by this check yet.
+    if control["seconds"] < 0.25:
+        failures.append("mp4 through the control: %.2f s of sound" % control["seconds"])
+    elif control_half["level_db"] is not None and control_half["level_db"] >= control["level_db"] - 3:
+        failures.append("mp4 through the control: SetVolume(50) did not lower the level")
     for failure in failures:
         print("FAIL: " + failure)
     return 1 if failures else 0

@@ -4,30 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 
 namespace qiro_test {
 
-namespace {
-
-std::wstring WindowsPath(const char* unixPath) {
-  std::wstring path = L"Z:" + Wide(unixPath);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
-
-bool ReadAll(const std::wstring& path, std::string* out) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return false;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
-  std::fclose(f);
-  return true;
-}
-
-}  // namespace
+using standintest::WindowsPath;
 
 std::wstring QiroProgramPath() { return WindowsPath(KV_QIRO_EXE_PATH); }
 std::wstring StandInPath() { return WindowsPath(KV_MEDIA_STANDIN_PATH); }
@@ -50,53 +30,6 @@ std::wstring ProgramFolder() {
   return text.substr(0, text.rfind(L'\\') + 1);
 }
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], bytes, nullptr,
-                        nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int units = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], units);
-  return out;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-  const DWORD begin = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      // Dialogs get their keys as in a message loop (Enter, Esc, Tab).
-      HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-      wchar_t rootClass[16] = {};
-      if (root) ::GetClassNameW(root, rootClass, 16);
-      if (root && std::wcscmp(rootClass, L"#32770") == 0 && ::IsDialogMessageW(root, &msg)) {
-        if (done()) return true;
-        continue;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-      if (done()) return true;
-    }
-    if (done()) return true;
-    const DWORD elapsed = ::GetTickCount() - begin;
-    if (elapsed >= ms) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
-  }
-}
-
-void Pump(DWORD ms) {
-  PumpUntil([] { return false; }, ms);
-}
-
 void PumpInput(DWORD ms) {
   Pump(30);
   PumpUntil([] { return HIWORD(::GetQueueStatus(QS_INPUT)) == 0; }, ms);
@@ -109,24 +42,11 @@ std::string FullPipeName(DWORD processId) {
   return name;
 }
 
-StandInFiles::StandInFiles(const std::wstring& name) {
-  folder_ = RunFolder() + L"\\" + name + L"\\";
-  ::CreateDirectoryW(folder_.c_str(), nullptr);
-  ::SetEnvironmentVariableW(L"KV_STANDIN_LOG", (folder_ + L"log.txt").c_str());
-  ::SetEnvironmentVariableW(L"KV_STANDIN_SCRIPT", (folder_ + L"script.txt").c_str());
-  ::SetEnvironmentVariableW(L"KV_STANDIN_STAMPS", L"1");
-  Clear();
-  Script("");
-}
+StandInFiles::StandInFiles(const std::wstring& name) : files_(RunFolder() + L"\\" + name + L"\\", true) {}
 
 std::vector<StandInFiles::Line> StandInFiles::Lines() const {
-  std::string text;
-  ReadAll(folder_ + L"log.txt", &text);
   std::vector<Line> lines;
-  size_t at = 0, end;
-  while ((end = text.find('\n', at)) != std::string::npos) {
-    std::string raw = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& raw : files_.LogLines()) {
     Line line;
     size_t blank = raw.find(' ');
     if (blank == std::string::npos) continue;
@@ -166,18 +86,6 @@ bool StandInFiles::WaitForCommand(const std::string& text, DWORD ms, bool pump) 
     ::Sleep(20);
   }
   return true;
-}
-
-void StandInFiles::Clear() const {
-  FILE* f = _wfopen((folder_ + L"log.txt").c_str(), L"wb");
-  if (f) std::fclose(f);
-}
-
-void StandInFiles::Script(const std::string& text) const {
-  FILE* f = _wfopen((folder_ + L"script.txt").c_str(), L"wb");
-  if (!f) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
 }
 
 int FindCommand(const std::vector<std::string>& commands, const std::string& prefix, int from) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "tests/support/media/StandInFiles.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,12 +21,10 @@ std::wstring RunFolder();
 // The folder of the running test program, with its trailing backslash.
 std::wstring ProgramFolder();
 
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& text);
-
-// Pumps this thread's messages until done() holds or ms pass; answers done().
-bool PumpUntil(const std::function<bool()>& done, DWORD ms);
-void Pump(DWORD ms);
+using standintest::Pump;
+using standintest::PumpUntil;
+using standintest::Utf8;
+using standintest::Wide;
 // Pumps until the input sent to this thread (SendInput) has been handled, at most ms.
 void PumpInput(DWORD ms = 3000);
 
@@ -47,12 +47,12 @@ public:
   int Launches() const;
   std::vector<std::string> CommandLines() const;
   bool WaitForCommand(const std::string& text, DWORD ms, bool pump = true) const;
-  void Clear() const;
-  void Script(const std::string& text) const;
-  const std::wstring& Folder() const { return folder_; }
+  void Clear() const { files_.ClearLog(); }
+  void Script(const std::string& text) const { files_.Script(text); }
+  const std::wstring& Folder() const { return files_.Folder(); }
 
 private:
-  std::wstring folder_;
+  standintest::StandInFiles files_;
 };
 
 // The index of the first command at or after from that begins with prefix; -1 when none.

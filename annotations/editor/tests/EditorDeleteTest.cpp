@@ -17,9 +17,9 @@
 namespace {
 
 #ifdef KAVIRO_KVTOOL
-const char* const kvtool = KAVIRO_KVTOOL;
+const char* const deleteKvtool = KAVIRO_KVTOOL;
 #else
-const char* const kvtool = "";
+const char* const deleteKvtool = "";
 #endif
 
 // The numbers of the objects the saved file still holds ("12 0 R" -> 12); a reference to a
@@ -213,7 +213,7 @@ TEST(EditorFlatten, NamesAndMatrices) {
 // A page whose resources are inherited, with annotations that have no appearance yet:
 // flattened and then without its annotations it draws as it did with them.
 TEST(EditorFlatten, AFlattenedPageDrawsLikeThePageWithItsAnnotations) {
-  if (!kvtool[0] || !haveTool("mutool") || !haveTool("qpdf"))
+  if (!deleteKvtool[0] || !haveTool("mutool") || !haveTool("qpdf"))
     GTEST_SKIP() << "kvtool, mutool or qpdf is missing";
   TestTempDir dir;
   AnnotDocSpec spec;
@@ -266,7 +266,8 @@ TEST(EditorFlatten, AFlattenedPageDrawsLikeThePageWithItsAnnotations) {
               0)
         << report;
   std::string out;
-  runCommandStatus(std::string(kvtool) + " compare " + shellQuote(before) + " " + shellQuote(after), &out);
+  runCommandStatus(std::string(deleteKvtool) + " compare " + shellQuote(before) + " " + shellQuote(after),
+                   &out);
   double share = -1;
   ASSERT_EQ(sscanf(out.c_str(), "share %lf", &share), 1) << out;
   EXPECT_LE(share, 0.02) << out;
