@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
+#include "bench/BenchEditSession.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/content/settings/EngineSettings.h"
@@ -90,42 +91,10 @@ std::string bookPdf(int pages, int perPage) {
   return f.finishClassic("/Root 1 0 R");
 }
 
-struct Opened {
-  PdfDocument* doc;
-  XTavroIncrementalWriter* writer;
-  XPDUpdater* updater;
-  OsLock lock;
-};
-
-bool openForEdit(const std::string& path, Opened* o) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  fseek(f, 0, SEEK_END);
-  long length = ftell(f);
-  fclose(f);
-  o->doc = new PdfDocument(new ByteString(path.c_str()), nullptr);
-  o->writer = new XTavroIncrementalWriter((int)length);
-  if (o->writer->open(o->doc) != 0) return false;
-  o->doc->getXRef()->writer = o->writer;
-  ByteString prefix("/tmp/kv-bench-annot-edit");
-  o->updater = new XPDUpdater(&prefix);
-  o->updater->attachWriter(o->writer, 0);
-  o->doc->setLock(&o->lock);
-  return true;
-}
-
-void closeEdit(Opened* o) {
-  o->updater->detach();
-  delete o->updater;
-  o->doc->setLock(nullptr);
-  o->doc->getXRef()->writer = nullptr;
-  delete o->writer;  // it closes the document
-}
-
 // Every annotation recoloured and moved, then the incremental save; the number edited.
 int editOurs(const std::string& path, const std::string& saved) {
-  Opened o;
-  if (!openForEdit(path, &o)) return 0;
+  BenchEditSession o;
+  if (!openBenchEdit(path, "/tmp/kv-bench-annot-edit", &o)) return 0;
   CPDFAnnotEditor editor;
   editor.Bind(o.doc, o.updater);
   int edited = 0;
@@ -141,20 +110,20 @@ int editOurs(const std::string& path, const std::string& saved) {
   }
   editor.Unbind();
   int ok = o.updater->saveUpdateInfo(saved.c_str(), 0);
-  closeEdit(&o);
+  closeBenchEdit(&o);
   return ok == 1 ? edited : 0;
 }
 
 double countAll(const std::string& path, int* count) {
-  Opened o;
-  if (!openForEdit(path, &o)) return -1;
+  BenchEditSession o;
+  if (!openBenchEdit(path, "/tmp/kv-bench-annot-edit", &o)) return -1;
   CPDFAnnotEditor editor;
   editor.Bind(o.doc, o.updater);
   double t0 = now();
   *count = editor.CountAllAnnots();
   double t = now() - t0;
   editor.Unbind();
-  closeEdit(&o);
+  closeBenchEdit(&o);
   return t;
 }
 

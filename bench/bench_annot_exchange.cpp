@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
+#include "bench/BenchEditSession.h"
 #include "bench/BenchSupport.h"
 #include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/content/settings/EngineSettings.h"
@@ -76,42 +77,10 @@ std::string squaresPdf(int count) {
   return f.finishClassic("/Root 1 0 R");
 }
 
-struct Opened {
-  PdfDocument* doc = nullptr;
-  XTavroIncrementalWriter* writer = nullptr;
-  XPDUpdater* updater = nullptr;
-  OsLock lock;
-};
-
-bool openForEdit(const std::string& path, Opened* o) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  fseek(f, 0, SEEK_END);
-  long length = ftell(f);
-  fclose(f);
-  o->doc = new PdfDocument(new ByteString(path.c_str()), nullptr);
-  o->writer = new XTavroIncrementalWriter((int)length);
-  if (o->writer->open(o->doc) != 0) return false;
-  o->doc->getXRef()->writer = o->writer;
-  ByteString prefix("/tmp/kv-bench-annot-exchange");
-  o->updater = new XPDUpdater(&prefix);
-  o->updater->attachWriter(o->writer, 0);
-  o->doc->setLock(&o->lock);
-  return true;
-}
-
-void closeEdit(Opened* o) {
-  o->updater->detach();
-  delete o->updater;
-  o->doc->setLock(nullptr);
-  o->doc->getXRef()->writer = nullptr;
-  delete o->writer;  // it closes the document
-}
-
 // Export, read back, import: the records imported (every one an update).
 int exchange(const std::string& path, const std::string& fdfPath, double* exportSeconds) {
-  Opened o;
-  if (!openForEdit(path, &o)) return 0;
+  BenchEditSession o;
+  if (!openBenchEdit(path, "/tmp/kv-bench-annot-exchange", &o)) return 0;
   CPDFAnnotEditor editor;
   editor.Bind(o.doc, o.updater);
   double t0 = now();
@@ -128,14 +97,14 @@ int exchange(const std::string& path, const std::string& fdfPath, double* export
     if (fdf.isOk() && fdf.annots) imported = editor.ImportFdfNotes(fdf.annots);
   }
   editor.Unbind();
-  closeEdit(&o);
+  closeBenchEdit(&o);
   return exported == imported ? imported : 0;
 }
 
 // Every annotation flattened, then deleted, then the incremental save; the number flattened.
 int flattenOurs(const std::string& path, const std::string& saved) {
-  Opened o;
-  if (!openForEdit(path, &o)) return 0;
+  BenchEditSession o;
+  if (!openBenchEdit(path, "/tmp/kv-bench-annot-exchange", &o)) return 0;
   CPDFAnnotEditor editor;
   editor.Bind(o.doc, o.updater);
   int count = editor.LockPage(1);
@@ -148,7 +117,7 @@ int flattenOurs(const std::string& path, const std::string& saved) {
   editor.UnlockPage();
   editor.Unbind();
   if (o.updater->saveUpdateInfo(saved.c_str(), 0) != 1) flattened = 0;
-  closeEdit(&o);
+  closeBenchEdit(&o);
   return flattened;
 }
 
