@@ -40,12 +40,6 @@ void common(AnnotationCore& a, int type, double x0, double y0, double x1, double
   a.modificationTime = modified;
 }
 
-std::string textOf(const JsonValue* v) {
-  if (!v) return "(absent)";
-  if (v->kind != JsonValue::String) return jsonText(*v);
-  return v->text.rfind("u:", 0) == 0 ? v->text.substr(2) : v->text;
-}
-
 // The last annotation of page 1 in the saved file.
 const JsonValue* lastAnnot(const QpdfObjects& q) {
   const JsonValue* annots = q.get("3 0 R") ? q.get("3 0 R")->find("/Annots") : nullptr;

@@ -51,6 +51,22 @@ const JsonValue* QpdfObjects::get(const std::string& key) const {
   return it == objects.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> QpdfObjects::annotKeys(const std::string& page) const {
+  std::vector<std::string> keys;
+  const JsonValue* p = get(page);
+  const JsonValue* annots = p ? p->find("/Annots") : nullptr;
+  if (annots && annots->kind == JsonValue::String) annots = get(annots->text);
+  if (annots)
+    for (const JsonValue& item : annots->items) keys.push_back(item.text);
+  return keys;
+}
+
+std::string textOf(const JsonValue* v) {
+  if (!v) return "(absent)";
+  if (v->kind != JsonValue::String) return jsonText(*v);
+  return v->text.rfind("u:", 0) == 0 ? v->text.substr(2) : v->text;
+}
+
 bool loadQpdfObjects(const std::string& path, QpdfObjects* out) {
   if (!haveTool("qpdf")) return false;
   std::string text;

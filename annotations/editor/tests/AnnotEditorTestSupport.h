@@ -43,10 +43,15 @@ struct QpdfObjects {
   std::map<std::string, JsonValue> objects;
   std::set<std::string> streams;
   const JsonValue* get(const std::string& key) const;
+  // The page's /Annots items as object keys ("12 0 R"), the array followed where it is a reference.
+  std::vector<std::string> annotKeys(const std::string& page = "3 0 R") const;
 };
 bool loadQpdfObjects(const std::string& path, QpdfObjects* out);
 // The value written back as compact JSON (keys in document order).
 std::string jsonText(const JsonValue& v);
+// A string value as its text (qpdf's "u:" of Unicode strings dropped), any other value as JSON,
+// a missing one as "(absent)".
+std::string textOf(const JsonValue* v);
 // The keys of two dictionaries whose values differ (added and removed keys included).
 std::set<std::string> changedKeys(const JsonValue& before, const JsonValue& after);
 

@@ -32,23 +32,6 @@ std::vector<double> numbersOf(const JsonValue* v) {
 }
 
 // A string or name as the peer writes it, without its "u:" mark.
-std::string textOf(const JsonValue* v) {
-  if (!v) return "(absent)";
-  if (v->kind != JsonValue::String) return jsonText(*v);
-  return v->text.rfind("u:", 0) == 0 ? v->text.substr(2) : v->text;
-}
-
-// The saved page's /Annots items as object keys ("12 0 R").
-std::vector<std::string> pageAnnots(const QpdfObjects& q, const std::string& page = "3 0 R") {
-  std::vector<std::string> keys;
-  const JsonValue* p = q.get(page);
-  const JsonValue* annots = p ? p->find("/Annots") : nullptr;
-  if (annots && annots->kind == JsonValue::String) annots = q.get(annots->text);
-  if (annots)
-    for (const JsonValue& item : annots->items) keys.push_back(item.text);
-  return keys;
-}
-
 void iconBox(const char* name, double* w, double* h) {
   const AnnotIcon* icon = findAnnotIcon(name);
   *w = icon->bboxX1 - icon->bboxX0;
@@ -230,14 +213,14 @@ TEST(EditorCreate, CreatorsWriteTheProgramsEntries) {
     s.editor.UnlockPage();
     ASSERT_TRUE(s.save(saved));
   }
-  // New objects besides streams: the annotations, the /Annots array, the file specification
+  // New objects besides streams: the annotations, the /Annots array, the attached file's /Filespec
   // and the form dictionary holding the free text's font.
   expectIncrementalEdit(source, saved,
                         {{"3 0 R", {"/Annots"}}, {"10 0 R", {"/Popup", "/M"}}, {"1 0 R", {"/AcroForm"}}},
                         (int)cases.size() + 2);
   QpdfObjects q;
   if (!loadQpdfObjects(saved, &q)) GTEST_SKIP() << "qpdf is missing";
-  const std::vector<std::string> keys = pageAnnots(q);
+  const std::vector<std::string> keys = q.annotKeys();
   ASSERT_EQ(keys.size(), 1 + cases.size());
   EXPECT_EQ(keys[0], "10 0 R");
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -294,7 +277,7 @@ TEST(EditorCreate, RotationAndPlacing) {
   }
   QpdfObjects q;
   if (!loadQpdfObjects(saved, &q)) GTEST_SKIP() << "qpdf is missing";
-  const std::vector<std::string> keys = pageAnnots(q);
+  const std::vector<std::string> keys = q.annotKeys();
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_EQ(keys[1], "10 0 R");
   EXPECT_EQ(keys[3], "11 0 R");

@@ -31,16 +31,6 @@ std::set<int> objectNumbers(const QpdfObjects& q) {
   return nums;
 }
 
-std::vector<std::string> annotsOf(const QpdfObjects& q, const std::string& page) {
-  std::vector<std::string> keys;
-  const JsonValue* p = q.get(page);
-  const JsonValue* annots = p ? p->find("/Annots") : nullptr;
-  if (annots && annots->kind == JsonValue::String) annots = q.get(annots->text);
-  if (annots)
-    for (const JsonValue& item : annots->items) keys.push_back(item.text);
-  return keys;
-}
-
 // A stream's decoded bytes as the peer gives them.
 std::string streamData(const std::string& pdf, const std::string& key) {
   std::string out;
@@ -106,7 +96,7 @@ TEST(EditorDelete, AnAnnotationGoesWithItsDependantsButNotWhatOthersShow) {
   const std::set<int> nums = objectNumbers(q);
   for (int gone : {10, 11, 12, 13, 14, 17, 18, 31, 32}) EXPECT_FALSE(nums.count(gone)) << gone;
   for (int kept : {15, 16, 30}) EXPECT_TRUE(nums.count(kept)) << kept;
-  EXPECT_EQ(annotsOf(q, "3 0 R"), (std::vector<std::string>{"15 0 R", "16 0 R"}));
+  EXPECT_EQ(q.annotKeys("3 0 R"), (std::vector<std::string>{"15 0 R", "16 0 R"}));
 }
 
 // Chains that lead back end; the last annotation of a page takes /Annots with it; the batch

@@ -77,12 +77,6 @@ const JsonValue* annotByName(const QpdfObjects& q, const std::string& nm) {
   return nullptr;
 }
 
-std::string fdfTextOf(const JsonValue* v) {
-  if (!v) return "(absent)";
-  if (v->kind != JsonValue::String) return jsonText(*v);
-  return v->text.rfind("u:", 0) == 0 ? v->text.substr(2) : v->text;
-}
-
 }  // namespace
 
 // A note with popup and replies (one answered in turn), a note whose /NM is no string, and a
@@ -142,13 +136,13 @@ TEST(EditorFdf, ExportTiesPopupsAndRepliesAndAFreshCopyTakesThemIn) {
   const JsonValue* r1 = annotByName(q, "r1");
   const JsonValue* r2 = annotByName(q, "r2");
   ASSERT_TRUE(note && r1 && r2);
-  EXPECT_EQ(fdfTextOf(note->find("/Contents")), "hi");
+  EXPECT_EQ(textOf(note->find("/Contents")), "hi");
   const JsonValue* popup = q.get(note->find("/Popup")->text);
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(q.get(popup->find("/Parent")->text), note);
   EXPECT_EQ(q.get(r1->find("/IRT")->text), note);
   EXPECT_EQ(q.get(r2->find("/IRT")->text), r1);
-  EXPECT_EQ(fdfTextOf(note->find("/P")), "3 0 R");
+  EXPECT_EQ(textOf(note->find("/P")), "3 0 R");
 }
 
 // Hand-written FDF: a note with popup and reply, a popup for a parent that has one, a reply
@@ -221,7 +215,7 @@ TEST(EditorFdf, ImportCreatesOnceThenUpdatesByName) {
   EXPECT_EQ(q.get(q.get(a->find("/Popup")->text)->find("/Parent")->text), a);
   // The square keeps what the FDF lacks and takes its colour; its popup is the one it had,
   // moved to the FDF's rectangle.
-  EXPECT_EQ(fdfTextOf(sq->find("/Contents")), "kept");
+  EXPECT_EQ(textOf(sq->find("/Contents")), "kept");
   EXPECT_EQ(jsonText(*sq->find("/C")), "[1,0,0]");
   EXPECT_EQ(sq->find("/Popup")->text, "11 0 R");
   EXPECT_EQ(jsonText(*q.get("11 0 R")->find("/Rect")), "[0,200,100,260]");
