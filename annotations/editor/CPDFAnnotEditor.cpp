@@ -2,6 +2,8 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "annotations/editor/EditorObjects.h"
 #include "annotations/editor/XfdfEditorAdapter.h"
@@ -17,6 +19,7 @@
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/annots/PdfAnnotList.h"
 #include "engine/document/appearance/AppearanceOps.h"
+#include "platform/os/AnsiText.h"
 #include "writer/fullsave/XTavroWriter.h"
 #include "writer/objects/XPDObj.h"
 #include "writer/update/XPDUpdater.h"
@@ -143,12 +146,21 @@ int CPDFAnnotEditor::FindAnnotByRef(int objNum) {
 
 int CPDFAnnotEditor::FindAnnotByName(const char* name, bool lockDocument) {
   if (!name || !*name || !currentList || currentPage <= 0) return -1;
+  // The name comes in the code page; a /NM may be any PDF text string (written as UTF-16 when
+  // it is not plain ASCII), so names that are the same text match. Names the earlier program
+  // wrote in the code page still match by their bytes; a name the code page cannot read matches
+  // by its bytes alone.
+  const size_t length = strlen(name);
+  const std::wstring text = osAnsiToWide(std::string_view(name, length));
+  const bool asText = text.find(L'\xFFFD') == std::wstring::npos;
   if (lockDocument && document) document->lock();
   int found = -1;
-  int length = (int)strlen(name);
   for (int i = 0; i < currentList->getCount() && found < 0; ++i) {
     const ByteString* nm = currentList->getAnnot(i)->uniqueName;
-    if (nm && nm->length == length && memcmp(nm->data, name, (size_t)length) == 0) found = i;
+    if (!nm) continue;
+    if (((size_t)nm->length == length && memcmp(nm->data, name, length) == 0) ||
+        (asText && annotNameText(nm) == text))
+      found = i;
   }
   if (lockDocument && document) document->unlock();
   return found;

@@ -32,17 +32,6 @@ const char* const defaultSubtypes[] = {"Highlight", "Underline", "Squiggly", "St
                                        "Circle",    "Square",    "Polygon",  "PolyLine",  "Line",
                                        "Text",      "Caret",     "FreeText", "Redact"};
 
-// A /NM as decoded text: names compare by their characters, whatever encoding wrote them.
-std::wstring nameKey(const ByteString* name) {
-  if (!name) return std::wstring();
-  int count = pdfTextToWide(name, nullptr, 0);
-  if (count <= 0) return std::wstring();
-  std::wstring text((size_t)count + 1, L'\0');
-  pdfTextToWide(name, &text[0], count + 1);
-  text.resize((size_t)count);
-  return text;
-}
-
 bool exportedSubtype(PdfAnnot* a, StringHashMap* filter) {
   if (!a->subtype) return false;
   if (filter) return filter->lookup(a->subtype->data) != nullptr;
@@ -130,12 +119,12 @@ bool CPDFAnnotEditor::makePageCurrent(int page) {
 void CPDFAnnotEditor::indexName(int index) {
   PdfAnnot* a = annotAt(index);
   if (!nameIndex || !a || !a->uniqueName) return;
-  nameIndex->first.emplace(nameKey(a->uniqueName), index);
+  nameIndex->first.emplace(annotNameText(a->uniqueName), index);
 }
 
 int CPDFAnnotEditor::findByName(const ByteString* name) {
   if (!name || name->length == 0 || !currentList) return -1;
-  const std::wstring key = nameKey(name);
+  const std::wstring key = annotNameText(name);
   if (nameIndex) {
     if (nameIndex->page != currentPage || nameIndex->list != currentList) {
       nameIndex->page = currentPage;
@@ -143,7 +132,7 @@ int CPDFAnnotEditor::findByName(const ByteString* name) {
       nameIndex->first.clear();
       for (int i = currentList->getCount(); i-- > 0;) {
         PdfAnnot* a = currentList->getAnnot(i);
-        if (a->uniqueName) nameIndex->first[nameKey(a->uniqueName)] = i;
+        if (a->uniqueName) nameIndex->first[annotNameText(a->uniqueName)] = i;
       }
     }
     auto it = nameIndex->first.find(key);
@@ -151,7 +140,7 @@ int CPDFAnnotEditor::findByName(const ByteString* name) {
   }
   for (int i = 0; i < currentList->getCount(); ++i) {
     PdfAnnot* a = currentList->getAnnot(i);
-    if (a->uniqueName && nameKey(a->uniqueName) == key) return i;
+    if (a->uniqueName && annotNameText(a->uniqueName) == key) return i;
   }
   return -1;
 }
@@ -299,11 +288,11 @@ int CPDFAnnotEditor::ImportFdfNotes(FdfAnnotList* records) {
   // A reply's target: the first record of its name, in FDF order.
   std::unordered_map<std::wstring, FdfAnnot*> firstByName;
   for (FdfAnnot* r : records->annots)
-    if (r && r->name && r->name->length > 0) firstByName.emplace(nameKey(r->name), r);
+    if (r && r->name && r->name->length > 0) firstByName.emplace(annotNameText(r->name), r);
   std::unordered_map<FdfAnnot*, std::vector<FdfAnnot*>> repliesOf;
   for (FdfAnnot* r : records->annots) {
     if (!r || !isReply(r)) continue;
-    auto target = firstByName.find(nameKey(r->inReplyTo));
+    auto target = firstByName.find(annotNameText(r->inReplyTo));
     if (target != firstByName.end()) repliesOf[target->second].push_back(r);
   }
   for (size_t at = 0; at < order.size(); ++at) {

@@ -1,8 +1,12 @@
 // Small object helpers the editor's files share.
 #pragma once
 
+#include <string>
+
+#include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfObject.h"
+#include "engine/core/objects/PdfTextString.h"
 
 class CrossRefTable;
 
@@ -14,6 +18,17 @@ inline bool isObjectLink(const PdfObject& o) { return o.isRef() || o.isXPDObj();
 inline int linkedObjNum(const PdfObject& o) {
   PdfRef ref;
   return isObjectLink(o) && o.getSourceRef(&ref) ? ref.num : 0;
+}
+
+// A /NM as decoded text: names compare by their characters, whatever encoding wrote them.
+inline std::wstring annotNameText(const ByteString* name) {
+  if (!name) return std::wstring();
+  const int count = pdfTextToWide(name, nullptr, 0);
+  if (count <= 0) return std::wstring();
+  std::wstring text((size_t)count + 1, L'\0');
+  pdfTextToWide(name, &text[0], count + 1);
+  text.resize((size_t)count);
+  return text;
 }
 
 // Whether two entries stand for the same indirect object.

@@ -58,6 +58,10 @@ public:
   BOOL OnRButtonDown(UINT flags, POINT point) override;
   int OnToolHitTest(POINT point, tagTOOLINFOW* info) override;
   BOOL OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // Code 11 (an annotation changed): applies the editor's changes, marks the document modified
+  // while the manager is, and saves automatically (CLayerAnnotationNotify.cpp). Answers 1 for a
+  // page value.
+  LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
 
   // Clears the selection and what the layer knows of the open document.
   virtual void Reset();
@@ -118,6 +122,9 @@ protected:
   void EditLineEnd(CTavroAnnotation* annot, int id, int hit, POINT press);
   void DrawSelectionNow();
   void Notify(WPARAM code, LPARAM value, bool post);
+  // With the "AutoSaveAnnotation" setting and unsaved annotation changes: a local document whose
+  // file is writable, outside protected mode, is saved in place; otherwise it stays modified.
+  void AutoSave();
   void SetCursorId(int id);
 
   // The commands: tools, properties, delete all and the display filters.

@@ -75,7 +75,8 @@ std::wstring SideFileName(const std::wstring& documentPath);
 // document key + ".bmk".
 std::wstring UrlBookmarkPath(const std::wstring& annotationFolder, const std::wstring& documentKey);
 
-// What the automatic save does after a tag change.
+// What the automatic save does after a tag change (and the annotation layer's after an
+// annotation change).
 enum class TagAutoSave { None, SaveDocument, SaveUrlFile };
 // A local document (no source address) outside protected mode is saved in place unless its file
 // is read-only; a document from an address writes its file in the annotation folder.

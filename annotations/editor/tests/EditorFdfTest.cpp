@@ -3,6 +3,10 @@
 // updates or leaves out; the imported copy checked on its saved file.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,4 +254,28 @@ TEST(EditorFdf, DeepNestingCopiesBounded) {
   }
   EXPECT_LE(depth, maxCopyDepth);
   EXPECT_GT(depth, 10);
+}
+
+// Names compare as text: a /NM written as a UTF-16 text string is found by the same characters
+// given as plain bytes, and one written in bytes by its bytes; the code page's bytes of a name
+// outside ASCII find its UTF-16 form where the code page reads them (the POSIX build has none).
+TEST(EditorFdf, FindAnnotByNameComparesNamesAsText) {
+  TestTempDir dir;
+  AnnotDocSpec spec;
+  spec.annots = {"/Subtype /Square /Rect [0 0 10 10] /NM <FEFF00610062>",
+                 "/Subtype /Square /Rect [0 0 10 10] /NM (cd)",
+                 "/Subtype /Square /Rect [0 0 10 10] /NM <FEFF00630061006600E9>"};
+  EditorSession s(dir.write("names.pdf", annotDocument(spec)));
+  ASSERT_NE(s.editor.LockPage(1), -1);
+  EXPECT_EQ(s.editor.FindAnnotByName("ab", false), 0);
+  EXPECT_EQ(s.editor.FindAnnotByName("ab", true), 0);
+  EXPECT_EQ(s.editor.FindAnnotByName("cd", false), 1);
+  EXPECT_EQ(s.editor.FindAnnotByName("a", false), -1);
+  EXPECT_EQ(s.editor.FindAnnotByName("\xFE\xFF", false), -1);
+#ifdef _WIN32
+  if (::GetACP() == 1252) EXPECT_EQ(s.editor.FindAnnotByName("caf\xE9", false), 2);
+#else
+  EXPECT_EQ(s.editor.FindAnnotByName("caf\xE9", false), -1);
+#endif
+  s.editor.UnlockPage();
 }

@@ -32,6 +32,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "platform/mfc/window/CWnd.h"
 #include "services/settings/ViewerPreferences.h"
+#include "shell/AppGlobals.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -644,6 +645,53 @@ TEST_F(AnnotLayerTest, AnAnnotationDeletedElsewhereLeavesTheSelection) {
   std::vector<LPARAM> sent;
   for (const Notice& n : Codes(kBookAnnotsChanged)) sent.push_back(n.value);
   EXPECT_EQ(sent, (std::vector<LPARAM>{0x2000000B, 0x20FFFFFF}));
+}
+
+// With "AutoSaveAnnotation" on, the notice of a move saves the local document in place; a
+// read-only file is not written and the book stays modified. A page value is the layer's.
+TEST_F(AnnotLayerTest, TheAutomaticSaveWritesAMoveInPlaceUnlessTheFileIsReadOnly) {
+  struct Setting {
+    int kept = gAutoSaveAnnotation;
+    ~Setting() { gAutoSaveAnnotation = kept; }
+  } setting;
+  const std::wstring file(path.begin(), path.end());
+  auto size = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1L;
+  };
+  const long original = size();
+  gAutoSaveAnnotation = 0;
+  const POINT from = Body(10);
+  ASSERT_TRUE(Press(from, {{from.x + 50, from.y}, {from.x + 100, from.y}}));
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF), 0);
+  EXPECT_TRUE(book->IsModified()) << "the manager's change marks the document";
+  EXPECT_EQ(size(), original) << "nothing saved with the setting off";
+
+  gAutoSaveAnnotation = 1;
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF), 0);
+  EXPECT_FALSE(book->IsModified());
+  EXPECT_FALSE(manager->GetModified());
+  const long saved = size();
+  EXPECT_GT(saved, original) << "an incremental update appended";
+  {
+    EditorSession reread(path);
+    ASSERT_GE(reread.editor.LockPage(1), 0);
+    double r[4];
+    ASSERT_TRUE(
+        reread.editor.GetAnnotRect(reread.editor.FindAnnotByRef(10), &r[0], &r[1], &r[2], &r[3], false));
+    EXPECT_NEAR(r[0], 20 + 75, 1);
+    reread.editor.UnlockPage();
+  }
+
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  const POINT again = Body(10);
+  ASSERT_TRUE(Press(again, {{again.x + 20, again.y}, {again.x + 40, again.y}}));
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF), 0);
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_TRUE(manager->GetModified());
+  EXPECT_EQ(size(), saved);
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 5), 1) << "a page value";
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // What the edits leave in a saved copy, checked again by qpdf after the program (ctest).

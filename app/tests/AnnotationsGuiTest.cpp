@@ -1,0 +1,484 @@
+// Kaviro.exe with the viewer's annotations, driven from outside as a person would, on a page that
+// mutool made (check-annotations-with-peers.py --make): two lines of text above, and a square, an
+// ellipse, a redaction, a text box, a sticky note, a file attachment and a stamp below.
+//
+// The box annotations are clicked one by one (each shows its selection frame and handles around
+// itself), the middles of the unfilled square and of the redaction select nothing, the cursors over
+// a handle, a body and the bare page are read with GetCursorInfo, and the square is pulled by its
+// corner and dragged. With "AutoSaveAnnotation" on, a rectangle, an ellipse, a line, a pen stroke,
+// a highlight over both text lines and a sticky note are made with the Tools menu's tools, then the
+// new rectangle is moved and resized and the line's end pulled: every change is saved in place by
+// the annotation layer at once. The file is opened again and shows the same.
+//
+// What the program showed (the view's client area) and what it wrote are kept in the session
+// folder with expected.txt; check-annotations-with-peers.py then reads the files with qpdf and
+// compares mutool's drawing of them with the pictures. Screenshots go to the screenshot folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GuiHarness.h"
+#include "tests/support/AppTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+const int kViewPane = 0xE900;
+const UINT kFitPage = 32779;
+const UINT kSinglePage = 32803;
+const UINT kHandTool = 32842;
+const UINT kHighlightTool = 32936;
+const UINT kStickyNoteTool = 32942;
+const UINT kLineTool = 32943;
+const UINT kPenTool = 32944;
+const UINT kRectangleTool = 33188;
+const UINT kEllipseTool = 33189;
+const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+const double kPageWidth = 612, kPageHeight = 792;
+
+// The fixture's annotations, in mutool's page space (y down from the page's top), as its script
+// places them.
+struct Box {
+  const char* name;
+  double x1, y1, x2, y2;
+};
+const Box kSquare = {"square", 60, 540, 200, 650};
+const Box kCircle = {"ellipse", 240, 540, 380, 650};
+const Box kRedact = {"redaction", 420, 540, 560, 650};
+const Box kFreeText = {"free-text", 60, 430, 260, 490};
+const Box kNote = {"sticky-note", 300, 470, 320, 490};
+const Box kAttachment = {"attachment", 380, 470, 400, 490};
+const Box kStamp = {"stamp", 440, 420, 580, 490};
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::string SessionFolder() {
+#ifdef KAVIRO_ANNOTATION_SESSION
+  return KAVIRO_ANNOTATION_SESSION;
+#else
+  return ".";
+#endif
+}
+
+bool CopyTo(const std::wstring& from, const std::wstring& to) {
+  ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+std::string Bytes(const std::wstring& path) {
+  std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+long FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1L;
+}
+
+// The size once it has stayed the same for half a second (an automatic save has ended).
+long SettledSize(const std::wstring& path) {
+  long size = FileSize(path);
+  for (int i = 0; i < 40; ++i) {
+    ::Sleep(250);
+    const long now = FileSize(path);
+    if (now == size && i >= 1) break;
+    size = now;
+  }
+  return size;
+}
+
+// Where the page is in the view's client area and how large a point is there.
+struct PagePlace {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  double scale = 0;  // pixels per point
+  POINT At(double x, double y) const {
+    return POINT{left + int(x * scale + 0.5), top + int(y * scale + 0.5)};
+  }
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// The page is what is not the view's background (the colour at the left edge's middle).
+PagePlace FindPage(const kvgui::Image& image) {
+  PagePlace place;
+  const uint32_t background = image.At(1, image.height / 2);
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (!Near(image.At(x, y), background, 3)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < left) return place;
+  place.left = left;
+  place.top = top;
+  place.right = right + 1;
+  place.bottom = bottom + 1;
+  place.scale = (place.right - place.left) / kPageWidth;
+  return place;
+}
+
+// The pixels that differ between two pictures of the same size, and their bounding box.
+struct Change {
+  int count = 0;
+  RECT bounds = {0, 0, 0, 0};
+};
+Change Compare(const kvgui::Image& a, const kvgui::Image& b) {
+  Change change;
+  if (a.width != b.width || a.height != b.height) {
+    change.count = -1;
+    return change;
+  }
+  RECT r = {a.width, a.height, -1, -1};
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (!Near(a.At(x, y), b.At(x, y), 24)) {
+        ++change.count;
+        r.left = std::min<LONG>(r.left, x);
+        r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1);
+        r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+  if (change.count) change.bounds = r;
+  return change;
+}
+
+// The cursor shown now, as its picture (mask and colour bits): handles of another process's cursor
+// cannot be compared with the test's own, their pictures can.
+std::vector<uint8_t> CursorPicture(HCURSOR cursor) {
+  std::vector<uint8_t> bits;
+  ICONINFO info{};
+  if (!cursor || !::GetIconInfo(cursor, &info)) return bits;
+  for (HBITMAP bitmap : {info.hbmMask, info.hbmColor}) {
+    if (!bitmap) continue;
+    BITMAP b{};
+    ::GetObjectW(bitmap, sizeof(b), &b);
+    std::vector<uint8_t> part(size_t(b.bmWidthBytes) * size_t(b.bmHeight));
+    if (!part.empty()) ::GetBitmapBits(bitmap, LONG(part.size()), part.data());
+    bits.insert(bits.end(), part.begin(), part.end());
+    ::DeleteObject(bitmap);
+  }
+  return bits;
+}
+
+HCURSOR ShownCursor() {
+  CURSORINFO info = {sizeof(info)};
+  return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+struct Viewer {
+  kvgui::Program program;
+  HWND frame = nullptr;
+  HWND view = nullptr;
+  PagePlace page;
+
+  explicit Viewer(const std::wstring& file) {
+    program.Start(apptest::kaviroPath(), L"\"" + file + L"\"");
+    frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
+    if (!frame) return;
+    kvgui::WaitFor([&] { return (view = ::GetDlgItem(frame, kViewPane)) != nullptr; }, 30000);
+    ::Sleep(1500);  // the first page and the book's notifications
+    kvgui::PostCommand(frame, kSinglePage);
+    kvgui::PostCommand(frame, kFitPage);
+    ::Sleep(1500);
+    kvgui::WaitUntilSettled(program, frame);
+    page = FindPage(Shot(nullptr));
+  }
+  ~Viewer() { Close(); }
+  void Close() {
+    if (!frame) return;
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    // A question about unsaved changes is answered No.
+    for (int i = 0; i < 100 && !program.WaitForExit(100); ++i)
+      if (HWND question = apptest::findDialog(program.Id())) ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+    frame = nullptr;
+  }
+  void Settle() {
+    kvgui::WaitUntilSettled(program, frame, 5000);
+    ::Sleep(400);
+  }
+  // The view's client area once it has painted; saved as annotations-NAME.png when named.
+  kvgui::Image Shot(const wchar_t* name) {
+    Settle();
+    ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::Sleep(600);
+    kvgui::Image image;
+    kvgui::Capture(view, true, image);
+    if (name) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-" + name + L".png");
+    return image;
+  }
+  void Tool(UINT id) {
+    kvgui::PostCommand(frame, id);
+    Settle();
+  }
+  void Click(POINT at) {
+    ::SetForegroundWindow(frame);
+    kvgui::Click(view, at);
+    Settle();
+  }
+  // A press, moves in steps with a pause each (the trackers read every one), and a release;
+  // with Shift held throughout when asked.
+  // A press, moves in steps with a pause each (the trackers read every one), and a release.
+  // (No modifier is held: under Wine a key given by SendInput is taken back at the next pointer
+  // event, whose X state has no such key, so Shift and Ctrl during a drag cannot be shown from
+  // outside; the layer's own tests hold them through the keyboard state.)
+  void Drag(const std::vector<POINT>& path) {
+    ::SetForegroundWindow(frame);
+    ::Sleep(200);
+    std::vector<POINT> screen = path;
+    for (POINT& p : screen) ::ClientToScreen(view, &p);
+    kvgui::PointerAt(screen[0]);
+    ::Sleep(50);
+    kvgui::PointerAt(screen[0], MOUSEEVENTF_LEFTDOWN);
+    ::Sleep(80);
+    for (size_t i = 1; i < screen.size(); ++i) {
+      const POINT a = screen[i - 1], b = screen[i];
+      for (int step = 1; step <= 6; ++step) {
+        kvgui::PointerAt(POINT{a.x + (b.x - a.x) * step / 6, a.y + (b.y - a.y) * step / 6});
+        ::Sleep(30);
+      }
+    }
+    kvgui::PointerAt(screen.back(), MOUSEEVENTF_LEFTUP);
+    ::Sleep(100);
+    Settle();
+  }
+  void Hover(POINT at) {
+    kvgui::MoveTo(view, at);
+    ::Sleep(300);
+    kvgui::MoveTo(view, POINT{at.x + 1, at.y});
+    ::Sleep(300);
+  }
+  // The client area as a PPM for the host's comparison with mutool.
+  void Keep(const std::string& name, const kvgui::Image& image) {
+    std::string ppm = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    for (uint32_t px : image.pixels) {
+      ppm += static_cast<char>(px >> 16 & 255);
+      ppm += static_cast<char>(px >> 8 & 255);
+      ppm += static_cast<char>(px & 255);
+    }
+    std::ofstream(SessionFolder() + "\\" + name + ".ppm", std::ios::binary) << ppm;
+  }
+};
+
+void Expect(const std::string& line) {
+  std::ofstream(SessionFolder() + "\\expected.txt", std::ios::app) << line << "\n";
+}
+
+// The setting the program reads at its start, put back when the test ends.
+struct AutoSaveSetting {
+  std::string before;
+  explicit AutoSaveSetting(int value) {
+    before = apptest::reg(std::wstring(L"query \"") + kSettings + L"\" /v AutoSaveAnnotation");
+    apptest::reg(std::wstring(L"add \"") + kSettings + L"\" /v AutoSaveAnnotation /t REG_DWORD /d " +
+                 std::to_wstring(value) + L" /f");
+  }
+  ~AutoSaveSetting() {
+    const size_t at = before.find("0x");
+    if (at == std::string::npos) {
+      apptest::reg(std::wstring(L"delete \"") + kSettings + L"\" /v AutoSaveAnnotation /f");
+      return;
+    }
+    apptest::reg(std::wstring(L"add \"") + kSettings + L"\" /v AutoSaveAnnotation /t REG_DWORD /d " +
+                 std::to_wstring(std::strtoul(before.c_str() + at, nullptr, 16)) + L" /f");
+  }
+};
+
+class AnnotationsGui : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fixture = Wide(SessionFolder()) + L"\\seven.pdf";
+    if (::GetFileAttributesW(fixture.c_str()) == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "no fixture: mutool made none (check-annotations-with-peers.py --make)";
+  }
+  std::wstring fixture;
+};
+
+}  // namespace
+
+// The seven box annotations as the loader gives them to the annotation layer: a click on each
+// body selects it (its frame and handles, and nothing else, appear around it), a click in the
+// middle of the unfilled square or of the redaction selects nothing, the cursor shows what a
+// press would do, and the square's corner and body are dragged.
+TEST_F(AnnotationsGui, BoxAnnotationsAreSelectedWhereTheyAreHitAndTheSquareIsResizedAndMoved) {
+  AutoSaveSetting off(0);
+  const std::wstring file = Wide(SessionFolder()) + L"\\boxes.pdf";
+  ASSERT_TRUE(CopyTo(fixture, file));
+  const long original = FileSize(file);
+  Viewer v(file);
+  ASSERT_TRUE(v.frame && v.view);
+  ASSERT_GT(v.page.scale, 0.3) << "the page is on the screen";
+  const kvgui::Image clean = v.Shot(L"boxes-clean");
+  const PagePlace& p = v.page;
+  const int slack = int(12 + 4 * p.scale);  // handles stand out of the box by a few pixels
+
+  // A point of each body that is none of its handles: the square's and the redaction's left edges
+  // a quarter down, the ellipse's outline, the middles of the others.
+  const struct {
+    Box box;
+    double x, y;
+  } bodies[] = {
+      {kSquare, kSquare.x1 + 1, kSquare.y1 + (kSquare.y2 - kSquare.y1) / 4},
+      {kCircle, 310 - 70 * 0.7071, 595 - 55 * 0.7071},
+      {kRedact, kRedact.x1 + 1, kRedact.y1 + (kRedact.y2 - kRedact.y1) / 4},
+      {kFreeText, 160, 460},
+      {kNote, 308, 478},
+      {kAttachment, 388, 478},
+      {kStamp, 510, 455},
+  };
+  for (const auto& body : bodies) {
+    v.Click(p.At(body.x, body.y));
+    const kvgui::Image selected = v.Shot(Wide(std::string("boxes-selected-") + body.box.name).c_str());
+    const Change change = Compare(clean, selected);
+    EXPECT_GT(change.count, 40) << body.box.name << ": no selection drawn";
+    const POINT a = p.At(body.box.x1, body.box.y1), b = p.At(body.box.x2, body.box.y2);
+    // The frame lies around the annotation (the icons of a note and an attachment are drawn at
+    // their own size from the box's corner).
+    const bool icon = &body.box == &bodies[4].box || &body.box == &bodies[5].box;
+    EXPECT_GE(change.bounds.left, a.x - slack) << body.box.name;
+    EXPECT_GE(change.bounds.top, a.y - slack) << body.box.name;
+    if (!icon) {
+      EXPECT_LE(change.bounds.right, b.x + slack) << body.box.name;
+      EXPECT_LE(change.bounds.bottom, b.y + slack) << body.box.name;
+    }
+  }
+  // The middle of the square, which has no fill, is not its: the selection goes and nothing new is
+  // selected. (A redaction read from a document keeps the fill it is made with, as the loader
+  // fills only what the document holds: its middle is its.)
+  v.Click(p.At((kSquare.x1 + kSquare.x2) / 2, (kSquare.y1 + kSquare.y2) / 2));
+  EXPECT_LT(Compare(clean, v.Shot(L"boxes-square-middle")).count, 20) << "the square selected from its middle";
+
+  // Cursors: over the square's corner handle the diagonal size cursor, over its edge the move
+  // cursor, over the bare page the hand.
+  v.Click(p.At(bodies[0].x, bodies[0].y));
+  const kvgui::Image selectedSquare = v.Shot(nullptr);
+  const POINT corner = p.At(kSquare.x2, kSquare.y2);
+  v.Hover(corner);
+  const HCURSOR overHandle = ShownCursor();
+  v.Hover(p.At(bodies[0].x, bodies[0].y + 20));
+  const HCURSOR overBody = ShownCursor();
+  v.Hover(p.At(300, 300));
+  const HCURSOR overPage = ShownCursor();
+  ASSERT_TRUE(overHandle && overBody && overPage);
+  EXPECT_NE(overHandle, overBody);
+  EXPECT_NE(overBody, overPage);
+  EXPECT_NE(overHandle, overPage);
+  const std::vector<uint8_t> shown = CursorPicture(overHandle);
+  if (!shown.empty()) {
+    EXPECT_EQ(shown, CursorPicture(::LoadCursorW(nullptr, IDC_SIZENWSE))) << "the handle's cursor";
+  }
+
+  // The corner 40 pixels right and 30 down, then the body 100 pixels right; with the setting off
+  // the file stays as it was.
+  v.Drag({corner, {corner.x + 20, corner.y + 15}, {corner.x + 40, corner.y + 30}});
+  const kvgui::Image resized = v.Shot(L"boxes-square-resized");
+  const Change grown = Compare(selectedSquare, resized);
+  EXPECT_GE(grown.bounds.right, corner.x + 36) << "the corner follows the pointer";
+  EXPECT_GE(grown.bounds.bottom, corner.y + 26);
+  const POINT edge = p.At(bodies[0].x, bodies[0].y);
+  v.Drag({edge, {edge.x + 50, edge.y}, {edge.x + 100, edge.y}});
+  const kvgui::Image moved = v.Shot(L"boxes-square-moved");
+  const Change shifted = Compare(resized, moved);
+  EXPECT_GE(shifted.bounds.right, corner.x + 40 + 96) << "the whole square moved";
+  EXPECT_EQ(FileSize(file), original) << "nothing saved without the setting";
+}
+
+// With "AutoSaveAnnotation" on, what the Tools menu's tools make and what the layer changes is in
+// the file at once; opened again, the page shows the same.
+TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
+  AutoSaveSetting on(1);
+  const std::wstring file = Wide(SessionFolder()) + L"\\made.pdf";
+  const std::string folder = SessionFolder();
+  ::DeleteFileW(Wide(folder + "\\expected.txt").c_str());
+  ASSERT_TRUE(CopyTo(fixture, file));
+  const long original = FileSize(file);
+  kvgui::Image edited;
+  PagePlace p;
+  {
+    Viewer v(file);
+    ASSERT_TRUE(v.frame && v.view);
+    p = v.page;
+    ASSERT_GT(p.scale, 0.3);
+    v.Shot(L"made-clean");
+
+    // A rectangle, an ellipse and a line in the free band of the page.
+    v.Tool(kRectangleTool);
+    v.Drag({p.At(60, 150), p.At(130, 190), p.At(200, 230)});
+    v.Tool(kEllipseTool);
+    v.Drag({p.At(240, 150), p.At(310, 190), p.At(380, 230)});
+    v.Tool(kLineTool);
+    v.Drag({p.At(420, 160), p.At(490, 190), p.At(560, 220)});
+    // A pen stroke through four points.
+    v.Tool(kPenTool);
+    v.Drag({p.At(60, 290), p.At(110, 330), p.At(160, 280), p.At(210, 320)});
+    // The highlight over both lines of text: from before the first word to after the last.
+    v.Tool(kHighlightTool);
+    v.Drag({p.At(74, 70), p.At(300, 85), p.At(380, 97)});
+    // A sticky note.
+    v.Tool(kStickyNoteTool);
+    v.Click(p.At(300, 300));
+    v.Tool(kHandTool);
+    // A click on the bare page ends any selection.
+    v.Click(p.At(560, 360));
+    const long made = SettledSize(file);
+    EXPECT_GT(made, original) << "the new annotations were saved in place";
+    const kvgui::Image shown = v.Shot(L"made-created");
+    v.Keep("made-created", shown);
+    ASSERT_TRUE(CopyTo(file, Wide(folder + "\\made-created.pdf")));
+    Expect("shot made-created made-created.pdf");
+
+    // The new rectangle: its edge 100 pixels right, then its bottom-right handle 70 pixels right
+    // and 10 down. (The move took the tracker's least step of 4 pixels downwards too.)
+    const POINT edge = p.At(61, 170);
+    v.Click(edge);
+    v.Drag({edge, {edge.x + 50, edge.y}, {edge.x + 100, edge.y}});
+    const double dx = 100 / p.scale;
+    POINT corner = p.At(200 + dx, 230);
+    corner.y += 4;
+    v.Drag({corner, {corner.x + 20, corner.y + 4}, {corner.x + 70, corner.y + 10}});
+    // The line's second end 40 pixels right and 6 down.
+    v.Click(p.At(490, 190));
+    const POINT end = p.At(560, 220);
+    v.Drag({end, {end.x + 10, end.y + 2}, {end.x + 40, end.y + 6}});
+    v.Click(p.At(560, 360));
+    SettledSize(file);
+    EXPECT_NE(Bytes(file), Bytes(Wide(folder + "\\made-created.pdf"))) << "the changes were saved in place";
+    edited = v.Shot(L"made-edited");
+    v.Keep("made-edited", edited);
+    ASSERT_TRUE(CopyTo(file, Wide(folder + "\\made-edited.pdf")));
+    Expect("shot made-edited made-edited.pdf");
+    // Where the rectangle's left edge and size and the line's ends are now, in PDF points.
+    std::ostringstream square;
+    square << "square " << 60 + dx << " " << 140 + 70 / p.scale << " " << 80 + (10 + 4) / p.scale;
+    Expect(square.str());
+    std::ostringstream line;
+    line << "line " << 420 << " " << kPageHeight - 160 << " " << 560 + 40 / p.scale << " "
+         << kPageHeight - 220 - 6 / p.scale;
+    Expect(line.str());
+    Expect("source seven.pdf made.pdf");
+  }
+  // Opened again: the same page.
+  Viewer again(file);
+  ASSERT_TRUE(again.frame && again.view);
+  const kvgui::Image reopened = again.Shot(L"made-reopened");
+  again.Keep("made-reopened", reopened);
+  Expect("shot made-reopened made.pdf");
+  const Change change = Compare(edited, reopened);
+  EXPECT_LT(change.count, int(edited.pixels.size() / 200)) << "the reopened page differs in "
+                                                            << change.count << " pixels";
+}

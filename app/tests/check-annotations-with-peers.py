@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""What kv_app_annotation_tests left in its session folder, read by the peers.
+
+  check-annotations-with-peers.py --make FOLDER
+      makes the test's page, FOLDER/seven.pdf, with mutool (annotation-fixture.js beside this).
+  check-annotations-with-peers.py FOLDER SCREENSHOT_DIR
+      reads FOLDER/expected.txt, which the test wrote:
+        "shot NAME FILE": NAME.ppm (the view's client area) shows the page as mutool draws FILE:
+            the page is cut from the picture where it is not the view's background, and at most
+            2 % of its pixels may differ by more than 48 in a channel (pages_as_mutool's measure);
+            both pictures are kept in SCREENSHOT_DIR.
+        "square X1 WIDTH HEIGHT": the square the test made, then moved and resized, has that left
+            edge and size (points).
+        "line X1 Y1 X2 Y2": the line the test made, its second end pulled, has those ends.
+        "source ORIGINAL FILE": the automatic saves appended to the original (a byte prefix).
+      Every PDF named is clean for `qpdf --check`; the made file (made-created.pdf) holds the new
+      annotations: a highlight whose /QuadPoints are two quads, one for each line of text, in the
+      order upper left, upper right, lower left, lower right, and an ink of one stroke.
+Exit 77 when qpdf or mutool is missing, or the test kept nothing (it skipped).
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LIMIT = 0.02
+PAGE_H = 792.0
+# The fixture's text lines: baselines at 716 and 690, 18-point Helvetica.
+LINES = (716.0, 690.0)
+
+
+def make(folder):
+    os.makedirs(folder, exist_ok=True)
+    out = os.path.join(folder, "seven.pdf")
+    if os.path.exists(out):
+        os.remove(out)
+    if not shutil.which("mutool"):
+        print("no mutool: the test skips")
+        return 0
+    subprocess.run(["mutool", "run", os.path.join(HERE, "annotation-fixture.js"), out], check=True)
+    return 0
+
+
+def objects_of(path):
+    data = json.loads(subprocess.run(["qpdf", "--json", path], capture_output=True, text=True,
+                                     check=True).stdout)
+    objects = {}
+    for key, entry in data["qpdf"][1].items():
+        value = entry.get("value")
+        if value is None and "stream" in entry:
+            value = entry["stream"].get("dict")
+        objects[key[4:] if key.startswith("obj:") else key] = value
+    return objects
+
+
+def annotations(objects):
+    """The annotations of the first page, as (reference, dictionary)."""
+    def deref(v):
+        return objects.get(v) if isinstance(v, str) and v.endswith(" R") else v
+
+    pages = [v for v in objects.values() if isinstance(v, dict) and v.get("/Type") == "/Page"]
+    found = []
+    for ref in deref(pages[0].get("/Annots", [])) or []:
+        found.append((ref, deref(ref)))
+    return found
+
+
+def numbers(value):
+    return [float(x) for x in value]
+
+
+def compare_shot(folder, screens, name, pdf, failures):
+    from PIL import Image
+    shot = Image.open(os.path.join(folder, name + ".ppm")).convert("RGB")
+    shot.save(os.path.join(screens, "annotations-peer-" + name + ".png"))
+    w, h = shot.size
+    px = shot.load()
+    background = px[1, h // 2]
+
+    def bg(p):
+        return all(abs(p[i] - background[i]) <= 3 for i in range(3))
+
+    xs = [x for x in range(w) if not bg(px[x, h // 2])]
+    ys = [y for y in range(h) if not bg(px[w // 2, y])]
+    if not xs or not ys:
+        failures.append("%s: no page in the picture" % name)
+        return
+    box = (xs[0], ys[0], xs[-1] + 1, ys[-1] + 1)
+    part = shot.crop(box)
+    ref = os.path.join(screens, "annotations-peer-" + name + "-mutool.png")
+    share = pages.mutool_share(part, os.path.join(folder, pdf), 1, 0, ref)
+    ok = share <= LIMIT
+    print("%s%s: page %s of the picture against mutool's drawing of %s: %.2f%% differ" %
+          ("" if ok else "FAILED ", name, box, pdf, 100 * share))
+    if not ok:
+        failures.append("%s differs from mutool by %.2f%%" % (name, 100 * share))
+
+
+def check_made(path, failures):
+    """The new annotations of made-created.pdf."""
+    annots = annotations(objects_of(path))
+    subtypes = [a.get("/Subtype") for _, a in annots]
+    for subtype, count in (("/Square", 2), ("/Circle", 2), ("/Line", 1), ("/Ink", 1), ("/Highlight", 1),
+                           ("/Text", 2)):
+        if subtypes.count(subtype) != count:
+            failures.append("%s: %d %s, expected %d" % (path, subtypes.count(subtype), subtype, count))
+    for ref, a in annots:
+        if a.get("/Subtype") == "/Highlight":
+            q = numbers(a.get("/QuadPoints", []))
+            print("highlight %s /QuadPoints %s" % (ref, q))
+            if len(q) < 16 or len(q) % 8:
+                failures.append("highlight: %d numbers in /QuadPoints, expected a quad for each line" % len(q))
+                continue
+            covered = set()
+            for i in range(len(q) // 8):
+                x1, y1, x2, y2, x3, y3, x4, y4 = q[8 * i:8 * i + 8]
+                # upper left, upper right, lower left, lower right
+                if not (abs(y1 - y2) < 0.5 and abs(y3 - y4) < 0.5 and y1 > y3 and x1 < x2 and x3 < x4 and
+                        abs(x1 - x3) < 0.5 and abs(x2 - x4) < 0.5):
+                    failures.append("highlight quad %d not in the order UL, UR, LL, LR: %s" % (i, q[8 * i:8 * i + 8]))
+                covered |= {b for b in LINES if y3 - 8 <= b <= y3 + 8 and y1 > b + 8}
+            if covered != set(LINES):
+                failures.append("highlight covers the lines at %s, expected %s" % (sorted(covered), LINES))
+        if a.get("/Subtype") == "/Ink":
+            strokes = a.get("/InkList", [])
+            print("ink %s: %d stroke(s), %s points" % (ref, len(strokes), [len(s) // 2 for s in strokes]))
+            if len(strokes) != 1 or len(strokes[0]) < 8:
+                failures.append("ink: /InkList %s, expected one stroke through the tracked points" % strokes)
+
+
+def check(folder, screens):
+    listing = os.path.join(folder, "expected.txt")
+    if not os.path.exists(listing):
+        print("kv_app_annotation_tests kept nothing (skipped)")
+        return 77
+    os.makedirs(screens, exist_ok=True)
+    failures = []
+    lines = [line.split() for line in open(listing) if line.strip()]
+    pdfs = sorted({os.path.join(folder, f[2]) for f in lines if f[0] == "shot"})
+    for pdf in pdfs:
+        run = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+        print("qpdf --check %s: %s" % (os.path.basename(pdf), "clean" if run.returncode == 0 else "FAILED"))
+        if run.returncode != 0:
+            failures.append("qpdf --check %s: %s %s" % (pdf, run.stdout, run.stderr))
+    made = os.path.join(folder, "made-created.pdf")
+    if os.path.exists(made):
+        check_made(made, failures)
+    edited = os.path.join(folder, "made-edited.pdf")
+    for fields in lines:
+        kind = fields[0]
+        if kind == "shot":
+            compare_shot(folder, screens, fields[1], fields[2], failures)
+        elif kind == "source":
+            original = open(os.path.join(folder, fields[1]), "rb").read()
+            saved = open(os.path.join(folder, fields[2]), "rb").read()
+            ok = len(saved) > len(original) and saved.startswith(original)
+            print("%s%s is a byte prefix of %s (%d of %d bytes)" %
+                  ("" if ok else "FAILED: ", fields[1], fields[2], len(original), len(saved)))
+            if not ok:
+                failures.append("%s is not a prefix of %s" % (fields[1], fields[2]))
+        elif kind == "square":
+            x1, width, height = (float(v) for v in fields[1:4])
+            # The square the test made lies above y 400 (the fixture's below).
+            squares = [a for _, a in annotations(objects_of(edited)) if a.get("/Subtype") == "/Square"]
+            made_ones = [numbers(a["/Rect"]) for a in squares if numbers(a["/Rect"])[3] > 400]
+            if len(made_ones) != 1:
+                failures.append("made square: %s" % made_ones)
+                continue
+            r = made_ones[0]
+            print("made square /Rect %s: left %.1f (expected %.1f), %.1f x %.1f (%.1f x %.1f)" %
+                  (r, r[0], x1, r[2] - r[0], r[3] - r[1], width, height))
+            # The rectangle holds the border: a point or so beyond the dragged box on each side.
+            if abs(r[0] - x1) > 3 or abs(r[2] - r[0] - width) > 4 or abs(r[3] - r[1] - height) > 4:
+                failures.append("made square /Rect %s, expected left %.1f, %.1f x %.1f" % (r, x1, width, height))
+        elif kind == "line":
+            want = [float(v) for v in fields[1:5]]
+            ls = [numbers(a["/L"]) for _, a in annotations(objects_of(edited)) if a.get("/Subtype") == "/Line"]
+            if len(ls) != 1:
+                failures.append("line: %s" % ls)
+                continue
+            print("line /L %s: expected %s" % (ls[0], want))
+            if any(abs(a - b) > 2.5 for a, b in zip(ls[0], want)):
+                failures.append("line /L %s, expected %s" % (ls[0], want))
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--make":
+        sys.exit(make(sys.argv[2]))
+    if not shutil.which("qpdf") or not shutil.which("mutool"):
+        print("check-annotations-with-peers: skipped, qpdf or mutool is missing")
+        sys.exit(77)
+    sys.path.insert(0, os.path.join(HERE, "screens"))
+    import pages_as_mutool as pages
+    sys.exit(check(sys.argv[1], sys.argv[2]))
