@@ -1,14 +1,16 @@
 // Kaviro.exe with the viewer's annotations, driven from outside as a person would, on a page that
 // mutool made (check-annotations-with-peers.py --make): two lines of text above, and a square, an
-// ellipse, a redaction, a text box, a sticky note, a file attachment and a stamp below.
+// ellipse, a redaction, a text box, a sticky note, a file attachment and a stamp below, and a
+// highlight by "KXhighlight".
 //
 // The box annotations are clicked one by one (each shows its selection frame and handles around
 // itself), the middles of the unfilled square and of the redaction select nothing, the cursors over
 // a handle, a body and the bare page are read with GetCursorInfo, and the square is pulled by its
 // corner and dragged. With "AutoSaveAnnotation" on, a rectangle, an ellipse, a line, a pen stroke,
-// a highlight over both text lines and a sticky note are made with the Tools menu's tools, then the
-// new rectangle is moved and resized and the line's end pulled: every change is saved in place by
-// the annotation layer at once. The file is opened again and shows the same.
+// a highlight over both text lines, a sticky note and a stamp of a picture are made with the tools,
+// then the new rectangle is moved and resized, the line's end pulled and the highlight by
+// "KXhighlight" deleted from its menu: every change is saved in place by the annotation layer at
+// once. The file is opened again and shows the same.
 //
 // What the program showed (the view's client area) and what it wrote are kept in the session
 // folder with expected.txt; check-annotations-with-peers.py then reads the files with qpdf and
@@ -41,6 +43,7 @@ const UINT kLineTool = 32943;
 const UINT kPenTool = 32944;
 const UINT kRectangleTool = 33188;
 const UINT kEllipseTool = 33189;
+const UINT kStampTool = 33376;
 const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
 const double kPageWidth = 612, kPageHeight = 792;
 
@@ -60,17 +63,44 @@ const Box kStamp = {"stamp", 440, 420, 580, 490};
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+// The folder the host's scripts share with the test, with backslashes (the file dialogs take no
+// other).
 std::string SessionFolder() {
 #ifdef KAVIRO_ANNOTATION_SESSION
-  return KAVIRO_ANNOTATION_SESSION;
+  std::string folder = KAVIRO_ANNOTATION_SESSION;
 #else
-  return ".";
+  std::string folder = ".";
 #endif
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  return folder;
 }
 
 bool CopyTo(const std::wstring& from, const std::wstring& to) {
   ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
   return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+// A 48 x 24 picture, red on the left and blue on the right, as a 24-bit BMP.
+bool WritePicture(const std::wstring& path) {
+  const int w = 48, h = 24, stride = w * 3;
+  std::string bmp(54 + stride * h, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = char(v >> (8 * i) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, uint32_t(bmp.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(54 + size_t(y) * stride + size_t(x) * 3, x < w / 2 ? 0xD02010 : 0x1080F0, 3);
+  std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary);
+  out << bmp;
+  return out.good();
 }
 
 std::string Bytes(const std::wstring& path) {
@@ -432,6 +462,28 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
     // A sticky note.
     v.Tool(kStickyNoteTool);
     v.Click(p.At(300, 300));
+    // A stamp of a picture: a band, then the picture's file; the tool gives way to the hand.
+    const std::wstring picture = Wide(folder + "\\stamp.bmp");
+    ASSERT_TRUE(WritePicture(picture));
+    v.Tool(kStampTool);
+    v.Drag({p.At(420, 280), p.At(480, 310), p.At(540, 340)});
+    HWND dialog = apptest::waitForDialog(v.program.Id());
+    ASSERT_NE(dialog, nullptr) << "no dialog for the stamp's picture";
+    {
+      ::Sleep(500);
+      kvgui::Image image;
+      if (kvgui::Capture(dialog, false, image))
+        kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-stamp-dialog.png");
+    }
+    // The name box of the open dialog (a combo box here, an edit in the older dialog).
+    HWND name = nullptr;
+    for (int id : {1148, 1152})
+      if (HWND control = ::GetDlgItem(dialog, id); control && ::IsWindowVisible(control)) name = control;
+    ASSERT_NE(name, nullptr);
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
+    EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindowVisible(dialog); }, 10000)) << "the open dialog stayed";
+    v.Settle();
     v.Tool(kHandTool);
     // A click on the bare page ends any selection.
     v.Click(p.At(560, 360));
@@ -455,9 +507,28 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
     v.Click(p.At(490, 190));
     const POINT end = p.At(560, 220);
     v.Drag({end, {end.x + 10, end.y + 2}, {end.x + 40, end.y + 6}});
+    // The highlight by "KXhighlight", selected: a right click opens menu 470, whose Delete takes it.
+    v.Click(p.At(480, 390));
+    kvgui::ClickButton(v.view, p.At(480, 390), kvgui::Button::Right);
+    // The program's own pop-up menu window; its one item, Delete, fills it.
+    HWND menu = kvgui::WaitForTopWindow(v.program.Id(), L"SolvanePopupMenuWnd", nullptr, 5000);
+    EXPECT_NE(menu, nullptr) << "no menu 470";
+    if (menu) {
+      ::Sleep(300);
+      kvgui::Image image;
+      if (kvgui::Capture(menu, false, image))
+        kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-menu-470.png");
+      RECT r;
+      ::GetClientRect(menu, &r);
+      kvgui::MoveTo(menu, POINT{r.right / 2, r.bottom / 2});
+      ::Sleep(200);
+      kvgui::Click(menu, POINT{r.right / 2, r.bottom / 2});
+      kvgui::WaitFor([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }, 5000);
+    }
+    v.Settle();
     v.Click(p.At(560, 360));
     SettledSize(file);
-    EXPECT_NE(Bytes(file), Bytes(Wide(folder + "\\made-created.pdf"))) << "the changes were saved in place";
+    EXPECT_TRUE(Bytes(file) != Bytes(Wide(folder + "\\made-created.pdf"))) << "the changes were saved in place";
     edited = v.Shot(L"made-edited");
     v.Keep("made-edited", edited);
     ASSERT_TRUE(CopyTo(file, Wide(folder + "\\made-edited.pdf")));

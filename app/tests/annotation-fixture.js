@@ -1,6 +1,7 @@
 // The page of kv_app_annotation_tests, made by mutool: two lines of text, then a square, an
 // ellipse, a redaction, a text box, a sticky note, a file attachment and a stamp, each with the
-// appearance mutool makes. Rectangles are in mutool's page space (y down from the top).
+// appearance mutool makes, and a green highlight by "KXhighlight" over a bare strip (the one kind
+// menu 470's Delete takes). Rectangles are in mutool's page space (y down from the top).
 //   mutool run annotation-fixture.js OUT.pdf
 var out = scriptArgs[0];
 var doc = new PDFDocument();
@@ -12,7 +13,7 @@ doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, resources, contents));
 var page = doc.loadPage(0);
 function make(type, rect, setup) {
   var a = page.createAnnotation(type);
-  a.setRect(rect);
+  if (rect) a.setRect(rect);
   if (setup) setup(a);
   a.update();
   return a;
@@ -30,4 +31,9 @@ data.writeLine("attached");
 var spec = doc.addEmbeddedFile("a.txt", "text/plain", data, new Date(), new Date(), false);
 make("FileAttachment", [380, 470, 400, 490], function (a) { a.setFilespec(spec); });
 make("Stamp", [440, 420, 580, 490], function (a) { a.setIcon("Approved"); a.setColor([0, 0.5, 0]); });
+make("Highlight", null, function (a) {
+  a.setQuadPoints([[400, 380, 560, 380, 400, 400, 560, 400]]);
+  a.setColor([0, 1, 0]);
+  a.setAuthor("KXhighlight");
+});
 doc.save(out, "");

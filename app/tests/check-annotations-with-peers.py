@@ -14,8 +14,9 @@
         "line X1 Y1 X2 Y2": the line the test made, its second end pulled, has those ends.
         "source ORIGINAL FILE": the automatic saves appended to the original (a byte prefix).
       Every PDF named is clean for `qpdf --check`; the made file (made-created.pdf) holds the new
-      annotations: a highlight whose /QuadPoints are two quads, one for each line of text, in the
-      order upper left, upper right, lower left, lower right, and an ink of one stroke.
+      annotations: a highlight whose /QuadPoints are a quad for each line of text, each in the
+      order upper left, upper right, lower left, lower right, an ink of one stroke and a stamp
+      of a picture; in the edited file (made-edited.pdf) the highlight by "KXhighlight" is gone.
 Exit 77 when qpdf or mutool is missing, or the test kept nothing (it skipped).
 """
 import json
@@ -102,12 +103,16 @@ def check_made(path, failures):
     """The new annotations of made-created.pdf."""
     annots = annotations(objects_of(path))
     subtypes = [a.get("/Subtype") for _, a in annots]
-    for subtype, count in (("/Square", 2), ("/Circle", 2), ("/Line", 1), ("/Ink", 1), ("/Highlight", 1),
-                           ("/Text", 2)):
+    for subtype, count in (("/Square", 2), ("/Circle", 2), ("/Line", 1), ("/Ink", 1), ("/Highlight", 2),
+                           ("/Text", 2), ("/Stamp", 2)):
         if subtypes.count(subtype) != count:
             failures.append("%s: %d %s, expected %d" % (path, subtypes.count(subtype), subtype, count))
     for ref, a in annots:
-        if a.get("/Subtype") == "/Highlight":
+        if a.get("/Subtype") == "/Stamp" and a.get("/Name") != "/Approved":
+            print("stamp %s: /Name %s" % (ref, a.get("/Name")))
+            if a.get("/Name") != "/Tavro_Image_Stamp":
+                failures.append("the picture's stamp: /Name %s" % a.get("/Name"))
+        if a.get("/Subtype") == "/Highlight" and "KXhighlight" not in str(a.get("/T")):
             q = numbers(a.get("/QuadPoints", []))
             print("highlight %s /QuadPoints %s" % (ref, q))
             if len(q) < 16 or len(q) % 8:
@@ -148,6 +153,11 @@ def check(folder, screens):
     if os.path.exists(made):
         check_made(made, failures)
     edited = os.path.join(folder, "made-edited.pdf")
+    if os.path.exists(edited):
+        left = [ref for ref, a in annotations(objects_of(edited)) if "KXhighlight" in str(a.get("/T"))]
+        print("highlights by KXhighlight after Delete: %s" % left)
+        if left:
+            failures.append("the highlight deleted from menu 470 is still on the page: %s" % left)
     for fields in lines:
         kind = fields[0]
         if kind == "shot":
