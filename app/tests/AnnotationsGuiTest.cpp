@@ -97,7 +97,8 @@ bool WritePicture(const std::wstring& path) {
   put(26, 1, 2);
   put(28, 24, 2);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) put(54 + size_t(y) * stride + size_t(x) * 3, x < w / 2 ? 0xD02010 : 0x1080F0, 3);
+    for (int x = 0; x < w; ++x)
+      put(54 + size_t(y) * stride + size_t(x) * 3, x < w / 2 ? 0xD02010 : 0x1080F0, 3);
   std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary);
   out << bmp;
   return out.good();
@@ -391,7 +392,8 @@ TEST_F(AnnotationsGui, BoxAnnotationsAreSelectedWhereTheyAreHitAndTheSquareIsRes
   // selected. (A redaction read from a document keeps the fill it is made with, as the loader
   // fills only what the document holds: its middle is its.)
   v.Click(p.At((kSquare.x1 + kSquare.x2) / 2, (kSquare.y1 + kSquare.y2) / 2));
-  EXPECT_LT(Compare(clean, v.Shot(L"boxes-square-middle")).count, 20) << "the square selected from its middle";
+  EXPECT_LT(Compare(clean, v.Shot(L"boxes-square-middle")).count, 20)
+      << "the square selected from its middle";
 
   // Cursors: over the square's corner handle the diagonal size cursor, over its edge the move
   // cursor, over the bare page the hand.
@@ -482,7 +484,8 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
     ASSERT_NE(name, nullptr);
     ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()));
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
-    EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindowVisible(dialog); }, 10000)) << "the open dialog stayed";
+    EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindowVisible(dialog); }, 10000))
+        << "the open dialog stayed";
     v.Settle();
     v.Tool(kHandTool);
     // A click on the bare page ends any selection.
@@ -528,7 +531,8 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
     v.Settle();
     v.Click(p.At(560, 360));
     SettledSize(file);
-    EXPECT_TRUE(Bytes(file) != Bytes(Wide(folder + "\\made-created.pdf"))) << "the changes were saved in place";
+    EXPECT_TRUE(Bytes(file) != Bytes(Wide(folder + "\\made-created.pdf")))
+        << "the changes were saved in place";
     edited = v.Shot(L"made-edited");
     v.Keep("made-edited", edited);
     ASSERT_TRUE(CopyTo(file, Wide(folder + "\\made-edited.pdf")));
@@ -550,6 +554,6 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
   again.Keep("made-reopened", reopened);
   Expect("shot made-reopened made.pdf");
   const Change change = Compare(edited, reopened);
-  EXPECT_LT(change.count, int(edited.pixels.size() / 200)) << "the reopened page differs in "
-                                                            << change.count << " pixels";
+  EXPECT_LT(change.count, int(edited.pixels.size() / 200))
+      << "the reopened page differs in " << change.count << " pixels";
 }
