@@ -39,7 +39,8 @@ void CLayerAnnotation::AutoSave() {
   // A local document is saved in place (which clears the manager's flag); a document from an
   // address keeps its changes for its annotation file, and a read-only or protected one stays
   // modified.
-  if (kv::layers::TagAutoSaveOf(true, true, hasUrl, protectedMode, readOnly) == kv::layers::TagAutoSave::SaveDocument)
+  if (kv::layers::TagAutoSaveOf(true, true, hasUrl, protectedMode, readOnly) ==
+      kv::layers::TagAutoSave::SaveDocument)
     book->Save(file);
   if (manager->GetModified()) book->SetModified(true);
 }
