@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Checks what kv_annot_manager_tests' EditorThroughBook tests left in FOLDER.
+
+The XFDF exchange through the book: annots.xfdf passes `xmllint --noout`; the copies saved by the
+book that made the edits (xfdf-edited.pdf) and by the book that imported them into a fresh copy
+(xfdf-restored.pdf) pass `qpdf --check`, and in `qpdf --json` the annotations' entries the
+records carry back (the square's /IC, /T and /Contents, the circle's /Rect and /Contents, the
+ink's /InkList) are equal, numbers within a point.
+
+The kinds drawn by the book's engine (drawn.txt names them): each saved page passes
+`qpdf --check`, Ghostscript draws it without a word, and its drawing by CMyPDF (NAME.ppm, 72 dpi)
+matches `mutool draw` of it at 72 dpi: at most 2 % of the pixels differ by more than 48 in a
+channel, after aligning within one pixel.
+
+Exit 77 when qpdf, mutool, gs or xmllint is missing.
+  check-editor-with-peers.py FOLDER
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+LIMIT = 0.02
+THRESHOLD = 48
+
+
+def objects_of(path):
+    out = subprocess.run(["qpdf", "--json-output", path, "-"], capture_output=True, check=True).stdout
+    return {key[4:] if key.startswith("obj:") else key: value.get("value", value.get("stream", {}).get("dict"))
+            for key, value in json.loads(out)["qpdf"][1].items()}
+
+
+def numbers(value):
+    if isinstance(value, (int, float)):
+        return [float(value)]
+    if isinstance(value, list):
+        return [n for item in value for n in numbers(item)]
+    return []
+
+
+def text(value):
+    if isinstance(value, str) and value[:2] in ("u:", "b:"):
+        return value[2:]
+    return value
+
+
+def by_name(objects):
+    """The annotations by their /NM."""
+    return {text(v["/NM"]): v for v in objects.values() if isinstance(v, dict) and "/NM" in v}
+
+
+def check_xfdf(folder):
+    failures = []
+    xfdf = os.path.join(folder, "annots.xfdf")
+    if subprocess.run(["xmllint", "--noout", xfdf]).returncode != 0:
+        failures.append("xmllint refuses annots.xfdf")
+    edited, restored = os.path.join(folder, "xfdf-edited.pdf"), os.path.join(folder, "xfdf-restored.pdf")
+    for pdf in (edited, restored):
+        if subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode != 0:
+            failures.append("qpdf --check fails on " + os.path.basename(pdf))
+    a, b = by_name(objects_of(edited)), by_name(objects_of(restored))
+    for name, key in (("sq", "/IC"), ("sq", "/T"), ("sq", "/Contents"), ("ci", "/Rect"), ("ci", "/Contents"),
+                      ("ink", "/InkList")):
+        x, y = a.get(name, {}).get(key), b.get(name, {}).get(key)
+        if x is None or y is None:
+            failures.append("%s %s: %s in the edited copy, %s in the restored one" % (name, key, x, y))
+            continue
+        nx, ny = numbers(x), numbers(y)
+        same = (len(nx) == len(ny) and all(abs(p - q) <= 1.0 for p, q in zip(nx, ny))) if nx else text(x) == text(y)
+        print("%s %s: %s / %s%s" % (name, key, json.dumps(x, ensure_ascii=False), json.dumps(y, ensure_ascii=False),
+                                    "" if same else "  DIFFERENT"))
+        if not same:
+            failures.append("%s %s differs" % (name, key))
+    return failures
+
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    parts = data.split(maxsplit=4)
+    width, height = int(parts[1]), int(parts[2])
+    return width, height, parts[4][-width * height * 3:]
+
+
+def differing_share(ours, theirs):
+    """The share of our pixels that no pixel of theirs within one pixel matches."""
+    w, h, a = ours
+    w2, h2, b = theirs
+    if (w, h) != (w2, h2):
+        return 1.0
+    differing = 0
+    for y in range(h):
+        for x in range(w):
+            i = (y * w + x) * 3
+            if max(abs(a[i + c] - b[i + c]) for c in range(3)) <= THRESHOLD:
+                continue
+            close = False
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    xx, yy = x + dx, y + dy
+                    if 0 <= xx < w and 0 <= yy < h:
+                        j = (yy * w + xx) * 3
+                        if max(abs(a[i + c] - b[j + c]) for c in range(3)) <= THRESHOLD:
+                            close = True
+                            break
+                if close:
+                    break
+            differing += not close
+    return differing / float(w * h)
+
+
+def check_drawn(folder):
+    failures = []
+    names = open(os.path.join(folder, "drawn.txt")).read().split()
+    if not names:
+        failures.append("no kinds drawn")
+    for name in names:
+        pdf = os.path.join(folder, name + ".pdf")
+        if subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode != 0:
+            failures.append(name + ": qpdf --check fails")
+        gs = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", pdf],
+                            capture_output=True, text=True)
+        if gs.returncode != 0 or gs.stdout.strip() or gs.stderr.strip():
+            failures.append(name + ": Ghostscript says " + (gs.stdout + gs.stderr).strip())
+        theirs_path = os.path.join(folder, name + "-mutool.ppm")
+        subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", theirs_path, pdf, "1"], check=True,
+                       stderr=subprocess.DEVNULL)
+        share = differing_share(read_ppm(os.path.join(folder, name + ".ppm")), read_ppm(theirs_path))
+        print("%s: %.2f%% of the pixels differ from mutool" % (name, 100 * share))
+        if share > LIMIT:
+            failures.append("%s differs from mutool (%.2f%%)" % (name, 100 * share))
+    return failures
+
+
+def main():
+    folder = sys.argv[1]
+    if not all(shutil.which(tool) for tool in ("qpdf", "mutool", "gs", "xmllint")):
+        print("check-editor-with-peers: skipped, a peer is missing")
+        return 77
+    failures = check_xfdf(folder) + check_drawn(folder)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
