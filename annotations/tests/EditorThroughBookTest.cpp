@@ -14,16 +14,17 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
 #include "annotations/tests/AnnotBookTest.h"
+#include "annotations/tests/AnnotManagerTestSupport.h"
+#include "book/BookPageImage.h"
+#include "book/render/PageImageRequest.h"
+#include "engine/document/links/PdfLink.h"
+#include "engine/document/links/PdfLinkList.h"
+#include "engine/document/links/LinkFormActions.h"
 #include "engine/core/base/ErrorReport.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
-
-struct ManagerFactory : BookManagerFactory {
-  BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
-  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
-};
 
 #ifdef KAVIRO_EDITOR_PEERS
 const std::string peersFolder = KAVIRO_EDITOR_PEERS;
@@ -56,7 +57,7 @@ struct OpenedBook {
   CPDFBook* book = nullptr;
   CPDFAnnotEditor* editor = nullptr;
   OpenedBook(const std::string& path, const std::string& tempFolder) {
-    ManagerFactory factory;
+    ProgramAnnotFactory factory;
     SetBookManagerFactory(&factory);
     host = MakeBookTestHost(600, 500, false);
     book = CPDFBook::Create();
@@ -126,7 +127,71 @@ bool drawnPage(const std::string& pdf, const std::string& ppm, const std::string
   return writeBytes(ppm, out);
 }
 
+// Whether the book's image of page 1 at 100 % shows red at the page point (x, y): what the view
+// would paint.
+bool redAt(CPDFBook* book, double x, double y) {
+  PageImage* image = book->RenderPageImage(PageImageRequest::Page(1, 100).Locked());
+  auto* page = dynamic_cast<BookPageImage*>(image);
+  if (!page || !page->Bitmap()) {
+    if (image) book->ReleasePageImage(image);
+    return false;
+  }
+  Gdiplus::ARGB c = 0;
+  gdip::GdipBitmapGetPixel(page->Bitmap(), int(x * 96 / 72), int((300 - y) * 96 / 72), &c);
+  book->ReleasePageImage(image);
+  return ((c >> 16) & 255) > 200 && ((c >> 8) & 255) < 60 && (c & 255) < 60;
+}
+
+// The action of the page's link whose /Hide hides (true) or shows (false).
+LinkAction* hideAction(CPDFBook* book, bool hide) {
+  PdfLinkList* links = book->pdf->GetPageLinks(1);
+  for (int i = 0; links && i < links->getCount(); ++i) {
+    LinkAction* action = links->getLink(i)->getAction();
+    if (action && action->getKind() == actionHide && (static_cast<LinkHide*>(action)->getHide() == 1) == hide)
+      return action;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+// A press on a link whose action is /Hide goes through the book (ExecuteAction) to the editor,
+// whose change record purges the page's images: the square leaves the page as the view shows it
+// and comes back with the other link; hidden again, the book saves a copy (checked on the host:
+// /F 6 with a new /M, mutool draws no square), and a book over the copy shows no square.
+TEST_F(EditorThroughBook, HideActionsTakeTheSquareOffThePageAndTheCopyKeepsItHidden) {
+  AnnotDocSpec spec;
+  spec.annots = {
+      "/Subtype /Square /Rect [160 160 260 260] /F 4 /C [1 0 0] /IC [1 0 0] /NM (square) "
+      "/M (D:20200101000000Z) /AP << /N 30 0 R >>",
+      "/Subtype /Link /Rect [20 200 120 250] /Border [0 0 0] /A << /S /Hide /T 10 0 R /H true >>",
+      "/Subtype /Link /Rect [20 80 120 130] /Border [0 0 0] /A << /S /Hide /T 10 0 R /H false >>",
+  };
+  spec.extra = {{30, "stream:/Type /XObject /Subtype /Form /BBox [0 0 100 100]|1 0 0 rg 0 0 100 100 re f"}};
+  const std::string source = peerPath("hide-source.pdf"), copy = peerPath("hide-copy.pdf");
+  ASSERT_TRUE(writeBytes(source, annotDocument(spec)));
+  DeleteFileW(windowsPath(copy).c_str());
+  {
+    OpenedBook one(source, temp.path());
+    ASSERT_TRUE(one.editor);
+    CPDFBook* book = one.book;
+    LinkAction* hide = hideAction(book, true);
+    LinkAction* show = hideAction(book, false);
+    ASSERT_TRUE(hide && show);
+    ASSERT_TRUE(redAt(book, 210, 210)) << "the square is not on the page";
+    book->ExecuteAction(hide, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(redAt(book, 210, 210)) << "the square is still on the page";
+    EXPECT_TRUE(book->IsModified());
+    book->ExecuteAction(show, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(redAt(book, 210, 210)) << "the square did not come back";
+    book->ExecuteAction(hide, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(redAt(book, 210, 210));
+    ASSERT_EQ(book->SaveCopyAs(windowsPath(copy).c_str()), 1);
+  }
+  OpenedBook again(copy, temp.path());
+  ASSERT_TRUE(again.book->pdf);
+  EXPECT_FALSE(redAt(again.book, 210, 210)) << "the copy shows the square";
+}
 
 // Edits made through one book's editor go out as XFDF (ExportAnnotsXfdf) and come back into a
 // book over a fresh copy of the same document (ImportAnnotsXfdf); both books save a copy.

@@ -12,6 +12,10 @@ The kinds drawn by the book's engine (drawn.txt names them): each saved page pas
 matches `mutool draw` of it at 72 dpi: at most 2 % of the pixels differ by more than 48 in a
 channel, after aligning within one pixel.
 
+The copy a book saved after link actions hid its square (hide-copy.pdf): `qpdf --check` clean, the
+square's /F is 6 (Print and Hidden) with a new /M (the source's is 2020's), and `mutool draw` of
+the page shows no red where the source's drawing shows the square.
+
 Exit 77 when qpdf, mutool, gs or xmllint is missing.
   check-editor-with-peers.py FOLDER
 """
@@ -132,12 +136,39 @@ def check_drawn(folder):
     return failures
 
 
+def red_pixels(pdf, path):
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", path, pdf, "1"], check=True,
+                   stderr=subprocess.DEVNULL)
+    w, h, pixels = read_ppm(path)
+    return sum(1 for i in range(0, len(pixels), 3) if pixels[i] > 200 and pixels[i + 1] < 60 and pixels[i + 2] < 60)
+
+
+def check_hidden_copy(folder):
+    failures = []
+    source, copy = os.path.join(folder, "hide-source.pdf"), os.path.join(folder, "hide-copy.pdf")
+    if subprocess.run(["qpdf", "--check", copy], capture_output=True).returncode != 0:
+        failures.append("qpdf --check fails on hide-copy.pdf")
+    square = by_name(objects_of(copy)).get("square", {})
+    stamp = text(square.get("/M", ""))
+    print("the hidden square in the copy: /F %s, /M %s" % (square.get("/F"), stamp))
+    if square.get("/F") != 6:
+        failures.append("the hidden square's /F is %s, not 6" % square.get("/F"))
+    if not stamp or stamp == "D:20200101000000Z":
+        failures.append("the hidden square's /M is not new")
+    before, after = red_pixels(source, os.path.join(folder, "hide-source.ppm")), red_pixels(
+        copy, os.path.join(folder, "hide-copy.ppm"))
+    print("mutool: %d red pixels on the source's page, %d on the copy's" % (before, after))
+    if before < 5000 or after != 0:
+        failures.append("mutool draws the hidden square in the copy (or none in the source)")
+    return failures
+
+
 def main():
     folder = sys.argv[1]
     if not all(shutil.which(tool) for tool in ("qpdf", "mutool", "gs", "xmllint")):
         print("check-editor-with-peers: skipped, a peer is missing")
         return 77
-    failures = check_xfdf(folder) + check_drawn(folder)
+    failures = check_xfdf(folder) + check_drawn(folder) + check_hidden_copy(folder)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -81,12 +81,17 @@ Seen Look(const kvgui::Image& image) {
   return seen;
 }
 
-// The share of the ink box's pixels on the screen that no pixel of mutool's ink box, at the same
-// place within one pixel, matches within 48 a channel.
+// The share of the pixels of the note's area on the screen (its ink box and 8 pixels around it)
+// that no pixel of mutool's drawing at the same place, within one pixel, matches within 48 a
+// channel; the areas are aligned at the ink boxes' top-left corners.
 double InkDifference(const kvgui::Image& screen, const Box& a, const kvgui::Image& theirs, const Box& b) {
-  int differing = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
+  const int margin = 8;
+  int differing = 0, area = 0;
+  for (int y = -margin; y < a.Height() + margin; ++y)
+    for (int x = -margin; x < a.Width() + margin; ++x) {
+      if (a.left + x < 0 || a.top + y < 0 || a.left + x >= screen.width || a.top + y >= screen.height)
+        continue;
+      ++area;
       const uint32_t ours = screen.At(a.left + x, a.top + y);
       bool close = false;
       for (int dy = -1; dy <= 1 && !close; ++dy)
@@ -97,7 +102,7 @@ double InkDifference(const kvgui::Image& screen, const Box& a, const kvgui::Imag
         }
       differing += !close;
     }
-  return double(differing) / (a.Width() * a.Height());
+  return area ? double(differing) / area : 1.0;
 }
 
 // The view at a zoom, scrolled to the page's top-left corner, on the screen.
