@@ -21,6 +21,7 @@
 #include "engine/document/links/PdfLinkList.h"
 #include "engine/document/links/LinkFormActions.h"
 #include "engine/core/base/ErrorReport.h"
+#include "shell/EngineSetup.h"
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "tests/support/TestPaths.h"
 
@@ -91,10 +92,16 @@ protected:
     saved = g_viewerPreferences;
     g_viewerPreferences.DeviceResolution = 96;
     CreateDirectoryW(windowsPath(peersFolder).c_str(), nullptr);
+    // The engine as the program sets it up: its settings, with the base fonts that draw the
+    // standard fonts a document does not embed.
+    InitEngineGlobals(windowsPath(temp.path()).c_str(), nullptr);
+    engineSetUp = true;
   }
   void TearDown() override {
+    if (engineSetUp) FreeEngineGlobals();
     if (!peersFolder.empty()) g_viewerPreferences = saved;
   }
+  bool engineSetUp = false;
   kv::settings::ViewerPreferenceRecord saved;
   TestTempDir temp;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
@@ -100,6 +101,9 @@ const std::vector<EditedKind>& editedKinds() {
 }
 
 EditorSession::EditorSession(const std::string& path) : EditSession(path) {
+  // The standard fonts' widths, which the program's engine settings make available at start:
+  // without them text set in those fonts would have no advances.
+  buildStandardFontWidths();
   doc->setLock(&docLock);
   editor.Bind(doc, updater.get());
 }
