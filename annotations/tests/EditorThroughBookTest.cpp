@@ -246,10 +246,8 @@ TEST_F(EditorThroughBook, EditedKindsAreDrawnByTheBooksEngine) {
     std::string name = std::string("drawn-") + c.name;
     for (char& ch : name)
       if (ch == ' ') ch = '-';
-    AnnotDocSpec spec;
-    spec.annots = {c.entries};
     const std::string source = peerPath(name + "-source.pdf"), saved = peerPath(name + ".pdf");
-    ASSERT_TRUE(writeBytes(source, annotDocument(spec)));
+    ASSERT_TRUE(writeBytes(source, c.document()));
     {
       EditorSession s(source);
       ASSERT_EQ(s.editor.LockPage(1), 1);

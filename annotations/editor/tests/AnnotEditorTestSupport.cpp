@@ -96,8 +96,50 @@ const std::vector<EditedKind>& editedKinds() {
        "/Subtype /Redact /Rect [30 50 200 80] /OC [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
        commonEdits},
       {"link border", "/Subtype /Link /Rect [20 20 180 60] /C [0 0 1] /BS << /W 2 >>", commonEdits},
+      {"image stamp",
+       "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 30 0 R",
+       commonEdits,
+       {{30,
+         "stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent "
+         "8 "
+         "/Filter /ASCIIHexDecode|FF000000FF000000FFFFFF00>"}}},
+      {"button stamp",
+       "/Subtype /Stamp /Rect [20 20 160 80] /MK << /CA (Approved) /BC [0 0 1] /BG [1 1 0.8] >>",
+       commonEdits},
+      {"screen poster",
+       "/Subtype /Screen /Rect [20 20 120 120] /MK << /I 30 0 R /BG [0.9 0.9 1] /BC [0] >>",
+       commonEdits,
+       {{30, "stream:/Type /XObject /Subtype /Form /BBox [0 0 20 20]|0 0 1 rg 2 2 16 16 re f"}}},
+      {"link button", "/Subtype /Link /Rect [20 20 160 60] /MK << /CA (Open) /BC [0 0 1] >> /BS << /W 1 >>",
+       commonEdits},
+      {"text field",
+       "/Subtype /Widget /FT /Tx /T (name) /Rect [20 20 200 50] /V (Hello) /DA (/Helv 12 Tf 0 0 0.5 rg) "
+       "/MK << /BG [1 1 0.8] /BC [0 0 1] >> /BS << /W 1 >>",
+       commonEdits},
+      {"check box",
+       "/Subtype /Widget /FT /Btn /T (agree) /Rect [40 40 70 70] /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) "
+       "/MK << /BC [0] /CA (4) >> /BS << /W 1 >>",
+       commonEdits},
+      {"list box",
+       "/Subtype /Widget /FT /Ch /T (pick) /Opt [(One) (Two) (Three)] /V (Two) /Rect [20 20 160 100] "
+       "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
+       commonEdits},
   };
   return kinds;
+}
+
+std::string EditedKind::document() const {
+  AnnotDocSpec spec;
+  spec.annots = {entries};
+  spec.extra = extra;
+  if (std::string(entries).find("/Widget") != std::string::npos) {
+    spec.catalogEntries =
+        "/AcroForm << /Fields [10 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 40 0 R "
+        "/ZaDb 41 0 R >> >> >>";
+    spec.extra[40] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    spec.extra[41] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>";
+  }
+  return annotDocument(spec);
 }
 
 EditorSession::EditorSession(const std::string& path) : EditSession(path) {

@@ -60,9 +60,7 @@ TEST(EditorDrawnPeer, EditedKindsDrawAsMutoolDrawsThem) {
   for (const EditedKind& c : editedKinds()) {
     SCOPED_TRACE(c.name);
     TestTempDir dir;
-    AnnotDocSpec spec;
-    spec.annots = {c.entries};
-    std::string path = dir.write("drawn.pdf", annotDocument(spec));
+    std::string path = dir.write("drawn.pdf", c.document());
     std::string out = dir.path("drawn-saved.pdf");
     {
       EditorSession s(path);
