@@ -165,11 +165,13 @@ def check_hide_links(folder):
 # Ink boxes that differ from mutool's for a known reason: mutool makes appearances in styles of its
 # own, which the comparison with it shows; each is named in the run's output.
 KNOWN = {
-    "Highlight": "mutool's highlight grows its quads by curved ends, ours keeps them (the underline shares them)",
-    "Underline": "drawn over the highlight's quads, whose curved ends mutool adds",
+    "Highlight": "the script's quads run from bottom to top (it gives them in the page's own upward "
+                 "coordinates): our ends curve by the quad's own direction, inwards here, mutool's by its box",
+    "Underline": "drawn over the highlight's quads, whose ends curve the other way in mutool's drawing",
     "FreeText": "mutool lays out a free text of its own font and leading",
-    "Stamp": "a named stamp without appearance: the engine has no recipe for its name, so nothing is drawn",
-    "Redact": "a redaction without /IC or /OC: its recipe draws no ink, mutool outlines it in red",
+    "Stamp": "a stamp without appearance, image or /MK gets no appearance from the engine, so nothing is "
+             "drawn; mutool draws its name",
+    "Redact": "a redaction without /OC or /AFC: its appearance has no ink; mutool outlines it in red",
 }
 
 
