@@ -165,10 +165,8 @@ def check_hide_links(folder):
 # Ink boxes that differ from mutool's for a known reason: mutool makes appearances in styles of its
 # own, which the comparison with it shows; each is named in the run's output.
 KNOWN = {
-    "Highlight": "the script's quads run from bottom to top (it gives them in the page's own upward "
-                 "coordinates): our ends curve by the quad's own direction, inwards here, mutool's by its box",
-    "Underline": "drawn over the highlight's quads, whose ends curve the other way in mutool's drawing",
-    "FreeText": "mutool lays out a free text of its own font and leading",
+    "FreeText": "our first line sits about 5 points lower than mutool's, which lays free text out with an inset "
+                "and leading of its own",
     "Stamp": "a stamp without appearance, image or /MK gets no appearance from the engine, so nothing is "
              "drawn; mutool draws its name",
     "Redact": "a redaction without /OC or /AFC: its appearance has no ink; mutool outlines it in red",
@@ -228,7 +226,7 @@ def check_no_appearances(folder):
             print("%s: kept at a fixed size by the viewer (NoZoom), not compared here" % kind)
             continue
         rx0, ry0, rx1, ry1 = (float(v) for v in annot["/Rect"])
-        margin = 6
+        margin = 2
         region = (max(0, int((rx0 - x0 - margin) * scale)), max(0, int((y1 - ry1 - margin) * scale)),
                   min(page.size[0], int((rx1 - x0 + margin) * scale) + 1),
                   min(page.size[1], int((y1 - ry0 + margin) * scale) + 1))
