@@ -9,8 +9,9 @@ ink's /InkList) are equal, numbers within a point.
 
 The kinds drawn by the book's engine (drawn.txt names them): each saved page passes
 `qpdf --check`, Ghostscript draws it without a word, and its drawing by CMyPDF (NAME.ppm, 72 dpi)
-matches `mutool draw` of it at 72 dpi: at most 2 % of the pixels differ by more than 48 in a
-channel, after aligning within one pixel.
+matches `mutool draw` of it at 72 dpi: at most 2 % of the page's pixels, and at most 5 % of the
+annotation's area (what is not white in either drawing), differ by more than 48 in a channel
+after aligning within one pixel (mutool draws no link annotation: links count by the page alone).
 
 The copy a book saved after link actions hid its square (hide-copy.pdf): `qpdf --check` clean, the
 square's /F is 6 (Print and Hidden) with a new /M (the source's is 2020's), and `mutool draw` of
@@ -26,6 +27,7 @@ import subprocess
 import sys
 
 LIMIT = 0.02
+AREA_LIMIT = 0.05
 THRESHOLD = 48
 
 
@@ -113,6 +115,30 @@ def differing_share(ours, theirs):
     return differing / float(w * h)
 
 
+def ink_area(ours, theirs):
+    """The box of the pixels that are not white in either drawing, grown by two pixels; None
+    when both are blank."""
+    w, h, a = ours
+    _, _, b = theirs
+    xs, ys = [], []
+    for y in range(h):
+        for x in range(w):
+            i = (y * w + x) * 3
+            if min(a[i:i + 3]) < 240 or min(b[i:i + 3]) < 240:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return max(0, min(xs) - 2), max(0, min(ys) - 2), min(w, max(xs) + 3), min(h, max(ys) + 3)
+
+
+def crop(image, box):
+    w, h, pixels = image
+    x0, y0, x1, y1 = box
+    rows = [pixels[(y * w + x0) * 3:(y * w + x1) * 3] for y in range(y0, y1)]
+    return x1 - x0, y1 - y0, b"".join(rows)
+
+
 def check_drawn(folder):
     failures = []
     names = open(os.path.join(folder, "drawn.txt")).read().split()
@@ -129,10 +155,16 @@ def check_drawn(folder):
         theirs_path = os.path.join(folder, name + "-mutool.ppm")
         subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", theirs_path, pdf, "1"], check=True,
                        stderr=subprocess.DEVNULL)
-        share = differing_share(read_ppm(os.path.join(folder, name + ".ppm")), read_ppm(theirs_path))
-        print("%s: %.2f%% of the pixels differ from mutool" % (name, 100 * share))
-        if share > LIMIT:
-            failures.append("%s differs from mutool (%.2f%%)" % (name, 100 * share))
+        ours, theirs = read_ppm(os.path.join(folder, name + ".ppm")), read_ppm(theirs_path)
+        share = differing_share(ours, theirs)
+        # Over the annotation's own area as well, where a missing caption or line counts for
+        # what it is. mutool draws no link annotation, whatever its appearance.
+        area = ink_area(ours, theirs)
+        local = differing_share(crop(ours, area), crop(theirs, area)) if area and "link" not in name else 0.0
+        print("%s: %.2f%% of the page's pixels differ from mutool, %.2f%% of the annotation's area" %
+              (name, 100 * share, 100 * local))
+        if share > LIMIT or local > AREA_LIMIT:
+            failures.append("%s differs from mutool (%.2f%%, %.2f%% of its area)" % (name, 100 * share, 100 * local))
     return failures
 
 
