@@ -28,14 +28,12 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "app/tests/KaviroOnScreen.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-const int kViewPane = 0xE900;
-const UINT kFitPage = 32779;
-const UINT kSinglePage = 32803;
 const UINT kHandTool = 32842;
 const UINT kHighlightTool = 32936;
 const UINT kStickyNoteTool = 32942;
@@ -213,32 +211,13 @@ HCURSOR ShownCursor() {
   return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
 }
 
-struct Viewer {
-  kvgui::Program program;
-  HWND frame = nullptr;
-  HWND view = nullptr;
+// Kaviro.exe over the file with its page fitted (kaviroscreen::Viewer), where the page is on the
+// screen, and a person's gestures on it.
+struct Viewer : kaviroscreen::Viewer {
   PagePlace page;
 
-  explicit Viewer(const std::wstring& file) {
-    program.Start(apptest::kaviroPath(), L"\"" + file + L"\"");
-    frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
-    if (!frame) return;
-    kvgui::WaitFor([&] { return (view = ::GetDlgItem(frame, kViewPane)) != nullptr; }, 30000);
-    ::Sleep(1500);  // the first page and the book's notifications
-    kvgui::PostCommand(frame, kSinglePage);
-    kvgui::PostCommand(frame, kFitPage);
-    ::Sleep(1500);
-    kvgui::WaitUntilSettled(program, frame);
-    page = FindPage(Shot(nullptr));
-  }
-  ~Viewer() { Close(); }
-  void Close() {
-    if (!frame) return;
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    // A question about unsaved changes is answered No.
-    for (int i = 0; i < 100 && !program.WaitForExit(100); ++i)
-      if (HWND question = apptest::findDialog(program.Id())) ::PostMessageW(question, WM_COMMAND, IDNO, 0);
-    frame = nullptr;
+  explicit Viewer(const std::wstring& file) : kaviroscreen::Viewer(file, L"annotations") {
+    if (frame) page = FindPage(Shot(nullptr));
   }
   void Settle() {
     kvgui::WaitUntilSettled(program, frame, 5000);

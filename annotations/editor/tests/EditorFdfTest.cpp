@@ -273,7 +273,9 @@ TEST(EditorFdf, FindAnnotByNameComparesNamesAsText) {
   EXPECT_EQ(s.editor.FindAnnotByName("a", false), -1);
   EXPECT_EQ(s.editor.FindAnnotByName("\xFE\xFF", false), -1);
 #ifdef _WIN32
-  if (::GetACP() == 1252) EXPECT_EQ(s.editor.FindAnnotByName("caf\xE9", false), 2);
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(s.editor.FindAnnotByName("caf\xE9", false), 2);
+  }
 #else
   EXPECT_EQ(s.editor.FindAnnotByName("caf\xE9", false), -1);
 #endif
