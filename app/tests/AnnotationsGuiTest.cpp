@@ -536,3 +536,30 @@ TEST_F(AnnotationsGui, MadeAndChangedAnnotationsAreSavedInPlaceAndShownAgain) {
   EXPECT_LT(change.count, int(edited.pixels.size() / 200))
       << "the reopened page differs in " << change.count << " pixels";
 }
+
+// At 200 % a sticky note keeps the pixel size of its icon while its box doubles: a click on the
+// icon as shown selects the note (the fixture's note in the page's top-left corner, in view with
+// the page's corner at the view's).
+TEST_F(AnnotationsGui, TheStickyNoteIsHitOnItsIconAtTwoHundredPercent) {
+  AutoSaveSetting off(0);
+  const std::wstring file = Wide(SessionFolder()) + L"\\note-zoomed.pdf";
+  ASSERT_TRUE(CopyTo(fixture, file));
+  Viewer v(file);
+  ASSERT_TRUE(v.frame && v.view);
+  const UINT kZoom200 = 32778;
+  kvgui::PostCommand(v.frame, kZoom200);
+  ::Sleep(800);
+  ::SendMessageW(v.view, WM_HSCROLL, SB_LEFT, 0);
+  ::SendMessageW(v.view, WM_VSCROLL, SB_TOP, 0);
+  const kvgui::Image shown = v.Shot(L"note-200");
+  const kaviroscreen::Blob icon = kaviroscreen::Find(shown, kvgui::Rgb(0, 204, 255));
+  ASSERT_GT(icon.count, 30) << "the corner note's icon is not on the screen at 200 %";
+  // Its box is twice as large as at the fitted zoom, its icon as large as at 100 %.
+  EXPECT_LT(icon.count, 24 * 24 * 2);
+  v.Click(icon.centre);
+  const kvgui::Image selected = v.Shot(L"note-200-selected");
+  const Change change = Compare(shown, selected);
+  EXPECT_GT(change.count, 20) << "the note is not selected";
+  EXPECT_LT(std::abs((change.bounds.left + change.bounds.right) / 2 - icon.centre.x), 30);
+  EXPECT_LT(std::abs((change.bounds.top + change.bounds.bottom) / 2 - icon.centre.y), 30);
+}

@@ -1,6 +1,6 @@
 // The page of kv_app_annotation_tests, made by mutool: two lines of text, then a square, an
 // ellipse, a redaction, a text box, a sticky note, a file attachment and a stamp, each with the
-// appearance mutool makes, and a green highlight by "KXhighlight" over a bare strip (the one kind
+// appearance mutool makes, a second note in the top-left corner, and a green highlight by "KXhighlight" over a bare strip (the one kind
 // menu 470's Delete takes). Rectangles are in mutool's page space (y down from the top).
 //   mutool run annotation-fixture.js OUT.pdf
 var out = scriptArgs[0];
@@ -31,6 +31,8 @@ data.writeLine("attached");
 var spec = doc.addEmbeddedFile("a.txt", "text/plain", data, new Date(), new Date(), false);
 make("FileAttachment", [380, 470, 400, 490], function (a) { a.setFilespec(spec); });
 make("Stamp", [440, 420, 580, 490], function (a) { a.setIcon("Approved"); a.setColor([0, 0.5, 0]); });
+// A second, cyan note in the page's top-left corner, in view at 200 % without scrolling.
+make("Text", [20, 20, 40, 40], function (a) { a.setContents("Corner"); a.setColor([0, 0.8, 1]); });
 make("Highlight", null, function (a) {
   a.setQuadPoints([[400, 380, 560, 380, 400, 400, 560, 400]]);
   a.setColor([0, 1, 0]);

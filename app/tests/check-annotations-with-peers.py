@@ -104,7 +104,7 @@ def check_made(path, failures):
     annots = annotations(objects_of(path))
     subtypes = [a.get("/Subtype") for _, a in annots]
     for subtype, count in (("/Square", 2), ("/Circle", 2), ("/Line", 1), ("/Ink", 1), ("/Highlight", 2),
-                           ("/Text", 2), ("/Stamp", 2)):
+                           ("/Text", 3), ("/Stamp", 2)):
         if subtypes.count(subtype) != count:
             failures.append("%s: %d %s, expected %d" % (path, subtypes.count(subtype), subtype, count))
     for ref, a in annots:
