@@ -374,21 +374,41 @@ TEST_F(AnnotationsGui, BoxAnnotationsAreSelectedWhereTheyAreHitAndTheSquareIsRes
   EXPECT_LT(Compare(clean, v.Shot(L"boxes-square-middle")).count, 20)
       << "the square selected from its middle";
 
-  // Cursors: over the square's corner handle the diagonal size cursor, over its edge the move
-  // cursor, over the bare page the hand.
+  // Cursors, read with GetCursorInfo: over the square's handles the size cursors (one for the
+  // corners of each diagonal, one for the top and bottom middles, one for the sides'), over its
+  // edge the move cursor, over the bare page the hand. (Wine does not let one process read the
+  // picture of another's cursor: the pictures are compared only where it does.)
   v.Click(p.At(bodies[0].x, bodies[0].y));
   const kvgui::Image selectedSquare = v.Shot(nullptr);
   const POINT corner = p.At(kSquare.x2, kSquare.y2);
-  v.Hover(corner);
-  const HCURSOR overHandle = ShownCursor();
+  const double mx = (kSquare.x1 + kSquare.x2) / 2, my = (kSquare.y1 + kSquare.y2) / 2;
+  const POINT handles[8] = {p.At(kSquare.x1, kSquare.y1), p.At(kSquare.x2, kSquare.y1), corner,
+                            p.At(kSquare.x1, kSquare.y2), p.At(mx, kSquare.y1),         p.At(kSquare.x2, my),
+                            p.At(mx, kSquare.y2),         p.At(kSquare.x1, my)};
+  HCURSOR overHandles[8];
+  for (int i = 0; i < 8; ++i) {
+    v.Hover(handles[i]);
+    overHandles[i] = ShownCursor();
+  }
   v.Hover(p.At(bodies[0].x, bodies[0].y + 20));
   const HCURSOR overBody = ShownCursor();
   v.Hover(p.At(300, 300));
   const HCURSOR overPage = ShownCursor();
+  const HCURSOR overHandle = overHandles[2];
   ASSERT_TRUE(overHandle && overBody && overPage);
-  EXPECT_NE(overHandle, overBody);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(overHandles[i], overHandles[(i + 2) % 4]) << i;
+    EXPECT_EQ(overHandles[4 + i], overHandles[4 + (i + 2) % 4]) << 4 + i;
+  }
+  EXPECT_NE(overHandles[0], overHandles[1]) << "the two diagonals";
+  EXPECT_NE(overHandles[4], overHandles[5]) << "up and down, across";
+  EXPECT_NE(overHandles[0], overHandles[4]);
+  EXPECT_NE(overHandles[1], overHandles[5]);
+  for (const HCURSOR c : overHandles) {
+    EXPECT_NE(c, overBody);
+    EXPECT_NE(c, overPage);
+  }
   EXPECT_NE(overBody, overPage);
-  EXPECT_NE(overHandle, overPage);
   const std::vector<uint8_t> shown = CursorPicture(overHandle);
   if (!shown.empty()) {
     EXPECT_EQ(shown, CursorPicture(::LoadCursorW(nullptr, IDC_SIZENWSE))) << "the handle's cursor";
