@@ -44,7 +44,8 @@ bool isDeviceName(const std::wstring& name) {
   static const wchar_t* const fixed[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$", L"clock$"};
   for (const wchar_t* device : fixed)
     if (equalNoCase(stem, device)) return true;
-  if (stem.size() == 4 && (equalNoCase(stem.substr(0, 3), L"com") || equalNoCase(stem.substr(0, 3), L"lpt"))) {
+  if (stem.size() == 4 &&
+      (equalNoCase(stem.substr(0, 3), L"com") || equalNoCase(stem.substr(0, 3), L"lpt"))) {
     const wchar_t digit = stem[3];
     // The superscript digits name the same ports.
     if ((digit >= L'0' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3) return true;
@@ -134,8 +135,8 @@ std::wstring numberedAttachmentName(const std::wstring& name, int n) {
   return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
-std::wstring uniqueAttachmentName(const std::wstring& name, const std::function<bool(const std::wstring&)>& taken,
-                                  int maxTries) {
+std::wstring uniqueAttachmentName(const std::wstring& name,
+                                  const std::function<bool(const std::wstring&)>& taken, int maxTries) {
   for (int n = 1; n <= maxTries; ++n) {
     std::wstring candidate = numberedAttachmentName(name, n);
     if (!taken(candidate)) return candidate;
@@ -144,7 +145,8 @@ std::wstring uniqueAttachmentName(const std::wstring& name, const std::function<
 }
 
 std::wstring formatPdfDisplayDate(const std::wstring& text, const std::wstring& am, const std::wstring& pm) {
-  if (text.size() <= 15 || text[0] != L'D' || text[1] != L':' || text[2] < L'0' || text[2] > L'9') return text;
+  if (text.size() <= 15 || text[0] != L'D' || text[1] != L':' || text[2] < L'0' || text[2] > L'9')
+    return text;
   const std::wstring head = text.substr(0, 99);
   auto number = [&](size_t from, size_t count) {
     int value = 0;

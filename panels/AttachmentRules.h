@@ -37,8 +37,8 @@ bool pathInsideFolder(const std::wstring& folder, const std::wstring& path);
 // The n-th candidate name of a file: the name itself for n 1, else "stem (n).ext".
 std::wstring numberedAttachmentName(const std::wstring& name, int n);
 // The first candidate of name (1 up to maxTries) that taken refuses; empty when all are taken.
-std::wstring uniqueAttachmentName(const std::wstring& name, const std::function<bool(const std::wstring&)>& taken,
-                                  int maxTries = 1000);
+std::wstring uniqueAttachmentName(const std::wstring& name,
+                                  const std::function<bool(const std::wstring&)>& taken, int maxTries = 1000);
 
 // The display form of a PDF date: "D:" and at least 14 digits (a text longer than 15
 // characters whose third character is a digit) become "%4d/%02d/%02d %s %02d:%02d:%02d" of

@@ -12,9 +12,8 @@ TEST(AttachmentRules, SizeAndPageTexts) {
     int size;
     const wchar_t* text;
   } cases[] = {
-      {0, L"0 Byte"},          {1023, L"1023 Byte"},     {1024, L"1.0 KB"},
-      {1048575, L"1024.0 KB"}, {1048576, L"1.00 MB"},    {104857600, L"100.00 MB"},
-      {-1, L"-1 Byte"},        {2147483647, L"2048.00 MB"},
+      {0, L"0 Byte"},        {1023, L"1023 Byte"},      {1024, L"1.0 KB"}, {1048575, L"1024.0 KB"},
+      {1048576, L"1.00 MB"}, {104857600, L"100.00 MB"}, {-1, L"-1 Byte"},  {2147483647, L"2048.00 MB"},
   };
   for (const Case& c : cases) EXPECT_EQ(attachmentSizeText(c.size), c.text) << c.size;
   EXPECT_EQ(attachmentPageText(2), L"2 Page");
@@ -84,11 +83,19 @@ TEST(AttachmentRules, OnlyOneComponentDirectlyInTheFolderIsInside) {
   const std::wstring folder = L"C:\\Users\\me\\AppData\\Roaming\\TavroReader\\EmbeddedFiles";
   EXPECT_TRUE(pathInsideFolder(folder, folder + L"\\a.txt"));
   EXPECT_TRUE(pathInsideFolder(folder + L"\\", folder + L"\\a.txt"));
-  EXPECT_TRUE(pathInsideFolder(folder, L"c:\\users\\ME\\appdata\\roaming\\tavroreader\\embeddedfiles\\a.txt"));
+  EXPECT_TRUE(
+      pathInsideFolder(folder, L"c:\\users\\ME\\appdata\\roaming\\tavroreader\\embeddedfiles\\a.txt"));
   const std::wstring outside[] = {
-      folder + L"\\..\\evil.txt", folder + L"\\sub\\a.txt", folder + L"\\..",  folder + L"\\.",
-      folder + L"\\",             folder,                   folder + L"X\\a", folder + L"\\x:y",
-      L"C:\\Windows\\win.ini",     folder + L"\\a/b",
+      folder + L"\\..\\evil.txt",
+      folder + L"\\sub\\a.txt",
+      folder + L"\\..",
+      folder + L"\\.",
+      folder + L"\\",
+      folder,
+      folder + L"X\\a",
+      folder + L"\\x:y",
+      L"C:\\Windows\\win.ini",
+      folder + L"\\a/b",
   };
   for (const std::wstring& path : outside) EXPECT_FALSE(pathInsideFolder(folder, path));
   EXPECT_FALSE(pathInsideFolder(L"", L"\\a.txt"));
@@ -101,7 +108,9 @@ TEST(AttachmentRules, EveryItemGetsAFileOfItsOwn) {
     files.insert(uniqueAttachmentName(name, taken));
   EXPECT_EQ(files, (std::set<std::wstring>{L"a.txt", L"a (2).txt", L"a (3).txt", L"README", L"README (2)",
                                            L".profile", L".profile (2)"}));
-  EXPECT_EQ(uniqueAttachmentName(L"x", [](const std::wstring&) { return true; }, 5), L"");
+  EXPECT_EQ(uniqueAttachmentName(
+                L"x", [](const std::wstring&) { return true; }, 5),
+            L"");
 }
 
 TEST(AttachmentRules, DisplayDates) {
