@@ -377,3 +377,56 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
     EXPECT_EQ(filesIn(std::wstring(tempPath) + name).count(L"table.xlsx"), 0u) << name;
 #endif
 }
+
+// The corpus files whose manifest names "embeddedfiles": every key qpdf lists is a row of the
+// panel (files of annotations may add rows), and the panel of a file qpdf cannot read opens too.
+TEST(AttachmentsGui, CorpusAttachmentsAreListed) {
+#ifndef KAVIRO_ATTACHMENT_FIXTURE
+  GTEST_SKIP() << "no fixture folder";
+#else
+  const char* corpusVariable = std::getenv("KAVIRO_CORPUS");
+  const std::string corpus =
+      corpusVariable && *corpusVariable ? corpusVariable : "/var/cache/kaviro/corpus-dev";
+  std::istringstream lines(
+      readAll(windowsPath(std::string(KAVIRO_ATTACHMENT_FIXTURE) + "/corpus-attachments.tsv")));
+  std::string line;
+  int files = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.empty()) continue;
+    SCOPED_TRACE(fields[0]);
+    const std::wstring file = windowsPath(corpus + "/" + fields[0]);
+    if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    ++files;
+    kvgui::Program program;
+    ASSERT_TRUE(program.Start(apptest::kaviroPath(), L"\"" + file + L"\""));
+    HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
+    ASSERT_NE(frame, nullptr);
+    ::Sleep(2000);
+    kvgui::PostCommand(frame, kAttachmentsCommand);
+    HWND panel = kvgui::WaitForTopWindow(program.Id(), L"#32770", L"Attachments", 20000);
+    if (panel) {
+      RemoteList list(::GetDlgItem(panel, kList));
+      std::set<std::wstring> rows;
+      for (int row = 0; row < list.rows(); ++row) rows.insert(list.text(row, 0));
+      for (size_t i = 1; i < fields.size(); ++i) {
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, fields[i].c_str(), -1, nullptr, 0);
+        std::wstring key(size_t(n > 0 ? n : 1), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, fields[i].c_str(), -1, &key[0], n);
+        EXPECT_EQ(rows.count(key.c_str()), 1u) << fields[i];
+      }
+      ::SetWindowPos(panel, nullptr, 640, 120, 520, 260, SWP_NOZORDER);
+      ::Sleep(500);
+      shot(panel, L"attachments-corpus-" + Wide(fields[0]) + L".png");
+    } else {
+      // A file the program cannot open has no book to list.
+      EXPECT_TRUE(fields.size() == 1) << "no panel";
+    }
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit(30000));
+  }
+  if (!files) GTEST_SKIP() << "no corpus files with attachments";
+#endif
+}

@@ -4,8 +4,14 @@ and three attachments added by qpdf (notes.txt of 1023 bytes, table.xlsx of 1024
 lesson.PDF, a one-page document of exactly 1048576 bytes), each with its dates. Writes
 attachments.pdf and, beside it, the bytes `qpdf --show-attachment` gives for each attachment.
 
-usage: make-attachment-fixture.py OUTDIR
+Given the corpus folder too, writes corpus-attachments.tsv: for each corpus file whose manifest
+lists "embeddedfiles", the file and the keys of its name tree that qpdf reads whose values are
+indirect objects (as the program's list requires), tab-separated; none when qpdf cannot read
+the file.
+
+usage: make-attachment-fixture.py OUTDIR [CORPUS]
 """
+import json
 import os
 import re
 import subprocess
@@ -72,6 +78,53 @@ def book_pdf():
     ])
 
 
+def indirect_attachment_keys(path):
+    """The EmbeddedFiles keys of the document, in tree order, whose values are references."""
+    run = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    if run.returncode not in (0, 3):
+        return []
+    try:
+        objects = json.loads(run.stdout)["qpdf"][1]
+    except (ValueError, KeyError, IndexError):
+        return []
+
+    def resolve(value):
+        if isinstance(value, str) and value.endswith(" R"):
+            entry = objects.get("obj:" + value, {})
+            return entry.get("value", entry.get("stream", {}).get("dict"))
+        return value
+
+    def text(key):
+        if isinstance(key, str) and key.startswith("u:"):
+            return key[2:]
+        if isinstance(key, str) and key.startswith("b:"):
+            return bytes.fromhex(key[2:]).decode("latin-1")
+        return None
+
+    root = resolve(objects.get("trailer", {}).get("value", {}).get("/Root"))
+    names = resolve((root or {}).get("/Names")) or {}
+    keys, stack, seen = [], [names.get("/EmbeddedFiles")], set()
+    while stack:
+        node = stack.pop()
+        if isinstance(node, str):
+            if node in seen:
+                continue
+            seen.add(node)
+        node = resolve(node)
+        if not isinstance(node, dict):
+            continue
+        pairs = node.get("/Names")
+        if isinstance(pairs, list):
+            for k in range(0, len(pairs) - 1, 2):
+                key = text(pairs[k])
+                if key is not None and isinstance(pairs[k + 1], str) and pairs[k + 1].endswith(" R"):
+                    keys.append(key)
+        elif isinstance(node.get("/Kids"), list):
+            stack.extend(reversed(node["/Kids"]))
+    return keys
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -105,6 +158,20 @@ def main():
     annot = re.search(r"/Annots \[ (\d+) 0 R", page).group(1)
     with open(os.path.join(out, "annot-number.txt"), "w") as f:
         f.write(annot)
+    corpus_lines = []
+    corpus = sys.argv[2] if len(sys.argv) > 2 else ""
+    manifest = os.path.join(corpus, "manifest.tsv")
+    if corpus and os.path.exists(manifest):
+        with open(manifest, encoding="utf-8") as f:
+            header = f.readline().rstrip("\n").split("\t")
+            for line in f:
+                row = dict(zip(header, line.rstrip("\n").split("\t")))
+                if "embeddedfiles" not in row.get("features", "").split(","):
+                    continue
+                keys = indirect_attachment_keys(os.path.join(corpus, row["file"]))
+                corpus_lines.append("\t".join([row["file"]] + keys))
+    with open(os.path.join(out, "corpus-attachments.tsv"), "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in corpus_lines))
 
 
 if __name__ == "__main__":
