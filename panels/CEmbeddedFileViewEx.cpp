@@ -285,6 +285,9 @@ BOOL CEmbeddedFileViewEx::OnInitDialog() {
   m_btnOpen.SetIconFromResource(IDI_ATTACHMENT_OPEN);
   m_btnSave.SetIconFromResource(IDI_ATTACHMENT_SAVE);
   m_btnOption.SetIconFromResource(IDI_ATTACHMENT_OPTION, IDI_ATTACHMENT_OPTION);
+  // The Option button drops the panel's menu down.
+  m_btnOption.m_nTrackFlags |= 0x800;
+  m_btnOption.m_menu.LoadMenu(IDM_ATTACHMENT_MENU);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   m_list.InsertColumn(0, ResText(IDS_ATTACHMENT_NAME, L"Name"), LVCFMT_LEFT, 100);
   m_list.InsertColumn(1, ResText(IDS_ATTACHMENT_DESCRIPTION, L"Description"), LVCFMT_LEFT, 100);

@@ -15,6 +15,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookManagers.h"
+#include "engine/document/annots/PdfAnnot.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "panels/AttachmentRules.h"
@@ -254,6 +255,17 @@ TEST(EmbeddedFileView, ListsTheAttachmentsAndTheVisibleAnnotationFile) {
     EXPECT_EQ(p.Item(L"notes.txt")->m_confirmed, 0);  // a reload forgets confirmations
   }
   EXPECT_EQ(p.view->SendMessage(kBookNotifyMessage, 7, 0), 1);
+
+  // An annotation the viewer's author filter hides is not listed either.
+  auto* editor = dynamic_cast<CPDFAnnotEditor*>(p.book->annotEditor);
+  ASSERT_GE(editor->LockPage(2), 0);
+  PdfAnnot* annot = editor->GetAnnot(editor->FindAnnotByRef(50));
+  ASSERT_NE(annot, nullptr);
+  annot->flags |= annotFlagFilteredOut;
+  editor->UnlockPage();
+  p.view->Reload();
+  EXPECT_EQ(list.GetItemCount(), 3);
+  EXPECT_EQ(p.Row(L"remark.txt"), -1);
 }
 
 TEST(EmbeddedFileView, OpenAsksOnceAndStartsTheFileOrANewViewer) {
