@@ -269,6 +269,12 @@ TEST(EmbeddedFileView, ListsTheAttachmentsAndTheVisibleAnnotationFile) {
 }
 
 TEST(EmbeddedFileView, OpenAsksOnceAndStartsTheFileOrANewViewer) {
+  // The per-user folder is made again when it is missing (emptied folders only are removed).
+  const CString made = GetEmbeddedFilesFolder();
+  ASSERT_FALSE(made.IsEmpty());
+  if (::RemoveDirectoryW(made)) ::RemoveDirectoryW(made.Left(made.ReverseFind(L'\\')));
+  EXPECT_EQ(GetEmbeddedFilesFolder(), made);
+  EXPECT_NE(::GetFileAttributesW(made) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   Panel p(BookPdf(Lesson()));
   EmbeddedFileItem* notes = p.Item(L"notes.txt");
   {
