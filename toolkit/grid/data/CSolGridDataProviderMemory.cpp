@@ -38,29 +38,34 @@ IMalloc* MakeAllocator(UINT nItemsPerBlock) {
 // to order, and mostly in the order the cells' own comparison gives. Only the ranks' cost
 // depends on it, never their answers.
 struct SortGuess {
-  uint64_t prefix = 0;  // the kind in the top 4 bits, then the value's start
+  uint64_t key = 0;  // the kind in the top 4 bits, then the value's start (the order's first say)
+  uint32_t kind = 0;
   double number = 0;
   const wchar_t* text = nullptr;
   uint32_t length = 0;
   DWORD styles = 0;
 };
 
-enum : uint64_t { kGuessEmpty, kGuessNumber, kGuessOrdinal, kGuessWords, kGuessOther };
+enum : uint32_t { kGuessEmpty, kGuessNumber, kGuessOrdinal, kGuessWords, kGuessOther };
 
 wchar_t FoldAsciiCase(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c; }
 
-uint64_t TextPrefix(uint64_t kind, const wchar_t* text, uint32_t length, bool fold) {
-  uint64_t prefix = kind << 60;
-  for (uint32_t i = 0; i < 3 && i < length; ++i)
-    prefix |= uint64_t(uint16_t(fold ? FoldAsciiCase(text[i]) : text[i])) << (44 - 16 * i);
-  return prefix;
+// The first five characters in 12 bits each (higher ones clipped: the key may only tie where
+// the full guess does not).
+uint64_t TextKey(uint32_t kind, const wchar_t* text, uint32_t length, bool fold) {
+  uint64_t key = uint64_t(kind) << 60;
+  for (uint32_t i = 0; i < 5 && i < length; ++i) {
+    const unsigned c = unsigned(fold ? FoldAsciiCase(text[i]) : text[i]);
+    key |= uint64_t(c < 0xFFF ? c : 0xFFF) << (48 - 12 * i);
+  }
+  return key;
 }
 
-uint64_t NumberPrefix(double d) {
+uint64_t NumberKey(double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
-  return (kGuessNumber << 60) | (bits >> 4);
+  return (uint64_t(kGuessNumber) << 60) | (bits >> 4);
 }
 
 // The number a plain value holds, or false.
@@ -109,9 +114,9 @@ bool NumberOf(const VARIANT& v, double& d) {
   return !std::isnan(d);
 }
 
+// The guess between values of equal keys.
 bool GuessLess(const SortGuess& a, const SortGuess& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  switch (a.prefix >> 60) {
+  switch (a.kind) {
     case kGuessNumber:
       if (a.number != b.number) return a.number < b.number;
       break;
@@ -590,27 +595,32 @@ bool CSolGridDataProviderMemory::SortByRanks(BOOL bColumns, IDataProviderEvents*
         const CSolGridCell* cell = cells[i];
         g.styles = cell->GetStyle() & kSortStyleMask;
         if (LPCWSTR buffer = cell->GetTextBuffer()) {
+          g.kind = kGuessOrdinal;
           g.text = buffer;
           g.length = uint32_t(std::wcslen(buffer));
-          g.prefix = TextPrefix(kGuessOrdinal, buffer, g.length, false);
+          g.key = TextKey(g.kind, buffer, g.length, false);
           continue;
         }
         VARIANT& v = held.values[i];
         cell->GetVariant(v);
         if (v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_BSTR && ::SysStringLen(v.bstrVal) == 0)) {
-          g.prefix = kGuessEmpty << 60;
+          g.kind = kGuessEmpty;
         } else if (v.vt == VT_BSTR) {
+          g.kind = kGuessWords;
           g.text = v.bstrVal;
           g.length = ::SysStringLen(v.bstrVal);
-          g.prefix = TextPrefix(kGuessWords, g.text, g.length, true);
+          g.key = TextKey(g.kind, g.text, g.length, true);
         } else if (NumberOf(v, g.number)) {
-          g.prefix = NumberPrefix(g.number);
+          g.kind = kGuessNumber;
+          g.key = NumberKey(g.number);
         } else {
-          g.prefix = kGuessOther << 60;
+          g.kind = kGuessOther;
         }
+        if (g.key == 0) g.key = uint64_t(g.kind) << 60;
       }
       if (!RankGridItems(
-              count, [&](uint32_t a, uint32_t b) { return GuessLess(guesses[a], guesses[b]); },
+              count, [&](uint32_t i) { return guesses[i].key; },
+              [&](uint32_t a, uint32_t b) { return GuessLess(guesses[a], guesses[b]); },
               [&](uint32_t a, uint32_t b) { return CompareCells(cells[a], cells[b]); }, ranks[size_t(k)]))
         return false;
       if (k == 0) firstCells.swap(cells);

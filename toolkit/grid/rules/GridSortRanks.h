@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 namespace kv::toolkit {
@@ -18,22 +17,34 @@ struct GridRankStats {
   uint32_t runs = 0;      // runs of the guessed order that it agreed with
 };
 
-// guessLess(a, b) → bool must be a strict weak order on item numbers 0 .. count - 1;
-// compare(a, b) → int (< 0, 0, > 0) is the true order. ranks[i] becomes item i's rank (0 for the
+// The guess: guessKey(i) → uint64_t orders the items 0 .. count - 1 first, guessLess(a, b) → bool
+// (a strict weak order) items of equal keys. compare(a, b) → int (< 0, 0, > 0) is the true
+// order. ranks[i] becomes item i's rank (0 for the
 // least). The comparison must be an order (a sort asking it means nothing otherwise): false, with
 // ranks empty, when it is seen not to be one (an item still found greater than the one after it
 // once the runs are merged); the caller then sorts by asking it directly.
-template <typename GuessLess, typename Compare>
-bool RankGridItems(uint32_t count, GuessLess&& guessLess, Compare&& compare, std::vector<uint32_t>& ranks,
-                   GridRankStats* stats = nullptr) {
+template <typename GuessKey, typename GuessLess, typename Compare>
+bool RankGridItems(uint32_t count, GuessKey&& guessKey, GuessLess&& guessLess, Compare&& compare,
+                   std::vector<uint32_t>& ranks, GridRankStats* stats = nullptr) {
   ranks.clear();
   auto cmp = [&](uint32_t a, uint32_t b) {
     if (stats) ++stats->compares;
     return compare(a, b);
   };
   std::vector<uint32_t> order(count);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return guessLess(a, b); });
+  {
+    // The keys beside the item numbers: most comparisons of the guess end there.
+    struct Keyed {
+      uint64_t key;
+      uint32_t item;
+    };
+    std::vector<Keyed> keyed(count);
+    for (uint32_t i = 0; i < count; ++i) keyed[i] = {uint64_t(guessKey(i)), i};
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+      return a.key != b.key ? a.key < b.key : guessLess(a.item, b.item);
+    });
+    for (uint32_t i = 0; i < count; ++i) order[i] = keyed[i].item;
+  }
   // The runs the true order agrees with, and the answers for neighbours inside them.
   std::vector<uint32_t> runStarts;
   std::vector<int8_t> nextOrder(count ? count - 1 : 0);
