@@ -31,7 +31,7 @@ int RasterBitmap::unpaddedRowSize(int width, RasterPixelMode mode) {
 }
 
 RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha,
-                           bool topDown)
+                           bool topDown, bool dense)
     : width(width), height(height), rowSize(0), mode(mode), data(nullptr), alpha(nullptr) {
   long long size = unpaddedRowSize(width, mode);
   if (size > 0 && rowPad > 1) {
@@ -39,7 +39,8 @@ RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mo
     if (size > 0x7FFFFFFF) size = -1;
   }
   rowSize = (int)size;
-  data = (unsigned char*)memAllocLargeArray(height, rowSize);
+  data = (unsigned char*)(dense ? memAllocLargeDenseArray(height, rowSize)
+                                : memAllocLargeArray(height, rowSize));
   if (!topDown && data) {
     data += (long long)(height - 1) * rowSize;
     rowSize = -rowSize;

@@ -21,8 +21,11 @@ public:
 
   // Rows are padded to a multiple of rowPad bytes. An impossible size (a width of 0 or less
   // with rows to hold, or a row beyond the int range) ends the process through the engine
-  // allocators; the device never asks for one.
-  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown);
+  // allocators; the device never asks for one. A dense bitmap is one whose every row is
+  // written before it is read (a page's: the paper first), whose colours are asked of the
+  // system as a dense block (memAllocLargeDenseArray): fewer faults at their first writes.
+  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown,
+               bool dense = false);
   ~RasterBitmap();
   RasterBitmap(const RasterBitmap&) = delete;
   RasterBitmap& operator=(const RasterBitmap&) = delete;

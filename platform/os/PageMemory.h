@@ -14,3 +14,11 @@ void osFreePages(void* block, size_t size);
 // osAllocPages that stays in use: they stay usable and read as zero until written again.
 // Parts of pages at either end are left alone.
 void osDiscardPages(void* start, size_t bytes);
+// osAllocPages for a block whose every byte is written soon after it is taken (a page's
+// colours, filled with the paper first). Where the system gives large pages to any process,
+// the block's whole large pages are asked for as such, so that its first writes cost one fault
+// a large page rather than one a page: for a page drawn at 150 dpi some 1,500 faults fewer.
+// Its memory is the same (only whole large pages inside the block are large). Given back with
+// osFreeDensePages and the same size; osDiscardPages works on it as on any block.
+void* osAllocDensePages(size_t size);
+void osFreeDensePages(void* block, size_t size);
