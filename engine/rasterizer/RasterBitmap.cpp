@@ -56,6 +56,12 @@ RasterBitmap::~RasterBitmap() {
   dropAlphaPlane();
 }
 
+void RasterBitmap::expectWholeColorWrites() {
+  if (!data || height <= 0) return;
+  unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
+  osExpectWholeWrites(block, (size_t)height * (size_t)(rowSize < 0 ? -rowSize : rowSize));
+}
+
 // Under the address sanitizer discarded rows are poisoned as well: a read of one before it is
 // written again is caught by the tests.
 void RasterBitmap::makeAlphaPlane() {

@@ -57,8 +57,18 @@ void* osAllocDensePages(size_t size) {
   if (start > at) munmap(mapped, start - at);
   const uintptr_t end = at + length + largePage;
   if (end > start + length) munmap((void*)(start + length), end - (start + length));
-  madvise((void*)start, size & ~(largePage - 1), MADV_HUGEPAGE);
   return (void*)start;
+}
+
+void osExpectWholeWrites(void* start, size_t bytes) {
+#ifdef KV_PAGES_FROM_MALLOC
+  (void)start;
+  (void)bytes;
+#else
+  const uintptr_t from = ((uintptr_t)start + largePage - 1) & ~(uintptr_t)(largePage - 1);
+  const uintptr_t to = ((uintptr_t)start + bytes) & ~(uintptr_t)(largePage - 1);
+  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+#endif
 }
 
 void osFreeDensePages(void* block, size_t size) {

@@ -18,6 +18,8 @@ void* osAllocDensePages(size_t size) { return osAllocPages(size); }
 
 void osFreeDensePages(void* block, size_t size) { osFreePages(block, size); }
 
+void osExpectWholeWrites(void*, size_t) {}
+
 void osDiscardPages(void* start, size_t bytes) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);

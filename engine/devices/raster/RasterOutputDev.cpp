@@ -152,7 +152,7 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode;
   if (!keep) {
     delete bitmap;
-    // Every row of a page is written (its paper at the latest as its last ink goes down).
+    // Every row of a page is written in the end (its paper at its flattening at the latest).
     bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows, true);
     colorsHeld = false;
   }

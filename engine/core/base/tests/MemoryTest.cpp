@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/PageMemory.h"
+
 TEST(MemoryTest, ZeroSizesGiveNullWithoutMessage) {
   EXPECT_EQ(memAlloc(0), nullptr);
   EXPECT_EQ(memAllocArray(0, 16), nullptr);
@@ -88,6 +90,10 @@ TEST(MemoryTest, DenseBlocksOfEverySize) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
     const size_t size = (size_t)n * 3072;
+    // Half written before the whole is announced, as a page's rows drawn before its flattening.
+    memset(block, 0x11, size / 2);
+    osExpectWholeWrites(block, size);
+    EXPECT_EQ(block[size / 2 - 1], 0x11);
     memset(block, 0xA5, size);
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[size - 1], 0xA5);
