@@ -3,85 +3,17 @@
 // clearing, filling in, groups, and scoring into a score field.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "forms/TestChecker.h"
 #include "forms/TestRules.h"
+#include "forms/tests/TestFormFixture.h"
 
 namespace {
 
-struct Field {
-  std::wstring name, type = L"Tx", value;
-  std::vector<std::wstring> exports;  // one per widget: its on-state (its export value)
-  std::vector<std::wstring> options;  // export values of a choice field
-  std::map<std::string, std::wstring> names;
-  std::map<std::string, int> bools;
-  std::map<std::string, double> reals;
-  std::wstring format;
-  int selected = -1;
-};
-
-// A form of fields in model order; widget w of field f is object 100 f + w + 1.
-class Form : public TestFieldSource {
-public:
-  Field& Add(const std::wstring& name, const std::wstring& type = L"Tx", int widgetCount = 1) {
-    fields.emplace_back();
-    fields.back().name = name;
-    fields.back().type = type;
-    fields.back().exports.assign((size_t)widgetCount, L"");
-    return fields.back();
-  }
-  int ObjOf(const std::wstring& name, int widget = 0) { return 100 * FindField(name) + widget + 1; }
-
-  int FieldCount() override { return (int)fields.size(); }
-  std::wstring FieldName(int f) override { return fields[(size_t)f].name; }
-  int FindField(const std::wstring& name) override {
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].name == name) return (int)i;
-    return -1;
-  }
-  std::wstring FieldType(int f) override { return fields[(size_t)f].type; }
-  std::wstring Value(int f) override { return fields[(size_t)f].value; }
-  int SetValue(int f, const std::wstring& v) override {
-    fields[(size_t)f].value = v;
-    ++writes;
-    return 1;
-  }
-  int WidgetCount(int f) override { return (int)fields[(size_t)f].exports.size(); }
-  int WidgetObjNum(int f, int w) override { return 100 * f + w + 1; }
-  std::wstring WidgetExportValue(int f, int w) override { return fields[(size_t)f].exports[(size_t)w]; }
-  bool IsWidgetOn(int f, int w) override {
-    return !fields[(size_t)f].value.empty() &&
-           fields[(size_t)f].value == fields[(size_t)f].exports[(size_t)w];
-  }
-  int OptionCount(int f) override { return (int)fields[(size_t)f].options.size(); }
-  std::wstring OptionExportValue(int f, int k) override { return fields[(size_t)f].options[(size_t)k]; }
-  void SetSelectedIndex(int f, int k) override { fields[(size_t)f].selected = k; }
-  std::wstring NameAttr(int f, const char* key) override {
-    auto& m = fields[(size_t)f].names;
-    return m.count(key) ? m[key] : std::wstring();
-  }
-  int BoolAttr(int f, const char* key) override {
-    auto& m = fields[(size_t)f].bools;
-    return m.count(key) ? m[key] : -1;
-  }
-  double RealAttr(int f, const char* key, double fallback) override {
-    auto& m = fields[(size_t)f].reals;
-    return m.count(key) ? m[key] : fallback;
-  }
-  std::wstring ScoreFormat(int f) override { return fields[(size_t)f].format; }
-  std::vector<int> GroupFields(const std::wstring& group) override {
-    std::vector<int> out;
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].name.compare(0, group.size(), group) == 0) out.push_back((int)i);
-    return out;
-  }
-
-  std::vector<Field> fields;
-  int writes = 0;
-};
+using testform::Field;
+using testform::Form;
 
 // A Text question "TAVROTEST_T" and its answer box.
 Field& TextQuestion(Form& form, const std::wstring& base, const std::wstring& correct) {
