@@ -1,8 +1,11 @@
-// Kaviro.exe on a small form, driven from outside as a person would: the widgets are found on
-// the screen by the colours of their appearances, a check box is clicked, a radio button chosen,
-// Tab moves to the next check box and Space switches it; a copy is saved (57611) and opened in
-// a new Kaviro.exe, which shows the same states. The copy is then read by qpdf and mutool
-// (forms/tests/check_widget_copy.sh, after the program). Screenshots go to the screenshot folder.
+// Kaviro.exe on small forms, driven from outside as a person would: the widgets are found on
+// the screen by the colours of their appearances. On the first, a check box is clicked, a radio
+// button chosen, Tab moves to the next check box and Space switches it; on the second, text is
+// typed into a text field (Hangul too), Tab moves to a multi-line field that takes two lines, and
+// a drop-down box's and a list's options are picked with the mouse. Each time a copy is saved
+// (57611) and opened in a new Kaviro.exe, which shows the same states and values. The copies are
+// then read by qpdf and mutool (forms/tests/check_widget_copy.sh and check_typed_copy.sh, after
+// the program). Screenshots go to the screenshot folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,42 @@ std::string FormBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
+// Four fields with coloured backgrounds (their appearances the same colour): a one-line text
+// field 10 ("name", cyan), a multi-line one 11 ("note", green), a drop-down box 12 ("fruit",
+// light blue; Apple, Banana, Cherry with the export values a, b, c; Apple chosen) and a list 13
+// ("size", olive; small, medium, large). Tab goes from 10 to 11.
+std::string TypingBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto widget = [](const std::string& entries, const char* rect, const char* colour, int appearance) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [" + std::string(rect) + "] " + entries +
+           " /MK << /BG [" + colour + "] >> /AP << /N " + std::to_string(appearance) + " 0 R >> >>";
+  };
+  f.object(10, widget("/FT /Tx /T (name) /DA (/Helv 12 Tf 0 g)", "20 245 280 275", "0 1 1", 20));
+  f.object(11, widget("/FT /Tx /T (note) /Ff 4096 /DA (/Helv 10 Tf 0 g)", "20 165 280 230", "0 0.8 0", 21));
+  f.object(12,
+           widget("/FT /Ch /Ff 131072 /T (fruit) /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a) "
+                  "/DA (/Helv 12 Tf 0 g)",
+                  "20 115 280 145", "0.6 0.8 1", 22));
+  f.object(13, widget("/FT /Ch /T (size) /Opt [(small) (medium) (large)] /DA (/Helv 12 Tf 0 g)",
+                      "20 20 280 90", "0.8 0.8 0", 23));
+  auto box = [](const char* size) {
+    return "/Type /XObject /Subtype /Form /BBox [0 0 " + std::string(size) + "]";
+  };
+  f.stream(20, box("260 30"), "0 1 1 rg 0 0 260 30 re f");
+  f.stream(21, box("260 65"), "0 0.8 0 rg 0 0 260 65 re f");
+  f.stream(22, box("260 30"), "0.6 0.8 1 rg 0 0 260 30 re f");
+  f.stream(23, box("260 70"), "0.8 0.8 0 rg 0 0 260 70 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
+
 bool WriteFile(const std::wstring& path, const std::string& bytes) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   if (!f) return false;
@@ -74,10 +113,12 @@ std::wstring HereFile(const wchar_t* name) {
   return std::wstring(folder) + L"\\" + name;
 }
 
-// A colour's blob on the screen: the centre of the pixels within 40 of it per channel.
+// A colour's blob on the screen: the centre of the pixels within 40 of it per channel, and the
+// rectangle around them.
 struct Blob {
   int count = 0;
   POINT centre = {0, 0};
+  RECT box = {0, 0, 0, 0};
 };
 
 Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 << 30) {
@@ -90,12 +131,59 @@ Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 <<
       for (int shift : {0, 8, 16})
         matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
       if (!matches) continue;
-      ++blob.count;
+      if (!blob.count++) blob.box = RECT{x, y, x + 1, y + 1};
+      blob.box = RECT{std::min<LONG>(blob.box.left, x), std::min<LONG>(blob.box.top, y),
+                      std::max<LONG>(blob.box.right, x + 1), std::max<LONG>(blob.box.bottom, y + 1)};
       sx += x;
       sy += y;
     }
   if (blob.count) blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
   return blob;
+}
+
+// The bands of rows of the area that hold dark pixels (text): their middles, top to bottom.
+std::vector<int> TextRows(const kvgui::Image& image, RECT area) {
+  std::vector<int> middles;
+  int start = -1;
+  for (int y = std::max<LONG>(area.top, 0); y <= std::min<LONG>(area.bottom, image.height); ++y) {
+    bool dark = false;
+    for (int x = std::max<LONG>(area.left, 0);
+         y < image.height && x < std::min<LONG>(area.right, image.width) && !dark; ++x) {
+      const uint32_t c = image.At(x, y);
+      dark = ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90;
+    }
+    if (dark && start < 0) start = y;
+    if (!dark && start >= 0) {
+      middles.push_back((start + y) / 2);
+      start = -1;
+    }
+  }
+  return middles;
+}
+
+// The count of dark pixels in the area.
+int DarkPixels(const kvgui::Image& image, RECT area) {
+  int n = 0;
+  for (int y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, image.height); ++y)
+    for (int x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, image.width); ++x) {
+      const uint32_t c = image.At(x, y);
+      n += ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90;
+    }
+  return n;
+}
+
+// The visible child window of the page window with the given window name (the in-place controls:
+// the drop-down box's list and the list field's share a name).
+HWND Control(HWND view, const wchar_t* name) {
+  HWND found = nullptr;
+  kvgui::WaitFor(
+      [&] {
+        for (found = ::FindWindowExW(view, nullptr, nullptr, name); found && !::IsWindowVisible(found);)
+          found = ::FindWindowExW(view, found, nullptr, name);
+        return found != nullptr;
+      },
+      5000);
+  return found;
 }
 
 const uint32_t kBlue = kvgui::Rgb(0, 0, 255), kGreen = kvgui::Rgb(0, 204, 0),
@@ -122,6 +210,18 @@ struct Viewer {
     // A question about the unsaved changes is answered No.
     for (int i = 0; i < 100 && !program.WaitForExit(100); ++i)
       if (HWND question = apptest::findDialog(program.Id())) ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+  }
+  void SaveCopy(const std::wstring& copy) {
+    kvgui::PostCommand(frame, kSaveCopy);
+    HWND dialog = apptest::waitForDialog(program.Id());
+    ASSERT_NE(dialog, nullptr) << "no save dialog";
+    HWND edit = apptest::firstVisibleEdit(dialog);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(
+        kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+    ::Sleep(1000);
   }
   kvgui::Image Shot(const wchar_t* name) {
     ::Sleep(800);
@@ -162,16 +262,7 @@ TEST(FormWidgetsGui, ClicksTabAndSpaceAreSavedAndShownAgain) {
     const kvgui::Image three = v.Shot(L"tab-space");
     EXPECT_EQ(Find(three, kYellow).count, 0) << "Tab and Space did not switch the next check box";
 
-    kvgui::PostCommand(v.frame, kSaveCopy);
-    HWND dialog = apptest::waitForDialog(v.program.Id());
-    ASSERT_NE(dialog, nullptr) << "no save dialog";
-    HWND edit = apptest::firstVisibleEdit(dialog);
-    ASSERT_NE(edit, nullptr);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(
-        kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-    ::Sleep(1000);
+    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
   }
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
@@ -181,4 +272,87 @@ TEST(FormWidgetsGui, ClicksTabAndSpaceAreSavedAndShownAgain) {
   EXPECT_GT(Find(shown, kBlue).count, 40) << "the two marks";
   EXPECT_GT(Find(shown, kRed).count, 10);
   EXPECT_GT(Find(shown, kMagenta).count, 10);
+}
+
+TEST(FormWidgetsGui, TypedTextAndPickedOptionsAreSavedAndShownAgain) {
+  const std::wstring source = HereFile(L"form-typing.pdf"), copy = HereFile(L"typing-session-copy.pdf");
+  ASSERT_TRUE(WriteFile(source, TypingBook()));
+  ::DeleteFileW(copy.c_str());
+  const uint32_t kCyan = kvgui::Rgb(0, 255, 255), kGreenField = kvgui::Rgb(0, 204, 0),
+                 kLightBlue = kvgui::Rgb(153, 204, 255), kOlive = kvgui::Rgb(204, 204, 0);
+  {
+    Viewer v(source);
+    ASSERT_TRUE(v.frame && v.view);
+    const kvgui::Image start = v.Shot(L"typing-start");
+    const Blob name = Find(start, kCyan), note = Find(start, kGreenField), fruit = Find(start, kLightBlue),
+               size = Find(start, kOlive);
+    ASSERT_GT(name.count, 100) << "the text field is not on the screen";
+    ASSERT_GT(note.count, 100);
+    ASSERT_GT(fruit.count, 100);
+    ASSERT_GT(size.count, 100);
+
+    // The one-line field: a click opens its editor, the text is typed as a person types it.
+    ASSERT_TRUE(kvgui::Click(v.view, name.centre));
+    ASSERT_NE(Control(v.view, L"TB_TextEdit"), nullptr) << "no editor over the text field";
+    ASSERT_TRUE(kvgui::TypeText(L"\uD64D\uAE38\uB3D9 3-2"));
+    v.Shot(L"typing-name");
+    // Tab: the next field, the multi-line one, takes two lines.
+    ASSERT_TRUE(kvgui::PressKey(VK_TAB));
+    ::Sleep(500);
+    ASSERT_TRUE(kvgui::TypeText(L"first line"));
+    ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
+    ASSERT_TRUE(kvgui::TypeText(L"second line"));
+    const kvgui::Image lines = v.Shot(L"typing-note");
+    EXPECT_GE(TextRows(lines, note.box).size(), 2u) << "two lines in the multi-line editor";
+
+    // The drop-down box: a click opens its editor, a click on its button the list, a click on the
+    // third item chooses Cherry.
+    ASSERT_TRUE(kvgui::Click(v.view, fruit.centre));
+    HWND combo = Control(v.view, L"TB_ComboBox");
+    ASSERT_NE(combo, nullptr) << "no drop-down box over the choice field";
+    RECT comboRect;
+    ::GetWindowRect(combo, &comboRect);
+    POINT button = {comboRect.right - 10, (comboRect.top + comboRect.bottom) / 2};
+    ::ScreenToClient(v.view, &button);
+    ASSERT_TRUE(kvgui::Click(v.view, button));
+    HWND dropped = Control(v.view, L"TextList");
+    ASSERT_NE(dropped, nullptr) << "the drop-down list did not open";
+    v.Shot(L"typing-dropped");
+    // The dropped list holds its three items one below the other, each a third of it.
+    RECT listRect;
+    ::GetClientRect(dropped, &listRect);
+    POINT cherry = {listRect.right / 2, listRect.bottom * 5 / 6};
+    ::MapWindowPoints(dropped, v.view, &cherry, 1);
+    ASSERT_TRUE(kvgui::Click(v.view, cherry));
+    ::Sleep(500);
+    POINT viewOrigin = {0, 0};
+    ::ClientToScreen(v.view, &viewOrigin);
+
+    // The list field: a click opens the list over it, a click on its second item selects it.
+    ASSERT_TRUE(kvgui::Click(v.view, size.centre));
+    HWND list = Control(v.view, L"TextList");
+    ASSERT_NE(list, nullptr) << "no list over the list field";
+    const kvgui::Image listed = v.Shot(L"typing-list");
+    ::GetWindowRect(list, &listRect);
+    ::OffsetRect(&listRect, -viewOrigin.x, -viewOrigin.y);
+    ::InflateRect(&listRect, -4, -4);
+    const std::vector<int> options = TextRows(listed, listRect);
+    ASSERT_EQ(options.size(), 3u) << "the list field's three options";
+    ASSERT_TRUE(kvgui::Click(v.view, POINT{(listRect.left + listRect.right) / 2, options[1]}));
+    ::Sleep(300);
+    // A click on the paper between the fields ends the edit.
+    ASSERT_TRUE(kvgui::Click(v.view, POINT{size.centre.x, (size.box.top + fruit.box.bottom) / 2}));
+    const kvgui::Image done = v.Shot(L"typing-done");
+    EXPECT_GT(DarkPixels(done, name.box), 40) << "the typed name is not shown";
+    EXPECT_GE(TextRows(done, note.box).size(), 2u) << "the two lines are not shown";
+    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
+  }
+  Viewer again(copy);
+  ASSERT_TRUE(again.frame && again.view);
+  const kvgui::Image shown = again.Shot(L"typing-copy-opened");
+  const Blob name = Find(shown, kCyan), note = Find(shown, kGreenField), fruit = Find(shown, kLightBlue);
+  ASSERT_GT(name.count, 100);
+  EXPECT_GT(DarkPixels(shown, name.box), 40) << "the name is not shown in the copy";
+  EXPECT_GE(TextRows(shown, note.box).size(), 2u) << "the two lines are not shown in the copy";
+  EXPECT_GT(DarkPixels(shown, fruit.box), 20) << "the chosen fruit is not shown in the copy";
 }
