@@ -22,7 +22,8 @@ std::wstring Text(FuzzByteReader& in) {
   std::wstring s;
   for (int i = 0; i < n; ++i) {
     const uint8_t b = in.byte();
-    s.push_back(b & 0x80 ? wchar_t(b | (in.byte() << 8)) : alphabet[b % (sizeof alphabet / sizeof *alphabet - 1)]);
+    s.push_back(b & 0x80 ? wchar_t(b | (in.byte() << 8))
+                         : alphabet[b % (sizeof alphabet / sizeof *alphabet - 1)]);
   }
   return s;
 }
@@ -51,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testrules::FitMark(in.number(8), in.number(8), in.number(64), in.number(8), in.number(8), in.number(8),
                      in.number(8));
 
-  static const wchar_t* const types[] = {L"Text", L"MultiText", L"Check", L"Line", L"SpotDifference",
-                                         L"Coloring", L"", L"Other"};
+  static const wchar_t* const types[] = {L"Text",           L"MultiText", L"Check", L"Line",
+                                         L"SpotDifference", L"Coloring",  L"",      L"Other"};
   static const wchar_t* const fieldTypes[] = {L"Tx", L"Btn", L"Ch"};
   testform::Form form;
   for (int f = in.below(10); f > 0; --f) {
