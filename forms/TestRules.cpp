@@ -180,7 +180,7 @@ std::wstring ScoreNumber(double v) {
   std::string s = buffer;
   while (!s.empty() && s.back() == '0') s.pop_back();
   while (!s.empty() && s.back() == '.') s.pop_back();
-  if (s.empty() || s == "-") s = "0";
+  if (s.empty() || s == "-") return L"0";
   return std::wstring(s.begin(), s.end());
 }
 
