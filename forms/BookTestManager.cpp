@@ -1,0 +1,44 @@
+#include "forms/BookTestManager.h"
+
+#include "annotations/editor/CPDFAnnotEditor.h"
+#include "book/CPDFBook.h"
+#include "engine/document/annots/PdfAnnot.h"
+#include "forms/BookFormFieldModel.h"
+
+BookTestManager::BookTestManager(CPDFBook* bookA, BookAnnotEditor* editorA, CFormFieldModel* modelA)
+    : book(bookA),
+      editor(dynamic_cast<CPDFAnnotEditor*>(editorA)),
+      model(dynamic_cast<BookFormFieldModel*>(modelA)),
+      source(model ? model->GetModel() : nullptr),
+      checker(&source) {
+  checker.invalidate = [this](TestObject* object) { InvalidateWidget(object); };
+}
+
+BookTestManager::~BookTestManager() { Clear(); }
+
+void BookTestManager::ScanFields() {
+  if (!editor || !model) return;
+  checker.Scan(book ? book->GetCheckOnClick() : -1);
+}
+
+void BookTestManager::Clear() { checker.Clear(); }
+
+int BookTestManager::ScoreGroup(LPCWSTR group) {
+  if (!editor || !model || !group) return 0;
+  return checker.ScoreGroup(group);
+}
+
+int BookTestManager::ClearGroup(LPCWSTR group) {
+  if (!editor || !model || !group) return 0;
+  return checker.ClearGroup(group);
+}
+
+int BookTestManager::InvalidateWidget(const TestObject* object) {
+  if (!editor || !model || !object) return 0;
+  FormFieldModel* fields = model->GetModel();
+  PdfAnnot* widget = fields->GetWidget(object->fieldIndex, object->widgetIndex);
+  const int page = fields->GetWidgetPage(object->fieldIndex, object->widgetIndex);
+  if (!widget || page < 1) return 1;
+  editor->AddAnnotChangeRecord(page, 1, widget->xMin, widget->yMin, widget->xMax, widget->yMax);
+  return 1;
+}

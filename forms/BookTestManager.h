@@ -1,0 +1,38 @@
+// The book's classroom-test manager (book/BookManagers.h): the test objects of the open
+// document's specially named fields, scanned after the book sets up its writer and again after
+// the page set changes, cleared when the document closes; the groups a "tavrotest:" submit action
+// scores into their score fields and a test field's reset action empties. Each change of a mark or
+// an answer becomes a change record of its widget's page area, so the page is drawn again.
+// Windows build.
+#pragma once
+
+#include "book/BookManagers.h"
+#include "forms/FormModelTestSource.h"
+#include "forms/TestChecker.h"
+
+class BookFormFieldModel;
+class CPDFAnnotEditor;
+class CPDFBook;
+
+class BookTestManager : public CTestManager {
+public:
+  // The book may be null (no player setting: questions check on click).
+  BookTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model);
+  ~BookTestManager() override;
+
+  void ScanFields() override;
+  void Clear() override;
+  int ScoreGroup(LPCWSTR group) override;
+  int ClearGroup(LPCWSTR group) override;
+
+  TestChecker& Checker() { return checker; }
+  // The widget's page area recorded as changed; 0 without a model or an editor.
+  int InvalidateWidget(const TestObject* object);
+
+private:
+  CPDFBook* book;
+  CPDFAnnotEditor* editor;
+  BookFormFieldModel* model;
+  FormModelTestSource source;
+  TestChecker checker;
+};
