@@ -25,7 +25,9 @@ std::wstring WideTaking(ByteString* text) {
 
 int FormModelTestSource::FieldCount() { return model ? model->GetFieldCount() : 0; }
 
-std::wstring FormModelTestSource::FieldName(int field) { return model ? WideOf(model->GetFieldName(field)) : L""; }
+std::wstring FormModelTestSource::FieldName(int field) {
+  return model ? WideOf(model->GetFieldName(field)) : L"";
+}
 
 int FormModelTestSource::FindField(const std::wstring& name) {
   return model ? model->FindFieldByName(name.c_str()) : -1;
@@ -89,6 +91,7 @@ std::vector<int> FormModelTestSource::GroupFields(const std::wstring& group) {
   const int count = model->CollectGroupFields(group.c_str(), nullptr, 0);
   if (count <= 0) return out;
   out.assign((size_t)count, -1);
-  out.resize((size_t)std::max(0, std::min(count, model->CollectGroupFields(group.c_str(), out.data(), count))));
+  out.resize(
+      (size_t)std::max(0, std::min(count, model->CollectGroupFields(group.c_str(), out.data(), count))));
   return out;
 }

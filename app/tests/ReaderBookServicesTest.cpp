@@ -349,10 +349,14 @@ TEST(ReaderBookServices, ABookOfTheProgramScoresItsTests) {
            "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Btn /T (TAVROTEST_1.Q) /TAVROTEST_TYPE /Text "
            "/AS /Off /AP << /N << /dog 9 0 R /Off 9 0 R >> >> /Rect [10 150 30 170] >>");
   f.object(5, "<< /Fields [4 0 R 6 0 R 7 0 R] /DA (/Helv 10 Tf 0 g) >>");
-  f.object(6, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_1.A) /V (Dog) "
-              "/Rect [40 150 150 170] >>");
-  f.object(7, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_.SCORE) /Rect [10 100 150 120] >>");
-  f.object(8, "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /A << /S /SubmitForm /F << /FS /URL /F (tavrotest:TAVROTEST_) >> >> >>");
+  f.object(6,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_1.A) /V (Dog) "
+           "/Rect [40 150 150 170] >>");
+  f.object(
+      7, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_.SCORE) /Rect [10 100 150 120] >>");
+  f.object(8,
+           "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /A << /S /SubmitForm /F << /FS /URL /F "
+           "(tavrotest:TAVROTEST_) >> >> >>");
   f.stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
   TestTempDir folder;
   const std::string path = folder.path() + "/quiz.pdf";

@@ -123,10 +123,12 @@ std::string quizDocument() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
-              "15 0 R] >>");
-  f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] /DA (/Helv 10 Tf 0 g) "
-              "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] /DA (/Helv 10 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
   f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   auto widget = [](const std::string& entries, const char* rect) {
     return "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [" + std::string(rect) + "] " + entries + " >>";
