@@ -32,7 +32,9 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/links/LinkMedia.h"
 #include "forms/BookFormFieldModel.h"
+#include "forms/BookTestManager.h"
 #include "forms/CLayerWidget.h"
 #include "forms/FormFieldModel.h"
 #include "engine/core/objects/PdfTextString.h"
@@ -169,7 +171,45 @@ std::string EditorBook() {
 struct Factory : BookManagerFactory {
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
   CFormFieldModel* CreateFormModel() override { return new BookFormFieldModel(true); }
+  CTestManager* CreateTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model) override {
+    return new BookTestManager(book, editor, model);
+  }
 };
+
+// A quiz: TAVROTEST_1, a Text question (check box 10, on-state /dog) with its answer box 11;
+// TAVROTEST_2, a Check question (12, correct answer x) that checks itself when an answer changes,
+// with the boxes x (13) and y (14); TAVROTEST_3, a question that does not check on click (15)
+// with its answer 16; a plain text field 17.
+std::string QuizBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+              "15 0 R 16 0 R 17 0 R] >>");
+  f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 10 Tf 0 g) "
+              "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto box = [](const char* name, const char* on, const char* rect, const std::string& more) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Btn /T (" + std::string(name) + ") /Rect [" + rect +
+           "] /AS /Off /AP << /N << /" + on + " 20 0 R /Off 21 0 R >> >> " + more + " >>";
+  };
+  auto text = [](const char* name, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Tx /T (" + std::string(name) + ") /Rect [" + rect +
+           "] >>";
+  };
+  f.object(10, box("TAVROTEST_1.Q", "dog", "20 250 40 270", "/TAVROTEST_TYPE /Text"));
+  f.object(11, text("TAVROTEST_1.A", "60 250 200 270"));
+  f.object(12, box("TAVROTEST_2.Q", "x", "20 200 40 220", "/TAVROTEST_TYPE /Check /TAVROTEST_AUTO_CHECK_ANSWER true"));
+  f.object(13, box("TAVROTEST_2.A.1", "x", "60 200 80 220", ""));
+  f.object(14, box("TAVROTEST_2.A.2", "y", "100 200 120 220", ""));
+  f.object(15, box("TAVROTEST_3.Q", "z", "20 150 40 170", ""));
+  f.object(16, text("TAVROTEST_3.A", "60 150 200 170"));
+  f.object(17, text("plain", "60 100 200 120"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+  f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(21, form, "0.8 0.8 0.8 rg 3 3 14 14 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
 
 const UINT kCaptureNow = WM_APP + 7;
 
@@ -892,4 +932,81 @@ TEST_F(FieldEditorTest, AComboShowsItsChoiceAndAListItsSelection) {
   int chosen[4] = {-1, -1, -1, -1};
   EXPECT_EQ(model->GetSelectedIndices(model->FindFieldByWidget(kList), chosen, 4), 1);
   EXPECT_EQ(chosen[0], 1);
+}
+
+// The widget layer over a quiz with the book's test manager.
+class QuizLayerTest : public WidgetLayerTest {
+protected:
+  std::string Document() override { return QuizBook(); }
+  TestChecker& Checker() { return static_cast<BookTestManager*>(book->GetTestManager())->Checker(); }
+  TestObject* Test(int objNum) { return Checker().Find(objNum); }
+  std::wstring Wide(const wchar_t* name) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(Field(name)));
+    std::unique_ptr<wchar_t[]> wide(pdfTextToNewWide(v.get()));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+  }
+};
+
+TEST_F(QuizLayerTest, AClickOnAQuestionFillsInOrChecksIt) {
+  ASSERT_NE(Test(10), nullptr);
+  // Unanswered: a click fills in the correct answer (the question shows correct answers).
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr) << "a question opens no editor";
+  // Answered wrongly: a click checks it, the answer box shows what was expected.
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Test(10)->markState, 0);
+  EXPECT_EQ(Test(11)->answerText, L"dog");
+  // A click on the answer box takes the question's marks away and opens the box's editor.
+  EXPECT_TRUE(Click(Centre(11)));
+  EXPECT_EQ(Test(10)->markState, -1);
+  EXPECT_EQ(Test(11)->answerText, L"");
+  EXPECT_NE(layer->GetActiveEditor(), nullptr);
+  layer->EndEdit(true);
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L" Dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Test(10)->markState, 1);
+  // A question that does not check on click is no widget to the pointer; its answer still is.
+  Test(15)->checkOnClick = 0;
+  const POINT origin = book->GetBookView()->GetOrigin();
+  auto hit = [&](int objNum) {
+    return layer->HitTestWidget(0, Centre(objNum).x + origin.x, Centre(objNum).y + origin.y);
+  };
+  EXPECT_EQ(hit(15), 0);
+  EXPECT_EQ(hit(16), 16);
+  EXPECT_EQ(hit(17), 17);
+}
+
+TEST_F(QuizLayerTest, AnAutoCheckedQuestionIsCheckedWhenItsAnswerToggles) {
+  EXPECT_EQ(Test(12)->autoCheckAnswer, 1);
+  EXPECT_TRUE(Click(Centre(14)));  // box y: wrong
+  EXPECT_TRUE(On(14));
+  EXPECT_EQ(Test(12)->markState, 0);
+  EXPECT_EQ(Test(13)->markState, 1) << "the box to tick";
+  EXPECT_TRUE(Click(Centre(14)));  // y off
+  EXPECT_TRUE(Click(Centre(13)));  // x on: right
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(13)->markState, -1);
+  Repaint();
+  SaveShot(Shot(), L"quiz");
+}
+
+TEST_F(QuizLayerTest, ASetScoreScriptMarksEveryWidgetOfTheQuestion) {
+  LinkMediaExecute script(new ByteString("tavro_qa_set_score(1)"), 10, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&script)), 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+  LinkMediaExecute zero(new ByteString("tavro_qa_set_score(0)"), 10, 0);
+  layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&zero));
+  EXPECT_EQ(Test(10)->markState, 0);
+  // Aimed at an answer, or at no test widget: the code is taken, no mark changes.
+  LinkMediaExecute answer(new ByteString("tavro_qa_set_score(1)"), 11, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&answer)), 1);
+  EXPECT_EQ(Test(11)->markState, -1);
+  // Activation (code 18) of a Text answer shows the correct answer, and again takes it back.
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 11), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 11), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"");
 }
