@@ -168,7 +168,8 @@ bool CLayerWidget::ClickTestWidget(TestObject* test) {
     return true;
   }
   // An answer touched: its question's marks go; the answer itself takes the click as its field.
-  if (!test->isQuestion && test->testType != L"Coloring") checker.ClearAnswers(checker.QuestionOf(test), false, true);
+  if (!test->isQuestion && test->testType != L"Coloring")
+    checker.ClearAnswers(checker.QuestionOf(test), false, true);
   return false;
 }
 

@@ -184,22 +184,25 @@ std::string QuizBook() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
-              "15 0 R 16 0 R 17 0 R] >>");
-  f.object(5, "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 10 Tf 0 g) "
-              "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R 16 0 R 17 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 10 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
   f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   auto box = [](const char* name, const char* on, const char* rect, const std::string& more) {
-    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Btn /T (" + std::string(name) + ") /Rect [" + rect +
-           "] /AS /Off /AP << /N << /" + on + " 20 0 R /Off 21 0 R >> >> " + more + " >>";
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Btn /T (" + std::string(name) + ") /Rect [" +
+           rect + "] /AS /Off /AP << /N << /" + on + " 20 0 R /Off 21 0 R >> >> " + more + " >>";
   };
   auto text = [](const char* name, const char* rect) {
-    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Tx /T (" + std::string(name) + ") /Rect [" + rect +
-           "] >>";
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Tx /T (" + std::string(name) + ") /Rect [" +
+           rect + "] >>";
   };
   f.object(10, box("TAVROTEST_1.Q", "dog", "20 250 40 270", "/TAVROTEST_TYPE /Text"));
   f.object(11, text("TAVROTEST_1.A", "60 250 200 270"));
-  f.object(12, box("TAVROTEST_2.Q", "x", "20 200 40 220", "/TAVROTEST_TYPE /Check /TAVROTEST_AUTO_CHECK_ANSWER true"));
+  f.object(12, box("TAVROTEST_2.Q", "x", "20 200 40 220",
+                   "/TAVROTEST_TYPE /Check /TAVROTEST_AUTO_CHECK_ANSWER true"));
   f.object(13, box("TAVROTEST_2.A.1", "x", "60 200 80 220", ""));
   f.object(14, box("TAVROTEST_2.A.2", "y", "100 200 120 220", ""));
   f.object(15, box("TAVROTEST_3.Q", "z", "20 150 40 170", ""));
