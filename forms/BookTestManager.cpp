@@ -18,18 +18,25 @@ BookTestManager::~BookTestManager() { Clear(); }
 
 void BookTestManager::ScanFields() {
   if (!editor || !model) return;
-  checker.Scan(book ? book->GetCheckOnClick() : -1);
+  const int checkOnClick = book ? book->GetCheckOnClick() : -1;
+  auto hold = Hold();
+  checker.Scan(checkOnClick);
 }
 
-void BookTestManager::Clear() { checker.Clear(); }
+void BookTestManager::Clear() {
+  auto hold = Hold();
+  checker.Clear();
+}
 
 int BookTestManager::ScoreGroup(LPCWSTR group) {
   if (!editor || !model || !group) return 0;
+  auto hold = Hold();
   return checker.ScoreGroup(group);
 }
 
 int BookTestManager::ClearGroup(LPCWSTR group) {
   if (!editor || !model || !group) return 0;
+  auto hold = Hold();
   return checker.ClearGroup(group);
 }
 

@@ -6,6 +6,8 @@
 // Windows build.
 #pragma once
 
+#include <mutex>
+
 #include "book/BookManagers.h"
 #include "forms/FormModelTestSource.h"
 #include "forms/TestChecker.h"
@@ -24,8 +26,15 @@ public:
   void Clear() override;
   int ScoreGroup(LPCWSTR group) override;
   int ClearGroup(LPCWSTR group) override;
+  // The marks of the page's test widgets: a question's ring or cross, an answer's expected text
+  // in red italics or its check mark (vector marks; the line and spot objects draw nothing yet).
+  void DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop, int regionRight,
+                     int regionBottom, double dpi) override;
 
   TestChecker& Checker() { return checker; }
+  // Held on the main thread around every change of the objects and their marks, which the
+  // rendering threads read.
+  std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock<std::recursive_mutex>(marksLock); }
   // The widget's page area recorded as changed; 0 without a model or an editor.
   int InvalidateWidget(const TestObject* object);
 
@@ -35,4 +44,5 @@ private:
   BookFormFieldModel* model;
   FormModelTestSource source;
   TestChecker checker;
+  std::recursive_mutex marksLock;
 };

@@ -139,6 +139,7 @@ BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
   RunAction(hit, spot.page, "U", L"U");
   // An answer whose question checks itself: checked after the answer changed.
   if (test && !test->isQuestion && tests) {
+    auto hold = tests->Hold();
     TestObject* question = tests->Checker().QuestionOf(test);
     if (question && question->autoCheckAnswer) tests->Checker().CheckAnswer(question, true);
   }
@@ -151,6 +152,7 @@ TestObject* CLayerWidget::TestWidgetOf(int objNum) {
 }
 
 bool CLayerWidget::ClickTestWidget(TestObject* test) {
+  auto hold = tests->Hold();
   TestChecker& checker = tests->Checker();
   if (test->isQuestion && test->checkOnClick) {
     // An answered question is checked; an unanswered one is emptied of its marks and, when it
@@ -428,6 +430,7 @@ int CLayerWidget::ActivateWidget(int objNum) {
   bool changed = false;
   TestObject* test = TestWidgetOf(objNum);
   if (test) {
+    auto hold = tests->Hold();
     TestChecker& checker = tests->Checker();
     if (test->isQuestion) {
       if (test->checkOnClick) ClickTestWidget(test);
@@ -476,6 +479,7 @@ int CLayerWidget::ActivateWidget(int objNum) {
   }
   if (changed) {
     if (test && tests) {
+      auto hold = tests->Hold();
       TestObject* question = tests->Checker().QuestionOf(test);
       if (question && question->autoCheckAnswer) tests->Checker().CheckAnswer(question, true);
     }
@@ -496,6 +500,7 @@ int CLayerWidget::OnSetScore(LinkAction* action) {
   if (!parseSetScore(bytes.c_str(), &hasScore, &score)) return 0;
   // The mark of the target question, on every widget of its field.
   if (TestObject* question = TestWidgetOf(command->getTargetNum())) {
+    auto hold = tests->Hold();
     if (hasScore && question->isQuestion) {
       for (TestObject* widget : tests->Checker().ObjectsOf(question->fieldIndex)) {
         widget->ClearAnswer();

@@ -1013,3 +1013,36 @@ TEST_F(QuizLayerTest, ASetScoreScriptMarksEveryWidgetOfTheQuestion) {
   EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 11), 1);
   EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"");
 }
+
+// The marks drawn into the page images: a wrong question's cross with the expected answer in red
+// in its box, then a right question's ring (a hole in the middle) and no expected text.
+TEST_F(QuizLayerTest, MarksAreDrawnIntoThePage) {
+  auto reddish = [](uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 150 && r > g + 60 && r > b + 60;
+  };
+  auto reds = [&](const kvgui::Image& image, RECT r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height); ++y)
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x) n += reddish(image.At(x, y));
+    return n;
+  };
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  const kvgui::Image before = (Repaint(), Shot());
+  EXPECT_EQ(reds(before, Client(10)), 0);
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  const kvgui::Image wrong = Shot();
+  SaveShot(wrong, L"quiz-wrong");
+  EXPECT_GT(reds(wrong, Client(10)), 20) << "the cross";
+  EXPECT_TRUE(reddish(wrong.At(Centre(10).x, Centre(10).y))) << "the cross's middle";
+  EXPECT_GT(reds(wrong, Client(11)), 10) << "the expected answer";
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  const kvgui::Image right = Shot();
+  SaveShot(right, L"quiz-right");
+  EXPECT_GT(reds(right, Client(10)), 20) << "the ring";
+  EXPECT_FALSE(reddish(right.At(Centre(10).x, Centre(10).y))) << "the ring's hole";
+  EXPECT_EQ(reds(right, Client(11)), 0) << "no expected answer once right";
+}
