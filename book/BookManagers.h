@@ -238,8 +238,8 @@ public:
   virtual int ClearGroup(LPCWSTR group) { return 0; }
   // Draws the tests' marks into an image of the page just rendered, on the rendering thread: the
   // whole page, or the part of it the region gives (in pixels of the whole page at dpi).
-  virtual void DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop, int regionRight,
-                             int regionBottom, double dpi) {}
+  virtual void DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop,
+                             int regionRight, int regionBottom, double dpi) {}
 };
 
 // --- user tags, bookmarks, outline editing ---

@@ -33,19 +33,19 @@ const double kRingBox = 36, kCheckWidth = 183, kCheckHeight = 220;
 
 // The ring's two figures: a start point and eight cubic segments each (design units of a 36 x 36
 // box, y downwards).
-const float kRingOuter[] = {23.74f, 1.2f,   28.29f, 1.2f,   31.49f, 2.73f,  33.35f, 5.81f,  35.2f,  8.88f,
-                            35.27f, 12.95f, 33.55f, 18.0f,  31.83f, 23.05f, 29.0f,  27.12f, 25.06f, 30.19f,
-                            21.12f, 33.27f, 16.87f, 34.8f,  12.32f, 34.8f,  7.75f,  34.8f,  4.54f,  33.26f,
-                            2.68f,  30.18f, 0.81f,  27.1f,  0.73f,  23.04f, 2.45f,  18.0f,  4.17f,  12.95f,
-                            7.0f,   8.88f,  10.96f, 5.81f,  14.91f, 2.73f,  19.18f, 1.2f,   23.74f, 1.2f};
+const float kRingOuter[] = {23.74f, 1.2f,   28.29f, 1.2f,  31.49f, 2.73f,  33.35f, 5.81f,  35.2f,  8.88f,
+                            35.27f, 12.95f, 33.55f, 18.0f, 31.83f, 23.05f, 29.0f,  27.12f, 25.06f, 30.19f,
+                            21.12f, 33.27f, 16.87f, 34.8f, 12.32f, 34.8f,  7.75f,  34.8f,  4.54f,  33.26f,
+                            2.68f,  30.18f, 0.81f,  27.1f, 0.73f,  23.04f, 2.45f,  18.0f,  4.17f,  12.95f,
+                            7.0f,   8.88f,  10.96f, 5.81f, 14.91f, 2.73f,  19.18f, 1.2f,   23.74f, 1.2f};
 const float kRingInner[] = {13.53f, 31.12f, 16.78f, 31.12f, 19.83f, 29.97f, 22.69f, 27.67f, 25.55f, 25.36f,
                             27.69f, 22.14f, 29.09f, 18.0f,  30.5f,  13.86f, 30.56f, 10.64f, 29.27f, 8.34f,
                             27.99f, 6.03f,  25.74f, 4.88f,  22.53f, 4.88f,  19.27f, 4.88f,  16.2f,  6.03f,
                             13.32f, 8.34f,  10.45f, 10.64f, 8.31f,  13.86f, 6.9f,   18.0f,  5.5f,   22.12f,
                             5.45f,  25.34f, 6.75f,  27.65f, 8.05f,  29.97f, 10.3f,  31.12f, 13.53f, 31.12f};
-const float kCross[] = {26.85f, 32.35f, 22.19f, 32.35f, 17.82f, 20.19f, 5.15f,  32.35f, 0.49f,  32.35f, 16.65f,
-                        17.24f, 11.34f, 3.65f,  15.99f, 3.65f,  19.8f,  14.26f, 30.87f, 3.65f,  35.51f, 3.65f,
-                        20.92f, 17.24f};
+const float kCross[] = {26.85f, 32.35f, 22.19f, 32.35f, 17.82f, 20.19f, 5.15f,  32.35f,
+                        0.49f,  32.35f, 16.65f, 17.24f, 11.34f, 3.65f,  15.99f, 3.65f,
+                        19.8f,  14.26f, 30.87f, 3.65f,  35.51f, 3.65f,  20.92f, 17.24f};
 
 static_assert(sizeof kRingOuter / sizeof *kRingOuter == 50 && sizeof kRingInner / sizeof *kRingInner == 50 &&
                   sizeof kCross / sizeof *kCross == 24,
@@ -127,8 +127,8 @@ void DrawAnswerText(GpGraphics* g, const std::wstring& text, const RectF& r) {
   GdipCreateFont(family, size, FontStyleItalic, UnitPixel, &font);
   if (font) {
     RectF unbounded(0, 0, 0, 0), bound;
-    if (GdipMeasureString(g, text.c_str(), (INT)text.size(), font, &unbounded, nullptr, &bound, nullptr, nullptr) ==
-            Ok &&
+    if (GdipMeasureString(g, text.c_str(), (INT)text.size(), font, &unbounded, nullptr, &bound, nullptr,
+                          nullptr) == Ok &&
         bound.Width > 0 && bound.Height > 0 && (bound.Width > r.Width || bound.Height > r.Height)) {
       const REAL ratio = std::min(r.Width / bound.Width, r.Height / bound.Height);
       GdipDeleteFont(font);
@@ -170,7 +170,8 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
   const int count = editor->LockPage(page);
   for (int i = 0; i < count; ++i) {
     PdfAnnot* annot = editor->GetAnnot(i);
-    if (!annot || !annot->isSubtype("Widget") || (annot->flags & (2 | 32 | 16384)) || annot->ref.num <= 0) continue;
+    if (!annot || !annot->isSubtype("Widget") || (annot->flags & (2 | 32 | 16384)) || annot->ref.num <= 0)
+      continue;
     seen.push_back(Seen{annot->ref.num, {annot->xMin, annot->yMin, annot->xMax, annot->yMax}});
   }
   if (count >= 0) editor->UnlockPage();
@@ -182,7 +183,8 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
       // The line and spot-difference objects draw nothing yet.
       if (!o || o->kind == TestObjectKind::Line || o->kind == TestObjectKind::SpotDifference) continue;
       if (o->markState < 0) continue;
-      jobs.push_back(MarkJob{{s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, o->answerText});
+      jobs.push_back(
+          MarkJob{{s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, o->answerText});
     }
   }
   if (jobs.empty()) return;
@@ -194,9 +196,11 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
   GdipSetSmoothingMode(g, SmoothingModeHighQuality);
   for (const MarkJob& job : jobs) {
     const double* r = job.rect;
-    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3])) continue;
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]))
+      continue;
     // Culled against the crop box widened by the margin, then against the region.
-    if (r[2] < crop[0] - margin || r[0] > crop[2] + margin || r[3] < crop[1] - margin || r[1] > crop[3] + margin)
+    if (r[2] < crop[0] - margin || r[0] > crop[2] + margin || r[3] < crop[1] - margin ||
+        r[1] > crop[3] + margin)
       continue;
     double m[4] = {r[0], r[1], r[2], r[3]};
     testrules::PageRectToImageRect(crop, rotation, scale, m);
@@ -205,7 +209,8 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
     if ((int)right + 2 < regionLeft || (int)left - 2 > regionRight || (int)bottom + 2 < regionTop ||
         (int)top - 2 > regionBottom)
       continue;
-    const RectF box((REAL)(left - regionLeft), (REAL)(top - regionTop), (REAL)(right - left), (REAL)(bottom - top));
+    const RectF box((REAL)(left - regionLeft), (REAL)(top - regionTop), (REAL)(right - left),
+                    (REAL)(bottom - top));
     if (box.Width <= 0 || box.Height <= 0) continue;
     if (job.isQuestion) {
       // A right question's ring (200, 255, 0, 0), a wrong one's cross.

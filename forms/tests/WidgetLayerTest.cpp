@@ -1024,7 +1024,8 @@ TEST_F(QuizLayerTest, MarksAreDrawnIntoThePage) {
   auto reds = [&](const kvgui::Image& image, RECT r) {
     int n = 0;
     for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height); ++y)
-      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x) n += reddish(image.At(x, y));
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x)
+        n += reddish(image.At(x, y));
     return n;
   };
   model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
