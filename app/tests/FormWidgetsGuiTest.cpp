@@ -99,6 +99,58 @@ std::string TypingBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
+// A quiz: a Text question (check box 10, yellow, correct answer "dog") with its answer box 11
+// (pale yellow); a Check question (12, green, correct answer boxes x and z) with the boxes 13 (x), 14 (y)
+// and 15 (z), grey when off and blue when on; the score field 16 (light blue) of the group
+// "TAVROTEST_" and its score button 17 (magenta), whose action scores the group.
+std::string QuizBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R 16 0 R 17 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 12 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto widget = [](const std::string& entries, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [" + std::string(rect) + "] " + entries +
+           " >>";
+  };
+  auto box = [&](const char* name, const char* on, const char* rect, int offLook, const std::string& more) {
+    return widget("/FT /Btn /T (" + std::string(name) + ") /AS /Off /AP << /N << /" + on + " 20 0 R /Off " +
+                      std::to_string(offLook) + " 0 R >> >> /MK << /CA (4) >> " + more,
+                  rect);
+  };
+  f.object(10, box("TAVROTEST_1.Q", "dog", "20 230 50 260", 22, "/TAVROTEST_TYPE /Text"));
+  f.object(
+      11,
+      widget("/FT /Tx /T (TAVROTEST_1.A) /DA (/Helv 14 Tf 0 g) /MK << /BG [1 1 0.8] >> /AP << /N 24 0 R >>",
+             "70 230 280 260"));
+  f.object(12, box("TAVROTEST_2.Q", "x^z", "20 170 50 200", 23, "/TAVROTEST_TYPE /Check"));
+  f.object(13, box("TAVROTEST_2.A.1", "x", "80 175 100 195", 21, ""));
+  f.object(14, box("TAVROTEST_2.A.2", "y", "130 175 150 195", 21, ""));
+  f.object(15, box("TAVROTEST_2.A.3", "z", "180 175 200 195", 21, ""));
+  f.object(16, widget("/FT /Tx /T (TAVROTEST_.SCORE) /DA (/Helv 14 Tf 0 g) /MK << /BG [0.6 0.8 1] >> "
+                      "/AP << /N 25 0 R >>",
+                      "20 90 200 120"));
+  f.object(17, widget("/FT /Btn /Ff 65536 /T (score) /AP << /N 26 0 R >> "
+                      "/A << /S /SubmitForm /F << /FS /URL /F (tavrotest:TAVROTEST_) >> >>",
+                      "220 90 280 120"));
+  auto look = [](const char* size) {
+    return "/Type /XObject /Subtype /Form /BBox [0 0 " + std::string(size) + "]";
+  };
+  f.stream(20, look("30 30"), "0 0 1 rg 3 3 14 14 re f");
+  f.stream(21, look("20 20"), "0.7 0.7 0.7 rg 3 3 14 14 re f");
+  f.stream(22, look("30 30"), "1 1 0 rg 0 0 30 30 re f");
+  f.stream(23, look("30 30"), "0 0.6 0 rg 0 0 30 30 re f");
+  f.stream(24, look("210 30"), "1 1 0.8 rg 0 0 210 30 re f");
+  f.stream(25, look("180 30"), "0.6 0.8 1 rg 0 0 180 30 re f");
+  f.stream(26, look("60 30"), "1 0 1 rg 0 0 60 30 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
+
 bool WriteFile(const std::wstring& path, const std::string& bytes) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   if (!f) return false;
@@ -114,7 +166,8 @@ std::wstring HereFile(const wchar_t* name) {
 }
 
 // A colour's blob on the screen: the centre of the pixels within 40 of it per channel, and the
-// rectangle around them.
+// rectangle of the rows and columns that hold at least five of them (stray pixels at the edges of
+// other colours left out).
 struct Blob {
   int count = 0;
   POINT centre = {0, 0};
@@ -124,6 +177,7 @@ struct Blob {
 Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 << 30) {
   long long sx = 0, sy = 0;
   Blob blob;
+  std::vector<int> rows((size_t)image.height), columns((size_t)image.width);
   for (int y = 0; y < image.height; ++y)
     for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
       const uint32_t c = image.At(x, y);
@@ -131,13 +185,25 @@ Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 <<
       for (int shift : {0, 8, 16})
         matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
       if (!matches) continue;
-      if (!blob.count++) blob.box = RECT{x, y, x + 1, y + 1};
-      blob.box = RECT{std::min<LONG>(blob.box.left, x), std::min<LONG>(blob.box.top, y),
-                      std::max<LONG>(blob.box.right, x + 1), std::max<LONG>(blob.box.bottom, y + 1)};
+      ++blob.count;
+      ++rows[(size_t)y];
+      ++columns[(size_t)x];
       sx += x;
       sy += y;
     }
-  if (blob.count) blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
+  if (!blob.count) return blob;
+  blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
+  auto span = [](const std::vector<int>& hits, LONG* from, LONG* to) {
+    *from = 0;
+    *to = 0;
+    for (size_t i = 0; i < hits.size(); ++i)
+      if (hits[i] >= 5) {
+        if (*to == 0) *from = (LONG)i;
+        *to = (LONG)i + 1;
+      }
+  };
+  span(columns, &blob.box.left, &blob.box.right);
+  span(rows, &blob.box.top, &blob.box.bottom);
   return blob;
 }
 
@@ -355,4 +421,83 @@ TEST(FormWidgetsGui, TypedTextAndPickedOptionsAreSavedAndShownAgain) {
   EXPECT_GT(DarkPixels(shown, name.box), 40) << "the name is not shown in the copy";
   EXPECT_GE(TextRows(shown, note.box).size(), 2u) << "the two lines are not shown in the copy";
   EXPECT_GT(DarkPixels(shown, fruit.box), 20) << "the chosen fruit is not shown in the copy";
+}
+
+// A quiz answered in Kaviro.exe: a wrong answer typed and the question clicked (a red cross, the
+// expected text in red in the answer box), the right one and a click again (a red ring), the
+// right boxes of the Check question ticked, the score button pressed; the score field then reads
+// "2/2  (2/2)". The saved copy, opened again, holds the answers and the score, not the marks.
+TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
+  const std::wstring source = HereFile(L"form-quiz.pdf"), copy = HereFile(L"quiz-session-copy.pdf");
+  ASSERT_TRUE(WriteFile(source, QuizBook()));
+  ::DeleteFileW(copy.c_str());
+  const uint32_t kQuestion = kvgui::Rgb(255, 255, 0), kAnswer = kvgui::Rgb(255, 255, 204),
+                 kCheck = kvgui::Rgb(0, 153, 0), kScore = kvgui::Rgb(153, 204, 255),
+                 kButton = kvgui::Rgb(255, 0, 255), kGrey = kvgui::Rgb(179, 179, 179);
+  auto reds = [](const kvgui::Image& image, RECT r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height); ++y)
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x) {
+        const uint32_t c = image.At(x, y);
+        const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        n += red > 150 && red > green + 60 && red > blue + 60;
+      }
+    return n;
+  };
+  {
+    Viewer v(source);
+    ASSERT_TRUE(v.frame && v.view);
+    const kvgui::Image start = v.Shot(L"quiz-start");
+    const Blob question = Find(start, kQuestion), answer = Find(start, kAnswer), check = Find(start, kCheck),
+               score = Find(start, kScore), button = Find(start, kButton);
+    const Blob boxes = Find(start, kGrey);
+    ASSERT_GT(question.count, 50);
+    ASSERT_GT(answer.count, 100);
+    ASSERT_GT(check.count, 50);
+    ASSERT_GT(score.count, 100);
+    ASSERT_GT(button.count, 50);
+    ASSERT_GT(boxes.count, 30);
+    EXPECT_EQ(reds(start, question.box), 0);
+
+    // A wrong answer, then a click on the question: the cross, and the expected text.
+    ASSERT_TRUE(kvgui::Click(v.view, answer.centre));
+    ASSERT_NE(Control(v.view, L"TB_TextEdit"), nullptr);
+    ASSERT_TRUE(kvgui::TypeText(L"cat"));
+    ASSERT_TRUE(kvgui::Click(v.view, question.centre));
+    const kvgui::Image wrong = v.Shot(L"quiz-wrong");
+    EXPECT_GT(reds(wrong, question.box), 20) << "no cross over the question";
+    EXPECT_GT(reds(wrong, answer.box), 20) << "no expected answer in red";
+    // The right answer: the box emptied and typed again, the question clicked: the ring.
+    ASSERT_TRUE(kvgui::Click(v.view, answer.centre));
+    ASSERT_NE(Control(v.view, L"TB_TextEdit"), nullptr);
+    ASSERT_TRUE(kvgui::PressKey(VK_END));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(kvgui::PressKey(VK_BACK));
+    ASSERT_TRUE(kvgui::TypeText(L"dog"));
+    ASSERT_TRUE(kvgui::Click(v.view, question.centre));
+    const kvgui::Image right = v.Shot(L"quiz-right");
+    EXPECT_GT(reds(right, question.box), 20) << "no ring over the question";
+    EXPECT_FALSE(reds(right, RECT{question.centre.x - 1, question.centre.y - 1, question.centre.x + 2,
+                                  question.centre.y + 2}) > 4)
+        << "the ring has a hole";
+    EXPECT_LT(reds(right, answer.box), 10) << "the expected text is gone";
+
+    // The boxes x and z of the Check question (the first and the third grey box), then the score.
+    // The three boxes, 20 points wide and 30 apart, span 120 points: the first's middle lies a
+    // twelfth of the span from the left, the third's as far from the right.
+    const int twelfth = (boxes.box.right - boxes.box.left) / 12;
+    ASSERT_TRUE(kvgui::Click(v.view, POINT{boxes.box.left + twelfth, boxes.centre.y}));
+    ASSERT_TRUE(kvgui::Click(v.view, POINT{boxes.box.right - twelfth, boxes.centre.y}));
+    ASSERT_TRUE(kvgui::Click(v.view, button.centre));
+    const kvgui::Image scored = v.Shot(L"quiz-scored");
+    EXPECT_GT(reds(scored, check.box), 20) << "the Check question is marked";
+    EXPECT_GT(DarkPixels(scored, score.box), 40) << "the score text";
+    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
+  }
+  Viewer again(copy);
+  ASSERT_TRUE(again.frame && again.view);
+  const kvgui::Image shown = again.Shot(L"quiz-copy-opened");
+  const Blob question = Find(shown, kQuestion), score = Find(shown, kScore);
+  ASSERT_GT(question.count, 50);
+  EXPECT_EQ(reds(shown, question.box), 0) << "marks are not part of the file";
+  EXPECT_GT(DarkPixels(shown, score.box), 40) << "the score text in the copy";
 }
