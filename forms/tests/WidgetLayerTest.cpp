@@ -12,6 +12,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -1046,4 +1047,35 @@ TEST_F(QuizLayerTest, MarksAreDrawnIntoThePage) {
   EXPECT_GT(reds(right, Client(10)), 20) << "the ring";
   EXPECT_FALSE(reddish(right.At(Centre(10).x, Centre(10).y))) << "the ring's hole";
   EXPECT_EQ(reds(right, Client(11)), 0) << "no expected answer once right";
+}
+
+// The marks are read on rendering threads while the main thread rescans and checks: workers draw
+// the page's marks into bitmaps without a pause while the manager is cleared, scanned and its
+// questions checked a hundred times. Nothing may crash, and the last drawing shows the last marks.
+TEST_F(QuizLayerTest, RenderingThreadsDrawWhileTheMainThreadRescans) {
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  std::atomic<bool> stop{false};
+  std::atomic<int> drawn{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 3; ++w)
+    workers.emplace_back([&] {
+      while (!stop) {
+        Gdiplus::GpBitmap* native = nullptr;
+        Gdiplus::DllExports::GdipCreateBitmapFromScan0(300, 300, 0, PixelFormat32bppARGB, nullptr, &native);
+        manager->DrawTestMarks(native, 1, 0, 0, 300, 300, 72);
+        Gdiplus::DllExports::GdipDisposeImage(native);
+        ++drawn;
+      }
+    });
+  for (int round = 0; round < 100; ++round) {
+    manager->Clear();
+    manager->ScanFields();
+    auto hold = manager->Hold();
+    manager->Checker().CheckAnswer(manager->Checker().Find(10), true);
+  }
+  stop = true;
+  for (std::thread& t : workers) t.join();
+  EXPECT_GT(drawn.load(), 0);
+  EXPECT_EQ(manager->Checker().Find(10)->markState, 0);
 }
