@@ -5,6 +5,9 @@
 #include "engine/document/annots/PdfAnnot.h"
 #include "forms/BookFormFieldModel.h"
 
+// The program's PNG resource of the id as a GDI+ bitmap, null when it cannot be had.
+Gdiplus::GpBitmap* LoadMarkPicture(int id);
+
 BookTestManager::BookTestManager(CPDFBook* bookA, BookAnnotEditor* editorA, CFormFieldModel* modelA)
     : book(bookA),
       editor(dynamic_cast<CPDFAnnotEditor*>(editorA)),
@@ -12,9 +15,13 @@ BookTestManager::BookTestManager(CPDFBook* bookA, BookAnnotEditor* editorA, CFor
       source(model ? model->GetModel() : nullptr),
       checker(&source) {
   checker.invalidate = [this](TestObject* object) { InvalidateWidget(object); };
+  SetMarkPictures(LoadMarkPicture(359), LoadMarkPicture(360));
 }
 
-BookTestManager::~BookTestManager() { Clear(); }
+BookTestManager::~BookTestManager() {
+  Clear();
+  SetMarkPictures(nullptr, nullptr);
+}
 
 void BookTestManager::ScanFields() {
   if (!editor || !model) return;

@@ -31,6 +31,10 @@ public:
   void DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop, int regionRight,
                      int regionBottom, double dpi) override;
 
+  // The mark pictures (a right question's and a wrong one's), taken over; null for none, when the
+  // vector marks are drawn instead. The manager loads the program's pictures 359 and 360.
+  void SetMarkPictures(Gdiplus::GpBitmap* right, Gdiplus::GpBitmap* wrong);
+
   TestChecker& Checker() { return checker; }
   // Held on the main thread around every change of the objects and their marks, which the
   // rendering threads read.
@@ -45,4 +49,8 @@ private:
   FormModelTestSource source;
   TestChecker checker;
   std::recursive_mutex marksLock;
+  // GDI+ draws one picture on one thread at a time.
+  std::mutex picturesLock;
+  Gdiplus::GpBitmap* rightPicture = nullptr;
+  Gdiplus::GpBitmap* wrongPicture = nullptr;
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,36 @@ void DrawAnswerText(GpGraphics* g, const std::wstring& text, const RectF& r) {
 
 }  // namespace
 
+Gdiplus::GpBitmap* LoadMarkPicture(int id) {
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const DWORD size = found ? ::SizeofResource(module, found) : 0;
+  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+  if (!bytes || size == 0) return nullptr;
+  HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!copy) return nullptr;
+  memcpy(::GlobalLock(copy), bytes, size);
+  ::GlobalUnlock(copy);
+  IStream* stream = nullptr;
+  if (::CreateStreamOnHGlobal(copy, TRUE, &stream) != S_OK) {
+    ::GlobalFree(copy);
+    return nullptr;
+  }
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromStream(stream, &bitmap) != Ok) bitmap = nullptr;
+  stream->Release();
+  return bitmap;
+}
+
+void BookTestManager::SetMarkPictures(Gdiplus::GpBitmap* right, Gdiplus::GpBitmap* wrong) {
+  std::lock_guard<std::mutex> hold(picturesLock);
+  if (rightPicture) GdipDisposeImage(rightPicture);
+  if (wrongPicture) GdipDisposeImage(wrongPicture);
+  rightPicture = right;
+  wrongPicture = wrong;
+}
+
 void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop,
                                     int regionRight, int regionBottom, double dpi) {
   if (!image || !editor || !model || !book || dpi <= 0) return;
@@ -213,8 +245,19 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
                     (REAL)(bottom - top));
     if (box.Width <= 0 || box.Height <= 0) continue;
     if (job.isQuestion) {
-      // A right question's ring (200, 255, 0, 0), a wrong one's cross.
-      FillMark(g, job.markState >= 1 ? 1 : 0, box, 0xC8FF0000);
+      // A right question's picture or ring (200, 255, 0, 0), a wrong one's picture or cross.
+      std::unique_lock<std::mutex> pictures(picturesLock);
+      GpBitmap* picture = job.markState >= 1 ? rightPicture : wrongPicture;
+      if (picture) {
+        InterpolationMode previous = InterpolationModeDefault;
+        GdipGetInterpolationMode(g, &previous);
+        GdipSetInterpolationMode(g, InterpolationModeHighQuality);
+        GdipDrawImageRect(g, picture, box.X, box.Y, box.Width, box.Height);
+        GdipSetInterpolationMode(g, previous);
+      } else {
+        pictures.unlock();
+        FillMark(g, job.markState >= 1 ? 1 : 0, box, 0xC8FF0000);
+      }
     } else if (!job.answerText.empty()) {
       DrawAnswerText(g, job.answerText, box);
     } else if (job.markState > 0) {

@@ -1079,3 +1079,38 @@ TEST_F(QuizLayerTest, RenderingThreadsDrawWhileTheMainThreadRescans) {
   EXPECT_GT(drawn.load(), 0);
   EXPECT_EQ(manager->Checker().Find(10)->markState, 0);
 }
+
+// With the mark pictures (here plain green for right, magenta for wrong) a question's mark is the
+// picture stretched into its rectangle, and only there.
+TEST_F(QuizLayerTest, MarkPicturesFillTheQuestionsRectangle) {
+  auto plain = [](Gdiplus::ARGB colour) {
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    Gdiplus::DllExports::GdipCreateBitmapFromScan0(40, 30, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    Gdiplus::GpGraphics* g = nullptr;
+    Gdiplus::DllExports::GdipGetImageGraphicsContext(bitmap, &g);
+    Gdiplus::DllExports::GdipGraphicsClear(g, colour);
+    Gdiplus::DllExports::GdipDeleteGraphics(g);
+    return bitmap;
+  };
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  manager->SetMarkPictures(plain(0xFF00C800), plain(0xFFFF00FF));
+  auto share = [](const kvgui::Image& image, RECT r, uint32_t rgb) {
+    return 1.0 - kvgui::MismatchShare(image, r, rgb, 24);
+  };
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  kvgui::Image shot = Shot();
+  RECT inside = Client(10);
+  ::InflateRect(&inside, -2, -2);
+  EXPECT_GT(share(shot, inside, kvgui::Rgb(255, 0, 255)), 0.9) << "the wrong picture";
+  RECT beside = Client(10);
+  ::OffsetRect(&beside, 0, beside.bottom - beside.top + 4);
+  EXPECT_EQ(share(shot, beside, kvgui::Rgb(255, 0, 255)), 0) << "only in the rectangle";
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  shot = Shot();
+  SaveShot(shot, L"quiz-pictures");
+  EXPECT_GT(share(shot, inside, kvgui::Rgb(0, 200, 0)), 0.9) << "the right picture";
+}
