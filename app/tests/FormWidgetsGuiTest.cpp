@@ -11,20 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "GuiHarness.h"
-#include "tests/support/AppTestSupport.h"
+#include "app/tests/KaviroOnScreen.h"
 #include "tests/support/PdfFixture.h"
 
-namespace {
+using kaviroscreen::Blob;
+using kaviroscreen::Find;
+using kaviroscreen::HereFile;
+using kaviroscreen::WriteFile;
 
-const int kViewPane = 0xE900;
-const UINT kFitPage = 32779;
-const UINT kSaveCopy = 57611;
+namespace {
 
 // Check boxes 12 ("agree") and 13 ("must", required) show green and yellow when off and blue when
 // on; the radio group 30 ("pick") shows red for its button that is on (14 at first) and magenta
@@ -151,62 +149,6 @@ std::string QuizBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-bool WriteFile(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  fclose(f);
-  return ok;
-}
-
-std::wstring HereFile(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, folder);
-  return std::wstring(folder) + L"\\" + name;
-}
-
-// A colour's blob on the screen: the centre of the pixels within 40 of it per channel, and the
-// rectangle of the rows and columns that hold at least five of them (stray pixels at the edges of
-// other colours left out).
-struct Blob {
-  int count = 0;
-  POINT centre = {0, 0};
-  RECT box = {0, 0, 0, 0};
-};
-
-Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 << 30) {
-  long long sx = 0, sy = 0;
-  Blob blob;
-  std::vector<int> rows((size_t)image.height), columns((size_t)image.width);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
-      const uint32_t c = image.At(x, y);
-      bool matches = true;
-      for (int shift : {0, 8, 16})
-        matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
-      if (!matches) continue;
-      ++blob.count;
-      ++rows[(size_t)y];
-      ++columns[(size_t)x];
-      sx += x;
-      sy += y;
-    }
-  if (!blob.count) return blob;
-  blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
-  auto span = [](const std::vector<int>& hits, LONG* from, LONG* to) {
-    *from = 0;
-    *to = 0;
-    for (size_t i = 0; i < hits.size(); ++i)
-      if (hits[i] >= 5) {
-        if (*to == 0) *from = (LONG)i;
-        *to = (LONG)i + 1;
-      }
-  };
-  span(columns, &blob.box.left, &blob.box.right);
-  span(rows, &blob.box.top, &blob.box.bottom);
-  return blob;
-}
-
 // The bands of rows of the area that hold dark pixels (text): their middles, top to bottom.
 std::vector<int> TextRows(const kvgui::Image& image, RECT area) {
   std::vector<int> middles;
@@ -256,46 +198,8 @@ const uint32_t kBlue = kvgui::Rgb(0, 0, 255), kGreen = kvgui::Rgb(0, 204, 0),
                kYellow = kvgui::Rgb(255, 204, 0), kRed = kvgui::Rgb(255, 0, 0),
                kMagenta = kvgui::Rgb(255, 0, 255);
 
-struct Viewer {
-  kvgui::Program program;
-  HWND frame = nullptr;
-  HWND view = nullptr;
-  explicit Viewer(const std::wstring& file) {
-    program.Start(apptest::kaviroPath(), L"\"" + file + L"\"");
-    frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
-    if (!frame) return;
-    kvgui::WaitFor([&] { return (view = ::GetDlgItem(frame, kViewPane)) != nullptr; }, 30000);
-    ::Sleep(1500);  // the first page and the book's notifications
-    kvgui::PostCommand(frame, kFitPage);
-    ::Sleep(1500);
-    kvgui::WaitUntilSettled(program, frame);
-  }
-  ~Viewer() {
-    if (!frame) return;
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    // A question about the unsaved changes is answered No.
-    for (int i = 0; i < 100 && !program.WaitForExit(100); ++i)
-      if (HWND question = apptest::findDialog(program.Id())) ::PostMessageW(question, WM_COMMAND, IDNO, 0);
-  }
-  void SaveCopy(const std::wstring& copy) {
-    kvgui::PostCommand(frame, kSaveCopy);
-    HWND dialog = apptest::waitForDialog(program.Id());
-    ASSERT_NE(dialog, nullptr) << "no save dialog";
-    HWND edit = apptest::firstVisibleEdit(dialog);
-    ASSERT_NE(edit, nullptr);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(
-        kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-    ::Sleep(1000);
-  }
-  kvgui::Image Shot(const wchar_t* name) {
-    ::Sleep(800);
-    kvgui::Image image;
-    kvgui::Capture(view, true, image);
-    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\form-widgets-" + name + L".png");
-    return image;
-  }
+struct Viewer : kaviroscreen::Viewer {
+  explicit Viewer(const std::wstring& file) : kaviroscreen::Viewer(file, L"form-widgets") {}
 };
 
 }  // namespace
@@ -328,7 +232,7 @@ TEST(FormWidgetsGui, ClicksTabAndSpaceAreSavedAndShownAgain) {
     const kvgui::Image three = v.Shot(L"tab-space");
     EXPECT_EQ(Find(three, kYellow).count, 0) << "Tab and Space did not switch the next check box";
 
-    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
+    ASSERT_TRUE(v.SaveCopy(copy));
   }
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
@@ -411,7 +315,7 @@ TEST(FormWidgetsGui, TypedTextAndPickedOptionsAreSavedAndShownAgain) {
     const kvgui::Image done = v.Shot(L"typing-done");
     EXPECT_GT(DarkPixels(done, name.box), 40) << "the typed name is not shown";
     EXPECT_GE(TextRows(done, note.box).size(), 2u) << "the two lines are not shown";
-    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
+    ASSERT_TRUE(v.SaveCopy(copy));
   }
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
@@ -491,7 +395,7 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
     const kvgui::Image scored = v.Shot(L"quiz-scored");
     EXPECT_GT(reds(scored, check.box), 20) << "the Check question is marked";
     EXPECT_GT(DarkPixels(scored, score.box), 40) << "the score text";
-    ASSERT_NO_FATAL_FAILURE(v.SaveCopy(copy));
+    ASSERT_TRUE(v.SaveCopy(copy));
   }
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
