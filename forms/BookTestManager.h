@@ -6,7 +6,11 @@
 // Windows build.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "book/BookManagers.h"
 #include "forms/FormModelTestSource.h"
@@ -18,6 +22,12 @@ class CPDFBook;
 
 class BookTestManager : public CTestManager {
 public:
+  // A mark drawn at a size: its pixels, premultiplied ARGB, top row first.
+  struct MarkPixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+  };
+
   // The book may be null (no player setting: questions check on click).
   BookTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model);
   ~BookTestManager() override;
@@ -53,4 +63,9 @@ private:
   std::mutex picturesLock;
   Gdiplus::GpBitmap* rightPicture = nullptr;
   Gdiplus::GpBitmap* wrongPicture = nullptr;
+  // Marks drawn once at a size and copied into every page image that shows them at that size,
+  // under the pictures' lock: a mark's kind, size and text to its bitmap.
+  std::map<std::wstring, MarkPixels> markCache;
+  const MarkPixels* CachedMark(int kind, int width, int height, const std::wstring& text);
+  void FreeMarkCache() { markCache.clear(); }
 };

@@ -1,6 +1,7 @@
 // The classroom tests' marks drawn into rendered page images, on the rendering thread: what the
 // page's widgets are and where they lie is read under the page's lock, the marks under the
-// manager's, and the drawing holds neither.
+// manager's, and the drawing holds neither. Each mark is drawn once at its size in pixels and
+// copied into the images after that.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -178,7 +179,91 @@ void BookTestManager::SetMarkPictures(Gdiplus::GpBitmap* right, Gdiplus::GpBitma
   if (wrongPicture) GdipDisposeImage(wrongPicture);
   rightPicture = right;
   wrongPicture = wrong;
+  FreeMarkCache();
 }
+
+// Kinds of cached marks: the vector cross, ring and check mark, the right and wrong pictures, an
+// expected answer's text.
+enum { kMarkCross, kMarkRing, kMarkCheck, kMarkRightPicture, kMarkWrongPicture, kMarkText };
+
+const BookTestManager::MarkPixels* BookTestManager::CachedMark(int kind, int width, int height,
+                                                               const std::wstring& text) {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
+  const std::wstring key =
+      std::to_wstring(kind) + L"|" + std::to_wstring(width) + L"x" + std::to_wstring(height) + L"|" + text;
+  auto found = markCache.find(key);
+  if (found != markCache.end()) return &found->second;
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok || !bitmap)
+    return nullptr;
+  GpGraphics* g = nullptr;
+  if (GdipGetImageGraphicsContext(bitmap, &g) != Ok || !g) {
+    GdipDisposeImage(bitmap);
+    return nullptr;
+  }
+  GdipGraphicsClear(g, 0);
+  GdipSetPageUnit(g, UnitPixel);
+  GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
+  GdipSetSmoothingMode(g, SmoothingModeHighQuality);
+  const RectF box(0, 0, (REAL)width, (REAL)height);
+  switch (kind) {
+    case kMarkRightPicture:
+    case kMarkWrongPicture:
+      GdipSetInterpolationMode(g, InterpolationModeHighQuality);
+      GdipDrawImageRect(g, kind == kMarkRightPicture ? rightPicture : wrongPicture, 0, 0, (REAL)width,
+                        (REAL)height);
+      break;
+    case kMarkText:
+      DrawAnswerText(g, text, box);
+      break;
+    case kMarkCheck:
+      FillMark(g, 2, box, 0x80FF0000);
+      break;
+    default:
+      // A right question's ring (200, 255, 0, 0), a wrong one's cross.
+      FillMark(g, kind == kMarkRing ? 1 : 0, box, 0xC8FF0000);
+      break;
+  }
+  GdipDeleteGraphics(g);
+  MarkPixels& pixels = markCache[key];
+  pixels.width = width;
+  pixels.height = height;
+  pixels.argb.assign((size_t)width * (size_t)height, 0);
+  Rect all(0, 0, width, height);
+  BitmapData data = {};
+  if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat32bppPARGB, &data) == Ok) {
+    for (int y = 0; y < height; ++y)
+      memcpy(&pixels.argb[(size_t)y * (size_t)width],
+             static_cast<const uint8_t*>(data.Scan0) + (ptrdiff_t)y * data.Stride, (size_t)width * 4);
+    GdipBitmapUnlockBits(bitmap, &data);
+  }
+  GdipDisposeImage(bitmap);
+  return &pixels;
+}
+
+namespace {
+
+// A premultiplied mark laid at (x, y) over the pixels of the image locked at (left, top).
+void BlendMark(const BitmapData& data, int bytes, bool alpha, int left, int top,
+               const BookTestManager::MarkPixels& mark, int x, int y) {
+  const int x0 = std::max(x, left), y0 = std::max(y, top);
+  const int x1 = std::min<int>(x + mark.width, left + (int)data.Width);
+  const int y1 = std::min<int>(y + mark.height, top + (int)data.Height);
+  for (int row = y0; row < y1; ++row) {
+    uint8_t* d = static_cast<uint8_t*>(data.Scan0) + (ptrdiff_t)(row - top) * data.Stride +
+                 (ptrdiff_t)(x0 - left) * bytes;
+    const uint32_t* s = &mark.argb[(size_t)(row - y) * (size_t)mark.width + (size_t)(x0 - x)];
+    for (int col = x0; col < x1; ++col, d += bytes, ++s) {
+      const uint32_t a = *s >> 24;
+      if (!a) continue;
+      const uint32_t keep = 255 - a;
+      for (int c = 0; c < 3; ++c) d[c] = (uint8_t)(((*s >> (8 * c)) & 0xFF) + (d[c] * keep + 127) / 255);
+      if (alpha) d[3] = (uint8_t)(a + (d[3] * keep + 127) / 255);
+    }
+  }
+}
+
+}  // namespace
 
 void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop,
                                     int regionRight, int regionBottom, double dpi) {
@@ -221,11 +306,15 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
   }
   if (jobs.empty()) return;
 
-  GpGraphics* g = nullptr;
-  if (GdipGetImageGraphicsContext(image, &g) != Ok || !g) return;
-  GdipSetPageUnit(g, UnitPixel);
-  GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
-  GdipSetSmoothingMode(g, SmoothingModeHighQuality);
+  struct Placed {
+    const MarkPixels* mark;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  // The cache's marks are held until they are laid into the image; one drawing at a time. A
+  // cache of many sizes or texts starts again.
+  std::lock_guard<std::mutex> pictures(picturesLock);
+  if (markCache.size() >= 256) FreeMarkCache();
   for (const MarkJob& job : jobs) {
     const double* r = job.rect;
     if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]))
@@ -241,28 +330,45 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
     if ((int)right + 2 < regionLeft || (int)left - 2 > regionRight || (int)bottom + 2 < regionTop ||
         (int)top - 2 > regionBottom)
       continue;
-    const RectF box((REAL)(left - regionLeft), (REAL)(top - regionTop), (REAL)(right - left),
-                    (REAL)(bottom - top));
-    if (box.Width <= 0 || box.Height <= 0) continue;
-    if (job.isQuestion) {
-      // A right question's picture or ring (200, 255, 0, 0), a wrong one's picture or cross.
-      std::unique_lock<std::mutex> pictures(picturesLock);
-      GpBitmap* picture = job.markState >= 1 ? rightPicture : wrongPicture;
-      if (picture) {
-        InterpolationMode previous = InterpolationModeDefault;
-        GdipGetInterpolationMode(g, &previous);
-        GdipSetInterpolationMode(g, InterpolationModeHighQuality);
-        GdipDrawImageRect(g, picture, box.X, box.Y, box.Width, box.Height);
-        GdipSetInterpolationMode(g, previous);
-      } else {
-        pictures.unlock();
-        FillMark(g, job.markState >= 1 ? 1 : 0, box, 0xC8FF0000);
-      }
-    } else if (!job.answerText.empty()) {
-      DrawAnswerText(g, job.answerText, box);
-    } else if (job.markState > 0) {
-      FillMark(g, 2, box, 0x80FF0000);
-    }
+    // Whole pixels: the mark is drawn once at its size and copied.
+    const int x = (int)std::lround(left - regionLeft), y = (int)std::lround(top - regionTop);
+    const int w = (int)std::lround(right - left), h = (int)std::lround(bottom - top);
+    if (w <= 0 || h <= 0) continue;
+    if (!job.isQuestion && job.answerText.empty() && job.markState <= 0) continue;
+    int kind;
+    if (job.isQuestion)
+      kind = job.markState >= 1 ? (rightPicture ? kMarkRightPicture : kMarkRing)
+                                : (wrongPicture ? kMarkWrongPicture : kMarkCross);
+    else
+      kind = job.answerText.empty() ? kMarkCheck : kMarkText;
+    if (const MarkPixels* mark = CachedMark(kind, w, h, kind == kMarkText ? job.answerText : std::wstring()))
+      placed.push_back(Placed{mark, x, y});
   }
-  GdipDeleteGraphics(g);
+  if (placed.empty()) return;
+  // The image's pixels under all the marks, locked once (the marks stay in the cache meanwhile).
+  UINT imageWidth = 0, imageHeight = 0;
+  PixelFormat format = 0;
+  GdipGetImageWidth(image, &imageWidth);
+  GdipGetImageHeight(image, &imageHeight);
+  GdipGetImagePixelFormat(image, &format);
+  const int bytes =
+      format == PixelFormat24bppRGB ? 3
+      : format == PixelFormat32bppRGB || format == PixelFormat32bppARGB || format == PixelFormat32bppPARGB
+          ? 4
+          : 0;
+  if (!bytes) return;
+  int left = (int)imageWidth, top = (int)imageHeight, right = 0, bottom = 0;
+  for (const Placed& p : placed) {
+    left = std::min(left, std::max(p.x, 0));
+    top = std::min(top, std::max(p.y, 0));
+    right = std::max(right, std::min<int>(p.x + p.mark->width, (int)imageWidth));
+    bottom = std::max(bottom, std::min<int>(p.y + p.mark->height, (int)imageHeight));
+  }
+  if (left >= right || top >= bottom) return;
+  Rect area(left, top, right - left, bottom - top);
+  BitmapData data = {};
+  if (GdipBitmapLockBits(image, &area, ImageLockModeRead | ImageLockModeWrite, format, &data) != Ok) return;
+  const bool alpha = format == PixelFormat32bppPARGB || format == PixelFormat32bppARGB;
+  for (const Placed& p : placed) BlendMark(data, bytes, alpha, left, top, *p.mark, p.x, p.y);
+  GdipBitmapUnlockBits(image, &data);
 }
