@@ -1114,3 +1114,46 @@ TEST_F(QuizLayerTest, MarkPicturesFillTheQuestionsRectangle) {
   SaveShot(shot, L"quiz-pictures");
   EXPECT_GT(share(shot, inside, kvgui::Rgb(0, 200, 0)), 0.9) << "the right picture";
 }
+
+// A page's marks drawn into two slices (the upper and the lower part of the page, split through a
+// mark) and stitched give the same pixels as the marks drawn into the whole page.
+TEST_F(QuizLayerTest, MarksInSlicesStitchToTheWholePage) {
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  {
+    auto hold = manager->Hold();
+    manager->Checker().CheckAnswer(manager->Checker().Find(10), true);
+  }
+  namespace gp = Gdiplus::DllExports;
+  const int width = 400, height = 400, split = 53;  // 300 points at 96 dpi; the split crosses question 1
+  auto blank = [](int w, int h) {
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap);
+    Gdiplus::GpGraphics* g = nullptr;
+    gp::GdipGetImageGraphicsContext(bitmap, &g);
+    gp::GdipGraphicsClear(g, 0xFFFFFFFF);
+    gp::GdipDeleteGraphics(g);
+    return bitmap;
+  };
+  auto pixel = [](Gdiplus::GpBitmap* bitmap, int x, int y) {
+    Gdiplus::ARGB c = 0;
+    gp::GdipBitmapGetPixel(bitmap, x, y, &c);
+    return c;
+  };
+  Gdiplus::GpBitmap* whole = blank(width, height);
+  Gdiplus::GpBitmap* upper = blank(width, split);
+  Gdiplus::GpBitmap* lower = blank(width, height - split);
+  manager->DrawTestMarks(whole, 1, 0, 0, width, height, 96);
+  manager->DrawTestMarks(upper, 1, 0, 0, width, split, 96);
+  manager->DrawTestMarks(lower, 1, 0, split, width, height, 96);
+  int differ = 0, marked = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Gdiplus::ARGB w = pixel(whole, x, y);
+      differ += w != (y < split ? pixel(upper, x, y) : pixel(lower, x, y - split));
+      marked += w != 0xFFFFFFFF;
+    }
+  EXPECT_GT(marked, 50) << "the cross and the expected text";
+  EXPECT_EQ(differ, 0);
+  for (Gdiplus::GpBitmap* b : {whole, upper, lower}) gp::GdipDisposeImage(b);
+}
