@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,11 @@ struct MarkJob {
   bool isQuestion;
   int markState;
   std::wstring answerText;
+  bool line = false;
+  int selectedLine = -1;
+  std::vector<std::array<double, 4>> dests;
+  int lineWidth = 0;
+  unsigned lineColor = 0;
 };
 
 const double kRingBox = 36, kCheckWidth = 183, kCheckHeight = 220;
@@ -297,11 +303,19 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
     auto hold = Hold();
     for (const Seen& s : seen) {
       const TestObject* o = checker.Find(s.num);
-      // The line and spot-difference objects draw nothing yet.
-      if (!o || o->kind == TestObjectKind::Line || o->kind == TestObjectKind::SpotDifference) continue;
-      if (o->markState < 0) continue;
-      jobs.push_back(
-          MarkJob{{s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, o->answerText});
+      // The spot-difference objects draw nothing yet.
+      if (!o || o->kind == TestObjectKind::SpotDifference) continue;
+      const bool line = o->kind == TestObjectKind::Line && !o->isQuestion;
+      if (o->markState < 0 && !(line && o->selectedLine >= 0)) continue;
+      MarkJob job{{s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, o->answerText};
+      if (line) {
+        job.line = true;
+        job.selectedLine = o->selectedLine;
+        job.dests = o->dests;
+        job.lineWidth = o->lineWidth;
+        job.lineColor = o->lineColor;
+      }
+      jobs.push_back(std::move(job));
     }
   }
   if (jobs.empty()) return;
@@ -315,7 +329,47 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
   // cache of many sizes or texts starts again.
   std::lock_guard<std::mutex> pictures(picturesLock);
   if (markCache.size() >= 256) FreeMarkCache();
+  // Line answers: the user's line to the chosen destination, the expected one to the right one,
+  // drawn straight into the image.
+  GpGraphics* lines = nullptr;
   for (const MarkJob& job : jobs) {
+    if (!job.line) continue;
+    const double sx = (job.rect[0] + job.rect[2]) / 2, sy = (job.rect[1] + job.rect[3]) / 2;
+    for (int which = 0; which < 2; ++which) {
+      const int to = which == 0 ? job.selectedLine : job.markState;
+      if (to < 0 || to >= (int)job.dests.size()) continue;
+      const auto& d = job.dests[(size_t)to];
+      const double ex = (d[0] + d[2]) / 2, ey = (d[1] + d[3]) / 2;
+      if (!std::isfinite(sx + sy + ex + ey)) continue;
+      // The line as the rectangle from its start to its end, against the widened crop box.
+      if (ex < crop[0] - margin || sx > crop[2] + margin || ey < crop[1] - margin || sy > crop[3] + margin)
+        continue;
+      double m[4] = {sx, sy, ex, ey};
+      testrules::PageRectToImageRect(crop, rotation, scale, m);
+      const int l = (int)std::min(m[0], m[2]) - 2, t = (int)std::min(m[1], m[3]) - 2;
+      const int rr = (int)std::max(m[0], m[2]) + 2, b = (int)std::max(m[1], m[3]) + 2;
+      if (rr < regionLeft || l > regionRight || b < regionTop || t > regionBottom) continue;
+      if (!lines) {
+        if (GdipGetImageGraphicsContext(image, &lines) != Ok) lines = nullptr;
+        if (!lines) break;
+        GdipSetPageUnit(lines, UnitPixel);
+        GdipSetSmoothingMode(lines, SmoothingModeHighQuality);
+        GdipSetPixelOffsetMode(lines, PixelOffsetModeHalf);
+      }
+      const unsigned c = job.lineColor;
+      const ARGB colour =
+          which == 0 ? (0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)) : 0xC8FF0000u;
+      GpPen* pen = nullptr;
+      if (GdipCreatePen1(colour, (REAL)(std::max(job.lineWidth, 1) * scale), UnitPixel, &pen) == Ok) {
+        GdipDrawLine(lines, pen, (REAL)(m[0] - regionLeft), (REAL)(m[1] - regionTop),
+                     (REAL)(m[2] - regionLeft), (REAL)(m[3] - regionTop));
+        GdipDeletePen(pen);
+      }
+    }
+  }
+  if (lines) GdipDeleteGraphics(lines);
+  for (const MarkJob& job : jobs) {
+    if (job.line) continue;
     const double* r = job.rect;
     if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]))
       continue;

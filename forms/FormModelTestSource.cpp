@@ -95,3 +95,13 @@ std::vector<int> FormModelTestSource::GroupFields(const std::wstring& group) {
       (size_t)std::max(0, std::min(count, model->CollectGroupFields(group.c_str(), out.data(), count))));
   return out;
 }
+
+int FormModelTestSource::SelectedOption(int field) {
+  if (!model) return -1;
+  int chosen[2] = {-1, -1};
+  return model->GetSelectedIndices(field, chosen, 2) == 1 ? chosen[0] : -1;
+}
+
+bool FormModelTestSource::LineDest(int field, int k, double out[4]) {
+  return model && model->GetLineDest(field, k, &out[0], &out[1], &out[2], &out[3]) > 0;
+}

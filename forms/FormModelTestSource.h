@@ -29,6 +29,8 @@ public:
   double RealAttr(int field, const char* key, double fallback) override;
   std::wstring ScoreFormat(int field) override;
   std::vector<int> GroupFields(const std::wstring& group) override;
+  int SelectedOption(int field) override;
+  bool LineDest(int field, int k, double out[4]) override;
 
 private:
   FormFieldModel* model;

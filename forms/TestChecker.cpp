@@ -53,6 +53,15 @@ void TestChecker::Scan(int checkOnClickSetting) {
       object->fieldType = fieldType;
       object->testType = testType;
       object->isQuestion = question;
+      if (kind == TestObjectKind::Line) {
+        object->selectedLine = fields->SelectedOption(f);
+        const int options = std::max(fields->OptionCount(f), 0);
+        for (int k = 0; k < options; ++k) {
+          std::array<double, 4> dest = {0, 0, 0, 0};
+          if (!fields->LineDest(f, k, dest.data())) dest = {0, 0, 0, 0};
+          object->dests.push_back(dest);
+        }
+      }
       if (question) {
         object->showCorrectAnswer = fields->BoolAttr(f, "TAVROTEST_SHOW_CORRECT_ANSWER") != 0;
         object->autoCheckAnswer = fields->BoolAttr(f, "TAVROTEST_AUTO_CHECK_ANSWER") > 0;

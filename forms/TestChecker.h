@@ -6,6 +6,7 @@
 // in-memory form in tests); the objects the program draws and clicks derive from TestObject.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,11 @@ public:
   virtual int BoolAttr(int field, const char* key) = 0;
   virtual double RealAttr(int field, const char* key, double fallback) = 0;
   virtual std::wstring ScoreFormat(int field) = 0;
+  // A choice field's one selected option, -1 unless exactly one is selected.
+  virtual int SelectedOption(int field) { return -1; }
+  // A line answer's destination k (TAVRO_LINE_DESTS: x0, y0, x1, y1 in page space); false when
+  // it cannot be read.
+  virtual bool LineDest(int field, int k, double out[4]) { return false; }
   // The fields of a group (the prefix's fields and the area's overlapping ones), in model order.
   virtual std::vector<int> GroupFields(const std::wstring& group) = 0;
 };
@@ -76,7 +82,11 @@ public:
   // The mark: -1 none; a question 1 right, 0 wrong; an answer as checking sets it.
   int markState = -1;
   std::wstring answerText;
+  // A line answer: the line drawn (-1 none), the destinations one per option, the user's pen.
   int selectedLine = -1;
+  std::vector<std::array<double, 4>> dests;
+  int lineWidth = 2;
+  unsigned lineColor = 0;  // red | green << 8 | blue << 16
 };
 
 class TestChecker {

@@ -228,7 +228,14 @@ TEST(TestChecker, PlainAndLineAnswersAreMarked) {
   la.names["TAVROTEST_TYPE"] = L"Line";
   la.options = {L"cat", L"dog", L"cow"};
   la.value = L"cat";
+  la.selected = 0;
+  la.dests = {{{200, 60, 240, 80}}, {{1, 2, 3, 4}}};  // the third destination cannot be read
   Checker c(form);
+  // The line drawn and the destinations, one per option.
+  EXPECT_EQ(c.Of(L"TAVROTEST_L.A")->selectedLine, 0);
+  ASSERT_EQ(c.Of(L"TAVROTEST_L.A")->dests.size(), 3u);
+  EXPECT_EQ(c.Of(L"TAVROTEST_L.A")->dests[1][2], 3);
+  EXPECT_EQ(c.Of(L"TAVROTEST_L.A")->dests[2], (std::array<double, 4>{0, 0, 0, 0}));
   EXPECT_EQ(c.checker.CheckAnswer(c.Of(L"TAVROTEST_R.Q"), true), 0);
   EXPECT_EQ(c.Of(L"TAVROTEST_R.A", 0)->markState, -1);
   EXPECT_EQ(c.Of(L"TAVROTEST_R.A", 1)->markState, 1) << "the right radio button";

@@ -3,6 +3,7 @@
 // 100 f + w + 1. A group's fields are those whose names begin with it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Field {
   std::map<std::string, double> reals;
   std::wstring format;
   int selected = -1;
+  std::vector<std::array<double, 4>> dests;
 };
 
 // A form of fields in model order; widget w of field f is object 100 f + w + 1.
@@ -75,6 +77,13 @@ public:
     return m.count(key) ? m[key] : fallback;
   }
   std::wstring ScoreFormat(int f) override { return fields[(size_t)f].format; }
+  int SelectedOption(int f) override { return fields[(size_t)f].selected; }
+  bool LineDest(int f, int k, double out[4]) override {
+    const auto& d = fields[(size_t)f].dests;
+    if (k < 0 || k >= (int)d.size()) return false;
+    for (int i = 0; i < 4; ++i) out[i] = d[(size_t)k][(size_t)i];
+    return true;
+  }
   std::vector<int> GroupFields(const std::wstring& group) override {
     std::vector<int> out;
     for (size_t i = 0; i < fields.size(); ++i)

@@ -187,9 +187,11 @@ std::string QuizBook() {
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   f.object(3,
            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "18 0 R 19 0 R "
            "15 0 R 16 0 R 17 0 R] >>");
   f.object(5,
-           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 10 Tf 0 g) "
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R] /DA (/Helv 10 "
+           "Tf 0 g) "
            "/DR << /Font << /Helv 6 0 R >> >> >>");
   f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   auto box = [](const char* name, const char* on, const char* rect, const std::string& more) {
@@ -212,6 +214,13 @@ std::string QuizBook() {
   const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
   f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
   f.stream(21, form, "0.8 0.8 0.8 rg 3 3 14 14 re f");
+  // TAVROTEST_5: a Line question (18, correct answer "dog") and its choice field 19, whose line
+  // goes to "cat" (the destination at the lower left) while "dog" lies at the right.
+  f.object(18, box("TAVROTEST_5.Q", "dog", "20 20 40 40", "/TAVROTEST_TYPE /Line"));
+  f.object(19,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Ch /T (TAVROTEST_5.A) /TAVROTEST_TYPE /Line "
+           "/Opt [(cat) (dog)] /V (cat) /I [0] /TAVRO_LINE_DESTS [[100 10 120 30] [260 60 280 80]] "
+           "/Rect [60 40 80 60] /MK << /BC [0 0 1] >> /BS << /W 1 >> >>");
   return f.finishClassic("/Root 1 0 R");
 }
 
@@ -1156,4 +1165,44 @@ TEST_F(QuizLayerTest, MarksInSlicesStitchToTheWholePage) {
   EXPECT_GT(marked, 50) << "the cross and the expected text";
   EXPECT_EQ(differ, 0);
   for (Gdiplus::GpBitmap* b : {whole, upper, lower}) gp::GdipDisposeImage(b);
+}
+
+// A line answer shows the line drawn to the chosen destination in its own colour and, once checked
+// wrong, the expected line to the right one in red.
+TEST_F(QuizLayerTest, ALineAnswerShowsItsLineAndTheExpectedOne) {
+  TestObject* answer = Test(19);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->kind, TestObjectKind::Line);
+  EXPECT_EQ(answer->selectedLine, 0);
+  ASSERT_EQ(answer->dests.size(), 2u);
+  EXPECT_EQ(answer->lineWidth, 1);
+  EXPECT_EQ(answer->lineColor, 0xFF0000u) << "blue as red | green << 8 | blue << 16";
+  auto at = [&](double x, double y) {
+    const double p[4] = {x, y, x, y};
+    const RECT r = book->PageToViewRect(1, p);
+    return POINT{r.left, r.top};
+  };
+  auto around = [](const kvgui::Image& image, POINT p, auto test) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (test(image.At(p.x + dx, p.y + dy))) return true;
+    return false;
+  };
+  auto blue = [](uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 100; };
+  auto red = [](uint32_t c) {
+    return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 120 && (c & 0xFF) < 120;
+  };
+  Repaint();
+  kvgui::Image image = Shot();
+  // The user's line from the box's middle (70, 50) to "cat" (110, 20): its middle (90, 35).
+  EXPECT_TRUE(around(image, at(90, 35), blue)) << "the line drawn";
+  EXPECT_FALSE(around(image, at(170, 62.5), red));
+  EXPECT_TRUE(Click(Centre(18)));
+  Repaint();
+  image = Shot();
+  SaveShot(image, L"quiz-lines");
+  EXPECT_EQ(answer->markState, 1) << "the expected destination";
+  // The expected line from (70, 50) to "dog" (270, 70): its middle (170, 60).
+  EXPECT_TRUE(around(image, at(170, 60), red)) << "the expected line";
+  EXPECT_TRUE(around(image, at(90, 35), blue));
 }
