@@ -6,6 +6,7 @@
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "engine/content/settings/EngineSettings.h"
 #include "forms/BookFormFieldModel.h"
+#include "forms/BookTestManager.h"
 #include "media/MediaPlayerManager.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/SkinFiles.h"
@@ -74,6 +75,11 @@ BookAnnotManager* ReaderBookManagerFactory::CreateAnnotManager() { return new CT
 CFormFieldModel* ReaderBookManagerFactory::CreateFormModel() {
   // Without a ZapfDingbats font file the check marks are drawn as paths.
   return new BookFormFieldModel(!gEngineSettings || gEngineSettings->getZapfDingbatsAvailable());
+}
+
+CTestManager* ReaderBookManagerFactory::CreateTestManager(CPDFBook* book, BookAnnotEditor* editor,
+                                                          CFormFieldModel* model) {
+  return new BookTestManager(book, editor, model);
 }
 
 BookUiServices* ReaderBookManagerFactory::GetUiServices() {

@@ -19,6 +19,7 @@ public:
   CTalkDeclarationReader* GetTalkDeclarationReader() override;
   // The form-field model over that editor.
   CFormFieldModel* CreateFormModel() override;
+  CTestManager* CreateTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model) override;
   // The media subsystem's player manager.
   BookMediaPlayers* GetMediaPlayers() override;
 };

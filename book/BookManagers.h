@@ -22,6 +22,7 @@ class PdfDocument;
 class XPDUpdater;
 class XTavroWriter;
 namespace Gdiplus {
+class GpBitmap;
 class Graphics;
 class Image;
 }  // namespace Gdiplus
@@ -235,6 +236,10 @@ public:
   // The fields of a test group scored or emptied; how many.
   virtual int ScoreGroup(LPCWSTR group) { return 0; }
   virtual int ClearGroup(LPCWSTR group) { return 0; }
+  // Draws the tests' marks into an image of the page just rendered, on the rendering thread: the
+  // whole page, or the part of it the region gives (in pixels of the whole page at dpi).
+  virtual void DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regionLeft, int regionTop,
+                             int regionRight, int regionBottom, double dpi) {}
 };
 
 // --- user tags, bookmarks, outline editing ---

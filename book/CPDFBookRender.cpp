@@ -149,6 +149,12 @@ PageImage* renderIntoPageCache(CPDFBook* book, const std::wstring& key, const Pa
     return nullptr;
   }
   book->RenderPipeline()->fetchFailures.Forget(image.page);
+  // The classroom tests' marks are part of the cached image.
+  if (book->GetTestManager()) {
+    const SliceRect region = slice ? *slice : SliceRect{0, 0, made->GetWidth(), made->GetHeight()};
+    book->GetTestManager()->DrawTestMarks(made->Bitmap(), image.page, region.left, region.top, region.right,
+                                          region.bottom, dpi);
+  }
   return book->pageImageCache->Add(key, made, image.keepLocked);
 }
 

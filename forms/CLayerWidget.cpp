@@ -15,6 +15,7 @@
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "forms/BookFormFieldModel.h"
+#include "forms/BookTestManager.h"
 #include "forms/FormField.h"
 #include "forms/FormFieldModel.h"
 #include "platform/mfc/gdi/CDC.h"
@@ -79,6 +80,7 @@ int CLayerWidget::Attach(CPDFBook* newBook, CWnd* newHost) {
   model = nullptr;
   annotEditor = nullptr;
   testManager = nullptr;
+  tests = nullptr;
   modelBound = false;
   focusedWidget = 0;
   if (book) {
@@ -96,6 +98,7 @@ void CLayerWidget::BindFromBook() {
   model = bookModel ? bookModel->GetModel() : nullptr;
   annotEditor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
   testManager = book->GetTestManager();
+  tests = dynamic_cast<BookTestManager*>(testManager);
 }
 
 void CLayerWidget::Reset() {

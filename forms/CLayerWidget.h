@@ -17,8 +17,10 @@
 #include "forms/WidgetLayerRules.h"
 #include "layers/CLayerBase.h"
 
+class BookTestManager;
 class CPDFAnnotEditor;
 class CTestManager;
+class TestObject;
 class FormFieldModel;
 class LinkAction;
 class PdfAnnot;
@@ -144,6 +146,10 @@ protected:
   bool ActivateButton(const WidgetSpot& spot, int objNum, bool track, POINT press);
   int ActivateWidget(int objNum);
   int OnSetScore(LinkAction* action);
+  // The classroom-test object of a widget, null without the book's test manager or an object.
+  TestObject* TestWidgetOf(int objNum);
+  // A click on a test widget (click step 3): TRUE when it took the click.
+  bool ClickTestWidget(TestObject* object);
   int OnCommandText(LPCWSTR text);
   void Reformat(int field);
   // Draws a placeholder text into the rectangle (client pixels) on the graphics.
@@ -154,6 +160,8 @@ protected:
   FormFieldModel* model = nullptr;
   CPDFAnnotEditor* annotEditor = nullptr;
   CTestManager* testManager = nullptr;
+  // The test manager's checking, when the book's manager is the program's.
+  BookTestManager* tests = nullptr;
   bool modelBound = false;
   int focusedWidget = 0;
   // The editor shown now (one of the three below, made on first use), or null.

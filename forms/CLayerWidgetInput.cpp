@@ -20,6 +20,7 @@
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/LinkFormActions.h"
 #include "engine/document/links/LinkMedia.h"
+#include "forms/BookTestManager.h"
 #include "forms/CButtonTracker.h"
 #include "forms/FormField.h"
 #include "forms/FormFieldModel.h"
@@ -93,6 +94,13 @@ int CLayerWidget::HitTestWidget(int, int x, int y) {
     if (!CountsAt(index, &field)) continue;
     PdfAnnot* annot = annotEditor->GetAnnot(index);
     if (p.x < annot->xMin || p.x > annot->xMax || p.y < annot->yMin || p.y > annot->yMax) continue;
+    // A test question that does not check on click is no widget to the pointer; other test
+    // widgets always are.
+    if (TestObject* test = TestWidgetOf(annot->ref.num)) {
+      if (test->isQuestion && !test->checkOnClick) continue;
+      found = annot->ref.num;
+      continue;
+    }
     // A read-only button is no widget to the pointer.
     if ((model->GetFieldFlags(field) & kReadOnly) && model->GetField(field)->isType("Btn")) continue;
     found = annot->ref.num;
@@ -117,7 +125,8 @@ BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
     InvalidateWidget(hit);
     host->UpdateWindow();
   }
-  // Classroom-test widgets would be the test manager's here; without its widgets there are none.
+  TestObject* test = TestWidgetOf(hit);
+  if (test && ClickTestWidget(test)) return TRUE;
   WidgetSpot spot;
   if (!Locate(hit, &spot)) return TRUE;
   RunAction(hit, spot.page, "D", L"D");
@@ -128,8 +137,42 @@ BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
   if (field && (field->isType("Tx") || field->isType("Ch"))) BuildInPlaceEditor(hit);
   RunAction(hit, spot.page, nullptr, nullptr);
   RunAction(hit, spot.page, "U", L"U");
+  // An answer whose question checks itself: checked after the answer changed.
+  if (test && !test->isQuestion && tests) {
+    auto hold = tests->Hold();
+    TestObject* question = tests->Checker().QuestionOf(test);
+    if (question && question->autoCheckAnswer) tests->Checker().CheckAnswer(question, true);
+  }
   book->FlushAnnotChanges();
   return TRUE;
+}
+
+TestObject* CLayerWidget::TestWidgetOf(int objNum) {
+  return tests && objNum > 0 ? tests->Checker().Find(objNum) : nullptr;
+}
+
+bool CLayerWidget::ClickTestWidget(TestObject* test) {
+  auto hold = tests->Hold();
+  TestChecker& checker = tests->Checker();
+  if (test->isQuestion && test->checkOnClick) {
+    // An answered question is checked; an unanswered one is emptied of its marks and, when it
+    // shows correct answers, filled in.
+    int changed = 0;
+    if (checker.IsAnswered(test, true)) {
+      checker.CheckAnswer(test, true);
+    } else {
+      changed = checker.ClearAnswers(test, false, true);
+      if (test->showCorrectAnswer) changed += checker.FillCorrectAnswer(test, true);
+    }
+    // Values written are changes of the document, one field or more.
+    if (changed > 0) book->SetModified(true);
+    book->FlushAnnotChanges();
+    return true;
+  }
+  // An answer touched: its question's marks go; the answer itself takes the click as its field.
+  if (!test->isQuestion && test->testType != L"Coloring")
+    checker.ClearAnswers(checker.QuestionOf(test), false, true);
+  return false;
 }
 
 BOOL CLayerWidget::OnMouseMove(UINT, POINT point) {
@@ -385,7 +428,34 @@ int CLayerWidget::ActivateWidget(int objNum) {
   if (!Locate(objNum, &spot) || !IsCounting(objNum, spot.page)) return 0;
   FormField* field = model->GetField(spot.field);
   bool changed = false;
-  if (field->isType("Ch")) {
+  TestObject* test = TestWidgetOf(objNum);
+  if (test) {
+    auto hold = tests->Hold();
+    TestChecker& checker = tests->Checker();
+    if (test->isQuestion) {
+      if (test->checkOnClick) ClickTestWidget(test);
+      return 1;
+    }
+    if (test->testType == L"Coloring") return 1;
+    TestObject* question = checker.QuestionOf(test);
+    const std::wstring type = question ? question->testType : std::wstring();
+    int count = checker.ClearAnswers(question, false, true);
+    if (type == L"Line") ++count;
+    if (type == L"Text" || type == L"MultiText") {
+      // The answer shown, or taken back.
+      count += checker.IsAnswered(question, true) ? checker.ClearAnswers(question, true, true)
+                                                  : checker.FillCorrectAnswer(question, true);
+    }
+    // Other kinds of answer go on as their fields do.
+    if (type == L"Text" || type == L"MultiText" || type == L"Line") {
+      if (count > 0) {
+        book->FlushAnnotChanges();
+        book->SetModified(true);
+      }
+      return 1;
+    }
+  }
+  if (field->isType("Ch") && !(test && test->kind == TestObjectKind::Line)) {
     const int count = model->GetOptionCount(spot.field);
     if (count > 0) {
       if (field->flags & kCombo) {
@@ -408,6 +478,11 @@ int CLayerWidget::ActivateWidget(int objNum) {
     changed = SwitchButton(spot);
   }
   if (changed) {
+    if (test && tests) {
+      auto hold = tests->Hold();
+      TestObject* question = tests->Checker().QuestionOf(test);
+      if (question && question->autoCheckAnswer) tests->Checker().CheckAnswer(question, true);
+    }
     book->FlushAnnotChanges();
     book->SetModified(true);
   }
@@ -423,8 +498,17 @@ int CLayerWidget::OnSetScore(LinkAction* action) {
   bool hasScore = false;
   int score = 0;
   if (!parseSetScore(bytes.c_str(), &hasScore, &score)) return 0;
-  // The marks belong to the test questions the test manager keeps; they are set there and the
-  // changes flushed.
+  // The mark of the target question, on every widget of its field.
+  if (TestObject* question = TestWidgetOf(command->getTargetNum())) {
+    auto hold = tests->Hold();
+    if (hasScore && question->isQuestion) {
+      for (TestObject* widget : tests->Checker().ObjectsOf(question->fieldIndex)) {
+        widget->ClearAnswer();
+        widget->markState = score;
+        tests->InvalidateWidget(widget);
+      }
+    }
+  }
   if (book) book->FlushAnnotChanges();
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GuiHarness.h"
 #include "tests/support/AppTestSupport.h"
@@ -33,15 +34,19 @@ inline std::wstring HereFile(const wchar_t* name) {
   return std::wstring(folder) + L"\\" + name;
 }
 
-// A colour's blob on the screen: the centre of the pixels within 40 of it per channel.
+// A colour's blob on the screen: the centre of the pixels within 40 of it per channel, and the
+// rectangle of the rows and columns that hold at least five of them (stray pixels at the edges of
+// other colours left out).
 struct Blob {
   int count = 0;
   POINT centre = {0, 0};
+  RECT box = {0, 0, 0, 0};
 };
 
 inline Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 << 30) {
   long long sx = 0, sy = 0;
   Blob blob;
+  std::vector<int> rows((size_t)image.height), columns((size_t)image.width);
   for (int y = 0; y < image.height; ++y)
     for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
       const uint32_t c = image.At(x, y);
@@ -50,10 +55,24 @@ inline Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX
         matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
       if (!matches) continue;
       ++blob.count;
+      ++rows[(size_t)y];
+      ++columns[(size_t)x];
       sx += x;
       sy += y;
     }
-  if (blob.count) blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
+  if (!blob.count) return blob;
+  blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
+  auto span = [](const std::vector<int>& hits, LONG* from, LONG* to) {
+    *from = 0;
+    *to = 0;
+    for (size_t i = 0; i < hits.size(); ++i)
+      if (hits[i] >= 5) {
+        if (*to == 0) *from = (LONG)i;
+        *to = (LONG)i + 1;
+      }
+  };
+  span(columns, &blob.box.left, &blob.box.right);
+  span(rows, &blob.box.top, &blob.box.bottom);
   return blob;
 }
 

@@ -21,6 +21,9 @@
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/links/LinkMedia.h"
+#include "engine/document/appearance/AppearanceOps.h"
+#include "engine/document/links/LinkAction.h"
+#include "engine/core/objects/PdfDict.h"
 #include "engine/document/links/MediaPlayParams.h"
 #include "media/MediaPlayerManager.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -330,6 +333,56 @@ TEST(ReaderBookServices, ABookOfTheProgramExchangesItsFormValues) {
     EXPECT_EQ(book->ImportFormFdf(CString(wideText(incoming).c_str())), 1);
     ASSERT_EQ(book->ExportFormFdf(CString(wideText(outgoing).c_str())), 1);
     EXPECT_NE(readAll(outgoing).find("(Lee)"), std::string::npos);
+    book->Close(false);
+  }
+  SetBookManagerFactory(previous);
+}
+
+// The program's factory gives every book a classroom-test manager: the test fields are scanned
+// when the book opens, and a "tavrotest:" submit action scores the group into its score field.
+TEST(ReaderBookServices, ABookOfTheProgramScoresItsTests) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 6 0 R 7 0 R 8 0 R] >>");
+  f.object(4,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Btn /T (TAVROTEST_1.Q) /TAVROTEST_TYPE /Text "
+           "/AS /Off /AP << /N << /dog 9 0 R /Off 9 0 R >> >> /Rect [10 150 30 170] >>");
+  f.object(5, "<< /Fields [4 0 R 6 0 R 7 0 R] /DA (/Helv 10 Tf 0 g) >>");
+  f.object(6,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_1.A) /V (Dog) "
+           "/Rect [40 150 150 170] >>");
+  f.object(
+      7, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (TAVROTEST_.SCORE) /Rect [10 100 150 120] >>");
+  f.object(8,
+           "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /A << /S /SubmitForm /F << /FS /URL /F "
+           "(tavrotest:TAVROTEST_) >> >> >>");
+  f.stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "");
+  TestTempDir folder;
+  const std::string path = folder.path() + "/quiz.pdf";
+  const std::string bytes = f.finishClassic("/Root 1 0 R");
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  BookManagerFactory* previous = GetBookManagerFactory();
+  SetBookManagerFactory(GetReaderBookManagerFactory());
+  {
+    std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+    book->SetRemembersLastSettings(false);
+    ASSERT_EQ(book->Open(CString(wideText(path).c_str())), 1);
+    ASSERT_NE(book->GetTestManager(), nullptr);
+    // The link's submit action, as a click on it runs it.
+    ScopedObject link, submit;
+    book->GetPDFDoc()->getXRef()->fetch(8, 0, &link);
+    ASSERT_TRUE(link.isDict());
+    link.getDict()->lookup("A", &submit);
+    std::unique_ptr<LinkAction> action(LinkAction::parse(book->GetPDFDoc(), &submit, nullptr, nullptr, 1));
+    ASSERT_TRUE(action && action->isOk());
+    book->ExecuteAction(action.get(), nullptr, nullptr, nullptr);
+    CFormFieldModel* model = book->GetFormModel();
+    std::unique_ptr<ByteString> score(model->GetFieldValue(model->FindFieldByName(L"TAVROTEST_.SCORE")));
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(std::string(score->data, (size_t)score->length), "1/1  (1/1)");
+    EXPECT_TRUE(book->IsModified());
     book->Close(false);
   }
   SetBookManagerFactory(previous);

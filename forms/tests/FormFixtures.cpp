@@ -115,3 +115,37 @@ std::string FormSession::entry(int objNum, const char* key) {
 std::string bytesOf(const ByteString* s) {
   return s ? std::string(s->data, (size_t)s->length) : std::string("<null>");
 }
+
+// TAVROTEST_1: a Text question (its check box's on-state /dog is the correct answer) and its
+// answer box; TAVROTEST_2: a Check question whose correct answer is box x, with boxes x and y;
+// TAVROTEST_.SCORE: the score field of the group "TAVROTEST_".
+std::string quizDocument() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] /DA (/Helv 10 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto widget = [](const std::string& entries, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [" + std::string(rect) + "] " + entries + " >>";
+  };
+  auto box = [&](const char* name, const char* on, const char* rect, const std::string& more) {
+    return widget("/FT /Btn /T (" + std::string(name) + ") /AS /Off /AP << /N << /" + on +
+                      " 20 0 R /Off 21 0 R >> >> " + more,
+                  rect);
+  };
+  f.object(10, box("TAVROTEST_1.Q", "dog", "10 250 30 270", "/TAVROTEST_TYPE /Text"));
+  f.object(11, widget("/FT /Tx /T (TAVROTEST_1.A)", "40 250 200 270"));
+  f.object(12, box("TAVROTEST_2.Q", "x", "10 200 30 220", "/TAVROTEST_TYPE /Check"));
+  f.object(13, box("TAVROTEST_2.A.1", "x", "40 200 60 220", ""));
+  f.object(14, box("TAVROTEST_2.A.2", "y", "70 200 90 220", ""));
+  f.object(15, widget("/FT /Tx /T (TAVROTEST_.SCORE)", "10 100 200 130"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+  f.stream(20, form, "0 0 1 rg 2 2 16 16 re f");
+  f.stream(21, form, "");
+  return f.finishClassic("/Root 1 0 R");
+}

@@ -44,6 +44,11 @@ enum FormFixtureObject {
 };
 
 std::string formDocument();
+// A small quiz: TAVROTEST_1, a Text question (10; its check box's on-state /dog is the correct
+// answer) and its answer box (11); TAVROTEST_2, a Check question (12) whose correct answer is
+// box x, with the boxes x (13) and y (14); TAVROTEST_.SCORE (15), the score field of the group
+// "TAVROTEST_".
+std::string quizDocument();
 
 struct FormSession : EditorSession {
   AnnotEditorWidgets widgets{&editor};

@@ -12,6 +12,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/appearance/AppearanceOps.h"
 #include "engine/document/annots/PdfAnnot.h"
+#include "engine/document/links/LinkMedia.h"
 #include "forms/BookFormFieldModel.h"
+#include "forms/BookTestManager.h"
 #include "forms/CLayerWidget.h"
 #include "forms/FormFieldModel.h"
 #include "engine/core/objects/PdfTextString.h"
@@ -169,7 +172,57 @@ std::string EditorBook() {
 struct Factory : BookManagerFactory {
   BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
   CFormFieldModel* CreateFormModel() override { return new BookFormFieldModel(true); }
+  CTestManager* CreateTestManager(CPDFBook* book, BookAnnotEditor* editor, CFormFieldModel* model) override {
+    return new BookTestManager(book, editor, model);
+  }
 };
+
+// A quiz: TAVROTEST_1, a Text question (check box 10, on-state /dog) with its answer box 11;
+// TAVROTEST_2, a Check question (12, correct answer x) that checks itself when an answer changes,
+// with the boxes x (13) and y (14); TAVROTEST_3, a question that does not check on click (15)
+// with its answer 16; a plain text field 17.
+std::string QuizBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "18 0 R 19 0 R "
+           "15 0 R 16 0 R 17 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R] /DA (/Helv 10 "
+           "Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto box = [](const char* name, const char* on, const char* rect, const std::string& more) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Btn /T (" + std::string(name) + ") /Rect [" +
+           rect + "] /AS /Off /AP << /N << /" + on + " 20 0 R /Off 21 0 R >> >> " + more + " >>";
+  };
+  auto text = [](const char* name, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Tx /T (" + std::string(name) + ") /Rect [" +
+           rect + "] >>";
+  };
+  f.object(10, box("TAVROTEST_1.Q", "dog", "20 250 40 270", "/TAVROTEST_TYPE /Text"));
+  f.object(11, text("TAVROTEST_1.A", "60 250 200 270"));
+  f.object(12, box("TAVROTEST_2.Q", "x", "20 200 40 220",
+                   "/TAVROTEST_TYPE /Check /TAVROTEST_AUTO_CHECK_ANSWER true"));
+  f.object(13, box("TAVROTEST_2.A.1", "x", "60 200 80 220", ""));
+  f.object(14, box("TAVROTEST_2.A.2", "y", "100 200 120 220", ""));
+  f.object(15, box("TAVROTEST_3.Q", "z", "20 150 40 170", ""));
+  f.object(16, text("TAVROTEST_3.A", "60 150 200 170"));
+  f.object(17, text("plain", "60 100 200 120"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+  f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(21, form, "0.8 0.8 0.8 rg 3 3 14 14 re f");
+  // TAVROTEST_5: a Line question (18, correct answer "dog") and its choice field 19, whose line
+  // goes to "cat" (the destination at the lower left) while "dog" lies at the right.
+  f.object(18, box("TAVROTEST_5.Q", "dog", "20 20 40 40", "/TAVROTEST_TYPE /Line"));
+  f.object(19,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Ch /T (TAVROTEST_5.A) /TAVROTEST_TYPE /Line "
+           "/Opt [(cat) (dog)] /V (cat) /I [0] /TAVRO_LINE_DESTS [[100 10 120 30] [260 60 280 80]] "
+           "/Rect [60 40 80 60] /MK << /BC [0 0 1] >> /BS << /W 1 >> >>");
+  return f.finishClassic("/Root 1 0 R");
+}
 
 const UINT kCaptureNow = WM_APP + 7;
 
@@ -892,4 +945,264 @@ TEST_F(FieldEditorTest, AComboShowsItsChoiceAndAListItsSelection) {
   int chosen[4] = {-1, -1, -1, -1};
   EXPECT_EQ(model->GetSelectedIndices(model->FindFieldByWidget(kList), chosen, 4), 1);
   EXPECT_EQ(chosen[0], 1);
+}
+
+// The widget layer over a quiz with the book's test manager.
+class QuizLayerTest : public WidgetLayerTest {
+protected:
+  std::string Document() override { return QuizBook(); }
+  TestChecker& Checker() { return static_cast<BookTestManager*>(book->GetTestManager())->Checker(); }
+  TestObject* Test(int objNum) { return Checker().Find(objNum); }
+  std::wstring Wide(const wchar_t* name) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(Field(name)));
+    std::unique_ptr<wchar_t[]> wide(pdfTextToNewWide(v.get()));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+  }
+};
+
+TEST_F(QuizLayerTest, AClickOnAQuestionFillsInOrChecksIt) {
+  ASSERT_NE(Test(10), nullptr);
+  // Unanswered: a click fills in the correct answer (the question shows correct answers).
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr) << "a question opens no editor";
+  // Answered wrongly: a click checks it, the answer box shows what was expected.
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Test(10)->markState, 0);
+  EXPECT_EQ(Test(11)->answerText, L"dog");
+  // A click on the answer box takes the question's marks away and opens the box's editor.
+  EXPECT_TRUE(Click(Centre(11)));
+  EXPECT_EQ(Test(10)->markState, -1);
+  EXPECT_EQ(Test(11)->answerText, L"");
+  EXPECT_NE(layer->GetActiveEditor(), nullptr);
+  layer->EndEdit(true);
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L" Dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  EXPECT_EQ(Test(10)->markState, 1);
+  // A question that does not check on click is no widget to the pointer; its answer still is.
+  Test(15)->checkOnClick = 0;
+  const POINT origin = book->GetBookView()->GetOrigin();
+  auto hit = [&](int objNum) {
+    return layer->HitTestWidget(0, Centre(objNum).x + origin.x, Centre(objNum).y + origin.y);
+  };
+  EXPECT_EQ(hit(15), 0);
+  EXPECT_EQ(hit(16), 16);
+  EXPECT_EQ(hit(17), 17);
+}
+
+TEST_F(QuizLayerTest, AnAutoCheckedQuestionIsCheckedWhenItsAnswerToggles) {
+  EXPECT_EQ(Test(12)->autoCheckAnswer, 1);
+  EXPECT_TRUE(Click(Centre(14)));  // box y: wrong
+  EXPECT_TRUE(On(14));
+  EXPECT_EQ(Test(12)->markState, 0);
+  EXPECT_EQ(Test(13)->markState, 1) << "the box to tick";
+  EXPECT_TRUE(Click(Centre(14)));  // y off
+  EXPECT_TRUE(Click(Centre(13)));  // x on: right
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(13)->markState, -1);
+  Repaint();
+  SaveShot(Shot(), L"quiz");
+}
+
+TEST_F(QuizLayerTest, ASetScoreScriptMarksEveryWidgetOfTheQuestion) {
+  LinkMediaExecute script(new ByteString("tavro_qa_set_score(1)"), 10, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&script)), 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+  LinkMediaExecute zero(new ByteString("tavro_qa_set_score(0)"), 10, 0);
+  layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&zero));
+  EXPECT_EQ(Test(10)->markState, 0);
+  // Aimed at an answer, or at no test widget: the code is taken, no mark changes.
+  LinkMediaExecute answer(new ByteString("tavro_qa_set_score(1)"), 11, 0);
+  EXPECT_EQ(layer->OnViewNotify(kWidgetHostAction, reinterpret_cast<LPARAM>(&answer)), 1);
+  EXPECT_EQ(Test(11)->markState, -1);
+  // Activation (code 18) of a Text answer shows the correct answer, and again takes it back.
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 11), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_EQ(layer->OnViewNotify(kWidgetActivate, 11), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"");
+}
+
+// The marks drawn into the page images: a wrong question's cross with the expected answer in red
+// in its box, then a right question's ring (a hole in the middle) and no expected text.
+TEST_F(QuizLayerTest, MarksAreDrawnIntoThePage) {
+  auto reddish = [](uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 150 && r > g + 60 && r > b + 60;
+  };
+  auto reds = [&](const kvgui::Image& image, RECT r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, image.height); ++y)
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, image.width); ++x)
+        n += reddish(image.At(x, y));
+    return n;
+  };
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  const kvgui::Image before = (Repaint(), Shot());
+  EXPECT_EQ(reds(before, Client(10)), 0);
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  const kvgui::Image wrong = Shot();
+  SaveShot(wrong, L"quiz-wrong");
+  EXPECT_GT(reds(wrong, Client(10)), 20) << "the cross";
+  EXPECT_TRUE(reddish(wrong.At(Centre(10).x, Centre(10).y))) << "the cross's middle";
+  EXPECT_GT(reds(wrong, Client(11)), 10) << "the expected answer";
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  const kvgui::Image right = Shot();
+  SaveShot(right, L"quiz-right");
+  EXPECT_GT(reds(right, Client(10)), 20) << "the ring";
+  EXPECT_FALSE(reddish(right.At(Centre(10).x, Centre(10).y))) << "the ring's hole";
+  EXPECT_EQ(reds(right, Client(11)), 0) << "no expected answer once right";
+}
+
+// The marks are read on rendering threads while the main thread rescans and checks: workers draw
+// the page's marks into bitmaps without a pause while the manager is cleared, scanned and its
+// questions checked a hundred times. Nothing may crash, and the last drawing shows the last marks.
+TEST_F(QuizLayerTest, RenderingThreadsDrawWhileTheMainThreadRescans) {
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  std::atomic<bool> stop{false};
+  std::atomic<int> drawn{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 3; ++w)
+    workers.emplace_back([&] {
+      while (!stop) {
+        Gdiplus::GpBitmap* native = nullptr;
+        Gdiplus::DllExports::GdipCreateBitmapFromScan0(300, 300, 0, PixelFormat32bppARGB, nullptr, &native);
+        manager->DrawTestMarks(native, 1, 0, 0, 300, 300, 72);
+        Gdiplus::DllExports::GdipDisposeImage(native);
+        ++drawn;
+      }
+    });
+  for (int round = 0; round < 100; ++round) {
+    manager->Clear();
+    manager->ScanFields();
+    auto hold = manager->Hold();
+    manager->Checker().CheckAnswer(manager->Checker().Find(10), true);
+  }
+  stop = true;
+  for (std::thread& t : workers) t.join();
+  EXPECT_GT(drawn.load(), 0);
+  EXPECT_EQ(manager->Checker().Find(10)->markState, 0);
+}
+
+// With the mark pictures (here plain green for right, magenta for wrong) a question's mark is the
+// picture stretched into its rectangle, and only there.
+TEST_F(QuizLayerTest, MarkPicturesFillTheQuestionsRectangle) {
+  auto plain = [](Gdiplus::ARGB colour) {
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    Gdiplus::DllExports::GdipCreateBitmapFromScan0(40, 30, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    Gdiplus::GpGraphics* g = nullptr;
+    Gdiplus::DllExports::GdipGetImageGraphicsContext(bitmap, &g);
+    Gdiplus::DllExports::GdipGraphicsClear(g, colour);
+    Gdiplus::DllExports::GdipDeleteGraphics(g);
+    return bitmap;
+  };
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  manager->SetMarkPictures(plain(0xFF00C800), plain(0xFFFF00FF));
+  auto share = [](const kvgui::Image& image, RECT r, uint32_t rgb) {
+    return 1.0 - kvgui::MismatchShare(image, r, rgb, 24);
+  };
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  kvgui::Image shot = Shot();
+  RECT inside = Client(10);
+  ::InflateRect(&inside, -2, -2);
+  EXPECT_GT(share(shot, inside, kvgui::Rgb(255, 0, 255)), 0.9) << "the wrong picture";
+  RECT beside = Client(10);
+  ::OffsetRect(&beside, 0, beside.bottom - beside.top + 4);
+  EXPECT_EQ(share(shot, beside, kvgui::Rgb(255, 0, 255)), 0) << "only in the rectangle";
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"dog");
+  EXPECT_TRUE(Click(Centre(10)));
+  Repaint();
+  shot = Shot();
+  SaveShot(shot, L"quiz-pictures");
+  EXPECT_GT(share(shot, inside, kvgui::Rgb(0, 200, 0)), 0.9) << "the right picture";
+}
+
+// A page's marks drawn into two slices (the upper and the lower part of the page, split through a
+// mark) and stitched give the same pixels as the marks drawn into the whole page.
+TEST_F(QuizLayerTest, MarksInSlicesStitchToTheWholePage) {
+  auto* manager = static_cast<BookTestManager*>(book->GetTestManager());
+  model->SetFieldValue(Field(L"TAVROTEST_1.A"), L"cat");
+  {
+    auto hold = manager->Hold();
+    manager->Checker().CheckAnswer(manager->Checker().Find(10), true);
+  }
+  namespace gp = Gdiplus::DllExports;
+  const int width = 400, height = 400, split = 53;  // 300 points at 96 dpi; the split crosses question 1
+  auto blank = [](int w, int h) {
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat24bppRGB, nullptr, &bitmap);
+    Gdiplus::GpGraphics* g = nullptr;
+    gp::GdipGetImageGraphicsContext(bitmap, &g);
+    gp::GdipGraphicsClear(g, 0xFFFFFFFF);
+    gp::GdipDeleteGraphics(g);
+    return bitmap;
+  };
+  auto pixel = [](Gdiplus::GpBitmap* bitmap, int x, int y) {
+    Gdiplus::ARGB c = 0;
+    gp::GdipBitmapGetPixel(bitmap, x, y, &c);
+    return c;
+  };
+  Gdiplus::GpBitmap* whole = blank(width, height);
+  Gdiplus::GpBitmap* upper = blank(width, split);
+  Gdiplus::GpBitmap* lower = blank(width, height - split);
+  manager->DrawTestMarks(whole, 1, 0, 0, width, height, 96);
+  manager->DrawTestMarks(upper, 1, 0, 0, width, split, 96);
+  manager->DrawTestMarks(lower, 1, 0, split, width, height, 96);
+  int differ = 0, marked = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Gdiplus::ARGB w = pixel(whole, x, y);
+      differ += w != (y < split ? pixel(upper, x, y) : pixel(lower, x, y - split));
+      marked += w != 0xFFFFFFFF;
+    }
+  EXPECT_GT(marked, 50) << "the cross and the expected text";
+  EXPECT_EQ(differ, 0);
+  for (Gdiplus::GpBitmap* b : {whole, upper, lower}) gp::GdipDisposeImage(b);
+}
+
+// A line answer shows the line drawn to the chosen destination in its own colour and, once checked
+// wrong, the expected line to the right one in red.
+TEST_F(QuizLayerTest, ALineAnswerShowsItsLineAndTheExpectedOne) {
+  TestObject* answer = Test(19);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->kind, TestObjectKind::Line);
+  EXPECT_EQ(answer->selectedLine, 0);
+  ASSERT_EQ(answer->dests.size(), 2u);
+  EXPECT_EQ(answer->lineWidth, 1);
+  EXPECT_EQ(answer->lineColor, 0xFF0000u) << "blue as red | green << 8 | blue << 16";
+  auto at = [&](double x, double y) {
+    const double p[4] = {x, y, x, y};
+    const RECT r = book->PageToViewRect(1, p);
+    return POINT{r.left, r.top};
+  };
+  auto around = [](const kvgui::Image& image, POINT p, auto test) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (test(image.At(p.x + dx, p.y + dy))) return true;
+    return false;
+  };
+  auto blue = [](uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 100; };
+  auto red = [](uint32_t c) {
+    return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 120 && (c & 0xFF) < 120;
+  };
+  Repaint();
+  kvgui::Image image = Shot();
+  // The user's line from the box's middle (70, 50) to "cat" (110, 20): its middle (90, 35).
+  EXPECT_TRUE(around(image, at(90, 35), blue)) << "the line drawn";
+  EXPECT_FALSE(around(image, at(170, 62.5), red));
+  EXPECT_TRUE(Click(Centre(18)));
+  Repaint();
+  image = Shot();
+  SaveShot(image, L"quiz-lines");
+  EXPECT_EQ(answer->markState, 1) << "the expected destination";
+  // The expected line from (70, 50) to "dog" (270, 70): its middle (170, 60).
+  EXPECT_TRUE(around(image, at(170, 60), red)) << "the expected line";
+  EXPECT_TRUE(around(image, at(90, 35), blue));
 }

@@ -1,15 +1,20 @@
 #include "layers/textbox/TB_Edit.h"
 
 #include <imm.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "layers/textbox/TB_Keys.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "platform/mfc/window/CRectTracker.h"
+#include "shell/AppFolders.h"
 
 namespace {
 
@@ -55,6 +60,11 @@ END_MESSAGE_MAP()
 TB_Edit::TB_Edit(const TB_FontDesc* font, uint32_t flags)
     : core(&measurer, font, flags), content(core.content.get()) {
   geometry.pageRect = {0, 0, 200, 300};
+  // The editor's own faces for its GDI+ drawing; a file that is missing is simply not there.
+  fontCollection = new Gdiplus::PrivateFontCollection();
+  const CString folder = GetResourcesFolder();
+  for (const wchar_t* file : {L"NanumGothic.TTF", L"NanumMyeongjo.TTF"})
+    if (fontCollection) fontCollection->AddFontFile((folder + file).GetString());
 }
 
 TB_Edit::~TB_Edit() {
@@ -62,6 +72,57 @@ TB_Edit::~TB_Edit() {
   delete horzScrollBar;
   delete vertScrollBar;
   if (backBrush) ::DeleteObject(backBrush);
+  delete fontCollection;
+}
+
+std::wstring TB_Edit::GdiplusFamilyName() const {
+  if (!fontCollection) return std::wstring();
+  const int count = fontCollection->GetFamilyCount();
+  if (count <= 0) return std::wstring();
+  std::vector<Gdiplus::FontFamily> families((size_t)count);
+  int found = 0;
+  if (fontCollection->GetFamilies(count, families.data(), &found) != Gdiplus::Ok || found <= 0)
+    return std::wstring();
+  const std::wstring wanted(content->logFont.face.begin(), content->logFont.face.end());
+  std::wstring first;
+  for (int i = 0; i < found; ++i) {
+    wchar_t name[LF_FACESIZE] = {};
+    if (families[(size_t)i].GetFamilyName(name) != Gdiplus::Ok) continue;
+    if (first.empty()) first = name;
+    if (!wanted.empty() && ::lstrcmpiW(name, wanted.c_str()) == 0) return name;
+  }
+  return first;
+}
+
+void TB_Edit::PaintGdiplus(HDC dc) {
+  Gdiplus::Graphics graphics(dc);
+  graphics.SetPageUnit(Gdiplus::UnitPixel);
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
+  Gdiplus::SolidBrush brush(Gdiplus::Color((BYTE)std::clamp(alpha, 0, 255), GetRValue(textColor),
+                                           GetGValue(textColor), GetBValue(textColor)));
+  // The nominal height, in points of the graphics' resolution; the face from the editor's own
+  // fonts, or the system's face of that name when the collection has none.
+  const float dpi = graphics.GetDpiY() > 0 ? graphics.GetDpiY() : 96.0f;
+  const float em =
+      (float)std::abs(content->logFont.height ? content->logFont.height : content->NominalSize()) * 72.0f /
+      dpi;
+  const std::wstring own = GdiplusFamilyName();
+  const std::wstring face =
+      own.empty() ? std::wstring(content->logFont.face.begin(), content->logFont.face.end()) : own;
+  Gdiplus::FontFamily family(face.c_str(), own.empty() ? nullptr : fontCollection);
+  const Gdiplus::FontFamily* use = &family;
+  std::unique_ptr<Gdiplus::FontFamily> fallback;
+  if (family.GetLastStatus() != Gdiplus::Ok) {
+    fallback.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
+    use = fallback.get();
+  }
+  Gdiplus::Font font(use, em > 0 ? em : 1.0f, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
+  const TB_Metrics& m = content->metrics;
+  const int shift = m.height > 0 ? (int)((int64_t)m.internalLeading * content->size / m.height) : 0;
+  if (font.GetLastStatus() == Gdiplus::Ok)
+    TB_TextPainter::PaintGdiplus(graphics, font, brush, *content, (float)-shift, (float)-geometry.scrollY);
 }
 
 BOOL TB_Edit::CreateEditor(CWnd* parent, const RECT& rect, LPCWSTR name, UINT id) {
@@ -242,12 +303,17 @@ void TB_Edit::PaintContent(CDC* cdc) {
     XFORM xf = {t.eM11, t.eM12, t.eM21, t.eM22, t.eDx, t.eDy};
     ::SetWorldTransform(dc, &xf);
   }
-  COLORREF oldColour = ::SetTextColor(dc, textColor);
-  int oldMode = ::SetBkMode(dc, TRANSPARENT);
-  painter.Paint(dc, *content, 0, -geometry.scrollY);
-  painter.DrawSelection(dc, *content, 0, -geometry.scrollY);
-  ::SetTextColor(dc, oldColour);
-  ::SetBkMode(dc, oldMode);
+  if (useGdiplus) {
+    PaintGdiplus(dc);
+    painter.DrawSelection(dc, *content, 0, -geometry.scrollY);
+  } else {
+    COLORREF oldColour = ::SetTextColor(dc, textColor);
+    int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    painter.Paint(dc, *content, 0, -geometry.scrollY);
+    painter.DrawSelection(dc, *content, 0, -geometry.scrollY);
+    ::SetTextColor(dc, oldColour);
+    ::SetBkMode(dc, oldMode);
+  }
   if (saved)
     ::RestoreDC(dc, saved);
   else
@@ -559,16 +625,45 @@ void TB_Edit::SelectAt(CPoint point, int anchor) {
   InvalidateArea(2, 2, TRUE, nullptr);
 }
 
+// The selection while the mouse is dragged: a rubber-band tracking loop that draws no band and
+// moves the caret to the character under the moving corner, the anchor staying where the press
+// put it (or where it was, for Shift+click).
+class TB_BoxSelectTracker : public CRectTracker {
+public:
+  TB_BoxSelectTracker(TB_Edit* owner, CPoint point) : editor(owner), content(owner->content) {
+    const int c = editor->HitTestChar(point.x, point.y);
+    anchor = keyDown(VK_SHIFT) ? content->anchor : c;
+    if (c < 0 || (c == content->caret && anchor == content->anchor)) return;
+    Select(c);
+  }
+  void DrawTrackerRect(LPCRECT, CWnd*, CDC*, CWnd*) override {}
+  void OnChangedRect(const CRect&) override {
+    const int c = editor->HitTestChar(m_rect.right, m_rect.bottom);
+    if (c >= 0 && c != content->caret) Select(c);
+  }
+
+  int anchor = -1;
+
+private:
+  void Select(int c) {
+    content->caret = c;
+    content->anchor = anchor < 0 ? c : anchor;
+    editor->InvalidateArea(2, 2, TRUE, nullptr);
+  }
+
+  TB_Edit* editor;
+  TB_Text* content;
+};
+
 void TB_Edit::OnLButtonDown(UINT, CPoint point) {
   if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
   tracking = TRUE;
   ::HideCaret(m_hWnd);
-  int c = HitTestChar(point.x, point.y);
-  int anchor = keyDown(VK_SHIFT) ? content->anchor : c;
-  SelectAt(point, anchor);
-  dragAnchor = anchor;
-  ::SetCapture(m_hWnd);
+  TB_BoxSelectTracker tracker(this, point);
+  tracker.TrackRubberBand(this, point, TRUE);
+  dragAnchor = tracker.anchor;
   UpdateCaret(TRUE);
+  tracking = FALSE;
 }
 
 void TB_Edit::OnMouseMove(UINT, CPoint point) {

@@ -19,6 +19,9 @@
 #include "platform/mfc/window/CWnd.h"
 
 class CDC;
+namespace Gdiplus {
+class PrivateFontCollection;
+}  // namespace Gdiplus
 
 // The notification the in-place controls send their parent (wParam the code).
 constexpr UINT kTextBoxNotify = WM_USER + 100;
@@ -82,6 +85,14 @@ public:
   BOOL fitFrameToText = FALSE;
   BOOL showFrame = FALSE;
   RECT frameRect = {};
+  // Drawing the text with GDI+ (at the opacity alpha, 0 to 255) in a face of the editor's own
+  // fonts: NanumGothic.TTF and NanumMyeongjo.TTF of the resources folder, added privately.
+  BOOL useGdiplus = FALSE;
+  int alpha = 255;
+  Gdiplus::PrivateFontCollection* fontCollection = nullptr;
+  // The family the GDI+ drawing asks for: the description's face when the collection holds it,
+  // else the collection's first family (empty when the collection has none).
+  std::wstring GdiplusFamilyName() const;
 
 protected:
   afx_msg void OnPaint();
@@ -117,6 +128,10 @@ protected:
   void SelectAt(CPoint point, int anchor);
   void NotifyParent();
   int HitTestChar(int x, int y) const;
+  friend class TB_BoxSelectTracker;
 
   TB_TextPainter painter;
+
+private:
+  void PaintGdiplus(HDC dc);
 };

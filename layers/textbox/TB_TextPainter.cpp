@@ -1,5 +1,8 @@
 #include "layers/textbox/TB_TextPainter.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -45,6 +48,25 @@ int TB_TextPainter::Paint(HDC dc, TB_Text& content, int dx, int dy) {
   ::SetTextAlign(dc, oldAlign);
   if (oldFont) ::SelectObject(dc, oldFont);
   return (int)content.blocks.size();
+}
+
+int TB_TextPainter::PaintGdiplus(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                                 const Gdiplus::Brush& brush, const TB_Text& content, float dx, float dy) {
+  int drawn = 0;
+  for (const auto& block : content.blocks) {
+    for (const auto& line : block->lines) {
+      float x = dx + (float)line->x;
+      for (int i = line->first; i <= line->last && i < (int)content.text.size(); ++i) {
+        const wchar_t c = content.text[i] == L'\n' ? 0 : content.password ? L'*' : (wchar_t)content.text[i];
+        if (c) {
+          graphics.DrawString(&c, 1, &font, Gdiplus::RectF(x, dy + (float)line->y, 0, 0), nullptr, &brush);
+          ++drawn;
+        }
+        x += (float)line->widths[i - line->first];
+      }
+    }
+  }
+  return drawn;
 }
 
 int TB_TextPainter::DrawSelection(HDC dc, const TB_Text& content, int dx, int dy) {

@@ -1,12 +1,16 @@
 // The in-place text editor under Wine: a host window with an editor over a box, typed at through
 // the GUI harness (SendInput), its clipboard commands, the input method's seam, the scroll bar of
-// an overflowing text and the hit test beside a frame; and GDI's widths of NanumGothic beside
-// FreeType's. Screenshots go to the harness's folder.
+// an overflowing text and the hit test beside a frame, its text drawn with GDI+ in its own faces;
+// and GDI's widths of NanumGothic beside FreeType's. Screenshots go to the harness's folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <imm.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -109,7 +113,12 @@ TB_FontDesc Nanum(int height) {
 
 class TextBoxTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { fonts = ::AddFontResourceExW(FontFile().c_str(), FR_PRIVATE, nullptr); }
+  static void SetUpTestSuite() {
+    fonts = ::AddFontResourceExW(FontFile().c_str(), FR_PRIVATE, nullptr);
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
+  }
+  static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(gdiplus); }
 
   void SetUp() override {
     ASSERT_TRUE(host.Make());
@@ -160,13 +169,34 @@ protected:
     return n;
   }
 
+  // The dark pixels of the box (40, 40)-(440, 120) as the screen shows it, and their extent.
+  int Ink(RECT* extent) {
+    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump(editor, 150);
+    kvgui::Image image;
+    if (!kvgui::Capture(host.m_hWnd, true, image)) return -1;
+    int n = 0;
+    *extent = RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 42; y < 118; ++y)
+      for (int x = 42; x < 438; ++x) {
+        const uint32_t c = image.At(x, y);
+        if (((c >> 16) & 0xFF) > 110 || ((c >> 8) & 0xFF) > 110 || (c & 0xFF) > 110) continue;
+        ++n;
+        *extent = RECT{std::min<LONG>(extent->left, x), std::min<LONG>(extent->top, y),
+                       std::max<LONG>(extent->right, x + 1), std::max<LONG>(extent->bottom, y + 1)};
+      }
+    return n;
+  }
+
   static int fonts;
+  static ULONG_PTR gdiplus;
   CEditHost host;
   TB_Edit* editor = nullptr;
   FakeIme ime;
 };
 
 int TextBoxTest::fonts = 0;
+ULONG_PTR TextBoxTest::gdiplus = 0;
 
 }  // namespace
 
@@ -302,12 +332,24 @@ TEST_F(TextBoxTest, MouseSelection) {
   ::GetKeyboardState(keys);
   keys[VK_SHIFT] = 0x80;
   ::SetKeyboardState(keys);
+  // The press tracks the mouse until the release, which is waiting for it.
+  ::PostMessageW(editor->m_hWnd, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(c5.left + 1, c5.top + 2));
   ::SendMessageW(editor->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(c5.left + 1, c5.top + 2));
-  ::SendMessageW(editor->m_hWnd, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(c5.left + 1, c5.top + 2));
   keys[VK_SHIFT] = 0;
   ::SetKeyboardState(keys);
   EXPECT_EQ(editor->core.SelectedText(), u"cde");
+  EXPECT_EQ(::GetCapture(), nullptr);
   Shot(L"selection");
+  // A drag selects from the press to the pointer, passing the start too; no band is drawn.
+  TB_Rect c1 = editor->ContentToWindow(editor->content->CharRect(1));
+  TB_Rect c8 = editor->ContentToWindow(editor->content->CharRect(8));
+  const int y = (c1.top + c1.bottom) / 2;
+  ASSERT_TRUE(kvgui::Drag(editor->m_hWnd, {c8.left + 1, y}, {c1.left + 1, y}));
+  Pump(editor, 200);
+  EXPECT_EQ(editor->content->anchor, 8);
+  EXPECT_EQ(editor->content->caret, 1);
+  EXPECT_EQ(editor->core.SelectedText(), u"bcdef g");
+  EXPECT_FALSE(editor->tracking);
 }
 
 TEST_F(TextBoxTest, TheInputMethodSeam) {
@@ -373,4 +415,40 @@ TEST_F(TextBoxTest, BesideAFramedBoxClicksFallThrough) {
   ::ClientToScreen(editor->m_hWnd, &beside);
   EXPECT_EQ(::SendMessageW(editor->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(onFrame.x, onFrame.y)), HTCLIENT);
   EXPECT_EQ(::SendMessageW(editor->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(beside.x, beside.y)), HTTRANSPARENT);
+}
+
+TEST_F(TextBoxTest, GdiplusDrawsTheTextInTheEditorsOwnFaces) {
+  Open(0, false);
+  // The resources folder's two files are the editor's faces: the description's face when they
+  // hold it, else the first of them.
+  ASSERT_NE(editor->fontCollection, nullptr);
+  EXPECT_EQ(editor->GdiplusFamilyName(), L"NanumGothic");
+  TB_FontDesc font = Nanum(-120);
+  font.face = u"NanumMyeongjo";
+  editor->SetFontName(font);
+  EXPECT_EQ(editor->GdiplusFamilyName(), L"NanumMyeongjo");
+  font.face = u"KoPub돋움체 Medium";
+  editor->SetFontName(font);
+  const std::wstring first = editor->GdiplusFamilyName();
+  EXPECT_TRUE(first == L"NanumGothic" || first == L"NanumMyeongjo") << Wide(U16(first));
+
+  editor->SetFontName(Nanum(-120));
+  editor->Layout({0, 0, 2000, 400});
+  editor->SetText(u"홍길동 3-2");
+  RECT gdi, plus, none;
+  const int gdiInk = Ink(&gdi);
+  editor->useGdiplus = TRUE;
+  const int plusInk = Ink(&plus);
+  Shot(L"gdiplus");
+  editor->alpha = 0;
+  const int noInk = Ink(&none);
+  ASSERT_GT(gdiInk, 40) << "GDI drew nothing";
+  ASSERT_GT(plusInk, 40) << "GDI+ drew nothing";
+  EXPECT_EQ(noInk, 0) << "a transparent brush drew";
+  // The same characters at the same advances: the ink starts and ends where GDI's does (the GDI+
+  // face is bold, one or two pixels wider).
+  EXPECT_NEAR(plus.left, gdi.left, 3);
+  EXPECT_NEAR(plus.right, gdi.right, 4);
+  EXPECT_NEAR(plus.top, gdi.top, 4);
+  EXPECT_NEAR(plus.bottom, gdi.bottom, 4);
 }
