@@ -272,11 +272,20 @@ int CPDFAnnotEditor::GenerateMissingAppearances(int page) {
   int result = 0;
   for (int i = 0; i < list->getCount(); ++i) {
     PdfAnnot* a = list->getAnnot(i);
-    if (a->flags & (annotFlagHidden | annotFlagNoView | 0x7000)) continue;
+    if (a->flags & (annotFlagHidden | annotFlagNoView | annotFlagMarked | annotFlagPopupOrReply)) continue;
+    if (a->flags & annotFlagLinkLike) {
+      // Links and media show no look of their own, except a link with a caption or background
+      // (MK) and without an appearance.
+      if (!a->isSubtype("Link") || !a->appearance.isNone()) continue;
+      ScopedObject source, mk;
+      fetchAnnotDict(a, &source);
+      if (source.isDict()) source.getDict()->lookup("MK", &mk);
+      if (!mk.isDict()) continue;
+    }
     double x0 = a->xMin - 2, y0 = a->yMin - 2, x1 = a->xMax + 2, y1 = a->yMax + 2;
     if (crop && (x1 < crop[0] || x0 > crop[2] || y1 < crop[1] || y0 > crop[3])) continue;
     result = 1;
-    if (!a->appearance.isNone() || a->isSubtype("Link")) continue;
+    if (!a->appearance.isNone()) continue;
     PdfDict* dict = writableDict(a, false);
     if (!dict) continue;
     if (a->isSubtype("Widget")) {

@@ -100,7 +100,8 @@ enum {
   TextAlignCenter = 0x1,
   TextAlignRight = 0x2,  // wins over centre
   TextVCenter = 0x4,
-  TextVBottom = 0x8,  // wins over vertical centre
+  TextVBottom = 0x8,   // wins over vertical centre
+  TextEmLines = 0x10,  // the first baseline 0.8 em below the top, lines 1.2 em apart
   TextSingleLine = 0x20,
   TextNoClip = 0x100,
   TextAllowOverflow = 0x400,  // wrapped lines go on below the box

@@ -630,6 +630,12 @@ int FontEmbedder::drawText(DrawTextRequest* rq) {
     lay.descent = 0;
     lay.lineHeight = 1000;
   }
+  if (flags & TextEmLines) {
+    // A set leading whatever the fonts' own metrics: text boxes read the same in every font.
+    lay.ascent = 800;
+    lay.descent = -400;
+    lay.lineHeight = 1200;
+  }
 
   for (int i = 0; i < n; ++i) {
     unsigned c = text[i];

@@ -4,8 +4,11 @@
 // draw the file without a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
 #include "tests/support/RunCommand.h"
@@ -116,4 +119,107 @@ TEST(EditorDrawnPeer, MissingAppearancesOfAQpdfWrittenPageDrawAsMutoolDrawsThem)
     if (value.find("/AP")) ++withAppearance;
   }
   EXPECT_EQ(withAppearance, 6);
+}
+
+namespace {
+
+// The box (points from the top left, inclusive) of the pixels darker than the paper in
+// mutool's gray drawing of page 1 at 72 dpi; empty when none or when mutool failed.
+std::vector<int> mutoolInk(const std::string& pdf, const TestTempDir& dir, const std::string& name) {
+  std::string pgm = dir.path(name + ".pgm");
+  if (runCommandStatus("mutool draw -q -r 72 -c gray -o " + shellQuote(pgm) + " " + shellQuote(pdf) +
+                       " 1 >/dev/null 2>&1") != 0)
+    return {};
+  std::string data = readWholeFile(pgm);
+  int w = 0, h = 0, max = 0, used = 0;
+  if (sscanf(data.c_str(), "P5 %d %d %d%n", &w, &h, &max, &used) != 3 || w <= 0 || h <= 0) return {};
+  size_t start = (size_t)used + 1;
+  if (data.size() < start + (size_t)w * h) return {};
+  std::vector<int> box;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((unsigned char)data[start + (size_t)y * w + x] > 208) continue;
+      if (box.empty()) box = {x, y, x, y};
+      box[0] = std::min(box[0], x);
+      box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x);
+      box[3] = std::max(box[3], y);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+// A qpdf-written page whose annotations have no appearance: the appearances the editor makes for
+// free text, named stamps and uncoloured redactions ink the page within 2 points of where
+// mutool inks it when it makes appearances of its own.
+TEST(EditorDrawnPeer, MissingAppearancesInkWhereMutoolsOwnDo) {
+  if (!haveTool("mutool") || !haveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is missing";
+  const char* const cases[] = {
+      "/Subtype /FreeText /Rect [40 200 240 240] /BS << /W 0 >> /DA (/Helv 12 Tf 0 0 0 rg) "
+      "/Contents (Free text)",
+      "/Subtype /FreeText /Rect [40 150 260 240] /DA (/Helv 14 Tf 0 0 1 rg) /Contents (Two lines\\nof text)",
+      "/Subtype /Stamp /Rect [60 100 250 150] /Name /Approved /C [1 0 0]",
+      "/Subtype /Stamp /Rect [60 100 250 150] /Name /NotForPublicRelease /C [0 0 1]",
+      "/Subtype /Stamp /Rect [60 100 250 150] /Name /Sold",
+      "/Subtype /Stamp /Rect [60 100 250 150]",
+      "/Subtype /Redact /Rect [60 100 200 130]",
+      "/Subtype /Redact /Rect [50 90 210 140] /QuadPoints [60 130 200 130 60 100 200 100]",
+  };
+  for (const char* entries : cases) {
+    SCOPED_TRACE(entries);
+    TestTempDir dir;
+    AnnotDocSpec spec;
+    spec.annots = {std::string(entries) + " /F 4"};
+    std::string plain = dir.write("plain.pdf", annotDocument(spec));
+    std::string rewritten = dir.path("qpdf.pdf");
+    ASSERT_TRUE(runCommand("qpdf " + shellQuote(plain) + " " + shellQuote(rewritten)));
+    std::string out = dir.path("saved.pdf");
+    {
+      EditorSession s(rewritten);
+      EXPECT_EQ(s.editor.GenerateMissingAppearances(1), 1);
+      ASSERT_TRUE(s.save(out));
+    }
+    std::vector<int> theirs = mutoolInk(rewritten, dir, "theirs"), ours = mutoolInk(out, dir, "ours");
+    ASSERT_EQ(theirs.size(), 4u);
+    ASSERT_EQ(ours.size(), 4u) << "no ink from our appearance";
+    for (int i = 0; i < 4; ++i)
+      EXPECT_LE(std::abs(ours[i] - theirs[i]), 2)
+          << "edge " << i << ": ours " << ours[0] << " " << ours[1] << " " << ours[2] << " " << ours[3]
+          << ", mutool's " << theirs[0] << " " << theirs[1] << " " << theirs[2] << " " << theirs[3];
+  }
+}
+
+// A link with a caption (MK) gets its look, which the page then shows; a plain link keeps none.
+TEST(EditorDrawnPeer, LinkWithACaptionGetsItsLook) {
+  if (!haveTool("mutool") || !haveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is missing";
+  TestTempDir dir;
+  AnnotDocSpec spec;
+  spec.annots = {
+      "/Subtype /Link /Rect [40 200 200 240] /Border [0 0 0] /MK << /CA (Open) /BG [0.8 0.8 1] >> "
+      "/DA (0 g /Helv 0 Tf)",
+      "/Subtype /Link /Rect [40 100 200 140] /Border [0 0 0]",
+  };
+  std::string plain = dir.write("plain.pdf", annotDocument(spec));
+  std::string out = dir.path("saved.pdf");
+  {
+    EditorSession s(plain);
+    EXPECT_EQ(s.editor.GenerateMissingAppearances(1), 1);
+    ASSERT_TRUE(s.save(out));
+  }
+  QpdfObjects saved;
+  ASSERT_TRUE(loadQpdfObjects(out, &saved));
+  int withLook = 0, links = 0;
+  for (const auto& [key, value] : saved.objects) {
+    const JsonValue* subtype = value.find("/Subtype");
+    if (!subtype || subtype->text != "/Link") continue;
+    ++links;
+    if (value.find("/AP")) {
+      ++withLook;
+      EXPECT_TRUE(value.find("/MK")) << "the plain link got an appearance";
+    }
+  }
+  EXPECT_EQ(links, 2);
+  EXPECT_EQ(withLook, 1);
 }

@@ -162,17 +162,6 @@ def check_hide_links(folder):
     return failures
 
 
-# Ink boxes that differ from mutool's for a known reason: mutool makes appearances in styles of its
-# own, which the comparison with it shows; each is named in the run's output.
-KNOWN = {
-    "FreeText": "our first line sits about 5 points lower than mutool's, which lays free text out with an inset "
-                "and leading of its own",
-    "Stamp": "a stamp without appearance, image or /MK gets no appearance from the engine, so nothing is "
-             "drawn; mutool draws its name",
-    "Redact": "a redaction without /OC or /AFC: its appearance has no ink; mutool outlines it in red",
-}
-
-
 def drawn(pdf, size, path):
     """mutool's drawing of page 1 at the size given, as an RGB image."""
     subprocess.run(["mutool", "draw", "-q", "-o", path, "-w", str(size[0]), "-h", str(size[1]), pdf, "1"],
@@ -239,9 +228,7 @@ def check_no_appearances(folder):
             print("%s: ink box %s on the screen, %s in mutool's drawing (%.1f points apart at most)" %
                   (kind, ours, mutool, worst / scale))
             failure = "%s: its ink box is %.1f points from mutool's" % (kind, worst / scale) if worst > tolerance else None
-        if failure and kind in KNOWN:
-            print("  known: %s" % KNOWN[kind])
-        elif failure:
+        if failure:
             failures.append(failure)
     return failures
 

@@ -51,8 +51,8 @@ public:
 
   // ref.num equals the annotation's number and ref.gen is negative or equals its generation.
   bool matchRef(PdfRef other) const;
-  // Draws the current appearance (a link: its border) unless the flags, the membership or the
-  // printing mode hide it.
+  // Draws the current appearance (a link without one: its border) unless the flags, the
+  // membership or the printing mode hide it.
   void draw(GfxInterpreter* interp, bool printing, bool skipNoZoom, bool showMarked);
   // Rebuilds the action table from A, Dest, AA and the media entries; answers its size.
   int parseActions(PdfDict* annotDict);
@@ -196,8 +196,12 @@ private:
   // nothing is written into the document.
   PdfObject unstyledSource;
   bool unstyledTried = false;
-  // That appearance as a stream of its own; false when the recipe makes none.
-  bool generateDrawingAppearance(PdfObject* out);
+  // Where that appearance is drawn: the rectangle its recipe settled on (set with the form).
+  bool hasGeneratedBox = false;
+  double generatedBox[4] = {0, 0, 0, 0};
+  // That appearance as a stream of its own and the rectangle it fills; false when the recipe
+  // makes none.
+  bool generateDrawingAppearance(PdfObject* out, double* box);
 
   void readRect(PdfDict* annotDict);
   void readBorder(PdfDict* annotDict);

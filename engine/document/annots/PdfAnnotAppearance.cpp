@@ -73,7 +73,9 @@ void PdfAnnot::generateAppearance(PdfDict* annotDict, PdfDict* acroForm, bool fi
   annotDict->lookupRaw("TAVRO_IMAGE", &image);
   bool imageStamp = isSubtype("Stamp") && (image.isRef() || image.isXPDObj());
   bool hasMK = hasDictEntry(annotDict, "MK");
-  if (isSubtype("Stamp") && !imageStamp && !hasMK) return;
+  // A stamp known only by its name gets its look where it has none: one it carries (the
+  // program's form stamps, another program's own drawing) is kept whatever is edited.
+  if (isSubtype("Stamp") && !imageStamp && !hasMK && annotDict->find("AP")) return;
   if (isSubtype("Screen") && !hasMK) return;
 
   dropCachedForm();
@@ -101,7 +103,7 @@ void PdfAnnot::generateAppearance(PdfDict* annotDict, PdfDict* acroForm, bool fi
 
   if (st.opacity > 0) {
     bool buttonStyle = false;
-    if (isSubtype("Screen") || (isSubtype("Stamp") && !imageStamp) || (isSubtype("Link") && hasMK)) {
+    if (isSubtype("Screen") || (isSubtype("Stamp") && !imageStamp && hasMK) || (isSubtype("Link") && hasMK)) {
       buttonStyle = true;
     } else if (isSubtype("FileAttachment") && hasMK) {
       ScopedObject name;
@@ -115,6 +117,8 @@ void PdfAnnot::generateAppearance(PdfDict* annotDict, PdfDict* acroForm, bool fi
       drawLinkBorderAppearance(this, &st);
     else if (imageStamp)
       drawImageStampAppearance(this, &st);
+    else if (isSubtype("Stamp"))
+      drawNamedStampAppearance(this, &st);
     else if (isSubtype("Text") || isSubtype("FileAttachment"))
       drawIconAppearance(this, &st);
     else if (isSubtype("Caret"))

@@ -48,7 +48,8 @@ GfxFormXObject* PdfAnnot::getForm() {
     if (!cachedForm && !unstyledTried && unstyledSource.isDict() && appearance.isNone()) {
       unstyledTried = true;
       PdfObject made;
-      if (generateDrawingAppearance(&made)) {
+      if (generateDrawingAppearance(&made, generatedBox)) {
+        hasGeneratedBox = true;
         ++formParses;
         GfxXObject* parsed = GfxXObject::parse(&made, xref, nullptr);
         if (parsed->getKind() == GfxXObject::kindForm)
@@ -65,7 +66,7 @@ GfxFormXObject* PdfAnnot::getForm() {
   return form;
 }
 
-bool PdfAnnot::generateDrawingAppearance(PdfObject* out) {
+bool PdfAnnot::generateDrawingAppearance(PdfObject* out, double* box) {
   // The generator works on a copy of the dictionary: it may write entries (a Rect it grew),
   // and the document's parsed objects stay as the file has them.
   PdfDict* source = unstyledSource.getDict();
@@ -82,6 +83,12 @@ bool PdfAnnot::generateDrawingAppearance(PdfObject* out) {
     if (generator.appearance.isStream()) {
       *out = generator.appearance;
       generator.appearance.type = pdfNone;
+      // The recipe may have fitted the rectangle to the marked area (a highlight's quads
+      // inside a larger Rect): the drawing goes where the recipe put it.
+      box[0] = generator.xMin;
+      box[1] = generator.yMin;
+      box[2] = generator.xMax;
+      box[3] = generator.yMax;
       made = true;
     }
   }
@@ -96,18 +103,27 @@ void PdfAnnot::draw(GfxInterpreter* interp, bool printing, bool skipNoZoom, bool
   if (ocMembership && !ocMembership->isVisible()) return;
   if ((flags & annotFlagPopupOrReply) || (flags & annotFlagSuppressed)) return;
   if (!showMarked && !printing && (flags & annotFlagMarked)) return;
-  if (isSubtype("Link")) {
+  GfxFormXObject* form = getForm();
+  if (isSubtype("Link") && !form) {
+    // A link without an appearance of its own shows its border.
     interp->drawAnnotForm(nullptr, borderStyle, false, xMin, yMin, xMax, yMax);
     return;
   }
+  if (!form) return;
   GfxGraphicsState* state = interp->getState();
   double x0 = xMin, y0 = yMin, x1 = xMax, y1 = yMax;
+  if (hasGeneratedBox) {
+    x0 = generatedBox[0];
+    y0 = generatedBox[1];
+    x1 = generatedBox[2];
+    y1 = generatedBox[3];
+  }
   if (!skipNoZoom && (flags & annotFlagNoZoom)) {
     // The upper-left corner stays; the size is kept in device units whatever the zoom.
     const double* m = state->ctm;
-    double dx = m[0] * xMin + m[2] * yMax + m[4];
-    double dy = m[1] * xMin + m[3] * yMax + m[5];
-    double w = xMax - xMin, h = yMax - yMin;
+    double dx = m[0] * x0 + m[2] * y1 + m[4];
+    double dy = m[1] * x0 + m[3] * y1 + m[5];
+    double w = x1 - x0, h = y1 - y0;
     if (printing) {
       w *= state->hDPI / 72;
       h *= state->vDPI / 72;
@@ -121,8 +137,6 @@ void PdfAnnot::draw(GfxInterpreter* interp, bool printing, bool skipNoZoom, bool
     }
   }
   bool noRotate = state->rotate > 0 && (flags & annotFlagNoRotate);
-  GfxFormXObject* form = getForm();
-  if (!form) return;
   interp->drawAnnotForm(form, nullptr, noRotate, x0, y0, x1, y1);
   ReleaseSharedObject((SharedObject*)form);
 }

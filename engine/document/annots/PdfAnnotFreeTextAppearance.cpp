@@ -50,7 +50,8 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
       if (item.isNum()) margin[taken++] += item.getNum();
     }
   }
-  double w = st->lineWidth;
+  // The text keeps clear of the border by one and a half times its width.
+  double w = bwidth;
   double x0 = a->xMin + margin[0], y0 = a->yMin + margin[1], x1 = a->xMax - margin[2],
          y1 = a->yMax - margin[3];
   double p = 1.5 * w;
@@ -128,9 +129,9 @@ void drawFreeTextAppearance(PdfAnnot* a, AppearanceState* st) {
     else
       embedder->selectedFont = -1;
     buffer.appendFormat("{0:.3f} {1:.3f} {2:.3f} rg\n", tr, tg, tb);
-    int layout = align == 1   ? AnnotFontEmbedder::layoutCenter
-                 : align == 2 ? AnnotFontEmbedder::layoutRight
-                              : 0;
+    int layout = AnnotFontEmbedder::layoutEmLines | (align == 1   ? AnnotFontEmbedder::layoutCenter
+                                                     : align == 2 ? AnnotFontEmbedder::layoutRight
+                                                                  : 0);
     if (st->fitBounds) layout |= AnnotFontEmbedder::layoutNoClip | AnnotFontEmbedder::layoutNoCut;
     const double* crop =
         a->doc && a->doc->getCatalog() ? a->doc->getCatalog()->getPageCropBox(a->pageNum) : nullptr;

@@ -1,6 +1,7 @@
-// Redaction appearances: the normal look marks the area (AFC fill, OC outline) over each
-// quadrilateral or the rectangle; the overlay look shows what replaces it (IC fill, white by
-// default, with OverlayText, optionally repeated to fill the area).
+// Redaction appearances: the normal look marks the area (AFC fill, OC outline, a thin red
+// outline when it names neither) over each quadrilateral or the rectangle; the overlay look
+// shows what replaces it (IC fill, white by default, with OverlayText, optionally repeated to
+// fill the area).
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,12 @@ void drawRedactAppearance(PdfAnnot* a, AppearanceState* st) {
       a->generatedContent->appendFormat("2 J {0:.2f} w\n", 1.5);
       stroke = true;
       ow = 1.5;
+    }
+    if (!fill && !stroke) {
+      // A mark that names no colour is outlined in red, so that the area to remove is seen.
+      a->generatedContent->append("1 0 0 RG\n1 w\n");
+      stroke = true;
+      ow = 1;
     }
   } else {
     ScopedObject ic;

@@ -1,9 +1,12 @@
 // Appearances that place a picture: the image stamp (the program's image entry, fitted into
-// the rectangle and turned with the page) and the button-style look of screens, stamps, links
-// and attachments with an MK dictionary (background, icon, caption, border).
+// the rectangle and turned with the page), the named stamp (its word framed in its colour) and
+// the button-style look of screens, stamps, links and attachments with an MK dictionary
+// (background, icon, caption, border).
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
 
 #include "engine/content/font/GfxFontDict.h"
 #include "engine/core/base/ByteString.h"
@@ -31,7 +34,130 @@ int wholePixels(double v) {
 
 using std::numbers::pi;
 
+// The advance widths of Times-Bold for the characters 32..126, in thousandths of the em.
+const short timesBoldWidths[95] = {
+    250, 333, 555, 500, 500, 1000, 833, 278, 333, 333, 500, 570, 250, 333, 250, 278, 500, 500,  500,
+    500, 500, 500, 500, 500, 500,  500, 333, 333, 570, 570, 570, 500, 930, 722, 667, 722, 722,  667,
+    611, 778, 778, 389, 500, 778,  667, 944, 722, 778, 611, 778, 722, 556, 667, 722, 722, 1000, 722,
+    722, 667, 333, 278, 333, 581,  500, 333, 500, 556, 444, 556, 444, 333, 500, 556, 278, 333,  556,
+    278, 833, 556, 500, 556, 556,  444, 389, 333, 556, 500, 722, 500, 500, 444, 394, 220, 394,  520};
+
+double timesBoldWidth(const std::string& text, double size) {
+  double w = 0;
+  for (unsigned char c : text) w += c >= 32 && c <= 126 ? timesBoldWidths[c - 32] : 500;
+  return w * size / 1000;
+}
+
+// The words of the standard stamp names; a second line where the words need two.
+struct StampWords {
+  const char* name;
+  const char* line1;
+  const char* line2;
+};
+const StampWords stampWords[] = {
+    {"Approved", "APPROVED", nullptr},
+    {"AsIs", "AS IS", nullptr},
+    {"Confidential", "CONFIDENTIAL", nullptr},
+    {"Departmental", "DEPARTMENTAL", nullptr},
+    {"Draft", "DRAFT", nullptr},
+    {"Experimental", "EXPERIMENTAL", nullptr},
+    {"Expired", "EXPIRED", nullptr},
+    {"Final", "FINAL", nullptr},
+    {"ForComment", "FOR COMMENT", nullptr},
+    {"ForPublicRelease", "FOR PUBLIC", "RELEASE"},
+    {"NotApproved", "NOT APPROVED", nullptr},
+    {"NotForPublicRelease", "NOT FOR", "PUBLIC RELEASE"},
+    {"Sold", "SOLD", nullptr},
+    {"TopSecret", "TOP SECRET", nullptr},
+};
+
+// The stamp's frame is laid out in a box of this size, which the Rect then shows whole.
+const double stampW = 190, stampH = 50, stampMargin = 10;
+// Characters of a name drawn at most.
+const size_t maxStampChars = 64;
+
+// One line of the stamp's words, centred across the box with its baseline at y.
+void appendStampLine(ByteString* out, const std::string& text, double size, double y) {
+  double x = (stampW - timesBoldWidth(text, size)) / 2;
+  out->appendFormat("BT\n/Times {0:.2f} Tf\n{1:.3f} {2:.3f} Td\n(", size, x, y);
+  for (unsigned char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out->append('\\');
+    out->append((char)c);
+  }
+  out->append(") Tj\nET\n");
+}
+
 }  // namespace
+
+void drawNamedStampAppearance(PdfAnnot* a, AppearanceState* st) {
+  PdfDict* dict = st->annotDict;
+  ScopedObject name, c;
+  dict->lookup("Name", &name);
+  dict->lookup("C", &c);
+  std::string line1, line2;
+  bool known = false;
+  const char* wanted = name.isName() ? name.getName() : "Draft";
+  for (const StampWords& w : stampWords) {
+    if (strcmp(w.name, wanted) == 0) {
+      line1 = w.line1;
+      line2 = w.line2 ? w.line2 : "";
+      known = true;
+    }
+  }
+  if (!known) {
+    // Another name is shown as it is written, its printable characters only.
+    for (const char* p = wanted; *p && line1.size() < maxStampChars; ++p) {
+      if (*p >= 32 && *p <= 126) line1 += *p;
+    }
+  }
+  ByteString* out = a->generatedContent;
+  // Red unless the stamp has a colour of its own.
+  if (c.isArray() && c.getArray()->getLength() > 0) {
+    a->appendColorOp(&c, true, 0);
+    a->appendColorOp(&c, false, 0);
+  } else {
+    out->append("1 0 0 rg 1 0 0 RG\n");
+  }
+  // Slightly turned, as a stamp pressed by hand.
+  out->append("0.99995 0.01047 -0.01047 0.99995 0 0 cm\n2 w\n2 2 186 44 re S\n");
+  double room = stampW - 2 * stampMargin;
+  if (!line2.empty()) {
+    double size = 18;
+    double widest = std::fmax(timesBoldWidth(line1, 1), timesBoldWidth(line2, 1));
+    if (widest * size > room) size = room / widest;
+    appendStampLine(out, line1, size, 26);
+    appendStampLine(out, line2, size, 8.5);
+  } else if (!line1.empty()) {
+    double unit = timesBoldWidth(line1, 1);
+    double size = 20;
+    if (known) {
+      for (double s : {30.0, 26.0}) {
+        if (unit * s <= room) {
+          size = s;
+          break;
+        }
+      }
+    }
+    if (unit * size > room) size = room / unit;
+    appendStampLine(out, line1, size, (stampH - 0.8 * size) / 2);
+  }
+  ScopedObject fonts, times;
+  fonts.makeDict(a->xref);
+  times.makeDict(a->xref);
+  PdfObject v;
+  times.getDict()->set("Type", v.makeName("Font"));
+  times.getDict()->set("Subtype", v.makeName("Type1"));
+  times.getDict()->set("BaseFont", v.makeName("Times-Bold"));
+  times.getDict()->set("Encoding", v.makeName("WinAnsiEncoding"));
+  times.copyTo(&v);
+  fonts.getDict()->set("Times", &v);
+  st->resources->set("Font", &fonts);
+  st->addProcSet("Text");
+  st->hasOwnBox = true;
+  st->box[0] = st->box[1] = 0;
+  st->box[2] = stampW;
+  st->box[3] = stampH;
+}
 
 void drawImageStampAppearance(PdfAnnot* a, AppearanceState* st) {
   PdfObject v;

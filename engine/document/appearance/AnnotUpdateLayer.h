@@ -18,6 +18,7 @@ public:
     layoutRight = 0x2,
     layoutMiddle = 0x4,  // centred vertically
     layoutBottom = 0x8,
+    layoutEmLines = 0x10,           // the first baseline 0.8 em below the top, lines 1.2 em apart
     layoutSingleLine = 0x20,        // measured as one line (see the shrink flags)
     layoutNoClip = 0x100,           // no clipping rectangle
     layoutNoCut = 0x400,            // lines are not cut at the box height

@@ -55,6 +55,8 @@ void drawIconAppearance(PdfAnnot* a, AppearanceState* st);
 void drawCaretAppearance(PdfAnnot* a, AppearanceState* st);
 void drawButtonStyleAppearance(PdfAnnot* a, AppearanceState* st);
 void drawImageStampAppearance(PdfAnnot* a, AppearanceState* st);
+// A stamp known only by its Name (Draft when it has none): a framed word in its colour.
+void drawNamedStampAppearance(PdfAnnot* a, AppearanceState* st);
 void drawLinkBorderAppearance(PdfAnnot* a, AppearanceState* st);
 void drawTextMarkupAppearance(PdfAnnot* a, AppearanceState* st);
 void drawBoxAppearance(PdfAnnot* a, AppearanceState* st);

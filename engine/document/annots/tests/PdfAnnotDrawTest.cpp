@@ -242,3 +242,49 @@ TEST(PdfAnnotWithoutAppearanceTest, MarkupsAreDrawnFromAGeneratedAppearance) {
     annot.release();
   }
 }
+
+namespace {
+
+// The trace of page 1 of a 100 x 100 page holding the one annotation, drawn on screen.
+std::string traceOfOne(const std::string& annot, const std::string& extraObject = "") {
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [4 0 R] >>");
+  pdf.object(4, annot);
+  if (!extraObject.empty()) pdf.stream(5, "/Subtype /Form /BBox [0 0 50 20]", extraObject);
+  TempFile file(pdf.finishClassic("/Root 1 0 R"));
+  PdfDocument doc(new ByteString(file.path.c_str()), nullptr);
+  if (!doc.isOk()) return "not read";
+  RecordingOutputDev device;
+  renderPage(&doc, 1, &device, {.annotMode = 1}, nullptr);
+  return device.getText();
+}
+
+}  // namespace
+
+// A link shows its own appearance when it has one, in place of its border; without one, its
+// border.
+TEST(PdfAnnotLinkDrawTest, ItsAppearanceWinsOverItsBorder) {
+  createRefCountLock();
+  const std::string link = "/Subtype /Link /Rect [10 10 60 30] /Border [0 0 3] /C [1 0 0] /Dest [3 0 R /Fit]";
+  std::string own = traceOfOne("<< " + link + " /AP << /N 5 0 R >> >>", "0 0 1 RG 7 w 0 0 m 50 20 l S");
+  EXPECT_NE(own.find("lineWidthChanged 7\n"), std::string::npos) << own;
+  EXPECT_EQ(own.find("strokeColorChanged [1 0 0]"), std::string::npos) << own;
+  std::string plain = traceOfOne("<< " + link + " >>");
+  EXPECT_NE(plain.find("strokeColorChanged [1 0 0]"), std::string::npos) << plain;
+}
+
+// A markup drawn from a generated appearance lies where its recipe put it (its quads), also
+// when its Rect is larger: the appearance is not stretched over the Rect.
+TEST(PdfAnnotWithoutAppearanceTest, GeneratedAppearanceKeepsToItsQuads) {
+  createRefCountLock();
+  for (const char* rect : {"[10 40 60 60]", "[0 0 100 100]"}) {
+    SCOPED_TRACE(rect);
+    std::string t = traceOfOne(std::string("<< /Subtype /StrikeOut /QuadPoints [10 60 60 60 10 40 60 40] "
+                                           "/C [0 0 1] /F 4 /Rect ") +
+                               rect + " >>");
+    // The line through the quads' middle, drawn in page space unscaled.
+    EXPECT_NE(t.find("strokePath ctm=[1 0 0 -1 0 100] m10,50 l60,50"), std::string::npos) << t;
+  }
+}

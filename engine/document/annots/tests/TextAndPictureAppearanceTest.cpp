@@ -109,9 +109,10 @@ TEST(RedactAppearance, NormalAndOverlayLooks) {
   area.generate();
   EXPECT_EQ(area.content(),
             "0.000 0.000 1.000 rg\n1.000 0.000 0.000 RG\n2 J 1.50 w\n0.750 0.750 98.500 18.500 re\nb\n");
+  // Neither colour: a thin red outline.
   AnnotUnderTest empty(pictureAnnot("Redact", "/Rect [0 0 100 20]"));
   empty.generate();
-  EXPECT_EQ(empty.content(), "0.000 0.000 100.000 20.000 re\n");
+  EXPECT_EQ(empty.content(), "1 0 0 RG\n1 w\n0.500 0.500 99.000 19.000 re\ns\n");
 
   // The overlay is opaque and white without IC, and keeps the rectangle.
   AnnotUnderTest overlay(
@@ -249,4 +250,39 @@ TEST(StampAppearance, ButtonStyleIconCaptionAndBorder) {
   EXPECT_TRUE(has(beside.content(), "q 2.0000 0 0 2.0000 0.0000 0.0000 cm /FRM Do Q\n"));
   EXPECT_EQ(beside.layer->fake()->calls[0].x0, 20);
   EXPECT_EQ(beside.layer->fake()->calls[0].flags, 0x4000105);
+}
+
+// A stamp known only by its name: its words framed in its colour (red without one) in a box of
+// its own that the Rect shows; two lines for the long names, the name itself for another, Draft
+// for none; one with an appearance of its own keeps it.
+TEST(StampAppearance, NamedStampFramesItsWords) {
+  struct Case {
+    const char* entries;
+    const char* color;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"/Name /Approved /C [0 0 1]",
+       "0.000 0.000 1.000 rg\n",
+       {"/Times 30.00 Tf\n11.675 13.000 Td\n(APPROVED) Tj"}},
+      {"/Name /NotForPublicRelease", "1 0 0 rg 1 0 0 RG\n", {"(NOT FOR) Tj", "(PUBLIC RELEASE) Tj"}},
+      {"/Name /TopSecret", "1 0 0 rg 1 0 0 RG\n", {"/Times 26.00 Tf", "(TOP SECRET) Tj"}},
+      {"/Name /My#28Own#29", "1 0 0 rg 1 0 0 RG\n", {"/Times 20.00 Tf", "(My\\(Own\\)) Tj"}},
+      {"", "1 0 0 rg 1 0 0 RG\n", {"(DRAFT) Tj"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    AnnotUnderTest t(pictureAnnot("Stamp", std::string("/Rect [10 10 200 60] ") + c.entries));
+    t.generate();
+    std::string content = t.content();
+    EXPECT_EQ(content.substr(0, strlen(c.color)), c.color);
+    EXPECT_TRUE(has(content, "2 w\n2 2 186 44 re S\n")) << content;
+    for (const std::string& line : c.lines) EXPECT_TRUE(has(content, line)) << content;
+    EXPECT_EQ(t.formEntry("BBox"), "[0 0 190 50]");
+    EXPECT_TRUE(has(t.formEntry("Resources"), "/BaseFont /Times-Bold")) << t.formEntry("Resources");
+    EXPECT_EQ(t.entry("Rect"), "[10 10 200 60]");
+  }
+  AnnotUnderTest own(pictureAnnot("Stamp", "/Rect [10 10 200 60] /Name /Draft /AP << /N 10 0 R >>"),
+                     {streamObject("/Subtype /Form /BBox [0 0 1 1]", "0 g 0 0 1 1 re f")});
+  own.generate();
+  EXPECT_FALSE(own.annot->appearance.isStream());
 }
