@@ -39,10 +39,11 @@ void releaseInterface(T*& object) {
   object = nullptr;
 }
 
-// For the tests of the bound: a graph that takes this long to render and to stop.
-DWORD testGraphDelay() {
+// For the tests of the bound: a graph that takes this long to render and to stop
+// (QIRO_S_TEST_GRAPH_DELAY_MS), or only to stop (QIRO_S_TEST_STOP_DELAY_MS).
+DWORD testDelay(const wchar_t* name) {
   wchar_t text[16] = {};
-  if (::GetEnvironmentVariableW(L"QIRO_S_TEST_GRAPH_DELAY_MS", text, 16) == 0) return 0;
+  if (::GetEnvironmentVariableW(name, text, 16) == 0) return 0;
   return static_cast<DWORD>(_wtoi(text));
 }
 
@@ -103,6 +104,8 @@ struct Graph {
   enum class State { Playing, Paused, Ended };
 
   const std::atomic<bool>* abandoned = nullptr;
+  // The picture's window, for the thread that gives the graph up.
+  std::atomic<HWND>* pictureWindow = nullptr;
   // Set once the graph exists (or cannot): what came before is loading, not a graph.
   HANDLE graphMade = nullptr;
   HWND client = nullptr;
@@ -132,6 +135,7 @@ struct Graph {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME duration = 0;
   DWORD delay = 0;
+  DWORD stopDelay = 0;
 
   ~Graph() { close(); }
 
@@ -140,8 +144,10 @@ struct Graph {
   }
 
   void close() {
+    // The picture leaves the client's window before anything can hang in the graph's Stop.
+    if (host) host->detach();
     if (control) {
-      if (delay) ::Sleep(delay);
+      if (delay || stopDelay) ::Sleep(delay + stopDelay);
       control->Stop();
     }
     if (video) {
@@ -158,6 +164,7 @@ struct Graph {
     releaseInterface(events);
     releaseInterface(control);
     releaseInterface(builder);
+    if (pictureWindow) pictureWindow->store(nullptr);
     host.reset();
   }
 
@@ -316,6 +323,7 @@ struct Graph {
     if (video) {
       host = std::make_unique<VideoHost>();
       if (!host->create(client, VideoHost::defaultMode())) return false;
+      pictureWindow->store(host->window());
       const OAHWND owner = reinterpret_cast<OAHWND>(host->window());
       video->put_Owner(owner);
       video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -494,6 +502,7 @@ struct GraphPlayer::Shared {
   HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE graphMade = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> abandoned{false};
+  std::atomic<HWND> pictureWindow{nullptr};
   bool quit = false;  // the clip's thread only
   bool openResult = false;
   PlayRequest request;
@@ -515,10 +524,17 @@ struct GraphPlayer::Shared {
     }
     ::SetEvent(wake);
     if (::WaitForSingleObject(task->done, kGraphBoundMs) != WAIT_OBJECT_0) {
-      abandoned = true;
+      giveUp();
       return failure;
     }
     return task->result;
+  }
+
+  // The graph's thread hangs: it is left to itself, and its picture window no longer belongs to
+  // the client's window (destroying that window would wait on the hung thread).
+  void giveUp() {
+    abandoned = true;
+    VideoHost::dropOwner(pictureWindow.load());
   }
 
   void runTasks(Graph& graph) {
@@ -550,8 +566,10 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
   {
     Graph graph;
     graph.abandoned = &shared->abandoned;
+    graph.pictureWindow = &shared->pictureWindow;
     graph.graphMade = shared->graphMade;
-    graph.delay = testGraphDelay();
+    graph.delay = testDelay(L"QIRO_S_TEST_GRAPH_DELAY_MS");
+    graph.stopDelay = testDelay(L"QIRO_S_TEST_STOP_DELAY_MS");
     shared->openResult = graph.open(shared->request);
     if (shared->openResult && !shared->abandoned) {
       graph.post(kOpened, static_cast<LPARAM>(clampToInt(graph.duration)));
@@ -618,7 +636,7 @@ std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
       (first == WAIT_OBJECT_0 + 1 && ::WaitForSingleObject(shared->opened, kGraphBoundMs) == WAIT_OBJECT_0);
   if (!settled) {
     // Still rendering: the thread finishes alone and posts nothing.
-    shared->abandoned = true;
+    shared->giveUp();
     return nullptr;
   }
   if (!shared->openResult) return nullptr;

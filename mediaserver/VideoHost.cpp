@@ -105,6 +105,19 @@ bool VideoHost::track(bool* resized) {
   return true;
 }
 
+void VideoHost::detach() {
+  if (!window_) return;
+  ::ShowWindow(window_, SW_HIDE);
+  shown_ = false;
+  if (mode_ == Mode::OwnedPopup) dropOwner(window_);
+}
+
+void VideoHost::dropOwner(HWND window) {
+  // Measured under Wine 8: the owner is changed without a message to the window's thread, so this
+  // returns while that thread hangs.
+  if (window && ::GetWindow(window, GW_OWNER)) ::SetWindowLongPtrW(window, GWLP_HWNDPARENT, 0);
+}
+
 void VideoHost::repaint() {
   if (window_)
     ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);

@@ -1,6 +1,7 @@
 // The server over its pipe, as the two clients speak to it, with real clips under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <windows.h>
@@ -245,6 +246,78 @@ TEST(MediaServerLifetime, AGraphThatHangsIsGivenUpAfterTheBound) {
   EXPECT_EQ(client.request("PING"), utf8(client.pipePath()));
   window.pump(300);
   EXPECT_TRUE(window.received.empty());
+}
+
+// The client's window on a thread of its own, pumping until it is told to destroy the window: a
+// destruction that hangs is seen by the test instead of hanging it.
+class WindowThread {
+public:
+  WindowThread() {
+    made_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    destroy_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = ::CreateThread(nullptr, 0, &WindowThread::main, this, 0, nullptr);
+    ::WaitForSingleObject(made_, 10000);
+  }
+  ~WindowThread() {
+    ::SetEvent(destroy_);
+    ::WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE handle : {made_, destroy_, thread_}) ::CloseHandle(handle);
+  }
+  std::string handle() const { return std::to_string(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window_))); }
+  bool received(WPARAM code) const {
+    for (int i = 0; i < count_; ++i)
+      if (codes_[i] == code) return true;
+    return false;
+  }
+  // Destroys the window; whether its thread came back from that within timeoutMs.
+  bool destroy(DWORD timeoutMs) {
+    ::SetEvent(destroy_);
+    return ::WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
+  }
+
+private:
+  static DWORD WINAPI main(void* self) {
+    auto* me = static_cast<WindowThread*>(self);
+    NotifyWindow window(60, 60, 320, 240, true);
+    me->window_ = window.hwnd();
+    ::SetEvent(me->made_);
+    while (::MsgWaitForMultipleObjects(1, &me->destroy_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      window.pump(0);
+      for (size_t i = me->count_; i < window.received.size() && i < 64; ++i) me->codes_[i] = window.received[i].first;
+      me->count_ = static_cast<int>(std::min<size_t>(window.received.size(), 64));
+    }
+    return 0;  // the window is destroyed here
+  }
+
+  HANDLE made_ = nullptr;
+  HANDLE destroy_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HWND window_ = nullptr;
+  WPARAM codes_[64] = {};
+  volatile int count_ = 0;
+};
+
+// A graph that hangs in Stop is given up; the client may then destroy the window the picture was
+// shown over at once, whatever the hung graph's thread does.
+TEST(MediaServerLifetime, AGraphThatHangsInStopLeavesTheClientsWindowFree) {
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", L"60000");
+  TestClient client;
+  const bool started = client.start(uniqueName(L"stophang"));
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", nullptr);
+  ASSERT_TRUE(started);
+  WindowThread window;
+  const long id = client.number("PLAY|" + window.handle() + "|" + utf8(clipPath(L"bars.mp4")) + "|0|0|100|100|1");
+  ASSERT_GT(id, 0);
+  for (int i = 0; i < 100 && !window.received(kPlaying); ++i) ::Sleep(50);
+  ::Sleep(500);
+  const DWORD from = ::GetTickCount();
+  EXPECT_EQ(client.number("STOP|" + std::to_string(id)), 1);
+  EXPECT_LT(::GetTickCount() - from, 7000u);
+  EXPECT_EQ(client.request("PING"), utf8(client.pipePath()));
+  const bool destroyed = window.destroy(5000);
+  EXPECT_TRUE(destroyed) << "the client's window thread hung in destroying the window";
+  // A hung destruction is released by the server's end, so that the test ends.
+  if (!destroyed) ::TerminateProcess(client.process(), 9);
 }
 
 TEST(MediaServerLifetime, TheServerEndsWhenItsPipeBreaks) {
