@@ -263,7 +263,9 @@ public:
     ::WaitForSingleObject(thread_, INFINITE);
     for (HANDLE handle : {made_, destroy_, thread_}) ::CloseHandle(handle);
   }
-  std::string handle() const { return std::to_string(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window_))); }
+  std::string handle() const {
+    return std::to_string(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window_)));
+  }
   bool received(WPARAM code) const {
     for (int i = 0; i < count_; ++i)
       if (codes_[i] == code) return true;
@@ -283,7 +285,8 @@ private:
     ::SetEvent(me->made_);
     while (::MsgWaitForMultipleObjects(1, &me->destroy_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
       window.pump(0);
-      for (size_t i = me->count_; i < window.received.size() && i < 64; ++i) me->codes_[i] = window.received[i].first;
+      for (size_t i = me->count_; i < window.received.size() && i < 64; ++i)
+        me->codes_[i] = window.received[i].first;
       me->count_ = static_cast<int>(std::min<size_t>(window.received.size(), 64));
     }
     return 0;  // the window is destroyed here
@@ -306,7 +309,8 @@ TEST(MediaServerLifetime, AGraphThatHangsInStopLeavesTheClientsWindowFree) {
   ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", nullptr);
   ASSERT_TRUE(started);
   WindowThread window;
-  const long id = client.number("PLAY|" + window.handle() + "|" + utf8(clipPath(L"bars.mp4")) + "|0|0|100|100|1");
+  const long id =
+      client.number("PLAY|" + window.handle() + "|" + utf8(clipPath(L"bars.mp4")) + "|0|0|100|100|1");
   ASSERT_GT(id, 0);
   for (int i = 0; i < 100 && !window.received(kPlaying); ++i) ::Sleep(50);
   ::Sleep(500);
