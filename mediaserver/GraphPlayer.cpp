@@ -32,6 +32,9 @@ constexpr REFERENCE_TIME kUnitsPerMs = 10000;
 constexpr long kSilence = -10000;
 // How long a request waits at most for the graph to reach the state it was sent to.
 constexpr DWORD kSettleMs = 2000;
+// How long a playing clip may stand past its end without the graph saying so before the server
+// ends it itself.
+constexpr DWORD kEndGraceMs = 500;
 
 template <class T>
 void releaseInterface(T*& object) {
@@ -134,6 +137,9 @@ struct Graph {
   State state = State::Paused;
   REFERENCE_TIME start = 0;
   REFERENCE_TIME duration = 0;
+  // Where the clip ends: the request's end, or the clip's.
+  REFERENCE_TIME end = 0;
+  DWORD pastEndSince = 0;
   DWORD delay = 0;
   DWORD stopDelay = 0;
 
@@ -229,13 +235,14 @@ struct Graph {
     }
   }
 
-  // The clip's position: the graph's, counted at the rate from where the stream last started.
-  REFERENCE_TIME mediaPosition() {
+  // The clip's position: the graph's, counted at the rate from where the stream last started
+  // (past the clip's end while the clock runs on, unless held to its duration).
+  REFERENCE_TIME mediaPosition(bool heldToDuration = true) {
     REFERENCE_TIME now = 0;
     if (FAILED(seeking->GetCurrentPosition(&now))) return -1;
     if (segmentRate != 1.0)
       now = segmentStart + static_cast<REFERENCE_TIME>(static_cast<double>(now - segmentStart) * segmentRate);
-    if (duration > 0 && now > duration) now = duration;
+    if (heldToDuration && duration > 0 && now > duration) now = duration;
     return now < 0 ? 0 : now;
   }
 
@@ -307,6 +314,9 @@ struct Graph {
     insertRateFilters();
     seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
     if (FAILED(seeking->GetDuration(&duration)) || duration < 0) duration = 0;
+    end = request.endMs > 0 && (duration == 0 || REFERENCE_TIME{request.endMs} * kUnitsPerMs < duration)
+              ? REFERENCE_TIME{request.endMs} * kUnitsPerMs
+              : duration;
     start = REFERENCE_TIME{request.startMs} * kUnitsPerMs;
     if (request.startMs > 0 || request.endMs > 0) {
       REFERENCE_TIME stop = REFERENCE_TIME{request.endMs} * kUnitsPerMs;
@@ -345,16 +355,37 @@ struct Graph {
     while (events && events->GetEvent(&code, &first, &second, 0) == S_OK) {
       events->FreeEventParams(code, first, second);
       if (code == EC_COMPLETE) {
-        // Held at its last picture: RESUME plays it again from the start, SEEK shows another.
-        control->Pause();
-        state = State::Ended;
-        post(kEnded, 0);
+        // Ended already when the server saw the clip pass its end first.
+        if (state != State::Ended) endClip(kEnded);
       } else if (code == EC_ERRORABORT || code == EC_USERABORT) {
-        control->Pause();
-        state = State::Ended;
-        post(kError, 0);
+        endClip(kError);
       }
     }
+  }
+
+  // Held at its last picture: RESUME plays it again from the start, SEEK shows another.
+  void endClip(WPARAM code) {
+    control->Pause();
+    state = State::Ended;
+    pastEndSince = 0;
+    post(code, 0);
+  }
+
+  // Wine's graph of a clip with both picture and sound says nothing at the end after a seek while
+  // it plays (measured: each stream alone ends, the two together do not): a clip that stands past
+  // its end for kEndGraceMs is ended here as the graph would have.
+  void watchForEnd() {
+    if (state != State::Playing || end <= 0 || !seeking || !control) return;
+    const REFERENCE_TIME now = mediaPosition(false);
+    if (now < end) {
+      pastEndSince = 0;
+      return;
+    }
+    const DWORD tick = ::GetTickCount();
+    if (!pastEndSince) pastEndSince = tick | 1;
+    if (tick - pastEndSince < kEndGraceMs) return;
+    drainEvents();
+    if (state == State::Playing) endClip(kEnded);
   }
 
   int pause() {
@@ -605,6 +636,7 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
         }
         if (static_cast<int>(::GetTickCount() - nextTrack) >= 0) {
           graph.followClient();
+          graph.watchForEnd();
           nextTrack = ::GetTickCount() + trackEvery;
         }
       }

@@ -47,6 +47,7 @@ public:
 private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void place();
+  void keepAboveClient();
 
   HWND window_ = nullptr;
   HWND client_ = nullptr;

@@ -176,6 +176,25 @@ TEST_F(MediaServerTest, TheEndOfAClipPostsEnded) {
   EXPECT_TRUE(window.waitFor(kEnded, 5000));
 }
 
+// The video clip (picture and sound) ends too: from a start offset, and after a seek near its end
+// while it plays, as the player program's seek bar sends it.
+TEST_F(MediaServerTest, TheEndOfAVideoClipPostsEndedAfterAStartOrASeek) {
+  for (const bool seekWhilePlaying : {false, true}) {
+    NotifyWindow window(40, 40, 320, 240, true);
+    const long id = client.number(
+        play(window, clipPath(L"bars.mp4"), seekWhilePlaying ? "|0|0|100|100|1" : "|6500|0|100|100|1"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(window.waitFor(kPlaying, 5000));
+    const std::string I = std::to_string(id);
+    if (seekWhilePlaying) {
+      window.pump(500);
+      EXPECT_GE(client.number("SEEK|" + I + "|6500"), 6000);
+    }
+    EXPECT_TRUE(window.waitFor(kEnded, 6000)) << (seekWhilePlaying ? "after a seek" : "from a start offset");
+    EXPECT_EQ(client.number("STOP|" + I), 1);
+  }
+}
+
 TEST_F(MediaServerTest, HangulPathsPlay) {
   NotifyWindow window;
   EXPECT_GT(client.number(play(window, clipPath(L"\uB178\uB798 \uC18C\uB9AC.wav"))), 0);

@@ -196,11 +196,7 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
   const std::vector<DWORD> servers = ServersOf(qiro.Process().Id());
   ASSERT_EQ(servers.size(), 1u);
 
-  // The picture. Under tools/qiro the server's picture window shows the clip's bars over the video
-  // area (its screenshot), and the server's own test sees them inside its test client's window in
-  // a test session; inside Qiro in a test session the window stays black (the server's picture
-  // window belongs to another process and is not shown over the dialog). It is recorded here, not
-  // asserted, until that is understood.
+  // The picture: the server's picture window over the video area shows the clip's bars.
   HWND screen = qiro.Screen();
   ASSERT_NE(screen, nullptr);
   kvgui::Image frame;
@@ -211,12 +207,11 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
         shown = BarsShown(frame, RECT{0, 0, frame.width, frame.height * 2 / 3});
         return shown >= 6;
       },
-      3000, 100);
-  RecordProperty("bars_shown", shown);
-  std::printf("qiro: %d of the 7 bars shown in the video area\n", shown);
+      5000, 100);
   kvgui::Image window;
   ASSERT_TRUE(kvgui::Capture(qiro.Window(), false, window));
   kvgui::SavePng(window, kvgui::ScreenshotFolder() + L"\\qiro-playing.png");
+  EXPECT_GE(shown, 6) << "bars shown in the video area";
 
   // A click at three quarters of the seek bar seeks there.
   RECT bar;
@@ -227,6 +222,10 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
     ASSERT_TRUE(kvgui::WaitFor([&] { return qiro.SeekBarPos() >= duration * 3 / 4 - 300; }, 5000))
         << qiro.SeekBarPos();
   }
+  // The clip's end (206) disables the bars and takes the screen away.
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return !::IsWindowEnabled(qiro.Item(IDC_SEEKBAR)) && !::IsWindow(screen); }, 10000))
+      << "the end of the clip";
   // Esc ends Qiro, and its server with it.
   ::SetForegroundWindow(qiro.Window());
   kvgui::PressKey(VK_ESCAPE);
