@@ -140,6 +140,41 @@ TEST(QiroProgram, SaysQuitOnlyWhenConnected) {
   }
 }
 
+// The pixels of the text drawn alone in the font on white.
+std::vector<uint32_t> Drawn(HFONT font, const std::wstring& text) {
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 48, 48);
+  HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = ::SelectObject(memory, font);
+  RECT all = {0, 0, 48, 48};
+  ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::TextOutW(memory, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) pixels.push_back(::GetPixel(memory, x, y));
+  ::SelectObject(memory, oldFont);
+  ::SelectObject(memory, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Whether the window captions' font draws each letter of the text, not the box of a glyph that no
+// linked font has (a character of the private area stands for one).
+bool CaptionFontDrawsLetters(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return false;
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  const std::vector<uint32_t> box = Drawn(font, L"\xE000");
+  bool drawn = true;
+  for (wchar_t letter : text) drawn = drawn && Drawn(font, std::wstring(1, letter)) != box;
+  ::DeleteObject(font);
+  return drawn;
+}
+
 TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   StandInFiles files(L"program-about");
   const std::wstring folder = ProgramFolderWith(L"program-about", StandInPath());
@@ -152,6 +187,8 @@ TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   ASSERT_NE(about, nullptr);
   ASSERT_TRUE(kvgui::WaitUntilSettled(qiro.Process(), about, 5000));
   EXPECT_EQ(kvgui::WindowText(::GetDlgItem(about, IDOK)), L"확인");
+  // The caption is drawn in the (bold) caption font, which has its Hangul letters.
+  EXPECT_TRUE(CaptionFontDrawsLetters(L"정보"));
   // Another process's edit tells its text only when asked with the message.
   wchar_t buffer[2048] = {};
   ::SendMessageW(::GetDlgItem(about, IDC_ABOUT_TEXT), WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer));
