@@ -358,6 +358,46 @@ TEST(MediaServerLifetime, AReconnectWithinTheGraceKeepsTheServer) {
   EXPECT_EQ(client.request("PING"), utf8(client.pipePath()));
 }
 
+// A process given the ended client's id gets its pipe name: the old server gives the name up as soon
+// as its client has ended, before its clips have stopped (here each takes 3 s to stop), so that the
+// new process's own server can make the pipe.
+TEST(MediaServerLifetime, AnEndedClientsPipeNameIsFreeAtOnce) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --sleep-ms 60000";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION stand{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &stand));
+  wchar_t name[64];
+  std::swprintf(name, 64, L"_tavroplayer_%x_", stand.dwProcessId);
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", L"3000");
+  TestClient client;
+  const bool started = client.start(name);
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", nullptr);
+  NotifyWindow window;
+  const bool playing = started && client.number(play(window, clipPath(L"long.wav"))) > 0;
+  ::TerminateProcess(stand.hProcess, 3);
+  ::CloseHandle(stand.hProcess);
+  ::CloseHandle(stand.hThread);
+  ASSERT_TRUE(playing);
+  client.disconnect();
+  const std::wstring path = std::wstring(L"\\\\.\\pipe\\") + name;
+  const DWORD from = ::GetTickCount();
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  while (pipe == INVALID_HANDLE_VALUE && ::GetTickCount() - from < 6000) {
+    pipe =
+        ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) ::Sleep(50);
+  }
+  const DWORD took = ::GetTickCount() - from;
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  ::CloseHandle(pipe);
+  EXPECT_LT(took, 1500u) << "the pipe's name was given up only after the clip stopped";
+  EXPECT_NE(client.waitForExit(10000), STILL_ACTIVE);
+}
+
 // A client that dies without QUIT: the server of its name ends with it, even while another
 // connection is open.
 TEST(MediaServerLifetime, TheServerEndsWithItsClientsProcess) {
