@@ -32,6 +32,9 @@ constexpr REFERENCE_TIME kUnitsPerMs = 10000;
 constexpr long kSilence = -10000;
 // How long a request waits at most for the graph to reach the state it was sent to.
 constexpr DWORD kSettleMs = 2000;
+// How long a playing clip may stand past its end without the graph saying so before the server
+// ends it itself.
+constexpr DWORD kEndGraceMs = 500;
 
 template <class T>
 void releaseInterface(T*& object) {
@@ -39,10 +42,11 @@ void releaseInterface(T*& object) {
   object = nullptr;
 }
 
-// For the tests of the bound: a graph that takes this long to render and to stop.
-DWORD testGraphDelay() {
+// For the tests of the bound: a graph that takes this long to render and to stop
+// (QIRO_S_TEST_GRAPH_DELAY_MS), or only to stop (QIRO_S_TEST_STOP_DELAY_MS).
+DWORD testDelay(const wchar_t* name) {
   wchar_t text[16] = {};
-  if (::GetEnvironmentVariableW(L"QIRO_S_TEST_GRAPH_DELAY_MS", text, 16) == 0) return 0;
+  if (::GetEnvironmentVariableW(name, text, 16) == 0) return 0;
   return static_cast<DWORD>(_wtoi(text));
 }
 
@@ -103,6 +107,8 @@ struct Graph {
   enum class State { Playing, Paused, Ended };
 
   const std::atomic<bool>* abandoned = nullptr;
+  // The picture's window, for the thread that gives the graph up.
+  std::atomic<HWND>* pictureWindow = nullptr;
   // Set once the graph exists (or cannot): what came before is loading, not a graph.
   HANDLE graphMade = nullptr;
   HWND client = nullptr;
@@ -131,7 +137,11 @@ struct Graph {
   State state = State::Paused;
   REFERENCE_TIME start = 0;
   REFERENCE_TIME duration = 0;
+  // Where the clip ends: the request's end, or the clip's.
+  REFERENCE_TIME end = 0;
+  DWORD pastEndSince = 0;
   DWORD delay = 0;
+  DWORD stopDelay = 0;
 
   ~Graph() { close(); }
 
@@ -140,8 +150,10 @@ struct Graph {
   }
 
   void close() {
+    // The picture leaves the client's window before anything can hang in the graph's Stop.
+    if (host) host->detach();
     if (control) {
-      if (delay) ::Sleep(delay);
+      if (delay || stopDelay) ::Sleep(delay + stopDelay);
       control->Stop();
     }
     if (video) {
@@ -158,6 +170,7 @@ struct Graph {
     releaseInterface(events);
     releaseInterface(control);
     releaseInterface(builder);
+    if (pictureWindow) pictureWindow->store(nullptr);
     host.reset();
   }
 
@@ -222,13 +235,14 @@ struct Graph {
     }
   }
 
-  // The clip's position: the graph's, counted at the rate from where the stream last started.
-  REFERENCE_TIME mediaPosition() {
+  // The clip's position: the graph's, counted at the rate from where the stream last started
+  // (past the clip's end while the clock runs on, unless held to its duration).
+  REFERENCE_TIME mediaPosition(bool heldToDuration = true) {
     REFERENCE_TIME now = 0;
     if (FAILED(seeking->GetCurrentPosition(&now))) return -1;
     if (segmentRate != 1.0)
       now = segmentStart + static_cast<REFERENCE_TIME>(static_cast<double>(now - segmentStart) * segmentRate);
-    if (duration > 0 && now > duration) now = duration;
+    if (heldToDuration && duration > 0 && now > duration) now = duration;
     return now < 0 ? 0 : now;
   }
 
@@ -300,6 +314,9 @@ struct Graph {
     insertRateFilters();
     seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
     if (FAILED(seeking->GetDuration(&duration)) || duration < 0) duration = 0;
+    end = request.endMs > 0 && (duration == 0 || REFERENCE_TIME{request.endMs} * kUnitsPerMs < duration)
+              ? REFERENCE_TIME{request.endMs} * kUnitsPerMs
+              : duration;
     start = REFERENCE_TIME{request.startMs} * kUnitsPerMs;
     if (request.startMs > 0 || request.endMs > 0) {
       REFERENCE_TIME stop = REFERENCE_TIME{request.endMs} * kUnitsPerMs;
@@ -316,6 +333,7 @@ struct Graph {
     if (video) {
       host = std::make_unique<VideoHost>();
       if (!host->create(client, VideoHost::defaultMode())) return false;
+      pictureWindow->store(host->window());
       const OAHWND owner = reinterpret_cast<OAHWND>(host->window());
       video->put_Owner(owner);
       video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -337,16 +355,37 @@ struct Graph {
     while (events && events->GetEvent(&code, &first, &second, 0) == S_OK) {
       events->FreeEventParams(code, first, second);
       if (code == EC_COMPLETE) {
-        // Held at its last picture: RESUME plays it again from the start, SEEK shows another.
-        control->Pause();
-        state = State::Ended;
-        post(kEnded, 0);
+        // Ended already when the server saw the clip pass its end first.
+        if (state != State::Ended) endClip(kEnded);
       } else if (code == EC_ERRORABORT || code == EC_USERABORT) {
-        control->Pause();
-        state = State::Ended;
-        post(kError, 0);
+        endClip(kError);
       }
     }
+  }
+
+  // Held at its last picture: RESUME plays it again from the start, SEEK shows another.
+  void endClip(WPARAM code) {
+    control->Pause();
+    state = State::Ended;
+    pastEndSince = 0;
+    post(code, 0);
+  }
+
+  // Wine's graph of a clip with both picture and sound says nothing at the end after a seek while
+  // it plays (measured: each stream alone ends, the two together do not): a clip that stands past
+  // its end for kEndGraceMs is ended here as the graph would have.
+  void watchForEnd() {
+    if (state != State::Playing || end <= 0 || !seeking || !control) return;
+    const REFERENCE_TIME now = mediaPosition(false);
+    if (now < end) {
+      pastEndSince = 0;
+      return;
+    }
+    const DWORD tick = ::GetTickCount();
+    if (!pastEndSince) pastEndSince = tick | 1;
+    if (tick - pastEndSince < kEndGraceMs) return;
+    drainEvents();
+    if (state == State::Playing) endClip(kEnded);
   }
 
   int pause() {
@@ -494,6 +533,7 @@ struct GraphPlayer::Shared {
   HANDLE opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE graphMade = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> abandoned{false};
+  std::atomic<HWND> pictureWindow{nullptr};
   bool quit = false;  // the clip's thread only
   bool openResult = false;
   PlayRequest request;
@@ -515,10 +555,17 @@ struct GraphPlayer::Shared {
     }
     ::SetEvent(wake);
     if (::WaitForSingleObject(task->done, kGraphBoundMs) != WAIT_OBJECT_0) {
-      abandoned = true;
+      giveUp();
       return failure;
     }
     return task->result;
+  }
+
+  // The graph's thread hangs: it is left to itself, and its picture window no longer belongs to
+  // the client's window (destroying that window would wait on the hung thread).
+  void giveUp() {
+    abandoned = true;
+    VideoHost::dropOwner(pictureWindow.load());
   }
 
   void runTasks(Graph& graph) {
@@ -550,8 +597,10 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
   {
     Graph graph;
     graph.abandoned = &shared->abandoned;
+    graph.pictureWindow = &shared->pictureWindow;
     graph.graphMade = shared->graphMade;
-    graph.delay = testGraphDelay();
+    graph.delay = testDelay(L"QIRO_S_TEST_GRAPH_DELAY_MS");
+    graph.stopDelay = testDelay(L"QIRO_S_TEST_STOP_DELAY_MS");
     shared->openResult = graph.open(shared->request);
     if (shared->openResult && !shared->abandoned) {
       graph.post(kOpened, static_cast<LPARAM>(clampToInt(graph.duration)));
@@ -587,6 +636,7 @@ DWORD WINAPI GraphPlayer::Shared::threadMain(void* parameter) {
         }
         if (static_cast<int>(::GetTickCount() - nextTrack) >= 0) {
           graph.followClient();
+          graph.watchForEnd();
           nextTrack = ::GetTickCount() + trackEvery;
         }
       }
@@ -618,7 +668,7 @@ std::unique_ptr<GraphPlayer> GraphPlayer::open(const PlayRequest& request) {
       (first == WAIT_OBJECT_0 + 1 && ::WaitForSingleObject(shared->opened, kGraphBoundMs) == WAIT_OBJECT_0);
   if (!settled) {
     // Still rendering: the thread finishes alone and posts nothing.
-    shared->abandoned = true;
+    shared->giveUp();
     return nullptr;
   }
   if (!shared->openResult) return nullptr;

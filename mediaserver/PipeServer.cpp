@@ -14,7 +14,7 @@ PipeServer::PipeServer(std::wstring pipePath, CommandDispatcher& dispatcher)
     : path_(std::move(pipePath)), dispatcher_(dispatcher) {}
 
 PipeServer::~PipeServer() {
-  if (pipe_ != INVALID_HANDLE_VALUE) ::CloseHandle(pipe_);
+  close();
   if (event_) ::CloseHandle(event_);
   if (client_) ::CloseHandle(client_);
 }
@@ -27,6 +27,15 @@ bool PipeServer::create() {
       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBuffer,
       kPipeBuffer, 0, nullptr);
   return pipe_ != INVALID_HANDLE_VALUE;
+}
+
+void PipeServer::close() {
+  if (pipe_ != INVALID_HANDLE_VALUE) ::CloseHandle(pipe_);
+  pipe_ = INVALID_HANDLE_VALUE;
+}
+
+bool PipeServer::clientEnded(DWORD ms) const {
+  return client_ && ::WaitForSingleObject(client_, ms) == WAIT_OBJECT_0;
 }
 
 void PipeServer::watchProcess(DWORD processId) {
@@ -103,6 +112,9 @@ int PipeServer::run() {
   DWORD waitMs = kFirstClientMs;
   for (;;) {
     if (!connect(waitMs)) return 0;
+    // The process named by the pipe is gone: whoever connected now is another process that was
+    // given the same id (and so the same pipe name), which a server of its own serves.
+    if (clientEnded(0)) return 0;
     ULONG processId = 0;
     if (::GetNamedPipeClientProcessId(pipe_, &processId)) watchProcess(processId);
     RequestFrame frame;
@@ -115,7 +127,8 @@ int PipeServer::run() {
       if (dispatcher_.quitRequested()) return 0;
       if (!writeReply(reply)) break;
     }
-    if (client_ && ::WaitForSingleObject(client_, 0) == WAIT_OBJECT_0) return 0;
+    // A pipe broken by the client's exit comes a moment before its process has ended.
+    if (clientEnded(kClientEndMs)) return 0;
     ::DisconnectNamedPipe(pipe_);
     waitMs = kReconnectMs;
   }

@@ -18,6 +18,8 @@ public:
   // How long a new server waits for its first client, and a broken pipe for the next.
   static constexpr DWORD kFirstClientMs = 60000;
   static constexpr DWORD kReconnectMs = 3000;
+  // How long a broken pipe waits for the client's process to end before listening again.
+  static constexpr DWORD kClientEndMs = 200;
 
   PipeServer(std::wstring pipePath, CommandDispatcher& dispatcher);
   ~PipeServer();
@@ -29,6 +31,9 @@ public:
   void watchProcess(DWORD processId);
   // Serves until QUIT or until the client is gone; the process's exit code.
   int run();
+  // Gives the pipe's name up, before the server stops its clips (which may take their bound each):
+  // a new server for a client that reuses the name can make the pipe at once.
+  void close();
 
 private:
   enum class Wait { Done, ClientGone, TimedOut, Failed };
@@ -37,6 +42,8 @@ private:
   // Reads one message into the frame; false when the pipe broke or the client went.
   bool readRequest(RequestFrame& frame);
   bool writeReply(const std::string& reply);
+  // Whether the client's process has ended, waiting up to ms for it.
+  bool clientEnded(DWORD ms) const;
 
   std::wstring path_;
   CommandDispatcher& dispatcher_;

@@ -53,6 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (!server.create()) return 1;
   if (const auto client = clientProcessIdFromPipeName(*name)) server.watchProcess(*client);
   const int code = server.run();
+  server.close();
   // Every clip is stopped, each within the graph bound; a hung one is left to the process's end.
   dispatcher.players().clear();
   ::ExitProcess(static_cast<UINT>(code));

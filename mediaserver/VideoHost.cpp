@@ -89,6 +89,22 @@ void VideoHost::place() {
     placed_ = wanted;
     shown_ = visible;
   }
+  if (shown_) keepAboveClient();
+}
+
+void VideoHost::keepAboveClient() {
+  // Wine moves an owned window up with its owner only while it lies above the owner; once below
+  // it, it stays under the owner's window for good (measured: the picture window lay below the
+  // player program's dialog from its first placing on, hiding the picture). It goes back right
+  // above the owner's window, which raises it on the X screen too when that window is the top one.
+  const HWND root = ::GetAncestor(client_, GA_ROOT);
+  if (!root) return;
+  for (HWND above = ::GetWindow(window_, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
+    if (above != root) continue;
+    const HWND over = ::GetWindow(root, GW_HWNDPREV);
+    ::SetWindowPos(window_, over ? over : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
 }
 
 bool VideoHost::track(bool* resized) {
@@ -103,6 +119,19 @@ bool VideoHost::track(bool* resized) {
     place();
   }
   return true;
+}
+
+void VideoHost::detach() {
+  if (!window_) return;
+  ::ShowWindow(window_, SW_HIDE);
+  shown_ = false;
+  if (mode_ == Mode::OwnedPopup) dropOwner(window_);
+}
+
+void VideoHost::dropOwner(HWND window) {
+  // Measured under Wine 8: the owner is changed without a message to the window's thread, so this
+  // returns while that thread hangs.
+  if (window && ::GetWindow(window, GW_OWNER)) ::SetWindowLongPtrW(window, GWLP_HWNDPARENT, 0);
 }
 
 void VideoHost::repaint() {

@@ -36,10 +36,18 @@ public:
   // *resized says whether the size changed.
   bool track(bool* resized);
   void repaint();
+  // Before a graph is stopped: the window is hidden and no longer owned by the client's window, so
+  // that whatever the graph's thread does next (a Stop that hangs), the client's window can go
+  // without waiting on that thread. On the window's own thread.
+  void detach();
+  // The same owner dropped from any thread of the server, for a graph given up while its thread
+  // hangs: the client's window then no longer waits on that thread when it is destroyed.
+  static void dropOwner(HWND window);
 
 private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void place();
+  void keepAboveClient();
 
   HWND window_ = nullptr;
   HWND client_ = nullptr;

@@ -1,6 +1,7 @@
 // The server over its pipe, as the two clients speak to it, with real clips under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <windows.h>
@@ -175,6 +176,25 @@ TEST_F(MediaServerTest, TheEndOfAClipPostsEnded) {
   EXPECT_TRUE(window.waitFor(kEnded, 5000));
 }
 
+// The video clip (picture and sound) ends too: from a start offset, and after a seek near its end
+// while it plays, as the player program's seek bar sends it.
+TEST_F(MediaServerTest, TheEndOfAVideoClipPostsEndedAfterAStartOrASeek) {
+  for (const bool seekWhilePlaying : {false, true}) {
+    NotifyWindow window(40, 40, 320, 240, true);
+    const long id = client.number(
+        play(window, clipPath(L"bars.mp4"), seekWhilePlaying ? "|0|0|100|100|1" : "|6500|0|100|100|1"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(window.waitFor(kPlaying, 5000));
+    const std::string I = std::to_string(id);
+    if (seekWhilePlaying) {
+      window.pump(500);
+      EXPECT_GE(client.number("SEEK|" + I + "|6500"), 6000);
+    }
+    EXPECT_TRUE(window.waitFor(kEnded, 6000)) << (seekWhilePlaying ? "after a seek" : "from a start offset");
+    EXPECT_EQ(client.number("STOP|" + I), 1);
+  }
+}
+
 TEST_F(MediaServerTest, HangulPathsPlay) {
   NotifyWindow window;
   EXPECT_GT(client.number(play(window, clipPath(L"\uB178\uB798 \uC18C\uB9AC.wav"))), 0);
@@ -247,6 +267,82 @@ TEST(MediaServerLifetime, AGraphThatHangsIsGivenUpAfterTheBound) {
   EXPECT_TRUE(window.received.empty());
 }
 
+// The client's window on a thread of its own, pumping until it is told to destroy the window: a
+// destruction that hangs is seen by the test instead of hanging it.
+class WindowThread {
+public:
+  WindowThread() {
+    made_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    destroy_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = ::CreateThread(nullptr, 0, &WindowThread::main, this, 0, nullptr);
+    ::WaitForSingleObject(made_, 10000);
+  }
+  ~WindowThread() {
+    ::SetEvent(destroy_);
+    ::WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE handle : {made_, destroy_, thread_}) ::CloseHandle(handle);
+  }
+  std::string handle() const {
+    return std::to_string(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window_)));
+  }
+  bool received(WPARAM code) const {
+    for (int i = 0; i < count_; ++i)
+      if (codes_[i] == code) return true;
+    return false;
+  }
+  // Destroys the window; whether its thread came back from that within timeoutMs.
+  bool destroy(DWORD timeoutMs) {
+    ::SetEvent(destroy_);
+    return ::WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
+  }
+
+private:
+  static DWORD WINAPI main(void* self) {
+    auto* me = static_cast<WindowThread*>(self);
+    NotifyWindow window(60, 60, 320, 240, true);
+    me->window_ = window.hwnd();
+    ::SetEvent(me->made_);
+    while (::MsgWaitForMultipleObjects(1, &me->destroy_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      window.pump(0);
+      for (size_t i = me->count_; i < window.received.size() && i < 64; ++i)
+        me->codes_[i] = window.received[i].first;
+      me->count_ = static_cast<int>(std::min<size_t>(window.received.size(), 64));
+    }
+    return 0;  // the window is destroyed here
+  }
+
+  HANDLE made_ = nullptr;
+  HANDLE destroy_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HWND window_ = nullptr;
+  WPARAM codes_[64] = {};
+  volatile int count_ = 0;
+};
+
+// A graph that hangs in Stop is given up; the client may then destroy the window the picture was
+// shown over at once, whatever the hung graph's thread does.
+TEST(MediaServerLifetime, AGraphThatHangsInStopLeavesTheClientsWindowFree) {
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", L"60000");
+  TestClient client;
+  const bool started = client.start(uniqueName(L"stophang"));
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", nullptr);
+  ASSERT_TRUE(started);
+  WindowThread window;
+  const long id =
+      client.number("PLAY|" + window.handle() + "|" + utf8(clipPath(L"bars.mp4")) + "|0|0|100|100|1");
+  ASSERT_GT(id, 0);
+  for (int i = 0; i < 100 && !window.received(kPlaying); ++i) ::Sleep(50);
+  ::Sleep(500);
+  const DWORD from = ::GetTickCount();
+  EXPECT_EQ(client.number("STOP|" + std::to_string(id)), 1);
+  EXPECT_LT(::GetTickCount() - from, 7000u);
+  EXPECT_EQ(client.request("PING"), utf8(client.pipePath()));
+  const bool destroyed = window.destroy(5000);
+  EXPECT_TRUE(destroyed) << "the client's window thread hung in destroying the window";
+  // A hung destruction is released by the server's end, so that the test ends.
+  if (!destroyed) ::TerminateProcess(client.process(), 9);
+}
+
 TEST(MediaServerLifetime, TheServerEndsWhenItsPipeBreaks) {
   TestClient client;
   ASSERT_TRUE(client.start(uniqueName(L"break")));
@@ -260,6 +356,46 @@ TEST(MediaServerLifetime, AReconnectWithinTheGraceKeepsTheServer) {
   client.disconnect();
   ASSERT_TRUE(client.connect(2000));
   EXPECT_EQ(client.request("PING"), utf8(client.pipePath()));
+}
+
+// A process given the ended client's id gets its pipe name: the old server gives the name up as soon
+// as its client has ended, before its clips have stopped (here each takes 3 s to stop), so that the
+// new process's own server can make the pipe.
+TEST(MediaServerLifetime, AnEndedClientsPipeNameIsFreeAtOnce) {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --sleep-ms 60000";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION stand{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &stand));
+  wchar_t name[64];
+  std::swprintf(name, 64, L"_tavroplayer_%x_", stand.dwProcessId);
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", L"3000");
+  TestClient client;
+  const bool started = client.start(name);
+  ::SetEnvironmentVariableW(L"QIRO_S_TEST_STOP_DELAY_MS", nullptr);
+  NotifyWindow window;
+  const bool playing = started && client.number(play(window, clipPath(L"long.wav"))) > 0;
+  ::TerminateProcess(stand.hProcess, 3);
+  ::CloseHandle(stand.hProcess);
+  ::CloseHandle(stand.hThread);
+  ASSERT_TRUE(playing);
+  client.disconnect();
+  const std::wstring path = std::wstring(L"\\\\.\\pipe\\") + name;
+  const DWORD from = ::GetTickCount();
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  while (pipe == INVALID_HANDLE_VALUE && ::GetTickCount() - from < 6000) {
+    pipe =
+        ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) ::Sleep(50);
+  }
+  const DWORD took = ::GetTickCount() - from;
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  ::CloseHandle(pipe);
+  EXPECT_LT(took, 1500u) << "the pipe's name was given up only after the clip stopped";
+  EXPECT_NE(client.waitForExit(10000), STILL_ACTIVE);
 }
 
 // A client that dies without QUIT: the server of its name ends with it, even while another

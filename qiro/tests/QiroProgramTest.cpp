@@ -140,6 +140,41 @@ TEST(QiroProgram, SaysQuitOnlyWhenConnected) {
   }
 }
 
+// The pixels of the text drawn alone in the font on white.
+std::vector<uint32_t> Drawn(HFONT font, const std::wstring& text) {
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 48, 48);
+  HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = ::SelectObject(memory, font);
+  RECT all = {0, 0, 48, 48};
+  ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::TextOutW(memory, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) pixels.push_back(::GetPixel(memory, x, y));
+  ::SelectObject(memory, oldFont);
+  ::SelectObject(memory, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Whether the window captions' font draws each letter of the text, not the box of a glyph that no
+// linked font has (a character of the private area stands for one).
+bool CaptionFontDrawsLetters(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return false;
+  HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+  const std::vector<uint32_t> box = Drawn(font, L"\xE000");
+  bool drawn = true;
+  for (wchar_t letter : text) drawn = drawn && Drawn(font, std::wstring(1, letter)) != box;
+  ::DeleteObject(font);
+  return drawn;
+}
+
 TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   StandInFiles files(L"program-about");
   const std::wstring folder = ProgramFolderWith(L"program-about", StandInPath());
@@ -152,6 +187,8 @@ TEST(QiroProgram, TheSystemMenuOpensTheAboutBoxInKorean) {
   ASSERT_NE(about, nullptr);
   ASSERT_TRUE(kvgui::WaitUntilSettled(qiro.Process(), about, 5000));
   EXPECT_EQ(kvgui::WindowText(::GetDlgItem(about, IDOK)), L"확인");
+  // The caption is drawn in the (bold) caption font, which has its Hangul letters.
+  EXPECT_TRUE(CaptionFontDrawsLetters(L"정보"));
   // Another process's edit tells its text only when asked with the message.
   wchar_t buffer[2048] = {};
   ::SendMessageW(::GetDlgItem(about, IDC_ABOUT_TEXT), WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer));
@@ -196,11 +233,7 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
   const std::vector<DWORD> servers = ServersOf(qiro.Process().Id());
   ASSERT_EQ(servers.size(), 1u);
 
-  // The picture. Under tools/qiro the server's picture window shows the clip's bars over the video
-  // area (its screenshot), and the server's own test sees them inside its test client's window in
-  // a test session; inside Qiro in a test session the window stays black (the server's picture
-  // window belongs to another process and is not shown over the dialog). It is recorded here, not
-  // asserted, until that is understood.
+  // The picture: the server's picture window over the video area shows the clip's bars.
   HWND screen = qiro.Screen();
   ASSERT_NE(screen, nullptr);
   kvgui::Image frame;
@@ -211,12 +244,11 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
         shown = BarsShown(frame, RECT{0, 0, frame.width, frame.height * 2 / 3});
         return shown >= 6;
       },
-      3000, 100);
-  RecordProperty("bars_shown", shown);
-  std::printf("qiro: %d of the 7 bars shown in the video area\n", shown);
+      5000, 100);
   kvgui::Image window;
   ASSERT_TRUE(kvgui::Capture(qiro.Window(), false, window));
   kvgui::SavePng(window, kvgui::ScreenshotFolder() + L"\\qiro-playing.png");
+  EXPECT_GE(shown, 6) << "bars shown in the video area";
 
   // A click at three quarters of the seek bar seeks there.
   RECT bar;
@@ -227,6 +259,10 @@ TEST(QiroProgram, PlaysTheBarsClipWithTheBuildsMediaServer) {
     ASSERT_TRUE(kvgui::WaitFor([&] { return qiro.SeekBarPos() >= duration * 3 / 4 - 300; }, 5000))
         << qiro.SeekBarPos();
   }
+  // The clip's end (206) disables the bars and takes the screen away.
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return !::IsWindowEnabled(qiro.Item(IDC_SEEKBAR)) && !::IsWindow(screen); }, 10000))
+      << "the end of the clip";
   // Esc ends Qiro, and its server with it.
   ::SetForegroundWindow(qiro.Window());
   kvgui::PressKey(VK_ESCAPE);
