@@ -1,6 +1,8 @@
 // Skins named by web addresses, fetched from loopback servers (tests/support/http) that serve a
 // folder of this test's files, cut, stall or answer 404.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <wincrypt.h>
 
 #include <map>
 #include <string>
@@ -142,6 +144,40 @@ TEST_F(SkinDownloadTest, SubSkinsNamingEachOtherAreFetchedOnceEach) {
   ASSERT_EQ(DownloadSkin(Address(port, "a.skn").c_str(), TRUE), 1);
   EXPECT_EQ(Paths(port, 2), (std::vector<std::string>{"/skin/a.skn", "/skin/b.skn"}));
   EXPECT_EQ(gSkinFile, L"a.skn");
+}
+
+// A skin whose address starts "HTTPS://" in capitals comes over TLS, its certificate checked:
+// the server's certificate for 127.0.0.1 is signed by a test root, which fails the download until
+// it is put in the user's root store of the test's Wine prefix (and is taken out after).
+TEST_F(SkinDownloadTest, AnHttpsAddressInCapitalsIsFetchedOverACheckedConnection) {
+  const std::string picture = Picture(7);
+  ServeText("secure.skn", "[Logo]\nNormal=" + picture + "\n");
+  Folder certificates;
+  const int port = Serve("tls=" + httptest::unixPath(certificates.path));
+  ASSERT_NE(port, 0);
+  const std::string url = httptest::url(port, "/skin/secure.skn");
+  ASSERT_EQ(url.compare(0, 7, "http://"), 0);
+  const std::wstring address = L"HTTPS" + std::wstring(url.begin() + 4, url.end());
+
+  EXPECT_EQ(DownloadSkin(address.c_str(), TRUE), 0);  // an unknown root
+  EXPECT_EQ(gSkinFile, L"before.skn");
+  EXPECT_TRUE(Paths(port).empty());
+
+  const std::string root = ReadBytes(certificates / L"ca.der");
+  ASSERT_FALSE(root.empty());
+  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  ASSERT_NE(store, nullptr);
+  PCCERT_CONTEXT added = nullptr;
+  ASSERT_TRUE(CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING,
+                                               reinterpret_cast<const BYTE*>(root.data()), DWORD(root.size()),
+                                               CERT_STORE_ADD_REPLACE_EXISTING, &added));
+  const int fetched = DownloadSkin(address.c_str(), TRUE);
+  CertDeleteCertificateFromStore(added);
+  CertCloseStore(store, 0);
+  EXPECT_EQ(fetched, 1);
+  EXPECT_EQ(Paths(port, 2), (std::vector<std::string>{"/skin/secure.skn", "/skin/" + picture}));
+  EXPECT_TRUE(Exists(local / std::wstring(picture.begin(), picture.end())));
+  EXPECT_EQ(gSkinFile, L"secure.skn");
 }
 
 TEST_F(SkinDownloadTest, AHostileSkinNeverWritesOrDeletesOutsideTheSkinFolder) {
