@@ -108,7 +108,7 @@ def make_tls_files(folder):
     openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', '/CN=127.0.0.1', '-keyout', 'server.key',
             '-out', 'server.csr')
     with open(os.path.join(work, 'ext.cnf'), 'w') as f:
-        f.write('subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n'
+        f.write('subjectAltName=DNS:127.0.0.1,IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n'
                 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n')
     openssl('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
             '-days', '30', '-out', 'server.pem', '-extfile', 'ext.cnf')
