@@ -13,7 +13,8 @@
 // lines of the runs without a file begin with "empty ".
 //
 //   bench_app.exe --skin EMPTY_FOLDER [RUNS]
-// The skin's share of start-up: RUNS rounds of three starts without a file, to the empty window:
+// The skin's share of start-up: after one start not counted, RUNS rounds of three starts without a
+// file (their order turning by one each round), to the empty window:
 // with the shipped skin on a start that copies nothing, with "/dirskin:EMPTY_FOLDER" (an empty
 // skin folder), and with the per-user skin folder emptied first (the first start's copy). Prints
 // each series' median and the shares the skin and the copy add to the start without a skin.
@@ -470,11 +471,13 @@ int wmain(int argc, wchar_t** argv) {
     Series skin{L"", L"", "skin "}, none{L"", L"", "noskin "}, copy{L"", L"", "copy "};
     none.arguments = L"/dirskin:\"" + empty + L"\"";
     copy.emptyUserSkin = true;
-    for (int run = 0; run < runs; ++run) {
-      runOnce(exe, none, grabber, nullptr, false);
-      runOnce(exe, skin, grabber, nullptr, false);
-      runOnce(exe, copy, grabber, nullptr, false);
-    }
+    // A start before the series, not counted (Wine's first start of a program loads more), then
+    // the three kinds in an order that turns by one each round.
+    Series warm{L"", L"", "warm-up "};
+    runOnce(exe, warm, grabber, nullptr, false);
+    Series* kinds[] = {&none, &skin, &copy};
+    for (int run = 0; run < runs; ++run)
+      for (int k = 0; k < 3; ++k) runOnce(exe, *kinds[(run + k) % 3], grabber, nullptr, false);
     for (const Series* series : {&skin, &none, &copy}) printMedian(*series);
     auto median = [](std::vector<double> v) {
       std::sort(v.begin(), v.end());
