@@ -9,7 +9,7 @@ scrolling down. Each screen is compared with mutool as pages_as_mutool.py compar
 corner of the right page dragged leftward with the real pointer turns the spread with the curl
 (a screenshot is taken mid-drag), the next-page button turns again, the hand drags a page at 200
 percent, the right-click menu's Fit Width fits, and the shipped popup button zooms in. And a
-skin-mode start ("ApplySkin" 1, two-page view) on a labelled corpus textbook from "/page:7": its
+skin-mode start ("ApplySkin" 1) on a labelled corpus textbook from "/page:7", in two-page view: its
 LOGO button opens the skin's home page in a recording browser registered for ".htm" (kv_send_command
 itself), its spreads at the start, after Space three times (with a screen in the middle of each
 turn) and after End and Home are compared with mutool, and Alt+F4 and Cancel in the question end
@@ -18,6 +18,7 @@ the program with exit code 0.
 Usage: reader_pages_as_mutool.py [--input-only | --skin-only] KAVIRO_EXE SCREENSHOT_DIR SUPPRESSIONS SEND_COMMAND
 (DISPLAY must be set)
 """
+import json
 import os
 import subprocess
 import sys
@@ -188,8 +189,31 @@ def input_session(exe, screens, sender, folder):
 
 SETTINGS = r"HKCU\SOFTWARE\BRENNIX\TavroPlayer3.0.Dorvan\Settings"
 SPACE, END, HOME, F4 = 0x20, 0x23, 0x24, 0x73
-# The labelled corpus textbook of the skin-mode start: printed page 7 is its 13th page.
-LABELLED = ("r--R-intro.pdf", 7, 13)
+# The labelled corpus textbook of the skin-mode start and the printed page it starts at.
+LABELLED = ("r--R-intro.pdf", 7)
+
+
+def start_page(pdf, printed, pages):
+    """The page "/page:" opens at: the printed number less page 1's printed number (the leading
+    decimal digits of its label, 0 without any) plus one; page 1 when page 1 has no label or that
+    is not positive, the last page past the end."""
+    out = subprocess.run(["qpdf", "--json", "--json-key=pagelabels", pdf], capture_output=True, text=True).stdout
+    labels = json.loads(out).get("pagelabels", []) if out else []
+    first = next((entry["label"] for entry in labels if entry["index"] == 0), None)
+    if first is None:
+        return 1
+    text = first.get("/P", "")
+    if text.startswith("u:"):
+        text = text[2:]
+    if first.get("/S") == "/D":
+        text += str(first.get("/St", 1))
+    digits = ""
+    for c in text:
+        if not c.isdigit():
+            break
+        digits += c
+    page = printed - int(digits or 0) + 1
+    return 1 if page < 1 else min(page, pages)
 
 
 def reg(*args):
@@ -222,20 +246,21 @@ def restore_dword(key, name, value):
 
 
 def skin_session(exe, screens, sender, folder):
-    """A skin-mode start ("ApplySkin" 1) in two-page view on a labelled corpus textbook with
-    "/page:7": the reader's spreads against mutool at the start, after Space three times (a
+    """A skin-mode start ("ApplySkin" 1) on a labelled corpus textbook with "/page:7", put in
+    two-page view: the reader's spreads against mutool at the start, after Space three times (a
     screen in the middle of each turn kept), after End and after Home; the shipped skin's LOGO
     button opens the skin's home page in a recording browser registered for ".htm"; Alt+F4 asks,
     Cancel in the question ends the program with exit code 0. (name, share or passed, text) for
     each check; share checks carry a float."""
     corpus = os.environ.get("KAVIRO_CORPUS", "/var/cache/kaviro/corpus-dev")
-    file, printed, page = LABELLED
+    file, printed = LABELLED
     pdf = os.path.join(corpus, file)
     if not os.path.exists(pdf):
         print("reader-skin: skipped, %s is not in the corpus" % file)
         return []
     pages = int(subprocess.run(["qpdf", "--show-npages", pdf], capture_output=True, text=True).stdout)
-    saved = {name: reg_dword(SETTINGS, name) for name in ("ApplySkin", "DefaultViewMode")}
+    page = start_page(pdf, printed, pages)
+    saved = {name: reg_dword(SETTINGS, name) for name in ("ApplySkin",)}
     saved_htm = reg_default(r"HKCR\.htm")
     record = os.path.join(folder, "browser-arguments.txt")
     reg("add", r"HKCR\.htm", "/ve", "/d", "KaviroTest.Html", "/f")
@@ -243,7 +268,7 @@ def skin_session(exe, screens, sender, folder):
         '"%s" --record-arguments "%s" "%%1"' % (pm.windows_path(sender), pm.windows_path(record)), "/f")
     reg("add", SETTINGS, "/v", "ApplySkin", "/t", "REG_DWORD", "/d", "1", "/f")
     checks = []
-    viewer = pm.Viewer(exe, pdf, 1, sender, [pm.windows_path(pdf), "/pageface:2", "/page:%d" % printed])
+    viewer = pm.Viewer(exe, pdf, 1, sender, [pm.windows_path(pdf), "/page:%d" % printed])
     ended = None
     try:
         def spread(name, want, alone=False):
@@ -273,6 +298,8 @@ def skin_session(exe, screens, sender, folder):
         opened = open(record, encoding="utf-8", errors="replace").read().strip() if os.path.exists(record) else ""
         checks.append(("reader-skin-logo", opened == "http://localhost/kaviro/home.html",
                        "the browser was given %r" % opened))
+        # Two pages side by side, as the reader's menu sets them.
+        viewer.send(("--reader", TWO_PAGES))
         before, view = spread("reader-skin-start", page)
         for step in range(3):
             if not view:
