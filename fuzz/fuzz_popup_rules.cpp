@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!same(OpaqueBands(pixels.data(), w, h, w, key << 16))) std::abort();
   std::vector<uint32_t> upside(pixels.size());
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) upside[size_t(h - 1 - y) * size_t(w) + size_t(x)] = pixels[size_t(y) * size_t(w) + size_t(x)];
-  if (!same(OpaqueBands(upside.data() + size_t(h - 1) * size_t(w), w, h, -ptrdiff_t(w), key << 16))) std::abort();
+    for (int x = 0; x < w; ++x)
+      upside[size_t(h - 1 - y) * size_t(w) + size_t(x)] = pixels[size_t(y) * size_t(w) + size_t(x)];
+  if (!same(OpaqueBands(upside.data() + size_t(h - 1) * size_t(w), w, h, -ptrdiff_t(w), key << 16)))
+    std::abort();
 
   const int cell = in.below(8) - 1, cw = in.below(40000) - 100, ch = in.below(40000) - 100;
   const int sw = in.below(40000) - 100, sh = in.below(40000) - 100;

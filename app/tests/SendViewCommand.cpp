@@ -282,7 +282,9 @@ bool Run(HWND frame, int count, wchar_t** args) {
             reinterpret_cast<LPARAM>(&search));
         if (!search.found) Sleep(100);
       }
-      HWND button = search.found ? GetDlgItem(search.found, static_cast<int>(wcstol(args[i + 2], nullptr, 10))) : nullptr;
+      HWND button = search.found
+                        ? GetDlgItem(search.found, static_cast<int>(wcstol(args[i + 2], nullptr, 10)))
+                        : nullptr;
       RECT r;
       if (!button || !GetWindowRect(button, &r)) return false;
       const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

@@ -330,7 +330,7 @@ struct Series {
   const char* label;       // put before every line of this series ("" or "empty ")
   std::vector<double> shown;
   int runs = 0;
-  std::wstring arguments;       // put after the program's name
+  std::wstring arguments;      // put after the program's name
   bool emptyUserSkin = false;  // the per-user skin folder emptied before each start
 };
 
@@ -347,7 +347,8 @@ void EmptyFolder(const std::wstring& folder) {
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -484,9 +485,10 @@ int wmain(int argc, wchar_t** argv) {
       return v[v.size() / 2];
     };
     const double withSkin = median(skin.shown), without = median(none.shown), copied = median(copy.shown);
-    printf("the shipped skin adds %.1f %% to start-to-empty-window (target at most 5 %%); the first start's "
-           "copy %.1f %%\n",
-           (withSkin - without) / without * 100.0, (copied - without) / without * 100.0);
+    printf(
+        "the shipped skin adds %.1f %% to start-to-empty-window (target at most 5 %%); the first start's "
+        "copy %.1f %%\n",
+        (withSkin - without) / without * 100.0, (copied - without) / without * 100.0);
     // Paired, start by start: each round's three starts ran back to back.
     std::vector<double> pairs;
     for (size_t i = 0; i < skin.shown.size() && i < none.shown.size(); ++i)

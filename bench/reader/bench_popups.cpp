@@ -92,7 +92,8 @@ int RunRegion(int rounds) {
                 dy = cy < 20    ? 20 - cy
                      : cy > 135 ? cy - 135
                                 : 0;
-      p[y * w + x] = dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16) + uint32_t(y << 8);
+      p[y * w + x] =
+          dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16) + uint32_t(y << 8);
     }
   // The same picture as a device bitmap, as a button keeps its cells.
   HDC screen = GetDC(nullptr);
@@ -133,8 +134,7 @@ int RunRegion(int rounds) {
       for (size_t k = 0; k < joined.size(); ++k)
         out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
       t0 = Clock::now();
-      HRGN made =
-          ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+      HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
       system.push_back(msSince(t0));
       DeleteObject(made);
     }

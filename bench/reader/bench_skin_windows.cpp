@@ -64,7 +64,7 @@ bool MakeSource(const std::wstring& path, long long bytes) {
 struct CopyJob {
   std::wstring from, to;
   long long total = 0;
-  double reporting = 0;  // milliseconds spent in SetProgress
+  double reporting = 0;            // milliseconds spent in SetProgress
   Clock::time_point began, ended;  // the worker's run
 };
 
@@ -146,9 +146,10 @@ int RunCopy(int megabytes) {
   const double w = Median(with), wo = Median(without);
   std::printf("copy %d MB in 64 KB blocks: without a window %.1f ms, with the skinned window %.1f ms\n",
               megabytes, wo, w);
-  std::printf("window share %.2f %% (target at most 2 %%); with the window: %.1f ms before the work, the work "
-              "%.1f ms (%.1f ms of it in SetProgress), %.1f ms after it\n",
-              (w - wo) / wo * 100.0, Median(before), Median(working), Median(reporting), Median(after));
+  std::printf(
+      "window share %.2f %% (target at most 2 %%); with the window: %.1f ms before the work, the work "
+      "%.1f ms (%.1f ms of it in SetProgress), %.1f ms after it\n",
+      (w - wo) / wo * 100.0, Median(before), Median(working), Median(reporting), Median(after));
   return 0;
 }
 

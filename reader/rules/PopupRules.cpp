@@ -236,8 +236,8 @@ void MarkOpaque(const uint32_t* row, int width, uint32_t key, uint64_t* marks) {
 #if defined(__SSE2__)
   const __m128i k = _mm_set1_epi32(int(key << 8));
   for (; x + 64 <= width; x += 64, ++word)
-    marks[word] = ~(KeyBits16(row + x, k) | KeyBits16(row + x + 16, k) << 16 | KeyBits16(row + x + 32, k) << 32 |
-                    KeyBits16(row + x + 48, k) << 48);
+    marks[word] = ~(KeyBits16(row + x, k) | KeyBits16(row + x + 16, k) << 16 |
+                    KeyBits16(row + x + 32, k) << 32 | KeyBits16(row + x + 48, k) << 48);
 #endif
   if (x >= width) return;
   // The last, partial word.
@@ -293,7 +293,8 @@ std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, 
   std::vector<uint64_t> marks((size_t(width) + 63) / 64);
   for (int y = 0; y < height; ++y) {
     MarkOpaque(pixels + size_t(y) * size_t(stride), width, key, marks.data());
-    ReadRuns(marks.data(), width, [&](int left, int right) { runs.push_back(PopupRect(left, y, right, y + 1)); });
+    ReadRuns(marks.data(), width,
+             [&](int left, int right) { runs.push_back(PopupRect(left, y, right, y + 1)); });
   }
   return runs;
 }
@@ -320,7 +321,8 @@ std::vector<SkinRect> OpaqueBands(const uint32_t* firstRow, int width, int heigh
     }
     if (inBand) close(y);
     bandStart = out.size();
-    ReadRuns(marks.data(), width, [&](int left, int right) { out.push_back(PopupRect(left, y, right, y + 1)); });
+    ReadRuns(marks.data(), width,
+             [&](int left, int right) { out.push_back(PopupRect(left, y, right, y + 1)); });
     inBand = out.size() > bandStart;
     if (inBand) marks.swap(band);
   }

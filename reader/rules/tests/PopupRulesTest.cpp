@@ -235,9 +235,12 @@ TEST(BitButton, BandsInOnePassMatchAPixelByPixelReading) {
       for (int x = 0; x < width; ++x) {
         // Rows 3 and 4 copy row 2; row 6 is all key; the rest in long and short runs.
         uint32_t& p = pixels[size_t(y) * width + x];
-        if (y == 3 || y == 4) p = pixels[size_t(2) * width + x];
-        else if (y == 6) p = 0xAB000000u | key;  // the alpha byte does not count
-        else p = next() % 5 < 2 ? key : 0x00123456u + (next() % 3) * 0x01000000u;
+        if (y == 3 || y == 4)
+          p = pixels[size_t(2) * width + x];
+        else if (y == 6)
+          p = 0xAB000000u | key;  // the alpha byte does not count
+        else
+          p = next() % 5 < 2 ? key : 0x00123456u + (next() % 3) * 0x01000000u;
       }
     // The reference: one rectangle per run and row, equal rows after it joined.
     std::vector<SkinRect> runs;
@@ -256,14 +259,16 @@ TEST(BitButton, BandsInOnePassMatchAPixelByPixelReading) {
     EXPECT_EQ(Text(OpaqueRuns(pixels.data(), width, height, width, key)), Text(runs)) << width;
     std::vector<uint32_t> upside(pixels.size());
     for (int y = 0; y < height; ++y)
-      std::copy_n(pixels.begin() + ptrdiff_t(y) * width, width, upside.begin() + ptrdiff_t(height - 1 - y) * width);
-    EXPECT_EQ(Text(OpaqueBands(upside.data() + size_t(height - 1) * width, width, height, -ptrdiff_t(width), key)),
-              expected)
+      std::copy_n(pixels.begin() + ptrdiff_t(y) * width, width,
+                  upside.begin() + ptrdiff_t(height - 1 - y) * width);
+    EXPECT_EQ(
+        Text(OpaqueBands(upside.data() + size_t(height - 1) * width, width, height, -ptrdiff_t(width), key)),
+        expected)
         << width;
   }
   const uint32_t one[] = {1, 2, 3, 4};
   EXPECT_EQ(Text(OpaqueBands(one, 2, 2, 2, 0)), "0,0,2,2");  // two rows of other bytes, one band
-  EXPECT_TRUE(OpaqueBands(one, 2, 2, 1, 0).empty());          // a stride shorter than a row
+  EXPECT_TRUE(OpaqueBands(one, 2, 2, 1, 0).empty());         // a stride shorter than a row
   EXPECT_TRUE(OpaqueBands(one, 2, 2, -1, 0).empty());
   EXPECT_TRUE(OpaqueBands(nullptr, 2, 2, 2, 0).empty());
   EXPECT_TRUE(OpaqueBands(one, 0, 2, 2, 0).empty());

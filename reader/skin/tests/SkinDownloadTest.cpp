@@ -162,8 +162,8 @@ TEST_F(SkinDownloadTest, AnHttpsAddressInCapitalsIsFetchedOverACheckedConnection
   ASSERT_FALSE(root.empty());
   BYTE digest[20] = {};
   DWORD digestLength = sizeof(digest);
-  ASSERT_TRUE(CryptHashCertificate(0, CALG_SHA1, 0, reinterpret_cast<const BYTE*>(root.data()), DWORD(root.size()),
-                                   digest, &digestLength));
+  ASSERT_TRUE(CryptHashCertificate(0, CALG_SHA1, 0, reinterpret_cast<const BYTE*>(root.data()),
+                                   DWORD(root.size()), digest, &digestLength));
   std::wstring key = L"Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\";
   for (BYTE b : digest) {
     wchar_t hex[3];
@@ -176,9 +176,11 @@ TEST_F(SkinDownloadTest, AnHttpsAddressInCapitalsIsFetchedOverACheckedConnection
   memcpy(blob.data(), head, sizeof(head));
   blob += root;
   HKEY stored = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &stored, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(stored, L"Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()), DWORD(blob.size()));
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &stored, nullptr),
+      ERROR_SUCCESS);
+  RegSetValueExW(stored, L"Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
+                 DWORD(blob.size()));
   RegCloseKey(stored);
 
   const std::string url = httptest::url(port, "/skin/secure.skn");
