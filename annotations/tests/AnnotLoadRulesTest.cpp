@@ -144,6 +144,53 @@ TEST(AnnotLoadRulesTest, ModesDecideRolesAndSkips) {
   }
 }
 
+// The same annotations written by another program: qpdf's JSON update puts the program's keys
+// (and everything else of each annotation) into a document that lists only bare squares, and
+// writes it anew with object streams. Every mode reads the same records from it as from the
+// hand-written file, page order standing for the object numbers qpdf gives.
+TEST(AnnotLoadRulesTest, KeysQpdfWroteReadAsTheHandWrittenOnes) {
+  if (!haveTool("qpdf")) GTEST_SKIP() << "qpdf is missing";
+  TestTempDir dir;
+  const std::string written = dir.write("keys.pdf", annotDocument(programKeys()));
+  AnnotDocSpec bare = programKeys();
+  for (std::string& entries : bare.annots) entries = "/Subtype /Square /Rect [0 0 1 1]";
+  bare.catalogEntries.clear();
+  const std::string base = dir.write("bare.pdf", annotDocument(bare));
+  const std::string json = dir.path("keys.json"), made = dir.path("keys-qpdf.pdf");
+  ASSERT_TRUE(runCommand("qpdf --json-output " + shellQuote(written) + " " + shellQuote(json)));
+  ASSERT_TRUE(runCommand("qpdf " + shellQuote(base) + " --update-from-json=" + shellQuote(json) +
+                         " --object-streams=generate " + shellQuote(made)));
+  for (AnnotLoadMode mode : {kLoadPlayer, kLoadClear, kLoadNeither}) {
+    SCOPED_TRACE(mode);
+    EditorSession hand(written), peer(made);
+    std::map<int, PdfAnnotRecord> a = loadPage(hand, 1, mode), b = loadPage(peer, 1, mode);
+    ASSERT_EQ(a.size(), b.size());
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+      const PdfAnnotRecord &r = x->second, &q = y->second;
+      SCOPED_TRACE(r.subtype + " " + std::to_string(r.objNum));
+      EXPECT_EQ(q.subtype, r.subtype);
+      EXPECT_EQ(q.typeCode, r.typeCode);
+      EXPECT_EQ(q.viewerDrawn, r.viewerDrawn);
+      EXPECT_EQ(q.takesPopupAndTalk, r.takesPopupAndTalk);
+      EXPECT_EQ(q.opacity, r.opacity);
+      EXPECT_EQ(q.color, r.color);
+      EXPECT_EQ(q.fillColor, r.fillColor);
+      EXPECT_EQ(q.quads.size(), r.quads.size());
+      EXPECT_EQ(q.popupWidth, r.popupWidth);
+      EXPECT_EQ(q.popupHeight, r.popupHeight);
+      EXPECT_EQ(q.creationTime, r.creationTime);
+      EXPECT_EQ(q.imageName, r.imageName);
+      EXPECT_EQ(q.dragDrop != nullptr, r.dragDrop != nullptr);
+      if (q.dragDrop && r.dragDrop) EXPECT_EQ(q.dragDrop->kind, r.dragDrop->kind);
+      EXPECT_EQ(q.toggleLayer != nullptr, r.toggleLayer != nullptr);
+      if (q.toggleLayer && r.toggleLayer) EXPECT_EQ(q.toggleLayer->toggled, r.toggleLayer->toggled);
+      EXPECT_EQ(q.posterImages != nullptr, r.posterImages != nullptr);
+      if (q.posterImages && r.posterImages)
+        EXPECT_EQ(q.posterImages->normalWidth, r.posterImages->normalWidth);
+    }
+  }
+}
+
 TEST(AnnotLoadRulesTest, PlayerModeRecords) {
   TestTempDir dir;
   EditorSession s(dir.write("keys.pdf", annotDocument(programKeys())));

@@ -14,11 +14,6 @@
 
 namespace {
 
-struct ManagerFactory : BookManagerFactory {
-  BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
-  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
-};
-
 // Page 1: a highlight with its pop-up, a square named like a talk that exists, a note with a
 // reply chain, a file attachment. Page 2: a circle. Page 3: only a pop-up, a reply, a link and
 // a widget.
@@ -74,7 +69,7 @@ protected:
     HostNotifications().clear();
     return seen;
   }
-  ManagerFactory factory;
+  ProgramAnnotFactory factory;
   FakeTalkClient talks;
   CTavroAnnotManager* manager = nullptr;
   CPDFAnnotEditor* editor = nullptr;

@@ -6,8 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookManagers.h"
+
+// The program's factory for a book's annotations: the real manager and editor.
+struct ProgramAnnotFactory : BookManagerFactory {
+  BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
+  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
+};
 
 struct ProbeAnnot : CTavroAnnotation {
   ProbeAnnot(int id, int onPage, std::vector<std::string>* log = nullptr) : log(log) {

@@ -14,6 +14,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/document/annots/AnnotIcon.h"
 #include "engine/document/annots/PdfAnnot.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 
 using namespace kv::annot;
@@ -87,6 +88,17 @@ TEST(AnnotPdfWriting, ANewRectangleGetsItsPropertiesAndDates) {
   // The rectangle is the inner one grown by half the border width.
   EXPECT_EQ(jsonText(*a->find("/Rect")), "[53.5,53.5,146.5,116.5]");
   EXPECT_NE(a->find("/BS"), nullptr) << "the border width";
+  // Another reader takes the written dates for the same moments.
+  if (!haveTool("mutool")) return;
+  const std::string script = dir.write("dates.js",
+                                       "var doc = new PDFDocument(scriptArgs[0]);\n"
+                                       "var annots = doc.loadPage(0).getAnnotations();\n"
+                                       "var a = annots[annots.length - 1];\n"
+                                       "print(a.getCreationDate().getTime() / 1000, "
+                                       "a.getModificationDate().getTime() / 1000);\n");
+  std::string read;
+  ASSERT_TRUE(runCommand("mutool run " + shellQuote(script) + " " + shellQuote(saved), &read));
+  EXPECT_EQ(read, std::to_string(created) + " " + std::to_string(modified) + "\n");
 }
 
 TEST(AnnotPdfWriting, KindsThatWriteMoreThanTheirDictionary) {

@@ -20,11 +20,6 @@
 
 namespace {
 
-struct WriteFactory : BookManagerFactory {
-  BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
-  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
-};
-
 std::string textEntry(CPDFAnnotEditor& e, int index, const char* key) {
   ByteString* s = e.GetAnnotString(index, key);
   std::string out = s ? std::string(s->data, (size_t)s->length) : "(absent)";
@@ -52,7 +47,7 @@ protected:
     EXPECT_EQ(Internals(book).updater->saveUpdateInfo(out.c_str(), 0), 1);
     return out;
   }
-  WriteFactory factory;
+  ProgramAnnotFactory factory;
   CTavroAnnotManager* manager = nullptr;
   CPDFAnnotEditor* editor = nullptr;
 };

@@ -1,5 +1,6 @@
 // Every annotation subtype the viewer reads, with a note, its reply and an author, on page 1 of a
-// letter page (mutool run every-annotation.js OUT.pdf).
+// letter page (mutool run every-annotation.js OUT.pdf). mutool takes the page's coordinates from
+// its top: quads run from their upper edge to their lower one.
 var out = scriptArgs[0];
 var doc = new PDFDocument();
 var content = "0.9 0.9 1 rg 40 40 532 712 re f 0 g BT /F1 14 Tf 60 700 Td (Annotated page) Tj ET";
@@ -20,9 +21,9 @@ make("FreeText", [100, 600, 300, 640], function (a) { a.setContents("Free text")
 make("Line", null, function (a) { a.setLine([60, 560], [260, 580]); a.setColor([1, 0, 0]); a.setBorder(2); });
 make("Square", [300, 540, 380, 600], function (a) { a.setColor([0, 0, 1]); a.setInteriorColor([0.8, 0.8, 1]); });
 make("Circle", [400, 540, 480, 600], function (a) { a.setColor([0, 0.5, 0]); });
-make("Highlight", null, function (a) { a.setQuadPoints([[60, 715, 200, 715, 60, 695, 200, 695]]); a.setColor([1, 1, 0]); });
-make("Underline", null, function (a) { a.setQuadPoints([[60, 715, 200, 715, 60, 695, 200, 695]]); a.setColor([0, 0, 1]); });
-make("StrikeOut", null, function (a) { a.setQuadPoints([[220, 715, 300, 715, 220, 695, 300, 695]]); a.setColor([1, 0, 0]); });
+make("Highlight", null, function (a) { a.setQuadPoints([[60, 695, 200, 695, 60, 715, 200, 715]]); a.setColor([1, 1, 0]); });
+make("Underline", null, function (a) { a.setQuadPoints([[60, 695, 200, 695, 60, 715, 200, 715]]); a.setColor([0, 0, 1]); });
+make("StrikeOut", null, function (a) { a.setQuadPoints([[220, 695, 300, 695, 220, 715, 300, 715]]); a.setColor([1, 0, 0]); });
 make("Ink", null, function (a) { a.setInkList([[[60, 400], [120, 460], [180, 400]], [[200, 400], [260, 460]]]); a.setColor([0.5, 0, 0.5]); a.setBorder(3); });
 make("Stamp", [300, 380, 450, 430], function (a) { a.setIcon("Approved"); });
 make("FileAttachment", [500, 400, 520, 420], null);

@@ -7,21 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "GuiHarness.h"
-#include "tests/support/AppTestSupport.h"
+#include "app/tests/KaviroOnScreen.h"
 #include "tests/support/PdfFixture.h"
 
-namespace {
+using kaviroscreen::Blob;
+using kaviroscreen::Find;
+using kaviroscreen::HereFile;
+using kaviroscreen::WriteFile;
 
-const int kViewPane = 0xE900;
-const UINT kFitPage = 32779;
-const UINT kSaveCopy = 57611;
+namespace {
 
 // Check boxes 12 ("agree") and 13 ("must", required) show green and yellow when off and blue when
 // on; the radio group 30 ("pick") shows red for its button that is on (14 at first) and magenta
@@ -60,76 +56,12 @@ std::string FormBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-bool WriteFile(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  fclose(f);
-  return ok;
-}
-
-std::wstring HereFile(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, folder);
-  return std::wstring(folder) + L"\\" + name;
-}
-
-// A colour's blob on the screen: the centre of the pixels within 40 of it per channel.
-struct Blob {
-  int count = 0;
-  POINT centre = {0, 0};
-};
-
-Blob Find(const kvgui::Image& image, uint32_t rgb, int fromX = 0, int toX = 1 << 30) {
-  long long sx = 0, sy = 0;
-  Blob blob;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
-      const uint32_t c = image.At(x, y);
-      bool matches = true;
-      for (int shift : {0, 8, 16})
-        matches = matches && std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 40;
-      if (!matches) continue;
-      ++blob.count;
-      sx += x;
-      sy += y;
-    }
-  if (blob.count) blob.centre = POINT{int(sx / blob.count), int(sy / blob.count)};
-  return blob;
-}
-
 const uint32_t kBlue = kvgui::Rgb(0, 0, 255), kGreen = kvgui::Rgb(0, 204, 0),
                kYellow = kvgui::Rgb(255, 204, 0), kRed = kvgui::Rgb(255, 0, 0),
                kMagenta = kvgui::Rgb(255, 0, 255);
 
-struct Viewer {
-  kvgui::Program program;
-  HWND frame = nullptr;
-  HWND view = nullptr;
-  explicit Viewer(const std::wstring& file) {
-    program.Start(apptest::kaviroPath(), L"\"" + file + L"\"");
-    frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
-    if (!frame) return;
-    kvgui::WaitFor([&] { return (view = ::GetDlgItem(frame, kViewPane)) != nullptr; }, 30000);
-    ::Sleep(1500);  // the first page and the book's notifications
-    kvgui::PostCommand(frame, kFitPage);
-    ::Sleep(1500);
-    kvgui::WaitUntilSettled(program, frame);
-  }
-  ~Viewer() {
-    if (!frame) return;
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    // A question about the unsaved changes is answered No.
-    for (int i = 0; i < 100 && !program.WaitForExit(100); ++i)
-      if (HWND question = apptest::findDialog(program.Id())) ::PostMessageW(question, WM_COMMAND, IDNO, 0);
-  }
-  kvgui::Image Shot(const wchar_t* name) {
-    ::Sleep(800);
-    kvgui::Image image;
-    kvgui::Capture(view, true, image);
-    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\form-widgets-" + name + L".png");
-    return image;
-  }
+struct Viewer : kaviroscreen::Viewer {
+  explicit Viewer(const std::wstring& file) : kaviroscreen::Viewer(file, L"form-widgets") {}
 };
 
 }  // namespace
@@ -162,16 +94,7 @@ TEST(FormWidgetsGui, ClicksTabAndSpaceAreSavedAndShownAgain) {
     const kvgui::Image three = v.Shot(L"tab-space");
     EXPECT_EQ(Find(three, kYellow).count, 0) << "Tab and Space did not switch the next check box";
 
-    kvgui::PostCommand(v.frame, kSaveCopy);
-    HWND dialog = apptest::waitForDialog(v.program.Id());
-    ASSERT_NE(dialog, nullptr) << "no save dialog";
-    HWND edit = apptest::firstVisibleEdit(dialog);
-    ASSERT_NE(edit, nullptr);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
-    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(
-        kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-    ::Sleep(1000);
+    ASSERT_TRUE(v.SaveCopy(copy));
   }
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);

@@ -401,6 +401,29 @@ BOOL CSolGridWnd::IsVirtualAtBegin(BOOL bHorz) {
   return provider ? provider->AtDataStart(bHorz) : TRUE;
 }
 
+BOOL CSolGridWnd::IsVirtualAtEnd(BOOL bHorz) {
+  if (AxisMode(bHorz) != rules::kScrollVirtual) return TRUE;
+  CSolGridDataProvider* provider = GetDataProvider();
+  if (provider && !provider->AtDataEnd(bHorz)) return FALSE;
+  if (!m_hWnd) return TRUE;
+  const CRect data = GetDataRect();
+  if (data.IsRectEmpty()) return TRUE;
+  // One pixel inside the data's far corner on that axis (its near side on the other): a data
+  // cell there must end within the data.
+  GridHitTestRecord hit{bHorz ? CPoint(data.right - 1, data.top) : CPoint(data.left, data.bottom - 1)};
+  CSolGridBaseWnd::HitTest(hit, FALSE, FALSE, FALSE);
+  if (hit.IsEmpty() || !hit.IsDataCell()) return TRUE;
+  return bHorz ? hit.m_rcInner.right <= data.right : hit.m_rcInner.bottom <= data.bottom;
+}
+
+BOOL CSolGridWnd::OnVirtualCacheRequest(const CSolScrollItemCacheInfo& newInfo,
+                                        const CSolScrollItemCacheInfo& oldInfo) {
+  CSolScrollItemCacheInfo next(newInfo), previous(oldInfo);
+  if (GetHorzScrollMode() <= rules::kScrollPixels) next.EmptyH(), previous.EmptyH();
+  if (GetVertScrollMode() <= rules::kScrollPixels) next.EmptyV(), previous.EmptyV();
+  return m_pDataProvider ? m_pDataProvider->CacheVisibleRange(previous, next) : TRUE;
+}
+
 BOOL CSolGridWnd::IsColumnPastEnd(int nColumn, LPARAM lParam) {
   if (GetHorzScrollMode() != rules::kScrollVirtual || !m_pDataProvider)
     return CSolGridBaseWnd::IsColumnPastEnd(nColumn, lParam);

@@ -141,6 +141,12 @@ public:
   BOOL GetRowExtentLimits(int nRow, int& nMin, int& nMax) override;
   void ApplyTrackedExtent(BOOL bColumns, int nIndex, int nExtent) override;
   BOOL IsVirtualAtBegin(BOOL bHorz) override;
+  // At the end when the provider is and the last cell on that axis is fully shown.
+  BOOL IsVirtualAtEnd(BOOL bHorz) override;
+  // The provider fetches what became visible (the parts of axes that are not virtual emptied)
+  // and may refuse the move.
+  BOOL OnVirtualCacheRequest(const CSolScrollItemCacheInfo& newInfo,
+                             const CSolScrollItemCacheInfo& oldInfo) override;
   BOOL IsColumnPastEnd(int nColumn, LPARAM lParam) override;
   BOOL IsRowPastEnd(int nRow, LPARAM lParam) override;
   void PaintCell(CDC& dc, int nVisibleColumn, int nVisibleRow, int nColumn, int nRow, const CRect& rcOuter,

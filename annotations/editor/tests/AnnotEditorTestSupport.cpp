@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
@@ -34,7 +35,117 @@ std::string annotDocument(const AnnotDocSpec& spec) {
   return f.finishClassic("/Root 1 0 R");
 }
 
+namespace {
+
+// The edits every kind takes: colour, width, opacity and a move.
+void commonEdits(CPDFAnnotEditor& e) {
+  e.SetColor(0, 0.8, 0.1, 0.1);
+  e.SetBorder(0, 1, nullptr, 0, 2);
+  e.SetOpacity(0, 0.7);
+  e.MoveAnnot(0, 12, 8);
+}
+
+}  // namespace
+
+const std::vector<EditedKind>& editedKinds() {
+  static const std::vector<EditedKind> kinds = {
+      {"square", "/Subtype /Square /Rect [40 40 160 120] /C [0 0 1] /IC [1 1 0]",
+       [](CPDFAnnotEditor& e) {
+         commonEdits(e);
+         e.SetAnnotRect(0, false, 50, 50, 200, 150);
+       }},
+      {"circle", "/Subtype /Circle /Rect [40 40 160 120] /C [0 0 1]", commonEdits},
+      {"line", "/Subtype /Line /Rect [0 0 1 1] /C [0 0 1] /L [40 60 200 140] /LE [/ClosedArrow /Diamond]",
+       [](CPDFAnnotEditor& e) {
+         commonEdits(e);
+         e.SetLineEndings(0, "OpenArrow", "Circle");
+       }},
+      {"polygon", "/Subtype /Polygon /Rect [0 0 1 1] /C [0] /IC [0.5] /Vertices [30 30 150 40 90 150]",
+       commonEdits},
+      {"polyline", "/Subtype /PolyLine /Rect [0 0 1 1] /C [0 0.5 0] /Vertices [30 30 150 40 90 150]",
+       commonEdits},
+      {"ink", "/Subtype /Ink /Rect [0 0 1 1] /C [0 0 1] /InkList [[30 30 60 90 90 40 150 120]]", commonEdits},
+      {"highlight",
+       "/Subtype /Highlight /Rect [0 0 1 1] /C [1 0.5 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+       commonEdits},
+      {"underline", "/Subtype /Underline /Rect [0 0 1 1] /C [0 0 1] /QuadPoints [30 80 200 80 30 50 200 50]",
+       commonEdits},
+      {"strike-out", "/Subtype /StrikeOut /Rect [0 0 1 1] /C [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+       commonEdits},
+      {"squiggly", "/Subtype /Squiggly /Rect [0 0 1 1] /C [0 0.6 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+       commonEdits},
+      {"note", "/Subtype /Text /Rect [40 40 76 80] /C [1 1 0] /Name /Comment",
+       [](CPDFAnnotEditor& e) {
+         commonEdits(e);
+         e.SetAnnotIcon(0, "Name", "Key");
+       }},
+      {"attachment", "/Subtype /FileAttachment /Rect [40 40 68 108] /C [0.5 0.5 1]",
+       [](CPDFAnnotEditor& e) {
+         commonEdits(e);
+         e.SetAnnotIcon(0, "Name", "Paperclip");
+       }},
+      {"caret", "/Subtype /Caret /Rect [40 40 100 100] /C [0 0 1]", commonEdits},
+      {"free text",
+       "/Subtype /FreeText /Rect [20 20 200 100] /C [1 1 0.8] /DA (0 0 1 rg /Helv 12 Tf) /Contents (Old)",
+       [](CPDFAnnotEditor& e) {
+         e.SetColor(0, 0.9, 0.9, 1);
+         e.SetAnnotContents(0, L"A new note");
+         e.MoveAnnot(0, 10, 10);
+       }},
+      {"redaction",
+       "/Subtype /Redact /Rect [30 50 200 80] /OC [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
+       commonEdits},
+      {"link border", "/Subtype /Link /Rect [20 20 180 60] /C [0 0 1] /BS << /W 2 >>", commonEdits},
+      {"image stamp",
+       "/Subtype /Stamp /Rect [20 20 220 120] /TAVRO_IMAGE 30 0 R",
+       commonEdits,
+       {{30,
+         "stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent "
+         "8 "
+         "/Filter /ASCIIHexDecode|FF000000FF000000FFFFFF00>"}}},
+      {"button stamp",
+       "/Subtype /Stamp /Rect [20 20 160 80] /MK << /CA (Approved) /BC [0 0 1] /BG [1 1 0.8] >>",
+       commonEdits},
+      {"screen poster",
+       "/Subtype /Screen /Rect [20 20 120 120] /MK << /I 30 0 R /BG [0.9 0.9 1] /BC [0] >>",
+       commonEdits,
+       {{30, "stream:/Type /XObject /Subtype /Form /BBox [0 0 20 20]|0 0 1 rg 2 2 16 16 re f"}}},
+      {"link button", "/Subtype /Link /Rect [20 20 160 60] /MK << /CA (Open) /BC [0 0 1] >> /BS << /W 1 >>",
+       commonEdits},
+      {"text field",
+       "/Subtype /Widget /FT /Tx /T (name) /Rect [20 20 200 50] /V (Hello) /DA (/Helv 12 Tf 0 0 0.5 rg) "
+       "/MK << /BG [1 1 0.8] /BC [0 0 1] >> /BS << /W 1 >>",
+       commonEdits},
+      {"check box",
+       "/Subtype /Widget /FT /Btn /T (agree) /Rect [40 40 70 70] /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) "
+       "/MK << /BC [0] /CA (4) >> /BS << /W 1 >>",
+       commonEdits},
+      {"list box",
+       "/Subtype /Widget /FT /Ch /T (pick) /Opt [(One) (Two) (Three)] /V (Two) /Rect [20 20 160 100] "
+       "/DA (/Helv 12 Tf 0 g) /MK << /BC [0] >> /BS << /W 1 >>",
+       commonEdits},
+  };
+  return kinds;
+}
+
+std::string EditedKind::document() const {
+  AnnotDocSpec spec;
+  spec.annots = {entries};
+  spec.extra = extra;
+  if (std::string(entries).find("/Widget") != std::string::npos) {
+    spec.catalogEntries =
+        "/AcroForm << /Fields [10 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 40 0 R "
+        "/ZaDb 41 0 R >> >> >>";
+    spec.extra[40] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    spec.extra[41] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>";
+  }
+  return annotDocument(spec);
+}
+
 EditorSession::EditorSession(const std::string& path) : EditSession(path) {
+  // The standard fonts' widths, which the program's engine settings make available at start:
+  // without them text set in those fonts would have no advances.
+  buildStandardFontWidths();
   doc->setLock(&docLock);
   editor.Bind(doc, updater.get());
 }

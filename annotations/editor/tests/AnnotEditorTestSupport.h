@@ -2,6 +2,7 @@
 // Documents with annotations opened for editing the way the book does it (an incremental
 // writer as the table's overlay, an update layer, a document lock) with an editor bound to
 // them; the incremental save and what qpdf says of it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,6 +26,21 @@ struct AnnotDocSpec {
   int pages = 1;
 };
 std::string annotDocument(const AnnotDocSpec& spec);
+
+// Each kind of annotation the engine draws, with the edits it takes through the editor (colour,
+// width, opacity, a move; icons, line ends, contents where the kind has them): its entries after
+// /Type /Annot as the only annotation of page 1, the objects it refers to (30 on, as
+// AnnotDocSpec::extra), and the edit on index 0 of the locked page.
+struct EditedKind {
+  const char* name;
+  const char* entries;
+  std::function<void(CPDFAnnotEditor&)> edit;
+  std::map<int, std::string> extra;
+  // The document as the kind needs it: the annotation alone on page 1, its objects, and a form
+  // for a widget.
+  std::string document() const;
+};
+const std::vector<EditedKind>& editedKinds();
 
 // An editor bound to an edit session of the file, with the document lock installed.
 struct EditorSession : EditSession {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
@@ -54,79 +53,14 @@ std::string ghostscriptMessages(const std::string& pdf) {
   return out;
 }
 
-struct DrawnCase {
-  const char* name;
-  const char* entries;
-  std::function<void(CPDFAnnotEditor&)> edit;
-};
-
-// The edits every kind takes: colour, width, opacity and a move.
-void commonEdits(CPDFAnnotEditor& e) {
-  e.SetColor(0, 0.8, 0.1, 0.1);
-  e.SetBorder(0, 1, nullptr, 0, 2);
-  e.SetOpacity(0, 0.7);
-  e.MoveAnnot(0, 12, 8);
-}
-
 }  // namespace
 
 TEST(EditorDrawnPeer, EditedKindsDrawAsMutoolDrawsThem) {
   if (!canCompare()) GTEST_SKIP() << "kvtool, mutool or gs is missing";
-  const DrawnCase cases[] = {
-      {"square", "/Subtype /Square /Rect [40 40 160 120] /C [0 0 1] /IC [1 1 0]",
-       [](CPDFAnnotEditor& e) {
-         commonEdits(e);
-         e.SetAnnotRect(0, false, 50, 50, 200, 150);
-       }},
-      {"circle", "/Subtype /Circle /Rect [40 40 160 120] /C [0 0 1]", commonEdits},
-      {"line", "/Subtype /Line /Rect [0 0 1 1] /C [0 0 1] /L [40 60 200 140] /LE [/ClosedArrow /Diamond]",
-       [](CPDFAnnotEditor& e) {
-         commonEdits(e);
-         e.SetLineEndings(0, "OpenArrow", "Circle");
-       }},
-      {"polygon", "/Subtype /Polygon /Rect [0 0 1 1] /C [0] /IC [0.5] /Vertices [30 30 150 40 90 150]",
-       commonEdits},
-      {"polyline", "/Subtype /PolyLine /Rect [0 0 1 1] /C [0 0.5 0] /Vertices [30 30 150 40 90 150]",
-       commonEdits},
-      {"ink", "/Subtype /Ink /Rect [0 0 1 1] /C [0 0 1] /InkList [[30 30 60 90 90 40 150 120]]", commonEdits},
-      {"highlight",
-       "/Subtype /Highlight /Rect [0 0 1 1] /C [1 0.5 0] /QuadPoints [30 80 200 80 30 50 200 50]",
-       commonEdits},
-      {"underline", "/Subtype /Underline /Rect [0 0 1 1] /C [0 0 1] /QuadPoints [30 80 200 80 30 50 200 50]",
-       commonEdits},
-      {"strike-out", "/Subtype /StrikeOut /Rect [0 0 1 1] /C [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
-       commonEdits},
-      {"squiggly", "/Subtype /Squiggly /Rect [0 0 1 1] /C [0 0.6 0] /QuadPoints [30 80 200 80 30 50 200 50]",
-       commonEdits},
-      {"note", "/Subtype /Text /Rect [40 40 76 80] /C [1 1 0] /Name /Comment",
-       [](CPDFAnnotEditor& e) {
-         commonEdits(e);
-         e.SetAnnotIcon(0, "Name", "Key");
-       }},
-      {"attachment", "/Subtype /FileAttachment /Rect [40 40 68 108] /C [0.5 0.5 1]",
-       [](CPDFAnnotEditor& e) {
-         commonEdits(e);
-         e.SetAnnotIcon(0, "Name", "Paperclip");
-       }},
-      {"caret", "/Subtype /Caret /Rect [40 40 100 100] /C [0 0 1]", commonEdits},
-      {"free text",
-       "/Subtype /FreeText /Rect [20 20 200 100] /C [1 1 0.8] /DA (0 0 1 rg /Helv 12 Tf) /Contents (Old)",
-       [](CPDFAnnotEditor& e) {
-         e.SetColor(0, 0.9, 0.9, 1);
-         e.SetAnnotContents(0, L"A new note");
-         e.MoveAnnot(0, 10, 10);
-       }},
-      {"redaction",
-       "/Subtype /Redact /Rect [30 50 200 80] /OC [1 0 0] /QuadPoints [30 80 200 80 30 50 200 50]",
-       commonEdits},
-      {"link border", "/Subtype /Link /Rect [20 20 180 60] /C [0 0 1] /BS << /W 2 >>", commonEdits},
-  };
-  for (const DrawnCase& c : cases) {
+  for (const EditedKind& c : editedKinds()) {
     SCOPED_TRACE(c.name);
     TestTempDir dir;
-    AnnotDocSpec spec;
-    spec.annots = {c.entries};
-    std::string path = dir.write("drawn.pdf", annotDocument(spec));
+    std::string path = dir.write("drawn.pdf", c.document());
     std::string out = dir.path("drawn-saved.pdf");
     {
       EditorSession s(path);

@@ -165,6 +165,15 @@ TEST(GridGallery, SortEditChooseSaveAndLoad) {
   ASSERT_TRUE(kvgui::PressKey(VK_RETURN));
   EXPECT_TRUE(page.StatusHas(L"changed 2 2: False")) << Narrow(page.Status());
 
+  // The combo-box list shows its items' images; Escape closes it unchanged.
+  ASSERT_TRUE(kvgui::Click(page.grid, DropDownButton(kCombo, 0)));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return OpenList(page.program.Id(), page.frame) != nullptr; }, 5000))
+      << "the combo list is open";
+  EXPECT_TRUE(page.Shot(L"grid-page-combo-list.png"));
+  ASSERT_TRUE(kvgui::PressKey(VK_ESCAPE));
+  EXPECT_TRUE(kvgui::WaitFor([&] { return OpenList(page.program.Id(), page.frame) == nullptr; }, 5000))
+      << "Escape closes the list";
+
   // Saved by this process, loaded by a second one: the same data area.
   ASSERT_TRUE(kvgui::PostCommand(page.frame, kSaveCommand));
   ASSERT_TRUE(page.StatusHas(L"saved"));

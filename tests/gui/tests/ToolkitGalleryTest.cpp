@@ -223,15 +223,16 @@ TEST(ToolkitGallery, ElementPagesInBothLooks) {
 
 namespace {
 
-// Run alone (about five minutes under Wine): every page of the gallery opened and closed a
-// hundred times in each look, with a system colour change and its return between rounds,
-// leaves the live GDI and USER objects where they were after the first round.
+// Every page of the gallery opened and closed twenty-five times in each look, with a system
+// colour change and its return between rounds, leaves the live GDI and USER objects where they
+// were after the first round: an object kept by a round shows as twenty-five (about 50 s under
+// Wine; `ToolkitGallery.exe --cycle-pages N` runs more by hand).
 TEST(ToolkitGallery, DISABLED_PagesOpenedAndClosedLeaveNoObjects) {
   const std::wstring report = TempFile(L"gallery-cycle.txt");
   kvgui::Program program;
   ASSERT_TRUE(
-      program.Start(Beside(L"ToolkitGallery.exe"), L"--cycle-pages 100 --report \"" + report + L"\""));
-  ASSERT_TRUE(program.WaitForExit(1100000));  // a loaded machine may take twice as long
+      program.Start(Beside(L"ToolkitGallery.exe"), L"--cycle-pages 25 --report \"" + report + L"\""));
+  ASSERT_TRUE(program.WaitForExit(600000));  // a loaded machine may take several times as long
   std::ifstream in(Narrow(report));
   std::string line;
   int lines = 0;

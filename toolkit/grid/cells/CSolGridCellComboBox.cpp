@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -29,6 +30,24 @@ namespace {
 // An image index that lies in the list.
 bool InList(const CImageList* pList, INT nImage) {
   return pList && pList->GetSafeHandle() && nImage >= 0 && nImage < pList->GetImageCount();
+}
+
+// The list's images' size when the index lies in it, else 0 x 0.
+IntSize ImageSize(const CImageList* pList, INT nImage) {
+  int cx = 0, cy = 0;
+  if (!InList(pList, nImage) || !pList->GetIconSize(&cx, &cy)) return {0, 0};
+  return {cx, cy};
+}
+
+COLORREF ListColor(const GridDropDownRecord& record, int nIndex) {
+  ISolGridCellHost* host = record.pWndGrid ? ISolGridCellHost::Of(*record.pWndGrid) : nullptr;
+  return host ? host->GetHostColor(nIndex) : ::GetSysColor(nIndex);
+}
+
+void FillColor(HDC hDC, const RECT& rc, COLORREF color) {
+  const COLORREF old = ::SetBkColor(hDC, color);
+  ::ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+  ::SetBkColor(hDC, old);
 }
 
 }  // namespace
@@ -296,6 +315,85 @@ BOOL CSolGridCellComboBox::OnDropDownListInit(CListBox& wndListBox, GridDropDown
     wndListBox.SetItemData(wndListBox.AddString(item->strText.GetString()), item->dwData);
   wndListBox.SetCurSel(GetCurSel());
   record.nInit = wndListBox.GetCurSel();
+  return TRUE;
+}
+
+BOOL CSolGridCellComboBox::MeasureListItem(CListBox& wndListBox, GridDropDownRecord& record,
+                                           LPMEASUREITEMSTRUCT pMIS) {
+  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS)) return FALSE;
+  if (!pMIS) return TRUE;
+  const INT index = INT(pMIS->itemID);
+  CString text;
+  const bool valid = index >= 0 && index < wndListBox.GetCount();
+  if (valid) wndListBox.GetText(index, text);
+  GridListItemMeasure measure;
+  measure.text = MeasureListText(text);
+  if (const ITEM_INFO* item = valid ? GetItem(index) : nullptr) {
+    measure.normalImage = ImageSize(m_pImageList, item->nImageNormal);
+    measure.thirdImage = ImageSize(m_pImageList, item->nImageThird);
+  }
+  const CSize m = GetListItemMargins(wndListBox, record);
+  const IntSize size = GridComboListItemSize(measure, valid && !text.IsEmpty(), {int(m.cx), int(m.cy)});
+  pMIS->itemWidth = UINT(size.cx);
+  pMIS->itemHeight = UINT(size.cy);
+  return TRUE;
+}
+
+BOOL CSolGridCellComboBox::DrawListItem(CListBox& wndListBox, GridDropDownRecord& record,
+                                        LPDRAWITEMSTRUCT pDIS) {
+  if (!(wndListBox.GetStyle() & LBS_HASSTRINGS)) return FALSE;
+  if (!pDIS || int(pDIS->itemID) < 0 || int(pDIS->itemID) >= wndListBox.GetCount()) return TRUE;
+  const INT index = INT(pDIS->itemID);
+  const HDC hDC = pDIS->hDC;
+  const bool selected = (pDIS->itemState & ODS_SELECTED) != 0;
+  FillColor(hDC, pDIS->rcItem, ListColor(record, COLOR_WINDOW));
+  RECT area = pDIS->rcItem;
+  area.left += GetItemIndent(index);
+  HICON icon = nullptr;
+  if (selected)
+    GetItemIcons(index, nullptr, nullptr, &icon);
+  else
+    GetItemIcons(index, &icon, nullptr, nullptr);
+  if (icon) {
+    ICONINFO info = {};
+    int cx = 0, cy = 0;
+    if (::GetIconInfo(icon, &info)) {
+      BITMAP bm = {};
+      if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof bm, &bm)) {
+        cx = bm.bmWidth;
+        cy = bm.bmHeight;
+      } else if (info.hbmMask && ::GetObjectW(info.hbmMask, sizeof bm, &bm)) {
+        cx = bm.bmWidth;
+        cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+      }
+      if (info.hbmColor) ::DeleteObject(info.hbmColor);
+      if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    }
+    const int top = area.top + ((area.bottom - area.top) - cy) / 2;
+    ::DrawIconEx(hDC, area.left + 1, top, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    ::DestroyIcon(icon);
+    area.left += 1 + cx + 3;
+  }
+  const CSize m = GetListItemMargins(wndListBox, record);
+  ::InflateRect(&area, -int(m.cx), -int(m.cy));
+  CString text;
+  wndListBox.GetText(index, text);
+  if (selected) {
+    RECT band = area;
+    band.right = std::min<LONG>(area.right, area.left + MeasureListText(text).cx + 3);
+    if (band.right > band.left) FillColor(hDC, band, ListColor(record, COLOR_HIGHLIGHT));
+  }
+  if (!text.IsEmpty()) {
+    const int mode = ::SetBkMode(hDC, TRANSPARENT);
+    const COLORREF old =
+        ::SetTextColor(hDC, ListColor(record, selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+    const UINT format =
+        DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (text.Find(L'\t') >= 0 ? DT_EXPANDTABS : 0);
+    ::DrawTextW(hDC, text.GetString(), text.GetLength(), &area, format);
+    ::SetTextColor(hDC, old);
+    ::SetBkMode(hDC, mode);
+  }
+  if (selected) ::DrawFocusRect(hDC, &pDIS->rcItem);
   return TRUE;
 }
 

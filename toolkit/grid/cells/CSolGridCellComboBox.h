@@ -66,6 +66,11 @@ public:
   void GetDropDownListSize(CSize& size, GridDropDownRecord& record, HWND hWndPopup) const override;
   BOOL OnDropDownListInit(CListBox& wndListBox, GridDropDownRecord& record) override;
   BOOL OnDropDownListSelEnd(CListBox& wndListBox, GridDropDownRecord& record) override;
+  // Items with their images: indented, the image (the selected one for the selected item) before
+  // the text, the selection only as wide as the text; measured with the larger of the normal and
+  // the third image.
+  BOOL DrawListItem(CListBox& wndListBox, GridDropDownRecord& record, LPDRAWITEMSTRUCT pDIS) override;
+  BOOL MeasureListItem(CListBox& wndListBox, GridDropDownRecord& record, LPMEASUREITEMSTRUCT pMIS) override;
 
   // Icons of an item's images that lie in the image list (each output left as it is
   // otherwise); the caller destroys them.

@@ -2,8 +2,12 @@
 
 #include <objidl.h>
 
+#include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <functional>
+#include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "toolkit/grid/data/CSolAlloc.h"
 #include "toolkit/grid/data/CSolGridCell.h"
 #include "toolkit/grid/rules/GridQuickSort.h"
+#include "toolkit/grid/rules/GridSortRanks.h"
 #include "toolkit/grid/rules/GridTableRules.h"
 
 using namespace kv::toolkit;
@@ -28,6 +33,122 @@ IMalloc* MakeAllocator(UINT nItemsPerBlock) {
   if (!alloc) AfxThrowMemoryException();
   return alloc;
 }
+
+// What a sorted cell's value looks like to the guess that ranks start from (RankGridItems): cheap
+// to order, and mostly in the order the cells' own comparison gives. Only the ranks' cost
+// depends on it, never their answers.
+struct SortGuess {
+  uint64_t key = 0;  // the kind in the top 4 bits, then the value's start (the order's first say)
+  uint32_t kind = 0;
+  double number = 0;
+  const wchar_t* text = nullptr;
+  uint32_t length = 0;
+  DWORD styles = 0;
+};
+
+enum : uint32_t { kGuessEmpty, kGuessNumber, kGuessOrdinal, kGuessWords, kGuessOther };
+
+wchar_t FoldAsciiCase(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c; }
+
+// The first five characters in 12 bits each (higher ones clipped: the key may only tie where
+// the full guess does not).
+uint64_t TextKey(uint32_t kind, const wchar_t* text, uint32_t length, bool fold) {
+  uint64_t key = uint64_t(kind) << 60;
+  for (uint32_t i = 0; i < 5 && i < length; ++i) {
+    const unsigned c = unsigned(fold ? FoldAsciiCase(text[i]) : text[i]);
+    key |= uint64_t(c < 0xFFF ? c : 0xFFF) << (48 - 12 * i);
+  }
+  return key;
+}
+
+uint64_t NumberKey(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+  return (uint64_t(kGuessNumber) << 60) | (bits >> 4);
+}
+
+// The number a plain value holds, or false.
+bool NumberOf(const VARIANT& v, double& d) {
+  switch (v.vt) {
+    case VT_I1:
+      d = v.cVal;
+      break;
+    case VT_I2:
+      d = v.iVal;
+      break;
+    case VT_I4:
+    case VT_INT:
+    case VT_ERROR:
+      d = v.lVal;
+      break;
+    case VT_UI1:
+      d = v.bVal;
+      break;
+    case VT_UI2:
+      d = v.uiVal;
+      break;
+    case VT_UI4:
+    case VT_UINT:
+      d = v.ulVal;
+      break;
+    case VT_I8:
+      d = double(v.llVal);
+      break;
+    case VT_UI8:
+      d = double(v.ullVal);
+      break;
+    case VT_R4:
+      d = v.fltVal;
+      break;
+    case VT_R8:
+    case VT_DATE:
+      d = v.dblVal;
+      break;
+    case VT_BOOL:
+      d = v.boolVal ? 1 : 0;
+      break;
+    default:
+      return false;
+  }
+  return !std::isnan(d);
+}
+
+// The guess between values of equal keys.
+bool GuessLess(const SortGuess& a, const SortGuess& b) {
+  switch (a.kind) {
+    case kGuessNumber:
+      if (a.number != b.number) return a.number < b.number;
+      break;
+    case kGuessOrdinal:
+      if (const int c = std::wcscmp(a.text, b.text)) return c < 0;
+      break;
+    case kGuessWords: {
+      // Letters apart from their case first, then the first difference of case, small letters
+      // first, then the length.
+      const uint32_t n = a.length < b.length ? a.length : b.length;
+      for (uint32_t i = 0; i < n; ++i) {
+        const wchar_t x = FoldAsciiCase(a.text[i]), y = FoldAsciiCase(b.text[i]);
+        if (x != y) return x < y;
+      }
+      if (a.length != b.length) return a.length < b.length;
+      for (uint32_t i = 0; i < n; ++i)
+        if (a.text[i] != b.text[i]) return a.text[i] > b.text[i];
+      break;
+    }
+    default:
+      break;
+  }
+  return a.styles < b.styles;
+}
+
+// The values read for a guess, cleared however the ranking ends.
+struct HeldVariants {
+  std::vector<VARIANT> values;
+  ~HeldVariants() {
+    for (VARIANT& v : values) ::VariantClear(&v);
+  }
+};
 
 }  // namespace
 
@@ -439,6 +560,100 @@ BOOL CSolGridDataProviderMemory::SortRange(BOOL bColumns, IDataProviderEvents* p
       [&](uint32_t a, uint32_t b) { return SwapItems(a, b, nSwapCounter, pEvents, bColumns) != FALSE; });
 }
 
+// The sort of this class itself (a derived provider may answer any step its own way, so it goes
+// the plain way): each key's cells are ranked once with as few of their costly comparisons as
+// the ranking needs, and the quicksort then compares ranks. Its comparisons answer as
+// CompareItems would, so it makes the same swaps and the events report the same steps. Cells are
+// read once at the start: the swap events must not change the values being sorted. False when
+// this way does not apply (a key cell missing, which the plain way would make from a default;
+// cells that are not ordered); the caller then sorts the plain way.
+bool CSolGridDataProviderMemory::SortByRanks(BOOL bColumns, IDataProviderEvents* pEvents,
+                                             const CSolGridDataSortOrder& order, ULONG& nSwapCounter,
+                                             ULONG nLow, ULONG nHigh, BOOL& bResult) {
+  if (typeid(*this) != typeid(CSolGridDataProviderMemory) || !m_pColumns || nHigh <= nLow) return false;
+  const uint32_t count = uint32_t(nHigh - nLow + 1);
+  const int keys = order.GetCount();
+  try {
+    std::vector<std::vector<uint32_t>> ranks(static_cast<size_t>(keys));
+    std::vector<CSolGridCell*> firstCells;  // the first key's cells, for equal ranks
+    for (int k = 0; k < keys; ++k) {
+      const ULONG index = ULONG(order.GetAt(k).index);
+      std::vector<CSolGridCell*> cells(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const ULONG item = nLow + i;
+        CSolGridCell** table = bColumns ? m_pColumns[item] : m_pColumns[index];
+        CSolGridCell* cell = table ? table[bColumns ? index : item] : nullptr;
+        if (!cell) return false;
+        cells[i] = cell;
+      }
+      HeldVariants held;
+      held.values.resize(count);
+      for (VARIANT& v : held.values) ::VariantInit(&v);
+      std::vector<SortGuess> guesses(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        SortGuess& g = guesses[i];
+        const CSolGridCell* cell = cells[i];
+        g.styles = cell->GetStyle() & kSortStyleMask;
+        if (LPCWSTR buffer = cell->GetTextBuffer()) {
+          g.kind = kGuessOrdinal;
+          g.text = buffer;
+          g.length = uint32_t(std::wcslen(buffer));
+          g.key = TextKey(g.kind, buffer, g.length, false);
+          continue;
+        }
+        VARIANT& v = held.values[i];
+        cell->GetVariant(v);
+        if (v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_BSTR && ::SysStringLen(v.bstrVal) == 0)) {
+          g.kind = kGuessEmpty;
+        } else if (v.vt == VT_BSTR) {
+          g.kind = kGuessWords;
+          g.text = v.bstrVal;
+          g.length = ::SysStringLen(v.bstrVal);
+          g.key = TextKey(g.kind, g.text, g.length, true);
+        } else if (NumberOf(v, g.number)) {
+          g.kind = kGuessNumber;
+          g.key = NumberKey(g.number);
+        } else {
+          g.kind = kGuessOther;
+        }
+        if (g.key == 0) g.key = uint64_t(g.kind) << 60;
+      }
+      if (!RankGridItems(
+              count, [&](uint32_t i) { return guesses[i].key; },
+              [&](uint32_t a, uint32_t b) { return GuessLess(guesses[a], guesses[b]); },
+              [&](uint32_t a, uint32_t b) { return CompareCells(cells[a], cells[b]); }, ranks[size_t(k)]))
+        return false;
+      if (k == 0) firstCells.swap(cells);
+    }
+    // CompareItems over the ranks, which travel with their items.
+    const auto compare = [&](uint32_t a, uint32_t b) -> int {
+      if (a == b) return 0;
+      const uint32_t x = a - nLow, y = b - nLow;
+      for (int k = 0; k < keys; ++k) {
+        const std::vector<uint32_t>& r = ranks[size_t(k)];
+        if (r[x] != r[y]) {
+          const bool less = r[x] < r[y];
+          return (less == order.GetAt(k).ascending) ? -1 : 1;
+        }
+      }
+      const CSolGridCell *p = firstCells[x], *q = firstCells[y];
+      return p == q ? 0 : (std::less<const void*>()(p, q) ? -1 : 1);
+    };
+    const auto swap = [&](uint32_t a, uint32_t b) {
+      if (!SwapItems(a, b, nSwapCounter, pEvents, bColumns)) return false;
+      const uint32_t x = a - nLow, y = b - nLow;
+      for (std::vector<uint32_t>& r : ranks) std::swap(r[x], r[y]);
+      std::swap(firstCells[x], firstCells[y]);
+      return true;
+    };
+    bResult = GridQuickSort(nLow, nHigh, compare, swap) ? TRUE : FALSE;
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Only the ranking allocates: nothing was swapped yet.
+    return false;
+  }
+}
+
 BOOL CSolGridDataProviderMemory::Sort(BOOL bColumns, IDataProviderEvents* pEvents) {
   // A copy: the swaps renumber the other dimension's order, never this one, but the order must
   // not change under the sort whatever a derived SwapItems does.
@@ -451,7 +666,9 @@ BOOL CSolGridDataProviderMemory::Sort(BOOL bColumns, IDataProviderEvents* pEvent
   if (total <= 1) return TRUE;
   if (pEvents) pEvents->OnSortBegin(bColumns);
   ULONG counter = 0;
-  const BOOL result = SortRange(bColumns, pEvents, order, counter, first, total - 1);
+  BOOL result = FALSE;
+  if (!SortByRanks(bColumns, pEvents, order, counter, first, total - 1, result))
+    result = SortRange(bColumns, pEvents, order, counter, first, total - 1);
   if (pEvents) pEvents->OnSortEnd(bColumns);
   return result;
 }

@@ -62,6 +62,8 @@ private:
   void DestroyColumnCells(CSolGridCell** pRowTable, ULONG nFirst, ULONG nCount);
   CSolGridCell* MakeCellOfClass(CRuntimeClass* pClass);
   CSolGridCell* DefaultCellFor(ULONG nColNo, ULONG nRowNo, bool bUseColumnDefaultValue);
+  bool SortByRanks(BOOL bColumns, IDataProviderEvents* pEvents, const CSolGridDataSortOrder& order,
+                   ULONG& nSwapCounter, ULONG nLow, ULONG nHigh, BOOL& bResult);
 
   IMalloc* m_pMallocText;
   IMalloc* m_pMallocCells;

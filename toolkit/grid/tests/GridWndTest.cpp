@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "toolkit/grid/CSolGridWnd.h"
 #include "toolkit/grid/data/CSolGCE.h"
 #include "toolkit/grid/data/CSolGridCell.h"
+#include "toolkit/grid/data/CSolGridDataProviderMemory.h"
 #include "toolkit/grid/data/tests/GridTestCells.h"
 #include "toolkit/grid/rules/GridBaseRules.h"
 #include "toolkit/grid/tests/GridTestSupport.h"
@@ -40,6 +44,71 @@ TEST(GridWnd, TheProviderIsMadeOnFirstUse) {
   c.SetTopOuterRowCount(1, FALSE);
   EXPECT_NE(c.Provider(), nullptr);
   EXPECT_EQ(c.GetGridStyle(), 0x1E0090u);
+}
+
+// A provider of virtual rows that says whether data follows and records the ranges it is asked
+// to fetch, which it may refuse.
+class VirtualRows : public CSolGridDataProviderMemory {
+public:
+  BOOL OnAtDataEnd(BOOL) override { return atEnd; }
+  BOOL CacheVisibleRange(const CSolScrollItemCacheInfo& previous,
+                         const CSolScrollItemCacheInfo& next) override {
+    asked.emplace_back(previous, next);
+    return refuse ? FALSE : TRUE;
+  }
+  BOOL atEnd = TRUE, refuse = FALSE;
+  std::vector<std::pair<CSolScrollItemCacheInfo, CSolScrollItemCacheInfo>> asked;
+};
+
+// On a virtual axis the provider says whether more data follows, and the last row must be shown
+// whole; it fetches what scrolls into view, without the parts of axes that are not virtual, and
+// a refusal keeps the grid where it was.
+TEST(GridWnd, VirtualRowsAskTheProvider) {
+  TestFrame frame;
+  // Rows of an extent that leaves the bottom one cut, rows made before the axis turns virtual.
+  auto make = [&](TestGridWnd& grid, VirtualRows* rows, int count) {
+    grid.SetDataProvider(rows);
+    ASSERT_TRUE(grid.Create(&frame.wnd, CRect(0, 0, 300, 200), 1, rules::kGridSelectCells | 0x9,
+                            WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL));
+    ASSERT_TRUE(grid.InsertColumns(0, 2, FALSE));
+    ASSERT_TRUE(grid.InsertRows(0, count, FALSE));
+    const int height = grid.GetDataRect().Height();
+    ASSERT_GT(height, 40);
+    grid.SetDefaultRowExtent(height % 23 ? 23 : 24, FALSE);
+    grid.SetVertScrollMode(rules::kScrollVirtual, TRUE);
+    grid.UpdateScrollBars();
+  };
+  TestGridWnd grid;
+  auto* rows = new VirtualRows;
+  make(grid, rows, 50);
+  EXPECT_TRUE(grid.IsVirtualAtEnd(TRUE)) << "the horizontal axis is not virtual";
+  EXPECT_FALSE(grid.IsVirtualAtEnd(FALSE)) << "the bottom row is cut";
+  rows->atEnd = FALSE;
+  EXPECT_FALSE(grid.IsVirtualAtEnd(FALSE));
+  rows->atEnd = TRUE;
+
+  ASSERT_FALSE(rows->asked.empty());
+  rows->asked.clear();
+  grid.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_FALSE(rows->asked.empty()) << "the new range is fetched";
+  bool movedOne = false;
+  for (const auto& [previous, next] : rows->asked) {
+    CSolScrollItemCacheInfo h = next;
+    h.EmptyH();
+    EXPECT_EQ(h, next) << "the pixel axis is left out";
+    movedOne = movedOne || next.m_nPosV == 1;
+  }
+  EXPECT_TRUE(movedOne);
+  const CPoint before = grid.GetScrollPosPair();
+  rows->refuse = TRUE;
+  grid.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(grid.GetScrollPosPair(), before) << "a refused range moves nothing";
+  rows->refuse = FALSE;
+
+  // Three rows leave the data's far corner empty: the end is shown.
+  TestGridWnd few;
+  make(few, new VirtualRows, 3);
+  EXPECT_TRUE(few.IsVirtualAtEnd(FALSE));
 }
 
 TEST(GridWnd, GridCoordinatesMapBehindTheOuterBlocks) {

@@ -1,12 +1,16 @@
 // The cell kinds' values, their archive forms and what a damaged archive leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/mfc/base/CException.h"
 #include "platform/mfc/gdi/CImageList.h"
+#include "platform/mfc/window/CListBox.h"
+#include "toolkit/grid/cells/GridCellLists.h"
+#include "toolkit/grid/data/GridDropDownRecord.h"
 #include "toolkit/grid/cells/CSolGridCellBool.h"
 #include "toolkit/grid/cells/CSolGridCellColor.h"
 #include "toolkit/grid/cells/CSolGridCellComboBox.h"
@@ -267,6 +271,89 @@ TEST(GridCellKinds, ComboBoxCellsStepAndFindTheirItems) {
 
   CSolGridCellComboBox empty;
   EXPECT_FALSE(empty.Increment()) << "nothing to step to";
+}
+
+// A 16 x 16 icon of one colour.
+HICON SolidIcon(COLORREF color) {
+  const HDC screen = ::GetDC(nullptr);
+  const HBITMAP bits = ::CreateCompatibleBitmap(screen, 16, 16);
+  const HDC dc = ::CreateCompatibleDC(screen);
+  const HGDIOBJ old = ::SelectObject(dc, bits);
+  const RECT all = {0, 0, 16, 16};
+  const HBRUSH brush = ::CreateSolidBrush(color);
+  ::FillRect(dc, &all, brush);
+  ::DeleteObject(brush);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  const BYTE zeros[32] = {};
+  const HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, zeros);
+  ICONINFO info = {TRUE, 0, 0, mask, bits};
+  const HICON icon = ::CreateIconIndirect(&info);
+  ::DeleteObject(mask);
+  ::DeleteObject(bits);
+  return icon;
+}
+
+// The list draws an item indented, its image (the selected one when selected) before the text,
+// and the selection only as wide as the text; it measures the image with the text.
+TEST(GridCellKinds, ComboBoxListItemsShowTheirImages) {
+  CSolGridCellComboBox cell;
+  cell.AddItem(L"a", 0);
+  cell.GetItem(0)->nImageSelected = 1;
+  cell.GetItem(0)->nIndent = 1;
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1));
+  const HICON red = SolidIcon(RGB(255, 0, 0)), blue = SolidIcon(RGB(0, 0, 255));
+  ASSERT_EQ(images.Add(red), 0);
+  ASSERT_EQ(images.Add(blue), 1);
+  ::DestroyIcon(red);
+  ::DestroyIcon(blue);
+  cell.SetImageList(&images);
+
+  const HWND hList = ::CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, 0,
+                                       0, 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(hList);
+  CListBox list;
+  list.Attach(hList);
+  GridDropDownRecord record;
+  record.pCell = &cell;
+  cell.OnDropDownListInit(list, record);
+
+  MEASUREITEMSTRUCT mis = {};
+  mis.itemID = 0;
+  ASSERT_TRUE(cell.MeasureListItem(list, record, &mis));
+  const kv::toolkit::IntSize text = MeasureListText(L"a");
+  EXPECT_EQ(mis.itemWidth, UINT(16 + text.cx + 4));
+  EXPECT_EQ(mis.itemHeight, UINT(std::max(16, text.cy) + 2));
+
+  const HDC screen = ::GetDC(nullptr);
+  const HDC dc = ::CreateCompatibleDC(screen);
+  const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 200, 24);
+  ::ReleaseDC(nullptr, screen);
+  const HGDIOBJ old = ::SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_LISTBOX;
+  dis.itemID = 0;
+  dis.hDC = dc;
+  dis.rcItem = {0, 0, 200, 24};
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  for (const bool selected : {false, true}) {
+    dis.itemState = selected ? ODS_SELECTED : 0;
+    ASSERT_TRUE(cell.DrawListItem(list, record, &dis));
+    EXPECT_EQ(::GetPixel(dc, 5, 12), window) << "the indent";
+    EXPECT_EQ(::GetPixel(dc, 19, 12), selected ? RGB(0, 0, 255) : RGB(255, 0, 0))
+        << "the image, 1 after the indent";
+    // The text starts 3 after the image and the margin (2): the selection covers it and 3 more.
+    EXPECT_EQ(::GetPixel(dc, 33, 2), selected ? highlight : window);
+    EXPECT_EQ(::GetPixel(dc, 32 + text.cx + 3 + 4, 2), window) << "the selection stops after the text";
+    EXPECT_EQ(::GetPixel(dc, 190, 12), window);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  list.Detach();
+  ::DestroyWindow(hList);
 }
 
 TEST(GridCellKinds, ComboBoxCellsArchiveTheirItemsAndImages) {

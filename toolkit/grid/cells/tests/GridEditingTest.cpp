@@ -275,6 +275,84 @@ TEST_F(EditFixture, EveryEndCompletesTheCellOnce) {
   }
 }
 
+// Tab in the editor: in a dialog it commits and the dialog's next control takes the focus
+// (Shift+Tab the previous one); in a popup grid it does nothing.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST(GridEditing, TabCommitsAndLeavesForTheNextControlExceptInAPopup) {
+  struct alignas(4) Template {
+    DLGTEMPLATE t;
+    WORD menu, cls, title;
+  } tmpl = {};
+  tmpl.t.style = WS_POPUP | WS_VISIBLE;
+  tmpl.t.cx = 300;
+  tmpl.t.cy = 200;
+  const HINSTANCE hInst = ::GetModuleHandleW(nullptr);
+  const HWND hDlg = ::CreateDialogIndirectW(hInst, &tmpl.t, nullptr, PlainDialogProc);
+  ASSERT_TRUE(hDlg);
+  const HWND before = ::CreateWindowExW(0, L"BUTTON", L"a", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 20,
+                                        hDlg, HMENU(1), hInst, nullptr);
+  // A popup grid cannot come from Create, which makes children: its window is made as any other.
+  auto makeGrid = [&](EditGrid& grid, CWnd* parent, DWORD style) {
+    if (style & WS_POPUP) {
+      ASSERT_TRUE(
+          grid.CreateEx(0, CSolScrollItemWnd::kClassName, L"", style, CRect(60, 60, 460, 260), parent, 0));
+    } else {
+      ASSERT_TRUE(grid.Create(parent, CRect(0, 30, 400, 230), 2, rules::kGridSelectCells, style));
+    }
+    ASSERT_TRUE(grid.InsertColumns(0, 2, FALSE));
+    ASSERT_TRUE(grid.InsertRows(0, 2, FALSE));
+    grid.SetDefaultColumnExtent(120, FALSE);
+    grid.GetCellAt(0, 0, 0, 0, RUNTIME_CLASS(CSolGridCellString), TRUE)->SetText(L"old", 0);
+  };
+  EditGrid grid;
+  makeGrid(grid, CWnd::FromHandle(hDlg), WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  ASSERT_TRUE(grid.m_hWnd);
+  const HWND after = ::CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 240, 40, 20,
+                                       hDlg, HMENU(3), hInst, nullptr);
+  ::SetForegroundWindow(hDlg);
+  g_watched = &grid;
+  auto text = [](EditGrid& g) {
+    CString t;
+    g.GetCellAt(0, 0, 0, 0)->GetText(t);
+    return t;
+  };
+  for (const bool shift : {false, true}) {
+    grid.completions = grid.saved = 0;
+    Script({[&] { ::SendMessageW(grid.GetEditorWindow(), WM_SETTEXT, 0, LPARAM(shift ? L"back" : L"new")); },
+            [&] {
+              SetKeys(false, shift);
+              ::PostMessageW(grid.GetEditorWindow(), WM_KEYDOWN, VK_TAB, 0);
+            }});
+    grid.BeginEditAt(0, 0, 0, 0, FALSE);
+    PumpMessages();
+    SetKeys(false, false);
+    EXPECT_EQ(text(grid), CString(shift ? L"back" : L"new"));
+    EXPECT_EQ(grid.completions, 1);
+    EXPECT_EQ(grid.saved, 1);
+    EXPECT_EQ(::GetFocus(), shift ? before : after);
+  }
+  grid.DestroyWindow();
+
+  // A popup grid owned by the same dialog.
+  EditGrid popup;
+  makeGrid(popup, CWnd::FromHandle(hDlg), WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(popup.m_hWnd);
+  g_watched = &popup;
+  popup.SetForegroundWindow();
+  bool openAfterTab = false;
+  Script({[&] { ::SendMessageW(popup.GetEditorWindow(), WM_SETTEXT, 0, LPARAM(L"new")); },
+          [&] { ::PostMessageW(popup.GetEditorWindow(), WM_KEYDOWN, VK_TAB, 0); },
+          [&] { openAfterTab = ::IsWindow(popup.GetEditorWindow()) != FALSE; }});
+  popup.BeginEditAt(0, 0, 0, 0, FALSE);
+  PumpMessages();
+  EXPECT_TRUE(openAfterTab) << "Tab leaves a popup grid's editor open";
+  EXPECT_EQ(text(popup), CString(L"old")) << "the editor left open was cancelled at the end";
+  popup.DestroyWindow();
+  ::DestroyWindow(hDlg);
+  g_watched = nullptr;
+}
+
 TEST_F(EditFixture, ABoolHookEndsTheEditOnceAndEscapeSaves) {
   grid.SetCellRangeClass(2, 3, RUNTIME_CLASS(CSolGridCellBool), 1, 1, 0, 0, FALSE);
   auto* cell =

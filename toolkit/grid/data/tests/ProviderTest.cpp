@@ -337,6 +337,49 @@ TEST(GridDataProvider, SortsRowsByTwoKeysAndReportsEverySwap) {
   for (ULONG r = 0; r < kRows; ++r) ASSERT_EQ(replay[r].id, _wtoi(TextAt(provider, 2, r).GetString()));
 }
 
+// The provider ranks each key's cells once and sorts by the ranks; a derived provider sorts by
+// asking the cells at every step. Both make the same swaps: texts that compare through their
+// VARIANT (the system's word order: case, hyphens, accents, digits) with duplicates, the ties
+// decided by a second key.
+TEST(GridDataProvider, RankedSortsSwapAsSortsThatAskTheCells) {
+  static const wchar_t* const kWords[] = {
+      L"apple", L"Apple",       L"APPLE",  L"banana",      L"co-op",   L"coop", L"Zebra",
+      L"zebra", L"\u00E9clair", L"eclair", L"10",          L"9",       L"a b",  L"a-b",
+      L"",      L"_x",          L"\u3042", L"stra\u00DFe", L"strasse", L"Ab",   L"aB"};
+  constexpr ULONG kRows = 600;
+  std::mt19937 rng(12);
+  std::vector<std::pair<int, int>> values;
+  for (ULONG r = 0; r < kRows; ++r)
+    values.emplace_back(int(rng() % std::size(kWords)), int(r * 7919 % kRows));
+  auto fill = [&](CSolGridDataProviderMemory& provider) {
+    provider.InsertColumns(0, 2);
+    provider.InsertRows(0, kRows);
+    wchar_t text[16];
+    for (ULONG r = 0; r < kRows; ++r) {
+      GridTestTextCell word = Text(kWords[values[r].first], false);
+      provider.SetCellRange(0, r, 1, 1, &word, true);
+      swprintf(text, 16, L"%04d", values[r].second);
+      Put(provider, 1, r, text);
+    }
+  };
+  for (bool ascending : {true, false}) {
+    CSolGridDataProviderMemory ranked;
+    CountingProvider asking;
+    fill(ranked);
+    fill(asking);
+    RecordingEvents rankedEvents, askingEvents;
+    ASSERT_TRUE(ranked.SetSortOrder(Keys({{0, ascending}, {1, false}}), FALSE, &rankedEvents));
+    ASSERT_TRUE(asking.SetSortOrder(Keys({{0, ascending}, {1, false}}), FALSE, &askingEvents));
+    EXPECT_GT(asking.compares, long(kRows)) << "the derived provider asked the cells";
+    ASSERT_EQ(rankedEvents.swaps.size(), askingEvents.swaps.size());
+    for (size_t i = 0; i < askingEvents.swaps.size(); ++i) {
+      ASSERT_EQ(rankedEvents.swaps[i].first, askingEvents.swaps[i].first) << i;
+      ASSERT_EQ(rankedEvents.swaps[i].second, askingEvents.swaps[i].second) << i;
+    }
+    for (ULONG r = 0; r < kRows; ++r) ASSERT_EQ(TextAt(ranked, 1, r), TextAt(asking, 1, r)) << r;
+  }
+}
+
 TEST(GridDataProvider, ColumnSortsSwapColumnsAndRenumberTheRowOrder) {
   CSolGridDataProviderMemory provider;
   provider.InsertColumns(0, 3);
