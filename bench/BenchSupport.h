@@ -48,6 +48,7 @@ struct Child {
   long maxRssKb = 0;
   int status = -1;
   double cpuSeconds = 0;  // user and system time of the process
+  long minorFaults = 0;   // pages the process touched first (minor page faults)
 };
 
 // Runs argv to its end with both output streams captured.
@@ -77,6 +78,7 @@ inline Child runChild(const std::vector<std::string>& args) {
   if (wait4(pid, &status, 0, &usage) == pid) {
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     c.maxRssKb = usage.ru_maxrss;
+    c.minorFaults = usage.ru_minflt;
     c.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }

@@ -11,16 +11,24 @@
 // for pages of a millisecond or two.
 //
 // usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file]
-//                     [--process] (--corpus DIR | FILE...)
+//                     [--process [--cpus LIST]] (--corpus DIR [--sample N] | FILE...)
 //
 // --per-file: each file is one sample, its mean page time from the two tools' totals (for
 // files of many copies of one small page, as bench/render-shading makes them).
 //
+// --sample N: of the corpus, N files of more than one page (under 8 MB) spread evenly over its
+// manifest, the same files in every run.
+//
 // --process: what the reader waits for when a book opens: each file's first page (or pages
 // 1 to --max-pages) in a process of its own, start to exit, beside `mutool draw` of the same
-// pages, processes alternating; CPU time (user + system: steadier than wall time beside other
-// work) and wall time, the median of --reps runs each. Reports the per-file ratios' median and
-// 90th percentile and lists the ten files of the highest ratio with what their first page draws.
+// pages, the two tools taking turns at going first; CPU time (user + system: steadier than
+// wall time beside other work) and wall time, the median of --reps runs each, with the pages
+// each process touched first (minor faults). The benchmark and its children keep to two cores
+// (--cpus LIST, else the last two the benchmark was given), and the machine's load is printed
+// beside the figures: wall time is only worth its name on a quiet machine. Reports the
+// per-file ratios' median and 90th percentile, the peak memory ratios, and the ten files of
+// the highest CPU and wall ratios with what their first page draws.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,38 +52,97 @@ struct PageTimes {
 
 double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
 
+// The machine's load over the last minute (/proc/loadavg), or -1 where it cannot be read.
+double loadAverage() {
+  double l = -1;
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (fscanf(f, "%lf", &l) != 1) l = -1;
+    fclose(f);
+  }
+  return l;
+}
+
+// Keeps this process and its children on the given cores ("6,7"); with none given, on the
+// last two of the cores it may run on now. Answers the cores kept, "" when the mask is unchanged.
+std::string pinCores(const std::string& list) {
+  cpu_set_t now;
+  if (sched_getaffinity(0, sizeof now, &now) != 0) return "";
+  std::vector<int> cores;
+  if (!list.empty()) {
+    for (const char* p = list.c_str(); *p;) {
+      cores.push_back(atoi(p));
+      while (*p && *p != ',') ++p;
+      if (*p == ',') ++p;
+    }
+  } else {
+    for (int c = CPU_SETSIZE - 1; c >= 0 && cores.size() < 2; --c)
+      if (CPU_ISSET(c, &now)) cores.insert(cores.begin(), c);
+  }
+  cpu_set_t want;
+  CPU_ZERO(&want);
+  std::string named;
+  for (int c : cores) {
+    if (c < 0 || c >= CPU_SETSIZE) continue;
+    CPU_SET(c, &want);
+    named += (named.empty() ? "" : ",") + std::to_string(c);
+  }
+  if (named.empty() || sched_setaffinity(0, sizeof want, &want) != 0) return "";
+  return named;
+}
+
 // --process: see the top of the file.
 int processRuns(const std::vector<std::string>& files, const std::string& kvtool, int dpi, int maxPages,
-                int reps) {
+                int reps, const std::string& cores) {
   std::string res = std::to_string(dpi);
   std::string pages = "1-" + std::to_string(maxPages > 0 ? maxPages : 1);
   struct FileResult {
     std::string file, kinds;
-    double cpuRatio, wallRatio, oursCpu, peerCpu;
-    long oursRss, peerRss;
+    double cpuRatio, wallRatio, oursCpu, peerCpu, oursWall, peerWall;
+    long oursRss, peerRss, oursFaults, peerFaults;
   };
   std::vector<FileResult> results;
   std::vector<double> cpuRatios, wallRatios, rssRatios;
   int failed = 0, peerFailed = 0;
+  const double loadAtStart = loadAverage();
+  double loadHighest = loadAtStart;
+  printf("cores %s, load %.2f at the start\n", cores.empty() ? "(as given)" : cores.c_str(), loadAtStart);
   for (const std::string& file : files) {
     std::vector<double> oc, pc, ow, pw;
-    long orss = 0, prss = 0;
+    long orss = 0, prss = 0, ofl = 0, pfl = 0;
     bool ok = true, peerOk = true;
+    const std::vector<std::string> oursArgs = {kvtool,    "render", file,        "--dpi", res,
+                                               "--pages", pages,    "--threads", "1"};
+    const std::vector<std::string> peerArgs = {"mutool", "draw", "-q", "-r", res, file, pages};
     for (int r = 0; r < reps && ok && peerOk; ++r) {
-      double t0 = now();
-      Child o = runChild({kvtool, "render", file, "--dpi", res, "--pages", pages, "--threads", "1"});
-      double t1 = now();
-      Child m = runChild({"mutool", "draw", "-q", "-r", res, file, pages});
-      double t2 = now();
+      // The tools take turns at going first, so that neither always finds the file's pages
+      // and the machine as the other left them.
+      Child o, m;
+      double ot = 0, mt = 0;
+      for (int turn = 0; turn < 2; ++turn) {
+        bool oursNow = (turn == 0) == (r % 2 == 0);
+        double t0 = now();
+        Child c = runChild(oursNow ? oursArgs : peerArgs);
+        double t = now() - t0;
+        if (oursNow) {
+          o = std::move(c);
+          ot = t;
+        } else {
+          m = std::move(c);
+          mt = t;
+        }
+      }
       ok = o.status == 0;
       peerOk = m.status == 0;
       oc.push_back(o.cpuSeconds);
       pc.push_back(m.cpuSeconds);
-      ow.push_back(t1 - t0);
-      pw.push_back(t2 - t1);
+      ow.push_back(ot);
+      pw.push_back(mt);
       orss = std::max(orss, o.maxRssKb);
       prss = std::max(prss, m.maxRssKb);
+      ofl = std::max(ofl, o.minorFaults);
+      pfl = std::max(pfl, m.minorFaults);
     }
+    loadHighest = std::max(loadHighest, loadAverage());
     if (!ok) {
       ++failed;
       fprintf(stderr, "bench_render: kvtool failed on %s\n", file.c_str());
@@ -89,20 +156,30 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
     }
     // Below a millisecond of CPU the clock's tick decides; such runs count as a millisecond.
     double o = std::max(median(oc), 1e-3), m = std::max(median(pc), 1e-3);
-    FileResult fr{file, "", o / m, median(ow) / std::max(median(pw), 1e-4), o, m, orss, prss};
+    double owm = median(ow), pwm = std::max(median(pw), 1e-4);
+    FileResult fr{file, "", o / m, owm / pwm, o, m, owm, pwm, orss, prss, ofl, pfl};
     Child kinds = runChild({kvtool, "kinds", file, "--pages", "1-1"});
     size_t at = kinds.output.find("page 1:");
     if (at != std::string::npos) fr.kinds = kinds.output.substr(at + 8, kinds.output.find('\n', at) - at - 8);
-    printf("%s: cpu %.1f ms / %.1f ms = %.2f, wall %.2f, peak %ld KB / %ld KB\n", file.c_str(), o * 1000,
-           m * 1000, fr.cpuRatio, fr.wallRatio, orss, prss);
+    printf(
+        "%s: cpu %.1f ms / %.1f ms = %.2f, wall %.1f ms / %.1f ms = %.2f, peak %ld KB / %ld KB, "
+        "faults %ld / %ld\n",
+        file.c_str(), o * 1000, m * 1000, fr.cpuRatio, owm * 1000, pwm * 1000, fr.wallRatio, orss, prss, ofl,
+        pfl);
     fflush(stdout);
     cpuRatios.push_back(fr.cpuRatio);
     wallRatios.push_back(fr.wallRatio);
     if (prss > 0) rssRatios.push_back((double)orss / prss);
     results.push_back(fr);
   }
-  printf("\nwhole process, pages %s at %d dpi, %zu files, ours / mutool (median of %d runs each):\n",
-         pages.c_str(), dpi, results.size(), reps);
+  const double loadAtEnd = loadAverage();
+  loadHighest = std::max(loadHighest, loadAtEnd);
+  printf(
+      "\nwhole process, pages %s at %d dpi, %zu files, ours / mutool (median of %d runs each, tools "
+      "alternating), cores %s:\n",
+      pages.c_str(), dpi, results.size(), reps, cores.empty() ? "(as given)" : cores.c_str());
+  printf("load       %.2f at the start, %.2f at the end, %.2f the highest between files\n", loadAtStart,
+         loadAtEnd, loadHighest);
   printf("CPU time   median %5.2f   p90 %5.2f\n", percentile(cpuRatios, 0.5), percentile(cpuRatios, 0.9));
   printf("wall time  median %5.2f   p90 %5.2f\n", percentile(wallRatios, 0.5), percentile(wallRatios, 0.9));
   double worstRss = 0;
@@ -115,14 +192,23 @@ int processRuns(const std::vector<std::string>& files, const std::string& kvtool
   }
   printf("peak memory: median of file ratios %5.2f, largest %5.2f (%s)\n", percentile(rssRatios, 0.5),
          worstRss, worstRssFile.c_str());
-  std::sort(results.begin(), results.end(),
-            [](const FileResult& a, const FileResult& b) { return a.cpuRatio > b.cpuRatio; });
-  printf("\nthe ten highest CPU ratios:\n");
-  for (size_t i = 0; i < results.size() && i < 10; ++i) {
-    const FileResult& r = results[i];
-    printf("%5.2f  %7.1f ms / %7.1f ms  %s  [%s]\n", r.cpuRatio, r.oursCpu * 1000, r.peerCpu * 1000,
-           r.file.substr(r.file.rfind('/') + 1).c_str(), r.kinds.c_str());
-  }
+  auto listHighest = [&results](const char* what, double FileResult::*ratio, double FileResult::*ours,
+                                double FileResult::*peer) {
+    std::sort(results.begin(), results.end(),
+              [ratio](const FileResult& a, const FileResult& b) { return a.*ratio > b.*ratio; });
+    printf("\nthe ten highest %s ratios:\n", what);
+    for (size_t i = 0; i < results.size() && i < 10; ++i) {
+      const FileResult& r = results[i];
+      printf("%5.2f  %7.1f ms / %7.1f ms  faults %6ld / %6ld  %s  [%s]\n", r.*ratio, r.*ours * 1000,
+             r.*peer * 1000, r.oursFaults, r.peerFaults, r.file.substr(r.file.rfind('/') + 1).c_str(),
+             r.kinds.c_str());
+    }
+  };
+  listHighest("CPU", &FileResult::cpuRatio, &FileResult::oursCpu, &FileResult::peerCpu);
+  listHighest("wall", &FileResult::wallRatio, &FileResult::oursWall, &FileResult::peerWall);
+  size_t above =
+      std::count_if(results.begin(), results.end(), [](const FileResult& r) { return r.cpuRatio > 1.1; });
+  printf("\nfiles above 1.1 in CPU time: %zu of %zu\n", above, results.size());
   if (failed) printf("%d files failed in kvtool\n", failed);
   if (peerFailed) printf("%d files failed in mutool (not compared)\n", peerFailed);
   return 0;
@@ -142,9 +228,9 @@ void report(const char* what, const PageTimes& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int dpi = 150, maxPages = 0, reps = 5;
+  int dpi = 150, maxPages = 0, reps = 5, sample = 0;
   bool perFile = false, process = false;
-  std::string kvtool = selfDir() + "/../tools/kvtool/kvtool";
+  std::string kvtool = selfDir() + "/../tools/kvtool/kvtool", corpus, cpus;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -160,22 +246,33 @@ int main(int argc, char** argv) {
       reps = std::max(1, atoi(argv[++i]));
     } else if (a == "--max-pages" && i + 1 < argc) {
       maxPages = atoi(argv[++i]);
+    } else if (a == "--sample" && i + 1 < argc) {
+      sample = std::max(1, atoi(argv[++i]));
+    } else if (a == "--cpus" && i + 1 < argc) {
+      cpus = argv[++i];
     } else if (a == "--corpus" && i + 1 < argc) {
-      std::string dir = argv[++i];
-      for (const CorpusEntry& e : readCorpusManifest(dir))
-        if (!e.isEncrypted()) files.push_back(dir + "/" + e.file);
+      corpus = argv[++i];
     } else {
       files.push_back(a);
     }
   }
+  if (!corpus.empty()) {
+    // --sample N: N files of more than one page spread evenly over the manifest (unencrypted,
+    // under 8 MB), the same N files in every run of the same corpus.
+    std::vector<CorpusEntry> rows;
+    for (const CorpusEntry& e : readCorpusManifest(corpus))
+      if (!e.isEncrypted() && (!sample || (e.pages > 1 && e.bytes < (8LL << 20)))) rows.push_back(e);
+    size_t step = sample && rows.size() > (size_t)sample ? rows.size() / sample : 1;
+    for (size_t i = 0; i < rows.size() && (!sample || files.size() < (size_t)sample); i += step)
+      files.push_back(corpus + "/" + rows[i].file);
+  }
   if (files.empty()) {
-    fprintf(
-        stderr,
-        "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] [--process] "
-        "(--corpus DIR | FILE...)\n");
+    fprintf(stderr,
+            "usage: bench_render [--dpi D] [--reps N] [--kvtool PATH] [--max-pages N] [--per-file] "
+            "[--process [--cpus LIST]] (--corpus DIR [--sample N] | FILE...)\n");
     return 2;
   }
-  if (process) return processRuns(files, kvtool, dpi, maxPages, reps);
+  if (process) return processRuns(files, kvtool, dpi, maxPages, reps, pinCores(cpus));
   std::string res = std::to_string(dpi);
   PageTimes all, vector, shaded;
   std::vector<double> rssRatios;

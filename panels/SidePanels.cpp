@@ -2,6 +2,7 @@
 
 #include "book/CPDFBookView.h"
 #include "panels/CBookmarkView.h"
+#include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -76,6 +77,45 @@ private:
   bool created = false;
 };
 
+// The attachments panel floats beside the frame, its placement kept between sessions; it hears
+// the book's code 50.
+class AttachmentsPanel : public HostedPanel {
+public:
+  explicit AttachmentsPanel(CWnd* frame) : view(new CEmbeddedFileViewEx(frame)) {
+    view->m_bSavePlacement = 1;
+    if (!view->Create(IDD_ATTACHMENT_VIEW_READER, frame)) return;
+    created = true;
+    CWinApp* app = AfxGetApp();
+    if (frame && frame->GetSafeHwnd() && app &&
+        app->GetProfileString(L"TavroReader-resizable-dialog-positions",
+                              L"CEmbeddedFileViewEx-Saved-Position")
+            .IsEmpty()) {
+      CRect frameRect, panelRect;
+      frame->GetWindowRect(&frameRect);
+      view->GetWindowRect(&panelRect);
+      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ~AttachmentsPanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (!created) return;
+    view->SetBook(book);
+    view->Reload();
+  }
+  void OnBookNotify(WPARAM code, LPARAM value) override {
+    if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
+  }
+
+private:
+  CEmbeddedFileViewEx* view;
+  bool created = false;
+};
+
 }  // namespace
 
 HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
@@ -84,6 +124,8 @@ HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
       return new OutlinePanel(frame);
     case kv::panels::kPanelBookmarks:
       return new BookmarkPanel(frame);
+    case kv::panels::kPanelAttachments:
+      return new AttachmentsPanel(frame);
     default:
       return nullptr;
   }

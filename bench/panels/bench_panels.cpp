@@ -10,15 +10,25 @@
 //   wine bench_panels.exe --find
 // FindItemForPage for every page of a 1,000-page book over a 5,000-entry outline (50 top-level
 // entries of 99 children, pages in order); prints the median and the largest time.
+//
+//   wine bench_panels.exe --attachment FILE OUTDIR
+// Writes each attachment of FILE into OUTDIR as the attachments panel writes one
+// (EmbeddedFileItem::SaveToFolder), three times; prints the best time and how far the working
+// set grew above where it stood before (sampled every millisecond by a second thread). The host
+// side, bench/panels/attachment.sh, makes the document with a 100 MB attachment and times qpdf
+// --show-attachment beside it.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/book/BookBenchHost.h"
@@ -27,6 +37,9 @@
 #include "engine/document/PdfDocument.h"
 #include "engine/document/outline/PdfOutline.h"
 #include "engine/document/outline/PdfOutlineItem.h"
+#include "annotations/editor/CPDFAnnotEditor.h"
+#include "book/BookManagers.h"
+#include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
 #include "panels/OutlinePanelRules.h"
 #include "panels/PanelsResource.h"
@@ -218,6 +231,77 @@ void find(HWND host) {
   book->Close(false);
 }
 
+struct EditorFactory : BookManagerFactory {
+  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
+};
+
+SIZE_T workingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {sizeof(counters)};
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.WorkingSetSize;
+}
+
+int attachment(const std::wstring& path, const std::wstring& folder) {
+  EditorFactory factory;
+  SetBookManagerFactory(&factory);
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(path.c_str()) != 1) {
+    wprintf(L"%ls: does not open\n", path.c_str());
+    return 1;
+  }
+  auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
+  EmbeddedFileList list;
+  list.doc = book->GetPDFDoc();
+  list.updater = editor ? editor->GetUpdater() : nullptr;
+  list.writer = editor ? editor->GetWriter() : nullptr;
+  std::vector<EmbeddedFileItem*> items;
+  book->LockDocument();
+  ListEmbeddedFiles(items, list);
+  book->UnlockDocument();
+  int failures = 0;
+  for (EmbeddedFileItem* item : items) {
+    double best = 1e18;
+    SIZE_T growth = 0;
+    CString written;
+    for (int run = 0; run < 3; ++run) {
+      item->DeleteSavedFile();
+      const SIZE_T before = workingSet();
+      std::atomic<bool> done{false};
+      std::atomic<SIZE_T> highest{before};
+      std::thread sampler([&] {
+        while (!done) {
+          const SIZE_T now = workingSet();
+          if (now > highest) highest = now;
+          ::Sleep(1);
+        }
+      });
+      const auto t0 = Clock::now();
+      book->LockDocument();
+      written = item->SaveToFolder(folder.c_str());
+      book->UnlockDocument();
+      const double ms = msSince(t0);
+      done = true;
+      sampler.join();
+      best = std::min(best, ms);
+      growth = std::max(growth, highest - before);
+    }
+    if (written.IsEmpty()) ++failures;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ::GetFileAttributesExW(written, GetFileExInfoStandard, &data);
+    const unsigned long long bytes = (unsigned long long)data.nFileSizeHigh << 32 | data.nFileSizeLow;
+    wprintf(L"attachment %ls: %llu bytes to %ls; best of 3 %.1f ms; working set grew %.1f MB at most\n",
+            static_cast<LPCWSTR>(item->m_name), bytes, static_cast<LPCWSTR>(written), best,
+            growth / 1048576.0);
+    // The copy stays for the host's comparison.
+    item->m_saved = 0;
+  }
+  FreeEmbeddedFileItems(items);
+  book->Close(false);
+  SetBookManagerFactory(nullptr);
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -236,8 +320,13 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (mode == L"--find") {
     find(host);
+  } else if (mode == L"--attachment" && argc > 3) {
+    const int status = attachment(argv[2], argv[3]);
+    ::DestroyWindow(host);
+    Gdiplus::GdiplusShutdown(token);
+    return status;
   } else {
-    wprintf(L"usage: bench_panels --fill [FILE] | --find\n");
+    wprintf(L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR\n");
   }
   ::DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);

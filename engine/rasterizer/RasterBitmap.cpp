@@ -31,7 +31,7 @@ int RasterBitmap::unpaddedRowSize(int width, RasterPixelMode mode) {
 }
 
 RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha,
-                           bool topDown)
+                           bool topDown, bool dense)
     : width(width), height(height), rowSize(0), mode(mode), data(nullptr), alpha(nullptr) {
   long long size = unpaddedRowSize(width, mode);
   if (size > 0 && rowPad > 1) {
@@ -39,7 +39,8 @@ RasterBitmap::RasterBitmap(int width, int height, int rowPad, RasterPixelMode mo
     if (size > 0x7FFFFFFF) size = -1;
   }
   rowSize = (int)size;
-  data = (unsigned char*)memAllocLargeArray(height, rowSize);
+  data = (unsigned char*)(dense ? memAllocLargeDenseArray(height, rowSize)
+                                : memAllocLargeArray(height, rowSize));
   if (!topDown && data) {
     data += (long long)(height - 1) * rowSize;
     rowSize = -rowSize;
@@ -53,6 +54,12 @@ RasterBitmap::~RasterBitmap() {
     memFreeLarge(block);
   }
   dropAlphaPlane();
+}
+
+void RasterBitmap::expectWholeColorWrites() {
+  if (!data || height <= 0) return;
+  unsigned char* block = rowSize < 0 ? data + (long long)(height - 1) * rowSize : data;
+  osExpectWholeWrites(block, (size_t)height * (size_t)(rowSize < 0 ? -rowSize : rowSize));
 }
 
 // Under the address sanitizer discarded rows are poisoned as well: a read of one before it is

@@ -21,10 +21,15 @@ public:
 
   // Rows are padded to a multiple of rowPad bytes. An impossible size (a width of 0 or less
   // with rows to hold, or a row beyond the int range) ends the process through the engine
-  // allocators; the device never asks for one.
-  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown);
+  // allocators; the device never asks for one. A dense bitmap is one whose every row is
+  // written in the end (a page's), whose colours are asked of the system as a dense block
+  // (memAllocLargeDenseArray), which expectWholeColorWrites can have come in by large pages.
+  RasterBitmap(int width, int height, int rowPad, RasterPixelMode mode, bool withAlpha, bool topDown,
+               bool dense = false);
   ~RasterBitmap();
   RasterBitmap(const RasterBitmap&) = delete;
+  // The colours are about to be written whole (osExpectWholeWrites): a flattening onto paper.
+  void expectWholeColorWrites();
   RasterBitmap& operator=(const RasterBitmap&) = delete;
 
   // The colour of (x, y) as red, green, blue (grey modes fill out[0] only: mono1 gives 255

@@ -118,6 +118,17 @@ RasterBitmap* resampleWindow(const ResampleJob& job, Reader read, RasterPixelMod
 
   // Adds the window's boxes of one source row to the sums.
   auto addRow = [&]() {
+    if (C == 1 && !alphaLine) {
+      // One byte a sample (masks, grey images): each box's samples summed in one run.
+      for (int k = 0; k < winW; ++k) {
+        const unsigned char* p = color + colStart[k];
+        const int cnt = colCount[k];
+        Acc s = 0;
+        for (int j = 0; j < cnt; ++j) s += p[j];
+        acc[k] += s;
+      }
+      return;
+    }
     Acc* a = acc;
     for (int k = 0; k < winW; ++k, a += CH) {
       const unsigned char* p = color + (size_t)colStart[k] * C;

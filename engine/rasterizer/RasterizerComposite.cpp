@@ -626,6 +626,9 @@ void Rasterizer::compositeOverPaper(const RasterPixelColor paper, FlattenAlpha a
   const bool keepAlpha = alphaAfter == FlattenAlpha::opaque;
   unsigned char* flags = pendingRows;
   pendingRows = nullptr;
+  // Every colour row is written from here on; rows nothing wrote yet come in by large pages
+  // (the alpha plane goes back as the rows are passed, so this holds nothing earlier).
+  b->expectWholeColorWrites();
   if (!b->alpha || b->width <= 0 || b->height <= 0) {
     // Nothing to flatten; pending rows are just cleared rows.
     if (flags) {

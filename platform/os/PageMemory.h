@@ -14,3 +14,15 @@ void osFreePages(void* block, size_t size);
 // osAllocPages that stays in use: they stay usable and read as zero until written again.
 // Parts of pages at either end are left alone.
 void osDiscardPages(void* start, size_t bytes);
+// osAllocPages for a block whose every byte is written in the end (a page's colours): it starts
+// on a large-page boundary where the system has large pages, so that osExpectWholeWrites can
+// have its untouched stretches come in a large page at a time. Given back with
+// osFreeDensePages and the same size; osDiscardPages works on it as on any block.
+void* osAllocDensePages(size_t size);
+void osFreeDensePages(void* block, size_t size);
+// Says that the bytes from start are about to be written whole (a page flattened onto its paper):
+// where the system gives large pages to any process, each whole large page of the stretch that
+// nothing has touched yet comes in at its first write, one fault instead of 512. Pages touched
+// before keep their small pages, so nothing is held earlier than it is written. No effect
+// elsewhere.
+void osExpectWholeWrites(void* start, size_t bytes);

@@ -12,6 +12,14 @@ void osFreePages(void* block, size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
 }
 
+// Large pages on Windows need the lock-pages privilege, which a reader's user does not hold:
+// dense blocks take ordinary pages.
+void* osAllocDensePages(size_t size) { return osAllocPages(size); }
+
+void osFreeDensePages(void* block, size_t size) { osFreePages(block, size); }
+
+void osExpectWholeWrites(void*, size_t) {}
+
 void osDiscardPages(void* start, size_t bytes) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);

@@ -69,35 +69,44 @@ namespace {
 // aligned as malloc's.
 struct LargeHeader {
   size_t size;
-  size_t fromPages;
+  size_t fromPages;  // 0 from malloc, 1 from osAllocPages, 2 from osAllocDensePages
 };
 static_assert(sizeof(LargeHeader) == 16, "the header keeps malloc's alignment");
 
 LargeHeader* largeHeader(void* block) { return static_cast<LargeHeader*>(block) - 1; }
-}  // namespace
 
-void* memAllocLarge(size_t size) {
+void* allocLarge(size_t size, bool dense) {
   if (size == 0) return nullptr;
   if (size > 0x7FFFFFFF) fatalError("Bogus memory allocation size");
   const size_t total = size + sizeof(LargeHeader);
-  const bool pages = size >= memLargeMinSize;
-  auto* header = static_cast<LargeHeader*>(pages ? osAllocPages(total) : malloc(total));
+  const size_t from = size < memLargeMinSize ? 0 : dense ? 2 : 1;
+  void* block = from == 0 ? malloc(total) : from == 1 ? osAllocPages(total) : osAllocDensePages(total);
+  auto* header = static_cast<LargeHeader*>(block);
   if (!header) fatalError("Out of memory");
   header->size = size;
-  header->fromPages = pages;
+  header->fromPages = from;
   return header + 1;
 }
 
-void* memAllocLargeArray(int count, int size) {
+void* allocLargeArray(int count, int size, bool dense) {
   if (count == 0) return nullptr;
   if (count < 0 || size <= 0 || count >= 0x7FFFFFFF / size) fatalError("Bogus memory allocation size");
-  return memAllocLarge((size_t)count * (size_t)size);
+  return allocLarge((size_t)count * (size_t)size, dense);
 }
+}  // namespace
+
+void* memAllocLarge(size_t size) { return allocLarge(size, false); }
+
+void* memAllocLargeArray(int count, int size) { return allocLargeArray(count, size, false); }
+
+void* memAllocLargeDenseArray(int count, int size) { return allocLargeArray(count, size, true); }
 
 void memFreeLarge(void* block) {
   if (!block) return;
   LargeHeader* header = largeHeader(block);
-  if (header->fromPages) {
+  if (header->fromPages == 2) {
+    osFreeDensePages(header, header->size + sizeof(LargeHeader));
+  } else if (header->fromPages) {
     osFreePages(header, header->size + sizeof(LargeHeader));
   } else {
     free(header);

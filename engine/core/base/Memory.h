@@ -24,6 +24,9 @@ void* memGrowArray(void* block, const void* inlineStore, int used, int count, in
 const size_t memLargeMinSize = 16384;
 void* memAllocLarge(size_t size);
 void* memAllocLargeArray(int count, int size);
+// The same for a block whose every byte is written in the end (a page's colours): the system is
+// asked for it as a dense block (osAllocDensePages), whose whole writes can take fewer faults.
+void* memAllocLargeDenseArray(int count, int size);
 void memFreeLarge(void* block);
 
 // malloc'ed copy of a NUL-terminated text; a null text gives an empty text.

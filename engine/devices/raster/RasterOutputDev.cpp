@@ -152,7 +152,8 @@ void RasterOutputDev::beginPage(int, GfxGraphicsState* state) {
   bool keep = bitmap && bitmap->width == w && bitmap->height == h && bitmap->mode == colorMode;
   if (!keep) {
     delete bitmap;
-    bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows);
+    // Every row of a page is written in the end (its paper at its flattening at the latest).
+    bitmap = new RasterBitmap(w, h, rowPad, colorMode, false, topDownRows, true);
     colorsHeld = false;
   }
   // A flattened page's alpha plane is set aside at its end (see endPage); a page that is

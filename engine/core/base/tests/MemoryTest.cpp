@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/os/PageMemory.h"
 
 TEST(MemoryTest, ZeroSizesGiveNullWithoutMessage) {
   EXPECT_EQ(memAlloc(0), nullptr);
@@ -72,6 +75,32 @@ TEST(MemoryTest, LargeBlocksOnBothSidesOfThePageSize) {
   auto* array = static_cast<int*>(memAllocLargeArray(5000, (int)sizeof(int)));
   array[4999] = 7;
   memFreeLarge(array);
+}
+
+// Dense blocks (a page's colours) on both sides of the sizes from which the system is asked for
+// them as mapped blocks with large pages inside: whole, aligned, and each freed with its own
+// kind, also when several are held at once and freed in another order than taken.
+TEST(MemoryTest, DenseBlocksOfEverySize) {
+  EXPECT_EQ(memAllocLargeDenseArray(0, 3), nullptr);
+  const int rows[] = {1, 100, 1365, 1366, 1400, 2800, 3300};  // rows of 3,072 bytes: 4 MB is 1,365.3 rows
+  std::vector<unsigned char*> held;
+  for (int n : rows) {
+    SCOPED_TRACE(n);
+    auto* block = static_cast<unsigned char*>(memAllocLargeDenseArray(n, 3072));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    const size_t size = (size_t)n * 3072;
+    // Half written before the whole is announced, as a page's rows drawn before its flattening.
+    memset(block, 0x11, size / 2);
+    osExpectWholeWrites(block, size);
+    EXPECT_EQ(block[size / 2 - 1], 0x11);
+    memset(block, 0xA5, size);
+    EXPECT_EQ(block[0], 0xA5);
+    EXPECT_EQ(block[size - 1], 0xA5);
+    held.push_back(block);
+  }
+  for (size_t i = 0; i < held.size(); i += 2) memFreeLarge(held[i]);
+  for (size_t i = 1; i < held.size(); i += 2) memFreeLarge(held[i]);
 }
 
 struct BogusSize {
