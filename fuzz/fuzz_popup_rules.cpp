@@ -15,14 +15,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::reader;
   FuzzByteReader in{data, size};
   // A small picture of the input's colours: few colours, so that runs form.
-  const int w = in.below(64) + 1, h = in.below(32) + 1;
+  const int w = in.below(160) + 1, h = in.below(32) + 1;
   const uint32_t key = in.byte() % 3;
   std::vector<uint32_t> pixels(size_t(w) * size_t(h));
   for (uint32_t& p : pixels) p = (uint32_t(in.byte()) << 24) | (in.byte() % 3);
-  for (const SkinRect& r : OpaqueRuns(pixels.data(), w, h, w, key << 16)) {
+  const std::vector<SkinRect> runs = OpaqueRuns(pixels.data(), w, h, w, key << 16);
+  for (const SkinRect& r : runs) {
     if (r.left < 0 || r.right > w || r.left >= r.right || r.top < 0 || r.bottom != r.top + 1 || r.bottom > h)
       std::abort();
   }
+  // The one-pass bands are the joined runs, read either way up.
+  const std::vector<SkinRect> joined = JoinEqualRows(runs);
+  const auto same = [&joined](const std::vector<SkinRect>& bands) {
+    if (bands.size() != joined.size()) return false;
+    for (size_t i = 0; i < bands.size(); ++i)
+      if (bands[i].left != joined[i].left || bands[i].top != joined[i].top ||
+          bands[i].right != joined[i].right || bands[i].bottom != joined[i].bottom)
+        return false;
+    return true;
+  };
+  if (!same(OpaqueBands(pixels.data(), w, h, w, key << 16))) std::abort();
+  std::vector<uint32_t> upside(pixels.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      upside[size_t(h - 1 - y) * size_t(w) + size_t(x)] = pixels[size_t(y) * size_t(w) + size_t(x)];
+  if (!same(OpaqueBands(upside.data() + size_t(h - 1) * size_t(w), w, h, -ptrdiff_t(w), key << 16)))
+    std::abort();
 
   const int cell = in.below(8) - 1, cw = in.below(40000) - 100, ch = in.below(40000) - 100;
   const int sw = in.below(40000) - 100, sh = in.below(40000) - 100;

@@ -230,23 +230,34 @@ void CProgressDlg::OnLButtonUp(UINT, CPoint point) {
 
 bool CProgressDlg::SetProgress(long long done, long long total) {
   const int shown = kv::reader::ProgressPercent(done, total);
-  if (shown != percent && m_hWnd) {
+  const ULONGLONG now = ::GetTickCount64();
+  const bool moved = shown != percent && m_hWnd;
+  if (moved) {
     percent = shown;
+    if (!skinned || !map) bar.SetPos(percent);
+    barBehind = true;
+  }
+  // Every new percentage reaches the screen, but work that moves the bar faster than the eye
+  // follows has it drawn at most every 40 ms (and at once at its end): under Wine each drawing
+  // of a layered window costs about half a millisecond.
+  if (barBehind && m_hWnd && (percent >= 100 || now - lastShown >= 40)) {
     if (skinned && map) {
       HDC dc = ::GetDC(m_hWnd);
       PaintProgress(dc);
       ::ReleaseDC(m_hWnd, dc);
     } else {
-      bar.SetPos(percent);
       bar.UpdateWindow();
     }
+    lastShown = now;
+    barBehind = false;
+  }
+  if (moved) {
     Reposition();
     lastPump = 0;  // a new percentage always looks at the queue
   }
   // The queue is looked at when the percentage moved, else at most every 10 ms: a press on
   // Cancel is seen as soon, and work that reports every few kilobytes does not pay for a look
   // each time.
-  const ULONGLONG now = ::GetTickCount64();
   if (cancellable && now - lastPump >= 10) {
     lastPump = now;
     PumpMessages();

@@ -14,9 +14,14 @@
 // top-level window with a page window) instead, and "--view" then prints its page window;
 // "--drag-view PX0 PY0 PX1 PY1" drags with the real pointer between two points of the view given
 // in thousandths of its width and height, in steps; "--right-click-view PX PY" presses the right
-// button at such a point; "--key VK" presses a key; "--hide-overlays" hides the popups the view's
+// button at such a point; "--front" brings the window forward; "--key VK" presses a key,
+// "--alt-key VK" with Alt held (the window brought forward first); "--click-button
+// TITLE ID" clicks with the real pointer the control ID of the program's visible window titled
+// TITLE (waiting up to 10 s for it); "--hide-overlays" hides the popups the view's
 // top-level window owns (the reader's buttons over its pages), so that a screenshot shows the
 // pages alone.
+// kv_send_command --record-arguments FILE ARG... is a recording browser: it writes its arguments
+// to FILE, one a line.
 // kv_send_command --lines reads such argument lists from its input, one a line, and answers each
 // with one line (the view's, or "-"): a script drives a whole session through one program start.
 #include <windows.h>
@@ -234,6 +239,65 @@ bool Run(HWND frame, int count, wchar_t** args) {
       i += 1;
       continue;
     }
+    if (std::wcscmp(args[i], L"--front") == 0) {
+      SetForegroundWindow(frame);
+      Sleep(100);
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--alt-key") == 0) {
+      if (i + 1 >= count) return false;
+      SetForegroundWindow(frame);
+      INPUT keys[4] = {};
+      for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+      keys[0].ki.wVk = keys[3].ki.wVk = VK_MENU;
+      keys[1].ki.wVk = keys[2].ki.wVk = static_cast<WORD>(wcstol(args[i + 1], nullptr, 10));
+      keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(4, keys, sizeof(INPUT));
+      Sleep(300);
+      i += 1;
+      continue;
+    }
+    if (std::wcscmp(args[i], L"--click-button") == 0) {
+      if (i + 2 >= count) return false;
+      struct Search {
+        DWORD process = 0;
+        const wchar_t* title = nullptr;
+        HWND found = nullptr;
+      } search;
+      GetWindowThreadProcessId(frame, &search.process);
+      search.title = args[i + 1];
+      for (int tries = 0; tries < 100 && !search.found; ++tries) {
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+              auto* s = reinterpret_cast<Search*>(param);
+              DWORD process = 0;
+              GetWindowThreadProcessId(window, &process);
+              wchar_t text[256] = {};
+              GetWindowTextW(window, text, 256);
+              if (process != s->process || !IsWindowVisible(window) || std::wcscmp(text, s->title) != 0)
+                return TRUE;
+              s->found = window;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(100);
+      }
+      HWND button = search.found
+                        ? GetDlgItem(search.found, static_cast<int>(wcstol(args[i + 2], nullptr, 10)))
+                        : nullptr;
+      RECT r;
+      if (!button || !GetWindowRect(button, &r)) return false;
+      const POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      SetForegroundWindow(search.found);
+      Pointer(0, at);
+      Sleep(100);
+      Pointer(MOUSEEVENTF_LEFTDOWN, at);
+      Sleep(100);
+      Pointer(MOUSEEVENTF_LEFTUP, at);
+      Sleep(300);
+      i += 2;
+      continue;
+    }
     if (std::wcscmp(args[i], L"--click-view") == 0) {
       if (i + 2 >= count) return false;
       if (!ClickView(frame, wcstol(args[i + 1], nullptr, 10), wcstol(args[i + 2], nullptr, 10))) return false;
@@ -253,6 +317,18 @@ bool Run(HWND frame, int count, wchar_t** args) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The recording browser that a test registers for ".htm": the arguments, one a line, to FILE.
+  if (argc >= 3 && std::wcscmp(argv[1], L"--record-arguments") == 0) {
+    FILE* f = _wfopen(argv[2], L"wb");
+    if (!f) return 2;
+    for (int i = 3; i < argc; ++i) {
+      char text[2048];
+      const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, text, sizeof text, nullptr, nullptr);
+      std::fprintf(f, "%s\n", n > 0 ? text : "");
+    }
+    std::fclose(f);
+    return 0;
+  }
   HWND frame = nullptr;
   for (int i = 0; i < 300 && !(frame = FindWindowW(L"KaviroMainFrame", nullptr)); ++i) Sleep(100);
   if (!frame) return 1;

@@ -12,6 +12,13 @@
 // With --alternate, RUNS starts without a file and RUNS with FILE take turns, one of each; the
 // lines of the runs without a file begin with "empty ".
 //
+//   bench_app.exe --skin EMPTY_FOLDER [RUNS]
+// The skin's share of start-up: after one start not counted, RUNS rounds of three starts without a
+// file (their order turning by one each round), to the empty window:
+// with the shipped skin on a start that copies nothing, with "/dirskin:EMPTY_FOLDER" (an empty
+// skin folder), and with the per-user skin folder emptied first (the first start's copy). Prints
+// each series' median and the shares the skin and the copy add to the start without a skin.
+//
 // With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
 // name with ".run<N>" added (see app/StartupTrace.h), and each mark is printed as
 // "run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the run is
@@ -27,6 +34,7 @@
 // keeps the whole screen after every 50th step and the last as read-<step>.bmp.
 #include <windows.h>
 #include <psapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -322,7 +330,28 @@ struct Series {
   const char* label;       // put before every line of this series ("" or "empty ")
   std::vector<double> shown;
   int runs = 0;
+  std::wstring arguments;      // put after the program's name
+  bool emptyUserSkin = false;  // the per-user skin folder emptied before each start
 };
+
+// The per-user skin folder that the viewer fills from the skin beside it at start-up.
+std::wstring UserSkinFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path))) return L"";
+  return std::wstring(path) + L"\\TavroPlayer3.0.Dorvan\\Skin";
+}
+
+void EmptyFolder(const std::wstring& folder) {
+  if (folder.empty()) return;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 // One start of the viewer (see the file's head); `first` measures the working set and idle CPU.
 void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const wchar_t* traceBase,
@@ -337,7 +366,9 @@ void runOnce(const std::wstring& exe, Series& s, ScreenGrabber& grabber, const w
     SetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", tracePath.c_str());
   }
   std::wstring line = L"\"" + exe + L"\"";
+  if (!s.arguments.empty()) line += L" " + s.arguments;
   if (!s.file.empty()) line += L" \"" + s.file + L"\"";
+  if (s.emptyUserSkin) EmptyFolder(UserSkinFolder());
   STARTUPINFOW si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
   LARGE_INTEGER start, now;
@@ -428,6 +459,42 @@ int wmain(int argc, wchar_t** argv) {
     exe = folder + argv[2];
     argc -= 2;
     argv += 2;
+  }
+  if (argc > 2 && std::wstring(argv[1]) == L"--skin") {
+    // The skin's share of start-up: with the shipped skin (the per-user folder current, nothing
+    // copied), with an empty skin folder ("/dirskin:" naming it), and the first start's copy (the
+    // per-user folder emptied before), one start of each in turn.
+    const int runs = std::max(argc > 3 ? _wtoi(argv[3]) : 5, 1);
+    const std::wstring empty = argv[2];
+    CreateDirectoryW(empty.c_str(), nullptr);
+    EmptyFolder(empty);
+    ScreenGrabber grabber;
+    Series skin{L"", L"", "skin "}, none{L"", L"", "noskin "}, copy{L"", L"", "copy "};
+    none.arguments = L"/dirskin:\"" + empty + L"\"";
+    copy.emptyUserSkin = true;
+    // A start before the series, not counted (Wine's first start of a program loads more), then
+    // the three kinds in an order that turns by one each round.
+    Series warm{L"", L"", "warm-up "};
+    runOnce(exe, warm, grabber, nullptr, false);
+    Series* kinds[] = {&none, &skin, &copy};
+    for (int run = 0; run < runs; ++run)
+      for (int k = 0; k < 3; ++k) runOnce(exe, *kinds[(run + k) % 3], grabber, nullptr, false);
+    for (const Series* series : {&skin, &none, &copy}) printMedian(*series);
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double withSkin = median(skin.shown), without = median(none.shown), copied = median(copy.shown);
+    printf(
+        "the shipped skin adds %.1f %% to start-to-empty-window (target at most 5 %%); the first start's "
+        "copy %.1f %%\n",
+        (withSkin - without) / without * 100.0, (copied - without) / without * 100.0);
+    // Paired, start by start: each round's three starts ran back to back.
+    std::vector<double> pairs;
+    for (size_t i = 0; i < skin.shown.size() && i < none.shown.size(); ++i)
+      pairs.push_back((skin.shown[i] - none.shown[i]) / none.shown[i] * 100.0);
+    printf("paired by round: median %.1f %%\n", median(pairs));
+    return 0;
   }
   if (argc > 3 && std::wstring(argv[1]) == L"--read-through")
     return readThrough(exe, argv[2], std::max(_wtoi(argv[3]), 1), argc > 4 ? argv[4] : L"");

@@ -8,9 +8,12 @@
 //
 //   wine bench_popups.exe --region [ROUNDS]
 // Builds the window region of a 174 x 624 button strip (the quick bar's four states, a round
-// shape with a transparent outside) ROUNDS times (200 by default), beside reading its pixels alone
-// the same number of times, alternating. Prints both medians and their ratio (the target is at
-// most 3).
+// shape with a transparent outside, shaded so that no two rows are alike) ROUNDS times (200 by
+// default), beside reading its pixels alone the same number of times, alternating: once from a
+// 32-bit section, which the region reads in place, and once from a device bitmap as a button keeps
+// its cells, which it copies out first. Prints the medians and their ratios (the target is at most
+// 3), the rectangles' part (from the pixels) and what the system's region of them all in one call
+// would take (under Wine that grows with the square of their count: the region is made in pieces).
 #include <windows.h>
 
 #include <algorithm>
@@ -78,7 +81,8 @@ int RunRegion(int rounds) {
   HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!strip) return 1;
   auto* p = static_cast<uint32_t*>(bits);
-  // Four cells of a rounded button on the green key.
+  // Four cells of a rounded button on the green key, shaded across and down as a drawn button is,
+  // so that no two rows have the same bytes.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int cy = y % 156,
@@ -88,47 +92,63 @@ int RunRegion(int rounds) {
                 dy = cy < 20    ? 20 - cy
                      : cy > 135 ? cy - 135
                                 : 0;
-      p[y * w + x] = dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16);
+      p[y * w + x] =
+          dx * dx + dy * dy > 400 ? 0x0000FF00u : 0x00406080u + uint32_t(x % 16) + uint32_t(y << 8);
     }
-  std::vector<uint32_t> pixels(size_t(w) * h);
-  std::vector<double> read, built, runs, system;
-  size_t rects = 0;
+  // The same picture as a device bitmap, as a button keeps its cells.
   HDC screen = GetDC(nullptr);
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    GetDIBits(screen, strip, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
-    read.push_back(msSince(t0));
-    t0 = Clock::now();
-    HRGN region = CVulBitButton::CreateRegionFromBitmap(strip, RGB(0, 255, 0));
-    built.push_back(msSince(t0));
-    DeleteObject(region);
-    // The arithmetic alone, without the system making the region.
-    t0 = Clock::now();
-    const auto joined =
-        kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, RGB(0, 255, 0)));
-    rects = joined.size();
-    runs.push_back(msSince(t0));
-    // The system's part: the region from those rectangles.
-    std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + joined.size() * sizeof(RECT));
-    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-    *header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(joined.size()),
-               DWORD(joined.size() * sizeof(RECT)), RECT{0, 0, w, h}};
-    auto* out = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-    for (size_t k = 0; k < joined.size(); ++k)
-      out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
-    t0 = Clock::now();
-    HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
-    system.push_back(msSince(t0));
-    DeleteObject(made);
+  HBITMAP device = CreateCompatibleBitmap(screen, w, h);
+  {
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HGDIOBJ a = SelectObject(from, strip), b = SelectObject(to, device);
+    BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY);
+    SelectObject(from, a);
+    SelectObject(to, b);
+    DeleteDC(from);
+    DeleteDC(to);
+  }
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  std::printf("174 x 624 strip, %d rounds, medians (targets: building at most 3 times reading):\n", rounds);
+  for (HBITMAP picture : {strip, device}) {
+    std::vector<double> read, built, runs, system;
+    size_t rects = 0;
+    for (int i = 0; i < rounds; ++i) {
+      auto t0 = Clock::now();
+      GetDIBits(screen, picture, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
+      read.push_back(msSince(t0));
+      t0 = Clock::now();
+      HRGN region = CVulBitButton::CreateRegionFromBitmap(picture, RGB(0, 255, 0));
+      built.push_back(msSince(t0));
+      DeleteObject(region);
+      // The arithmetic alone, without the system making the region.
+      t0 = Clock::now();
+      const auto joined = kv::reader::OpaqueBands(pixels.data(), w, h, w, RGB(0, 255, 0));
+      runs.push_back(msSince(t0));
+      rects = joined.size();
+      // The system's part: the region from those rectangles.
+      std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + joined.size() * sizeof(RECT));
+      auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+      *header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(joined.size()),
+                 DWORD(joined.size() * sizeof(RECT)), RECT{0, 0, w, h}};
+      auto* out = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+      for (size_t k = 0; k < joined.size(); ++k)
+        out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
+      t0 = Clock::now();
+      HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+      system.push_back(msSince(t0));
+      DeleteObject(made);
+    }
+    const double r = Median(read), b = Median(built), a = Median(runs);
+    std::printf(
+        "  %s: reading its pixels %.4f ms, building its region %.4f ms, ratio %.2f; of it the "
+        "runs (%zu rectangles) %.4f ms; the system's region from them in one call would take "
+        "%.4f ms\n",
+        picture == strip ? "a 32-bit section (read in place)" : "a device bitmap (copied out)", r, b,
+        r > 0 ? b / r : 0.0, rects, a, Median(system));
   }
   ReleaseDC(nullptr, screen);
+  DeleteObject(device);
   DeleteObject(strip);
-  const double r = Median(read), b = Median(built), a = Median(runs);
-  std::printf(
-      "174 x 624 strip, %d rounds: reading its pixels %.3f ms, building its region %.3f ms, "
-      "ratio %.2f (target at most 3); of it the runs (%zu rectangles) %.3f ms, ratio %.2f, and the "
-      "system's region from them %.3f ms\n",
-      rounds, r, b, r > 0 ? b / r : 0.0, rects, a, r > 0 ? a / r : 0.0, Median(system));
   return 0;
 }
 

@@ -2,9 +2,11 @@
 //
 //   wine bench_skin_windows.exe --copy [MB]
 // Copies a file of MB megabytes (200 by default, made once in the temporary folder) in 64 KB
-// blocks three times through RunProgressWindow with the skinned look, calling SetProgress after
-// every block, and three times without a window, alternating in one run. Prints the median times
-// and the window's share: (with - without) / without (the target is at most 2 %).
+// blocks five times through RunProgressWindow with the skinned look, calling SetProgress after
+// every block, and five times without a window, taking turns at going first, each copy's pages
+// written to the disk before the next starts (not timed). Prints the median times
+// and the window's share: (with - without) / without (the target is at most 2 %), and where the
+// window's time went: before the work, in SetProgress, after it.
 //
 //   wine bench_skin_windows.exe --loading [SECONDS]
 // Runs the loading window over a 1280 x 1024 parent for SECONDS (10 by default) with pictures of
@@ -62,10 +64,13 @@ bool MakeSource(const std::wstring& path, long long bytes) {
 struct CopyJob {
   std::wstring from, to;
   long long total = 0;
+  double reporting = 0;            // milliseconds spent in SetProgress
+  Clock::time_point began, ended;  // the worker's run
 };
 
 int Copy(void* p, CProgressDlg* window) {
   auto* job = static_cast<CopyJob*>(p);
+  job->began = Clock::now();
   HANDLE in =
       CreateFileW(job->from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   HANDLE out = CreateFileW(job->to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -76,10 +81,16 @@ int Copy(void* p, CProgressDlg* window) {
     DWORD written = 0;
     WriteFile(out, block.data(), read, &written, nullptr);
     done += read;
-    if (window && !window->SetProgress(done, job->total)) break;
+    if (window) {
+      const auto t0 = Clock::now();
+      const bool go = window->SetProgress(done, job->total);
+      job->reporting += msSince(t0);
+      if (!go) break;
+    }
   }
   CloseHandle(in);
   CloseHandle(out);
+  job->ended = Clock::now();
   return int(done >> 20);
 }
 
@@ -95,14 +106,33 @@ int RunCopy(int megabytes) {
   job.total = (long long)megabytes << 20;
   if (!MakeSource(job.from, job.total)) return 1;
   gProgressSkinned = 1;
-  std::vector<double> with, without;
-  for (int round = 0; round < 3; ++round) {
-    auto t0 = Clock::now();
-    Copy(&job, nullptr);
-    without.push_back(msSince(t0));
-    t0 = Clock::now();
+  std::vector<double> with, without, reporting, before, after, working;
+  // Each copy's written pages go to the disk before the next copy starts (not timed), so that no
+  // copy waits for the one before; the two kinds take turns at going first.
+  const auto settle = [&job] {
+    HANDLE written = CreateFileW(job.to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (written != INVALID_HANDLE_VALUE) {
+      FlushFileBuffers(written);
+      CloseHandle(written);
+    }
+    Sleep(200);
+  };
+  for (int run = 0; run < 10; ++run) {
+    settle();
+    if ((run + run / 2) % 2 == 0) {
+      const auto t0 = Clock::now();
+      Copy(&job, nullptr);
+      without.push_back(msSince(t0));
+      continue;
+    }
+    const auto t0 = Clock::now();
+    job.reporting = 0;
     RunProgressWindow(L"Copying", Copy, &job, nullptr);
     with.push_back(msSince(t0));
+    reporting.push_back(job.reporting);
+    before.push_back(std::chrono::duration<double, std::milli>(job.began - t0).count());
+    after.push_back(std::chrono::duration<double, std::milli>(Clock::now() - job.ended).count());
+    working.push_back(std::chrono::duration<double, std::milli>(job.ended - job.began).count());
   }
   DeleteFileW(job.to.c_str());
   // What opening and closing the window alone takes, of the difference.
@@ -116,7 +146,10 @@ int RunCopy(int megabytes) {
   const double w = Median(with), wo = Median(without);
   std::printf("copy %d MB in 64 KB blocks: without a window %.1f ms, with the skinned window %.1f ms\n",
               megabytes, wo, w);
-  std::printf("window share %.2f %% (target at most 2 %%)\n", (w - wo) / wo * 100.0);
+  std::printf(
+      "window share %.2f %% (target at most 2 %%); with the window: %.1f ms before the work, the work "
+      "%.1f ms (%.1f ms of it in SetProgress), %.1f ms after it\n",
+      (w - wo) / wo * 100.0, Median(before), Median(working), Median(reporting), Median(after));
   return 0;
 }
 

@@ -1,6 +1,17 @@
 #include "reader/rules/PopupRules.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KV_POPUP_AVX2 1
+#include <immintrin.h>
+#else
+#define KV_POPUP_AVX2 0
+#endif
 
 #include "reader/rules/SkinPictureCheck.h"
 
@@ -164,25 +175,159 @@ int ZipSaveButtonX(int clientWidth) { return clientWidth / 2 + 5; }
 
 // ---- Bitmap buttons ------------------------------------------------------------------------
 
+namespace {
+
+// The picture holds 0x00RRGGBB, the colour 0x00BBGGRR.
+uint32_t PixelKey(uint32_t colorRef) {
+  return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
+}
+
+#if defined(__SSE2__)
+// The key bits of 16 pixels (set where the pixel is the key), compared without their alpha byte
+// (shifted out against the key shifted alike), the 16 answers packed into one mask.
+inline uint64_t KeyBits16(const uint32_t* p, __m128i shiftedKey) {
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i a = _mm_cmpeq_epi32(_mm_slli_epi32(_mm_loadu_si128(q), 8), shiftedKey);
+  const __m128i b = _mm_cmpeq_epi32(_mm_slli_epi32(_mm_loadu_si128(q + 1), 8), shiftedKey);
+  const __m128i c = _mm_cmpeq_epi32(_mm_slli_epi32(_mm_loadu_si128(q + 2), 8), shiftedKey);
+  const __m128i d = _mm_cmpeq_epi32(_mm_slli_epi32(_mm_loadu_si128(q + 3), 8), shiftedKey);
+  return uint64_t(uint16_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)))));
+}
+#endif
+
+#if KV_POPUP_AVX2
+// The same for 64 pixels, 8 at a time, on processors that have the wider registers.
+__attribute__((target("avx2"))) uint64_t KeyBits64Avx2(const uint32_t* p, uint32_t key) {
+  const __m256i k = _mm256_set1_epi32(int(key << 8));
+  const __m256i* q = reinterpret_cast<const __m256i*>(p);
+  // Packing works within each 128-bit half: the groups of four come out as a0 b0 c0 d0 a1 b1 c1
+  // d1 and are put back in order before the mask is taken.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  uint64_t bits = 0;
+  for (int half = 0; half < 2; ++half) {
+    const __m256i* h = q + half * 4;
+    const __m256i a = _mm256_cmpeq_epi32(_mm256_slli_epi32(_mm256_loadu_si256(h), 8), k);
+    const __m256i b = _mm256_cmpeq_epi32(_mm256_slli_epi32(_mm256_loadu_si256(h + 1), 8), k);
+    const __m256i c = _mm256_cmpeq_epi32(_mm256_slli_epi32(_mm256_loadu_si256(h + 2), 8), k);
+    const __m256i d = _mm256_cmpeq_epi32(_mm256_slli_epi32(_mm256_loadu_si256(h + 3), 8), k);
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d)), order);
+    bits |= uint64_t(uint32_t(_mm256_movemask_epi8(packed))) << (32 * half);
+  }
+  return bits;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Marks the opaque pixels of one row, 64 to a word (bit x % 64 of word x / 64 set where pixel x
+// is not the key); bits past the row's end are clear.
+void MarkOpaque(const uint32_t* row, int width, uint32_t key, uint64_t* marks) {
+  int x = 0;
+  size_t word = 0;
+#if KV_POPUP_AVX2
+  if (HasAvx2()) {
+    for (; x + 64 <= width; x += 64, ++word) marks[word] = ~KeyBits64Avx2(row + x, key);
+  }
+#endif
+#if defined(__SSE2__)
+  const __m128i k = _mm_set1_epi32(int(key << 8));
+  for (; x + 64 <= width; x += 64, ++word)
+    marks[word] = ~(KeyBits16(row + x, k) | KeyBits16(row + x + 16, k) << 16 |
+                    KeyBits16(row + x + 32, k) << 32 | KeyBits16(row + x + 48, k) << 48);
+#endif
+  if (x >= width) return;
+  // The last, partial word.
+  uint64_t opaque = 0;
+  int j = 0;
+#if defined(__SSE2__)
+  for (; x + j + 16 <= width; j += 16) opaque |= (~KeyBits16(row + x + j, k) & 0xFFFF) << j;
+  if (x + j < width && width >= 16) {
+    // The last few pixels from the block of 16 that ends with the row.
+    const int rest = width - (x + j);
+    const uint64_t last = ~(KeyBits16(row + width - 16, k) >> (16 - rest)) & ((uint64_t(1) << rest) - 1);
+    marks[word] = opaque | last << j;
+    return;
+  }
+#endif
+  for (; x + j < width; ++j)
+    if ((row[x + j] & 0x00FFFFFF) != key) opaque |= uint64_t(1) << j;
+  marks[word] = opaque;
+}
+
+// Calls emit(left, right) for each run of set marks, left to right.
+template <typename Emit>
+void ReadRuns(const uint64_t* marks, int width, Emit&& emit) {
+  const size_t words = (size_t(width) + 63) / 64;
+  int start = -1;
+  for (size_t i = 0; i < words; ++i) {
+    const uint64_t m = marks[i];
+    const int base = int(i * 64);
+    int pos = 0;
+    while (pos < 64) {
+      // Bits past the row's end are clear: a run open there ends at the row's end.
+      const uint64_t rest = (start < 0 ? m : ~m) >> pos;
+      if (!rest) break;
+      pos += __builtin_ctzll(rest);
+      if (start < 0) {
+        start = base + pos;
+      } else {
+        emit(start, std::min(base + pos, width));
+        start = -1;
+      }
+    }
+  }
+  if (start >= 0) emit(start, width);
+}
+
+}  // namespace
+
 std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, int stride,
                                  uint32_t transparentColorRef) {
   std::vector<SkinRect> runs;
   if (!pixels || width <= 0 || height <= 0 || stride < width) return runs;
-  // The picture holds 0x00RRGGBB, the colour 0x00BBGGRR.
-  const uint32_t key = ((transparentColorRef & 0xFF) << 16) | (transparentColorRef & 0xFF00) |
-                       ((transparentColorRef >> 16) & 0xFF);
+  const uint32_t key = PixelKey(transparentColorRef);
+  std::vector<uint64_t> marks((size_t(width) + 63) / 64);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* row = pixels + size_t(y) * size_t(stride);
-    int x = 0;
-    while (x < width) {
-      while (x < width && (row[x] & 0xFFFFFF) == key) ++x;
-      if (x == width) break;
-      const int start = x;
-      while (x < width && (row[x] & 0xFFFFFF) != key) ++x;
-      runs.push_back(PopupRect(start, y, x, y + 1));
-    }
+    MarkOpaque(pixels + size_t(y) * size_t(stride), width, key, marks.data());
+    ReadRuns(marks.data(), width,
+             [&](int left, int right) { runs.push_back(PopupRect(left, y, right, y + 1)); });
   }
   return runs;
+}
+
+std::vector<SkinRect> OpaqueBands(const uint32_t* firstRow, int width, int height, ptrdiff_t stride,
+                                  uint32_t transparentColorRef) {
+  std::vector<SkinRect> out;
+  if (!firstRow || width <= 0 || height <= 0 || (stride < width && -stride < width)) return out;
+  const uint32_t key = PixelKey(transparentColorRef);
+  const size_t words = (size_t(width) + 63) / 64;
+  // This row's marks and the last band's; rows of the same marks have the same runs.
+  std::vector<uint64_t> marks(words), band(words);
+  bool inBand = false;  // band holds the marks of the rectangles from bandStart on
+  size_t bandStart = 0;
+  const auto close = [&](int bottom) {
+    for (size_t k = bandStart; k < out.size(); ++k) out[k].bottom = bottom;
+  };
+  for (int y = 0; y < height; ++y) {
+    MarkOpaque(firstRow + ptrdiff_t(y) * stride, width, key, marks.data());
+    if (inBand) {
+      size_t k = 0;
+      while (k < words && marks[k] == band[k]) ++k;
+      if (k == words) continue;
+    }
+    if (inBand) close(y);
+    bandStart = out.size();
+    ReadRuns(marks.data(), width,
+             [&](int left, int right) { out.push_back(PopupRect(left, y, right, y + 1)); });
+    inBand = out.size() > bandStart;
+    if (inBand) marks.swap(band);
+  }
+  if (inBand) close(height);
+  return out;
 }
 
 std::vector<SkinRect> JoinEqualRows(const std::vector<SkinRect>& runs) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -124,6 +125,13 @@ std::vector<SkinRect> OpaqueRuns(const uint32_t* pixels, int width, int height, 
 // The runs of OpaqueRuns with rows of the same runs one above the other joined into one taller
 // rectangle each: the same region in the banded order the system keeps, in far fewer rectangles.
 std::vector<SkinRect> JoinEqualRows(const std::vector<SkinRect>& runs);
+
+// JoinEqualRows(OpaqueRuns(...)) in one pass, for the window region of a picture in place: the
+// rows start at firstRow and lie stride pixels apart, negative for a picture stored bottom-up (a
+// stride of less than width either way gives nothing). A row whose bytes equal the one above has
+// its runs without a scan; the others are scanned a block of pixels at a time.
+std::vector<SkinRect> OpaqueBands(const uint32_t* firstRow, int width, int height, ptrdiff_t stride,
+                                  uint32_t transparentColorRef);
 
 // The kind of a bitmap button from its button style: 2 check box when both bits of the automatic
 // check box (3) are set, else 4 radio button with both bits of the automatic radio button (9),

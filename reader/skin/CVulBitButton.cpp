@@ -1,5 +1,7 @@
 #include "reader/skin/CVulBitButton.h"
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/mfc/base/AfxApp.h"
@@ -23,10 +25,15 @@ namespace {
 // "Gulim", the buttons' face.
 const wchar_t kBitButtonFace[] = L"\uAD74\uB9BC";
 
-// A blank cell of that size with the part of the strip that lies inside it.
+// A blank cell of that size with the part of the strip that lies inside it: a 32-bit section,
+// which keeps the strip's colours whatever the screen's depth, and from which the window region is
+// read where it lies.
 HBITMAP CutStripCell(HDC screen, HBITMAP strip, int stripWidth, int stripHeight, int cell, int cellWidth,
                      int cellHeight) {
-  HBITMAP out = ::CreateCompatibleBitmap(screen, cellWidth, cellHeight);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), cellWidth, -cellHeight, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP out = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!out) return nullptr;
   HDC to = ::CreateCompatibleDC(screen);
   HGDIOBJ oldTo = ::SelectObject(to, out);
@@ -129,45 +136,112 @@ void CVulBitButton::SetBitmaps(HBITMAP strip, int cellWidth, int cellHeight, BOO
   }
 }
 
+namespace {
+
+// The region of rectangles in the system's banded order (rows alike already joined into bands).
+// The system adds rectangles to a region one at a time, which under Wine costs time that grows
+// with the square of their count: pieces of at most 16 are made whole and joined two by two.
+HRGN RegionOfBands(const kv::reader::SkinRect* runs, size_t count) {
+  constexpr size_t kPiece = 16;
+  if (count > kPiece) {
+    HRGN first = RegionOfBands(runs, count / 2);
+    HRGN second = first ? RegionOfBands(runs + count / 2, count - count / 2) : nullptr;
+    const bool joined = second && ::CombineRgn(first, first, second, RGN_OR) != ERROR;
+    if (second) ::DeleteObject(second);
+    if (joined) return first;
+    if (first) ::DeleteObject(first);
+    return nullptr;
+  }
+  struct {
+    RGNDATAHEADER header;
+    RECT rects[kPiece];
+  } data = {};
+  data.header.dwSize = sizeof(RGNDATAHEADER);
+  data.header.iType = RDH_RECTANGLES;
+  data.header.nCount = DWORD(count);
+  data.header.nRgnSize = DWORD(count * sizeof(RECT));
+  RECT bound = {runs[0].left, runs[0].top, runs[0].right, runs[0].bottom};
+  for (size_t i = 0; i < count; ++i) {
+    data.rects[i] = RECT{runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
+    ::UnionRect(&bound, &bound, &data.rects[i]);
+  }
+  data.header.rcBound = bound;
+  return ::ExtCreateRegion(nullptr, DWORD(sizeof(RGNDATAHEADER) + count * sizeof(RECT)),
+                           reinterpret_cast<const RGNDATA*>(&data));
+}
+
+// Which way up the rows of a 32-bit section of w x h pixels lie at bits (the system does not tell
+// it everywhere): the first row that differs from its mirror row is compared with the system's own
+// top-down copy of the rows down to it. A picture whose rows read the same both ways up may be
+// taken either way. Nothing when the copy cannot be had.
+std::optional<bool> SectionRowsTopDown(HBITMAP bitmap, const uint32_t* bits, int w, int h) {
+  const size_t row = size_t(w);
+  for (int i = 0; i < h - 1 - i; ++i) {
+    const uint32_t* upper = bits + size_t(i) * row;
+    if (std::memcmp(upper, bits + size_t(h - 1 - i) * row, row * sizeof(uint32_t)) == 0) continue;
+    std::vector<uint32_t> top(size_t(i + 1) * row);
+    const LONG bytes = LONG(top.size() * sizeof(uint32_t));
+    if (::GetBitmapBits(bitmap, bytes, top.data()) != bytes) return std::nullopt;
+    return std::memcmp(top.data() + size_t(i) * row, upper, row * sizeof(uint32_t)) == 0;
+  }
+  return true;
+}
+
+}  // namespace
+
 HRGN CVulBitButton::CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent) {
   BITMAP info = {};
   if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info)) return nullptr;
   const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
   if (!kv::reader::BitButtonCellSizeFits(w, h)) return nullptr;
-  // The pixels' buffer stays for the next picture (buttons are loaded by the dozen), unless it
-  // was a large one.
-  static std::vector<uint32_t> kept;
-  std::vector<uint32_t> pixels;
-  pixels.swap(kept);
-  pixels.resize(size_t(w) * size_t(h));
-  struct Keep {
-    std::vector<uint32_t>& from;
-    ~Keep() {
-      if (from.size() <= (size_t(1) << 20)) kept.swap(from);
+  std::vector<kv::reader::SkinRect> runs;
+  DIBSECTION section = {};
+  std::optional<bool> topDown;
+  if (::GetObjectW(bitmap, sizeof(section), &section) == int(sizeof(section)) && section.dsBm.bmBits &&
+      section.dsBmih.biBitCount == 32 && section.dsBmih.biCompression == BI_RGB &&
+      section.dsBm.bmWidthBytes == w * 4) {
+    ::GdiFlush();
+    topDown = SectionRowsTopDown(bitmap, static_cast<const uint32_t*>(section.dsBm.bmBits), w, h);
+  }
+  if (topDown) {
+    // A 32-bit section is read where it lies.
+    const auto* bits = static_cast<const uint32_t*>(section.dsBm.bmBits);
+    if (*topDown)
+      runs = kv::reader::OpaqueBands(bits, w, h, w, transparent);
+    else
+      runs = kv::reader::OpaqueBands(bits + size_t(h - 1) * size_t(w), w, h, -ptrdiff_t(w), transparent);
+  } else {
+    // Any other bitmap is read out as 32-bit rows. The pixels' buffer stays for the next picture
+    // (buttons are loaded by the dozen), unless it was a large one.
+    static std::vector<uint32_t> kept;
+    std::vector<uint32_t> pixels;
+    pixels.swap(kept);
+    pixels.resize(size_t(w) * size_t(h));
+    struct Keep {
+      std::vector<uint32_t>& from;
+      ~Keep() {
+        if (from.size() <= (size_t(1) << 20)) kept.swap(from);
+      }
+    } keep{pixels};
+    const LONG bytes = LONG(pixels.size() * sizeof(uint32_t));
+    if (info.bmBitsPixel == 32 && info.bmPlanes == 1 && info.bmWidthBytes == w * 4) {
+      // A 32-bit bitmap gives its rows top-down as they are, without a device context (making
+      // one costs more than the copy).
+      if (::GetBitmapBits(bitmap, bytes, pixels.data()) != bytes) return nullptr;
+    } else {
+      BITMAPINFO bi = {};
+      bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+      // A memory context: the screen's costs a round trip to the display each time.
+      HDC memory = ::CreateCompatibleDC(nullptr);
+      const int rows =
+          memory ? ::GetDIBits(memory, bitmap, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS) : 0;
+      if (memory) ::DeleteDC(memory);
+      if (rows != h) return nullptr;
     }
-  } keep{pixels};
-  BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-  // A memory context: the screen's costs a round trip to the display each time.
-  HDC memory = ::CreateCompatibleDC(nullptr);
-  const int rows = memory ? ::GetDIBits(memory, bitmap, 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS) : 0;
-  if (memory) ::DeleteDC(memory);
-  if (rows != h) return nullptr;
-  // Rows alike join into bands: the system builds a region rectangle by rectangle.
-  const std::vector<kv::reader::SkinRect> runs =
-      kv::reader::JoinEqualRows(kv::reader::OpaqueRuns(pixels.data(), w, h, w, transparent));
-  std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
-  auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-  header->dwSize = sizeof(RGNDATAHEADER);
-  header->iType = RDH_RECTANGLES;
-  header->nCount = DWORD(runs.size());
-  header->nRgnSize = DWORD(runs.size() * sizeof(RECT));
-  header->rcBound = RECT{0, 0, w, h};
-  auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-  for (size_t i = 0; i < runs.size(); ++i)
-    rects[i] = RECT{runs[i].left, runs[i].top, runs[i].right, runs[i].bottom};
+    runs = kv::reader::OpaqueBands(pixels.data(), w, h, w, transparent);
+  }
   if (runs.empty()) return ::CreateRectRgn(0, 0, 0, 0);
-  return ::ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+  return RegionOfBands(runs.data(), runs.size());
 }
 
 void CVulBitButton::SetTooltipText(const CString& text) {

@@ -147,10 +147,17 @@ def notice_picture():
 
 
 def sign_button(sign):
-    """A round popup button of the full-screen sub-skin on the colour key with a plus or minus sign."""
+    """A round popup button of the full-screen sub-skin on the colour key with a plus or minus sign or
+    a house."""
     image = Image.new("RGB", (40, 40), GREEN)
     draw = ImageDraw.Draw(image)
     draw.ellipse((2, 2, 37, 37), fill=ACCENT)
+    if sign == "home":
+        # A house: the home page's button.
+        draw.polygon(((20, 9), (30, 19), (10, 19)), fill=PAPER)
+        draw.rectangle((13, 19, 27, 29), fill=PAPER)
+        draw.rectangle((18, 23, 22, 29), fill=ACCENT)
+        return image
     draw.rectangle((11, 18, 28, 21), fill=PAPER)
     if sign == "+":
         draw.rectangle((18, 11, 21, 28), fill=PAPER)
@@ -328,6 +335,7 @@ STRINGS = [
 FULL_SCREEN_POPUP_BUTTONS = [
     ("ZOOM_IN", lambda: sign_button("+"), "RT,4,4"),
     ("ZOOM_OUT", lambda: sign_button("-"), "RB,4,4"),
+    ("LOGO", lambda: sign_button("home"), "LT,4,4"),
 ]
 
 HOME_PAGE = "http://localhost/kaviro/home.html"

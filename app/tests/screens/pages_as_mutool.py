@@ -420,9 +420,24 @@ def check_shown_pages(im, pdf, rotate, want_page, name, screens, zoom=None, view
             fits = [min(tried, key=lambda t: t[0])[1]]
         if len(fits) != 1 or (zoom is not None and x0 == left):
             continue  # cut by the window's edge (or not a page)
-        for page, dx, dy, pw, ph in fits[0]:
-            part = im.crop((x0 + dx, y0 + dy, x0 + dx + pw, y0 + dy + ph))
-            share = mutool_share(part, pdf, page, rotate, os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
+
+        def shares_of(fit):
+            return [mutool_share(im.crop((x0 + dx, y0 + dy, x0 + dx + pw, y0 + dy + ph)), pdf, page, rotate,
+                                 os.path.join(screens, "%s-%d-p%d-mutool.png" % (name, i, page)))
+                    for page, dx, dy, pw, ph in fit]
+        fit = fits[0]
+        shares = shares_of(fit)
+        if len(fit) == 2 and max(shares) > LIMIT:
+            # Where a spread's two pages meet is worked out from their shapes, rounded: a page
+            # drawn a pixel narrower or wider moves it. The meeting within two pixels that
+            # matches best is the one shown.
+            (pa, ax, ay, aw, ah), (pb, bx, by, bw, bh) = fit
+            for move in (-1, 1, -2, 2):
+                moved = [(pa, ax, ay, aw + move, ah), (pb, bx + move, by, bw - move, bh)]
+                tried = shares_of(moved)
+                if max(tried) < max(shares):
+                    fit, shares = moved, tried
+        for (page, dx, dy, pw, ph), share in zip(fit, shares):
             worst = max(worst, share)
             seen.append(page)
             notes.append("p%d %dx%d at %d,%d %.2f%%" % (page, pw, ph, x0 + dx, y0 + dy, 100 * share))

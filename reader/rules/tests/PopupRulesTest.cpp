@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -218,6 +220,58 @@ TEST(BitButton, EqualRowsJoinIntoBands) {
   EXPECT_TRUE(JoinEqualRows({}).empty());
   // A run count that differs keeps the rows apart.
   EXPECT_EQ(Text(JoinEqualRows({{1, 0, 3, 1}, {1, 1, 3, 2}, {5, 1, 6, 2}})), "1,0,3,1 1,1,3,2 5,1,6,2");
+}
+
+TEST(BitButton, BandsInOnePassMatchAPixelByPixelReading) {
+  // Pictures of widths around the scan's blocks of 16 and words of 64 pixels, few colours so that
+  // runs cross those edges and rows repeat; each read top-down and bottom-up.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const uint32_t key = 0x0000FF00;  // green either way round
+  for (const int width : {1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200}) {
+    const int height = 9;
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // Rows 3 and 4 copy row 2; row 6 is all key; the rest in long and short runs.
+        uint32_t& p = pixels[size_t(y) * width + x];
+        if (y == 3 || y == 4)
+          p = pixels[size_t(2) * width + x];
+        else if (y == 6)
+          p = 0xAB000000u | key;  // the alpha byte does not count
+        else
+          p = next() % 5 < 2 ? key : 0x00123456u + (next() % 3) * 0x01000000u;
+      }
+    // The reference: one rectangle per run and row, equal rows after it joined.
+    std::vector<SkinRect> runs;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width;) {
+        if ((pixels[size_t(y) * width + x] & 0xFFFFFF) == key) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < width && (pixels[size_t(y) * width + x] & 0xFFFFFF) != key) ++x;
+        runs.push_back({start, y, x, y + 1});
+      }
+    const std::string expected = Text(JoinEqualRows(runs));
+    EXPECT_EQ(Text(OpaqueBands(pixels.data(), width, height, width, key)), expected) << width;
+    EXPECT_EQ(Text(OpaqueRuns(pixels.data(), width, height, width, key)), Text(runs)) << width;
+    std::vector<uint32_t> upside(pixels.size());
+    for (int y = 0; y < height; ++y)
+      std::copy_n(pixels.begin() + ptrdiff_t(y) * width, width,
+                  upside.begin() + ptrdiff_t(height - 1 - y) * width);
+    EXPECT_EQ(
+        Text(OpaqueBands(upside.data() + size_t(height - 1) * width, width, height, -ptrdiff_t(width), key)),
+        expected)
+        << width;
+  }
+  const uint32_t one[] = {1, 2, 3, 4};
+  EXPECT_EQ(Text(OpaqueBands(one, 2, 2, 2, 0)), "0,0,2,2");  // two rows of other bytes, one band
+  EXPECT_TRUE(OpaqueBands(one, 2, 2, 1, 0).empty());         // a stride shorter than a row
+  EXPECT_TRUE(OpaqueBands(one, 2, 2, -1, 0).empty());
+  EXPECT_TRUE(OpaqueBands(nullptr, 2, 2, 2, 0).empty());
+  EXPECT_TRUE(OpaqueBands(one, 0, 2, 2, 0).empty());
 }
 
 TEST(BitButton, KindCellsAndChecks) {

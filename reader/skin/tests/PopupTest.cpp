@@ -576,16 +576,17 @@ TEST(SkinButtonImages, PicturesSizeHotPictureAndHandOrTheTemplateButton) {
 }
 
 // A 32-bit top-down picture whose pixels the function gives.
-HBITMAP Picture(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
+HBITMAP Picture(int w, int h, const std::function<COLORREF(int, int)>& pixel, bool bottomUp = false) {
   BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, bottomUp ? h : -h, 1, 32, BI_RGB};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   auto* p = static_cast<uint32_t*>(bits);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const COLORREF c = pixel(x, y);
-      p[y * w + x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+      p[(bottomUp ? h - 1 - y : y) * w + x] =
+          (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
     }
   return bitmap;
 }
@@ -703,22 +704,37 @@ TEST(VulBitButton, CellsRegionPushedLookChecksAndKeys) {
 }
 
 TEST(VulBitButton, RegionOfAStripCell) {
-  // A 174 x 624 strip of four 174 x 156 cells, as the quick bar's buttons have.
-  HBITMAP strip =
-      Picture(174, 624, [](int x, int y) { return (x + y) % 7 == 0 ? RGB(0, 255, 0) : RGB(9, 9, 9); });
-  HRGN region = CVulBitButton::CreateRegionFromBitmap(strip, RGB(0, 255, 0));
-  ASSERT_NE(region, nullptr);
-  EXPECT_FALSE(::PtInRegion(region, 0, 0));
-  EXPECT_TRUE(::PtInRegion(region, 1, 0));
-  EXPECT_FALSE(::PtInRegion(region, 6, 1));
-  ::DeleteObject(region);
+  // A 174 x 624 strip of four 174 x 156 cells, as the quick bar's buttons have: its rows stored
+  // top-down and bottom-up, and as a device bitmap.
+  const auto diagonal = [](int x, int y) { return (x + y) % 7 == 0 ? RGB(0, 255, 0) : RGB(9, 9, 9); };
+  HBITMAP strips[] = {Picture(174, 624, diagonal), Picture(174, 624, diagonal, true), nullptr};
+  HDC screen = ::GetDC(nullptr);
+  strips[2] = ::CreateCompatibleBitmap(screen, 174, 624);
+  HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
+  HGDIOBJ oldFrom = ::SelectObject(from, strips[0]), oldTo = ::SelectObject(to, strips[2]);
+  ::BitBlt(to, 0, 0, 174, 624, from, 0, 0, SRCCOPY);
+  ::SelectObject(from, oldFrom);
+  ::SelectObject(to, oldTo);
+  ::DeleteDC(from);
+  ::DeleteDC(to);
+  ::ReleaseDC(nullptr, screen);
+  for (HBITMAP strip : strips) {
+    HRGN region = CVulBitButton::CreateRegionFromBitmap(strip, RGB(0, 255, 0));
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(::PtInRegion(region, 0, 0));
+    EXPECT_TRUE(::PtInRegion(region, 1, 0));
+    EXPECT_FALSE(::PtInRegion(region, 6, 1));
+    EXPECT_FALSE(::PtInRegion(region, 168, 623));  // the bottom row the right way up
+    EXPECT_TRUE(::PtInRegion(region, 169, 623));
+    ::DeleteObject(region);
+    ::DeleteObject(strip);
+  }
   HBITMAP clear = Picture(10, 10, [](int, int) { return RGB(0, 255, 0); });
-  region = CVulBitButton::CreateRegionFromBitmap(clear, RGB(0, 255, 0));
+  HRGN region = CVulBitButton::CreateRegionFromBitmap(clear, RGB(0, 255, 0));
   RECT box;
   EXPECT_EQ(::GetRgnBox(region, &box), NULLREGION);
   ::DeleteObject(region);
   ::DeleteObject(clear);
-  ::DeleteObject(strip);
 }
 
 TEST(SkinBtn, TellsItsParentWhenTheMouseRests) {

@@ -1,7 +1,11 @@
 // Skins named by web addresses, fetched from loopback servers (tests/support/http) that serve a
 // folder of this test's files, cut, stall or answer 404.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <wincrypt.h>
 
+#include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +146,52 @@ TEST_F(SkinDownloadTest, SubSkinsNamingEachOtherAreFetchedOnceEach) {
   ASSERT_EQ(DownloadSkin(Address(port, "a.skn").c_str(), TRUE), 1);
   EXPECT_EQ(Paths(port, 2), (std::vector<std::string>{"/skin/a.skn", "/skin/b.skn"}));
   EXPECT_EQ(gSkinFile, L"a.skn");
+}
+
+// A skin whose address starts "HTTPS://" in capitals comes over TLS, its certificate checked: the
+// server's certificate for 127.0.0.1 is signed by a test root, written for the test into the
+// machine's root certificates of the test's Wine prefix before the process's first secure
+// connection (the system reads them once) and taken out after.
+TEST_F(SkinDownloadTest, AnHttpsAddressInCapitalsIsFetchedOverACheckedConnection) {
+  const std::string picture = Picture(7);
+  ServeText("secure.skn", "[Logo]\nNormal=" + picture + "\n");
+  Folder certificates;
+  const int port = Serve("tls=" + httptest::unixPath(certificates.path));
+  ASSERT_NE(port, 0);
+  const std::string root = ReadBytes(certificates / L"ca.der");
+  ASSERT_FALSE(root.empty());
+  BYTE digest[20] = {};
+  DWORD digestLength = sizeof(digest);
+  ASSERT_TRUE(CryptHashCertificate(0, CALG_SHA1, 0, reinterpret_cast<const BYTE*>(root.data()),
+                                   DWORD(root.size()), digest, &digestLength));
+  std::wstring key = L"Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\";
+  for (BYTE b : digest) {
+    wchar_t hex[3];
+    swprintf(hex, 3, L"%02X", b);
+    key += hex;
+  }
+  // The stored form: the certificate's property (32), its flags and length, then its bytes.
+  std::string blob(12, '\0');
+  const DWORD head[3] = {0x20, 1, DWORD(root.size())};
+  memcpy(blob.data(), head, sizeof(head));
+  blob += root;
+  HKEY stored = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &stored, nullptr),
+      ERROR_SUCCESS);
+  RegSetValueExW(stored, L"Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
+                 DWORD(blob.size()));
+  RegCloseKey(stored);
+
+  const std::string url = httptest::url(port, "/skin/secure.skn");
+  ASSERT_EQ(url.compare(0, 7, "http://"), 0);
+  const std::wstring address = L"HTTPS" + std::wstring(url.begin() + 4, url.end());
+  const int fetched = DownloadSkin(address.c_str(), TRUE);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+  EXPECT_EQ(fetched, 1);
+  EXPECT_EQ(Paths(port, 2), (std::vector<std::string>{"/skin/secure.skn", "/skin/" + picture}));
+  EXPECT_TRUE(Exists(local / std::wstring(picture.begin(), picture.end())));
+  EXPECT_EQ(gSkinFile, L"secure.skn");
 }
 
 TEST_F(SkinDownloadTest, AHostileSkinNeverWritesOrDeletesOutsideTheSkinFolder) {

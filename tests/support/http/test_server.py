@@ -30,6 +30,8 @@ Server options:
   talk=1           /talk is a talk server stand-in (talk_server.py tells its requests and faults)
   dir=FOLDER       /skin/NAME holds the file NAME of FOLDER as it is at the time of the request
                    (names that leave the folder are not found)
+  tls=FOLDER       the server speaks HTTPS with a certificate for 127.0.0.1 signed by a test root,
+                   both made once in FOLDER (ca.der is the root for the client's store)
 
 Server paths: /book.pdf and /bytes.bin (GET with or without Range); /echo (a JSON summary of
 the request: method, path, headers, the body's length and, for multipart bodies, the parts as
@@ -71,6 +73,50 @@ def file_bytes(size):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
+    tls = None  # an ssl.SSLContext: every connection speaks TLS
+
+    def get_request(self):
+        sock, address = super().get_request()
+        if self.tls is not None:
+            # The handshake happens on the connection's own thread, at its first read: a client
+            # that stalls in it holds no other.
+            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
+
+def tls_files(folder):
+    """A test root (ca.pem, and ca.der for the client's root store) and a certificate for
+    127.0.0.1 signed by it (server.pem, server.key) in folder, made once with openssl."""
+    import fcntl
+    os.makedirs(folder, exist_ok=True)
+    # Servers started together make one set: the second waits for the first.
+    with open(os.path.join(folder, '.lock'), 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(os.path.join(folder, 'server.pem')):
+            make_tls_files(folder)
+    return folder
+
+
+def make_tls_files(folder):
+    import tempfile
+    work = tempfile.mkdtemp(dir=folder)
+    def openssl(*args):
+        subprocess.run(['openssl'] + list(args), cwd=work, check=True, capture_output=True, timeout=60)
+    openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '30', '-subj', '/CN=Kaviro test root',
+            '-keyout', 'ca.key', '-out', 'ca.pem', '-addext', 'basicConstraints=critical,CA:TRUE',
+            '-addext', 'keyUsage=critical,keyCertSign,cRLSign')
+    openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', '/CN=127.0.0.1', '-keyout', 'server.key',
+            '-out', 'server.csr')
+    with open(os.path.join(work, 'ext.cnf'), 'w') as f:
+        f.write('subjectAltName=DNS:127.0.0.1,IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n'
+                'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n')
+    openssl('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
+            '-days', '30', '-out', 'server.pem', '-extfile', 'ext.cnf')
+    openssl('x509', '-in', 'ca.pem', '-outform', 'DER', '-out', 'ca.der')
+    # Whole files only: the certificate last, since its presence says the set is there.
+    for name in ('ca.pem', 'ca.der', 'server.key', 'server.pem'):
+        os.replace(os.path.join(work, name), os.path.join(folder, name))
+    subprocess.run(['rm', '-rf', work], check=False)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -319,6 +365,13 @@ def serve(options_json, log_path):
             files['/file.pdf'] = f.read()
     files['/bytes.bin'] = file_bytes(int(options.get('size', 100000)))
     server = Server(('127.0.0.1', 0), Handler)
+    if 'tls' in options:
+        import ssl
+        folder = tls_files(options['tls'])
+        server.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        # TLS 1.2 at most: the client's TLS layer under Wine handles it throughout.
+        server.tls.maximum_version = ssl.TLSVersion.TLSv1_2
+        server.tls.load_cert_chain(os.path.join(folder, 'server.pem'), os.path.join(folder, 'server.key'))
     server.options = options
     server.files = files
     server.log_path = log_path
