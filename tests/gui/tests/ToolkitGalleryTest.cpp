@@ -230,8 +230,7 @@ namespace {
 TEST(ToolkitGallery, DISABLED_PagesOpenedAndClosedLeaveNoObjects) {
   const std::wstring report = TempFile(L"gallery-cycle.txt");
   kvgui::Program program;
-  ASSERT_TRUE(
-      program.Start(Beside(L"ToolkitGallery.exe"), L"--cycle-pages 25 --report \"" + report + L"\""));
+  ASSERT_TRUE(program.Start(Beside(L"ToolkitGallery.exe"), L"--cycle-pages 25 --report \"" + report + L"\""));
   ASSERT_TRUE(program.WaitForExit(600000));  // a loaded machine may take several times as long
   std::ifstream in(Narrow(report));
   std::string line;
