@@ -24,7 +24,7 @@ public:
   bool cancelled = false;
   bool finished = false;
   int percent = 0;
-  ULONGLONG lastPump = 0;  // when SetProgress last looked at the queue
+  ULONGLONG lastPump = 0;   // when SetProgress last looked at the queue
   ULONGLONG lastShown = 0;  // when SetProgress last put the bar on the screen
   bool barBehind = false;   // the bar on the screen shows an older percentage
   // The window kept placed against: modes 0 none, 1 start, 2 centre, 3 end.
