@@ -10,6 +10,15 @@
 
 namespace {
 
+// A floating panel without a saved placement starts beside the frame's right edge, below its bars.
+void PlaceBesideFrame(CWnd* frame, CWnd* view) {
+  CRect frameRect, panelRect;
+  frame->GetWindowRect(&frameRect);
+  view->GetWindowRect(&panelRect);
+  view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The outline panel floats beside the frame, its placement kept between sessions.
 class OutlinePanel : public HostedPanel {
 public:
@@ -17,16 +26,11 @@ public:
     view->m_bSavePlacement = 1;
     if (!view->Create(IDD_OUTLINE_VIEW_READER, frame)) return;
     created = true;
-    // Without a saved placement it starts beside the frame's right edge, below its bars.
     CWinApp* app = AfxGetApp();
     if (frame && frame->GetSafeHwnd() && app &&
         app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"COutlineView-Saved-Position")
             .IsEmpty()) {
-      CRect frameRect, panelRect;
-      frame->GetWindowRect(&frameRect);
-      view->GetWindowRect(&panelRect);
-      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceBesideFrame(frame, view);
     }
   }
   ~OutlinePanel() override {
@@ -51,11 +55,7 @@ public:
     if (!view->Create(IDD_BOOKMARK_VIEW, frame)) return;
     created = true;
     if (frame && frame->GetSafeHwnd()) {
-      CRect frameRect, panelRect;
-      frame->GetWindowRect(&frameRect);
-      view->GetWindowRect(&panelRect);
-      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceBesideFrame(frame, view);
     }
   }
   ~BookmarkPanel() override {
@@ -90,11 +90,7 @@ public:
         app->GetProfileString(L"TavroReader-resizable-dialog-positions",
                               L"CEmbeddedFileViewEx-Saved-Position")
             .IsEmpty()) {
-      CRect frameRect, panelRect;
-      frame->GetWindowRect(&frameRect);
-      view->GetWindowRect(&panelRect);
-      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceBesideFrame(frame, view);
     }
   }
   ~AttachmentsPanel() override {
