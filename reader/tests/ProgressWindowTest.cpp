@@ -163,9 +163,15 @@ TEST(SkinnedProgressWindow, TheShippedProgressBoxOrTheBuiltInLook) {
   const kvgui::Image image = Drawn(window);
   Save(image, L"skin-progress-shipped-55.png");
   {
-    // And on the screen, as a person sees it.
+    // And on the screen, as a person sees it, once the screen has caught up (a loaded machine
+    // shows the window some time after it was drawn).
     kvgui::Image screen;
-    ASSERT_TRUE(kvgui::Capture(window->m_hWnd, true, screen));
+    for (int tries = 0; tries < 40; ++tries) {
+      ASSERT_TRUE(kvgui::Capture(window->m_hWnd, true, screen));
+      if (screen.At(60, 10) == image.At(60, 10)) break;
+      Pump();
+      Sleep(50);
+    }
     Save(screen, L"skin-progress-shipped-screen.png");
     EXPECT_EQ(screen.At(60, 10), image.At(60, 10));
   }
