@@ -389,10 +389,21 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
     // The three boxes, 20 points wide and 30 apart, span 120 points: the first's middle lies a
     // twelfth of the span from the left, the third's as far from the right.
     const int twelfth = (boxes.box.right - boxes.box.left) / 12;
+    // Each click is taken before the next is sent, and the score is looked for until the page
+    // shows it (a loaded machine renders the scored page some seconds later).
     ASSERT_TRUE(kvgui::Click(v.view, POINT{boxes.box.left + twelfth, boxes.centre.y}));
+    kvgui::WaitUntilSettled(v.program, v.frame);
     ASSERT_TRUE(kvgui::Click(v.view, POINT{boxes.box.right - twelfth, boxes.centre.y}));
+    kvgui::WaitUntilSettled(v.program, v.frame);
     ASSERT_TRUE(kvgui::Click(v.view, button.centre));
-    const kvgui::Image scored = v.Shot(L"quiz-scored");
+    kvgui::WaitUntilSettled(v.program, v.frame);
+    kvgui::Image scored;
+    kvgui::WaitFor(
+        [&] {
+          scored = v.Shot(L"quiz-scored");
+          return reds(scored, check.box) > 20 && DarkPixels(scored, score.box) > 40;
+        },
+        15000, 0);
     EXPECT_GT(reds(scored, check.box), 20) << "the Check question is marked";
     EXPECT_GT(DarkPixels(scored, score.box), 40) << "the score text";
     ASSERT_TRUE(v.SaveCopy(copy));
