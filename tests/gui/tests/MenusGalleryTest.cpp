@@ -157,6 +157,12 @@ TEST(MenusGallery, XpMenuColoursSelectionAndShadow) {
     return kvgui::Capture(popup, false, image) && image.At(w - shadow - 8, itemY) == colors.at(1001);
   })) << std::hex
       << image.At(w - shadow - 8, itemY);
+  // The shadow is drawn over the page after the popup itself: wait for it too (the checks
+  // below say what is wrong if it never comes).
+  kvgui::WaitFor([&] {
+    return kvgui::Capture(popup, false, image) &&
+           std::abs(int(Channel(image.At(w - shadow, h / 2), 8)) - background * 75 / 100) <= 4;
+  });
   kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"/menus-gallery-xp-context.png");
   // The content of an unselected item, and the border.
   EXPECT_EQ(image.At(w - shadow - 8, ItemTop(1) + 11), colors.at(2001));
