@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
+#include "bench/BenchTiming.h"
 #include "bench/book/BookBenchHost.h"
 #include "bench/book/BookBenchOpen.h"
 #include "book/engine/CMyPDF.h"
@@ -35,15 +36,6 @@ class CBenchApp : public CWinApp {
 public:
   CBenchApp() : CWinApp(L"Kaviro Test Marks Bench") {}
 };
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Questions TAVROTEST_i.Q (check boxes whose on-state /right is the answer) and answer boxes
 // TAVROTEST_i.A in ten columns of ten, with a line of text and a grey band behind each row.
@@ -153,21 +145,21 @@ int wmain(int argc, wchar_t** argv) {
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     Gdiplus::DllExports::GdipDisposeImage(render());
-    plain.push_back(msSince(start));
+    plain.push_back(Ms(start));
     start = std::chrono::steady_clock::now();
     Gdiplus::GpBitmap* bitmap = render();
     const auto marksStart = std::chrono::steady_clock::now();
     manager->DrawTestMarks(bitmap, 1, 0, 0, width, height, 96);
-    marksAlone.push_back(msSince(marksStart));
-    withMarks.push_back(msSince(start));
+    marksAlone.push_back(Ms(marksStart));
+    withMarks.push_back(Ms(start));
     Gdiplus::DllExports::GdipDisposeImage(bitmap);
   }
-  const double without = median(plain), with = median(withMarks);
+  const double without = Median(plain), with = Median(withMarks);
   printf("questions %d (%d marked), page image %d x %d at 96 dpi, %d rounds\n", kQuestions, marked, width,
          height, rounds);
   printf("render alone                  median %.3f ms\n", without);
   printf("render and the marks          median %.3f ms (the marks alone %.3f ms)\n", with,
-         median(marksAlone));
+         Median(marksAlone));
   printf("ratio                         %.3f (target at most 1.05)\n", without > 0 ? with / without : 0.0);
   closeBenchBook(book);
   host.DestroyWindow();
