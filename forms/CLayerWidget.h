@@ -55,6 +55,33 @@ enum WidgetLayerCodes {
   kWidgetClosing = 1280,
 };
 
+// The file dialogs of the form-data commands: the class library's open and save dialogs and
+// the protected-mode save functions. Tests put a double in their place.
+class WidgetFormDataDialogs {
+public:
+  virtual ~WidgetFormDataDialogs() = default;
+  // An open (open) or save dialog with the flags; false when cancelled.
+  virtual bool ChooseFile(CWnd* owner, bool open, const CString& title, const CString& filter,
+                          LPCWSTR extension, DWORD flags, CString* path);
+  virtual bool IsProtectedMode();
+  // The protected-mode save dialog; its save state, null when cancelled. path holds MAX_PATH.
+  virtual HANDLE ShowProtectedSaveDialog(HWND owner, const CString& filter, LPCWSTR extension, LPWSTR path);
+  virtual int SaveProtectedFile(HANDLE state, LPCWSTR path);
+  virtual int CancelProtectedSave(HANDLE state);
+};
+// Null puts the program's own back.
+void SetWidgetFormDataDialogs(WidgetFormDataDialogs* dialogs);
+
+// The commands the page view routes to the layer.
+enum WidgetLayerCommands {
+  kImportFormDataCommand = 33284,
+  kExportFormDataCommand = 33285,
+  kHighlightFieldsCommand = 33287,
+  kCheckAnswersCommand = 33374,
+  kClearAnswersCommand = 33375,
+  kSaveFormDataCommand = 40016,
+};
+
 class CLayerWidget : public CLayerBase {
 public:
   CLayerWidget(CPDFBook* book, CWnd* host);
@@ -101,6 +128,22 @@ public:
   void InvalidateWidget(int objNum);
   void InvalidateFieldWidgets(int field);
   void FlashWidget(int objNum);
+
+  // The form-data commands (CLayerWidgetCommands.cpp).
+  afx_msg void OnImportFormData();
+  afx_msg void OnExportFormData();
+  afx_msg void OnHighlightFields();
+  afx_msg void OnCheckAnswers();
+  afx_msg void OnClearAnswers();
+  afx_msg void OnSaveFormDataToDocument();
+  afx_msg void OnUpdateOpenDocument(CCmdUI* ui);
+  afx_msg void OnUpdateHighlightFields(CCmdUI* ui);
+  afx_msg void OnUpdateSaveFormDataToDocument(CCmdUI* ui);
+  // 1 when the form was stored and flattened, 0 otherwise (also when a required field is empty).
+  int SaveFormDataToDocument();
+  // The object number of the first shown widget of a required field whose value is empty, in
+  // page and annotation order; -1 when there is none.
+  int FindEmptyRequiredField();
 
   int GetFocusedWidget() const { return focusedWidget; }
   bool IsHighlighting() const { return highlightFields; }
@@ -180,4 +223,6 @@ protected:
   Gdiplus::Pen* requiredFocusPen = nullptr;
   Gdiplus::PrivateFontCollection* fontCollection = nullptr;
   Gdiplus::FontFamily* fontFamily = nullptr;
+
+  DECLARE_MESSAGE_MAP()
 };

@@ -28,6 +28,7 @@
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
@@ -44,6 +45,7 @@
 #include "layers/textbox/TB_List.h"
 #include "layers/CToolBase.h"
 #include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "platform/mfc/window/CWnd.h"
@@ -827,6 +829,203 @@ TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
   ASSERT_EQ(book->SaveCopyAs(L"widget-layer-copy.pdf"), 1);
 }
 
+// The form-data commands over the form: the file dialogs answered with typed names, the
+// protected-mode road through a double, storing the form data and flattening.
+class FormDataTest : public WidgetLayerTest {
+protected:
+  // The standard fonts' widths, which the program's engine settings make available at its start:
+  // the flattened values are set in Helvetica.
+  void SetUp() override {
+    buildStandardFontWidths();
+    WidgetLayerTest::SetUp();
+  }
+  std::wstring Folder() {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, folder);
+    return std::wstring(folder) + L"\\form-data-";
+  }
+  // Runs the command while a person types the name into its file dialog and presses OK; the
+  // dialog's title.
+  std::wstring Answer(UINT command, const std::wstring& path) {
+    std::wstring title;
+    std::thread answer([&] {
+      HWND dialog = apptest::waitForDialog(::GetCurrentProcessId());
+      if (!dialog) return;
+      title = apptest::windowText(dialog);
+      HWND edit = apptest::firstVisibleEdit(dialog);
+      if (edit) ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    layer->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+    answer.join();
+    return title;
+  }
+  std::string Head(const std::wstring& path, size_t bytes) {
+    std::string text(bytes, '\0');
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return "(none)";
+    text.resize(fread(&text[0], 1, bytes, f));
+    fclose(f);
+    return text;
+  }
+  std::wstring Value(int objNum) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(model->FindFieldByWidget(objNum)));
+    std::unique_ptr<wchar_t[]> wide(pdfTextToNewWide(v.get()));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+  }
+};
+
+// A protected-mode double: the chosen path, and what became of the pending save.
+struct ProtectedDialogs : WidgetFormDataDialogs {
+  std::wstring chosen;
+  std::wstring saved;
+  int cancelled = 0;
+  bool IsProtectedMode() override { return true; }
+  HANDLE ShowProtectedSaveDialog(HWND, const CString&, LPCWSTR, LPWSTR path) override {
+    wcsncpy(path, chosen.c_str(), MAX_PATH - 1);
+    return reinterpret_cast<HANDLE>(7);
+  }
+  int SaveProtectedFile(HANDLE state, LPCWSTR path) override {
+    saved = state == reinterpret_cast<HANDLE>(7) ? path : L"(wrong state)";
+    return 0;
+  }
+  int CancelProtectedSave(HANDLE) override { return ++cancelled; }
+};
+
+// The titles are the program's string resources; the test program has none, so the dialogs
+// carry the layer's own titles.
+TEST_F(FormDataTest, ExportsByTheTypedExtensionAndImportsWhateverItsCase) {
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kName), L"Exported"), 1);
+  const std::wstring base = Folder();
+  for (const wchar_t* ext : {L"fdf", L"xfdf", L"xml", L"txt"}) ::DeleteFileW((base + L"out." + ext).c_str());
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.fdf"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.xfdf"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.xml"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  Answer(kExportFormDataCommand, base + L"out.txt");
+  EXPECT_EQ(Head(base + L"out.fdf", 4), "%FDF");
+  EXPECT_NE(Head(base + L"out.xfdf", 400).find("<xfdf"), std::string::npos);
+  EXPECT_EQ(Head(base + L"out.xml", 5), "<?xml");
+  EXPECT_EQ(Head(base + L"out.txt", 4), "(none)") << "another extension writes nothing";
+
+  // "DATA.FDF" is an FDF file like "data.fdf".
+  ::CopyFileW((base + L"out.fdf").c_str(), (base + L"DATA.FDF").c_str(), FALSE);
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kName), L"Changed"), 1);
+  EXPECT_EQ(Answer(kImportFormDataCommand, base + L"DATA.FDF"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uAC00\uC838\uC624\uAE30");
+  EXPECT_EQ(Value(kName), L"Exported");
+
+  // In protected mode a path without a dot writes nothing and cancels; ".xfdf" hands over a
+  // temporary file holding XFDF.
+  ProtectedDialogs dialogs;
+  SetWidgetFormDataDialogs(&dialogs);
+  dialogs.chosen = L"C:\\somewhere\\nodot";
+  layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(dialogs.cancelled, 1);
+  EXPECT_TRUE(dialogs.saved.empty());
+  dialogs.chosen = L"C:\\somewhere\\out.XFDF";
+  layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+  SetWidgetFormDataDialogs(nullptr);
+  EXPECT_EQ(dialogs.cancelled, 1);
+  ASSERT_FALSE(dialogs.saved.empty());
+  EXPECT_NE(Head(dialogs.saved, 400).find("<xfdf"), std::string::npos)
+      << std::string(dialogs.saved.begin(), dialogs.saved.end());
+}
+
+TEST_F(FormDataTest, HighlightTogglesWithItsCheckMark) {
+  struct Ui : CCmdUI {
+    int checked = -1;
+    void SetCheck(int check) override { checked = check; }
+    void Enable(BOOL) override {}
+  } ui;
+  ui.m_nID = kHighlightFieldsCommand;
+  const bool before = layer->IsHighlighting();
+  layer->OnCmdMsg(kHighlightFieldsCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_NE(layer->IsHighlighting(), before);
+  layer->OnUpdateHighlightFields(&ui);
+  EXPECT_EQ(ui.checked, layer->IsHighlighting() ? 1 : 0);
+  layer->OnCmdMsg(kHighlightFieldsCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(layer->IsHighlighting(), before);
+}
+
+TEST_F(FormDataTest, AnEmptyRequiredFieldFlashesAndTakesTheFocusThenTheFormIsStoredAndFlattened) {
+  EXPECT_EQ(layer->FindEmptyRequiredField(), kRequired);
+  // Hidden, it stops nothing: the next required field does.
+  editor->LockPage(1);
+  const int flags = editor->GetAnnotFlagsByRef(kRequired, 0);
+  editor->SetAnnotFlagsByRef(kRequired, 0, flags | 2);
+  editor->UnlockPage();
+  EXPECT_EQ(layer->FindEmptyRequiredField(), kMust);
+  editor->LockPage(1);
+  editor->SetAnnotFlagsByRef(kRequired, 0, flags);
+  editor->UnlockPage();
+
+  // The flash, watched from another thread while the command runs.
+  std::vector<kvgui::Image> shots;
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    while (!done && shots.size() < 200) {
+      shots.push_back(WindowPixels(host.m_hWnd));
+      ::Sleep(15);
+    }
+  });
+  const int fields = model->GetFieldCount();
+  EXPECT_EQ(layer->SaveFormDataToDocument(), 0);
+  done = true;
+  watch.join();
+  EXPECT_EQ(model->GetFieldCount(), fields) << "nothing was flattened";
+  EXPECT_FALSE(book->ReadPrivateData()) << "nothing was stored";
+  EXPECT_EQ(layer->GetFocusedWidget(), kRequired);
+  EXPECT_NE(layer->GetActiveEditor(), nullptr) << "its editor is open";
+
+  // The pen's colours on the widget's frame, in that order.
+  const RECT r = Client(kRequired);
+  int firstOrange = -1, firstBlue = -1;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const uint32_t c = shots[i].At(r.left, (r.top + r.bottom) / 2);
+    if (firstOrange < 0 && Near(c, 255, 200, 120, 8)) {
+      firstOrange = (int)i;
+      SaveShot(shots[i], L"flash-1");
+    }
+    if (firstOrange >= 0 && firstBlue < 0 && Near(c, 120, 200, 255, 8)) {
+      firstBlue = (int)i;
+      SaveShot(shots[i], L"flash-2");
+    }
+  }
+  EXPECT_GE(firstOrange, 0) << shots.size() << " shots, " << std::hex <<
+      [&] {
+        std::string seen;
+        for (auto& shot : shots) {
+          char b[16];
+          snprintf(b, sizeof b, " %06x", shot.At(r.left, (r.top + r.bottom) / 2));
+          seen += b;
+        }
+        return seen;
+      }() << " at " << std::dec
+                            << r.left << "," << (r.top + r.bottom) / 2;
+  EXPECT_GT(firstBlue, firstOrange);
+
+  layer->EndEdit(true);
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kRequired), L"Filled in"), 1);
+  ASSERT_EQ(model->SetButtonState(model->FindFieldByWidget(kMust), 0, 1), 1);
+  book->SetModified(false);
+  EXPECT_EQ(layer->SaveFormDataToDocument(), 1);
+  EXPECT_EQ(model->GetFieldCount(), 0);
+  EXPECT_TRUE(book->IsModified());
+  std::unique_ptr<std::string> stored = book->ReadPrivateData();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << *stored;
+  EXPECT_EQ(stored->find("<?xml", 1), std::string::npos) << "one declaration";
+  EXPECT_NE(stored->find("Filled in"), std::string::npos) << *stored;
+  Repaint();
+  SaveShot(Shot(), L"flattened");
+  // The fields no longer take clicks.
+  EXPECT_EQ(layer->HitTestWidget(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 0);
+  ASSERT_EQ(book->SaveCopyAs(L"widget-layer-flattened.pdf"), 1);
+}
+
 }  // namespace
 
 // The in-place editors over a form of their own.
@@ -959,6 +1158,76 @@ protected:
     return wide ? std::wstring(wide.get()) : std::wstring();
   }
 };
+
+// Questions on two pages and none on the third: TAVROTEST_1 (question 10, answer 11) on page 1,
+// TAVROTEST_2 (12, 13) on page 2; beside them on page 1 the fields "TAVROTEST_FREE" (20) and
+// "tavrotest_free" (21), filled, with no test object.
+std::string TwoPageQuizBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 3 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 20 0 R 21 0 R] >>");
+  f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [12 0 R 13 0 R] >>");
+  f.object(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 20 0 R 21 0 R] /DA (/Helv 10 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto box = [](const char* name, int page, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P " + std::to_string(page) + " 0 R /F 4 /FT /Btn /T (" +
+           std::string(name) + ") /Rect [" + rect +
+           "] /AS /Off /AP << /N << /dog 30 0 R /Off 31 0 R >> >> /TAVROTEST_TYPE /Text >>";
+  };
+  auto text = [](const char* name, int page, const char* rect, const char* value) {
+    return "<< /Type /Annot /Subtype /Widget /P " + std::to_string(page) + " 0 R /F 4 /FT /Tx /T (" +
+           std::string(name) + ") /V (" + value + ") /Rect [" + rect + "] >>";
+  };
+  f.object(10, box("TAVROTEST_1.Q", 3, "20 250 40 270"));
+  f.object(11, text("TAVROTEST_1.A", 3, "60 250 200 270", "cat"));
+  f.object(12, box("TAVROTEST_2.Q", 4, "20 250 40 270"));
+  f.object(13, text("TAVROTEST_2.A", 4, "60 250 200 270", "cat"));
+  f.object(20, text("TAVROTEST_FREE", 3, "60 150 200 170", "free"));
+  f.object(21, text("tavrotest_free", 3, "60 100 200 120", "kept"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+  f.stream(30, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(31, form, "0.8 0.8 0.8 rg 3 3 14 14 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class AnswersTest : public QuizLayerTest {
+protected:
+  std::string Document() override { return TwoPageQuizBook(); }
+};
+
+TEST_F(AnswersTest, CheckingTakesTheCurrentPageOnlyAndFlushesWhenItCheckedSomething) {
+  ASSERT_TRUE(Test(10) && Test(12));
+  book->GoToPage(3, false);
+  editor->AddAnnotChangeRecord(3, 1, 10, 10, 20, 20);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(editor->GetChangeCount(), 1) << "a page without questions flushes nothing";
+  book->GoToPage(1, false);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(Test(10)->markState, 0) << "answered wrongly";
+  EXPECT_EQ(Test(12)->markState, -1) << "another page's question is not checked";
+  EXPECT_EQ(editor->GetChangeCount(), 0) << "flushed";
+  EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(AnswersTest, ClearingEmptiesTheQuestionsAndTheTestFieldsOfThePage) {
+  book->GoToPage(1, false);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(Test(10)->markState, 0);
+  book->SetModified(false);
+  layer->OnCmdMsg(kClearAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(Test(10)->markState, -1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"");
+  EXPECT_EQ(Wide(L"TAVROTEST_FREE"), L"");
+  EXPECT_EQ(Wide(L"tavrotest_free"), L"kept") << "the prefix counts in capitals only";
+  EXPECT_EQ(Wide(L"TAVROTEST_2.A"), L"cat") << "another page";
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_EQ(editor->GetChangeCount(), 0);
+}
 
 TEST_F(QuizLayerTest, AClickOnAQuestionFillsInOrChecksIt) {
   ASSERT_NE(Test(10), nullptr);
