@@ -2,8 +2,10 @@
 # The copy the widget layer's test saved after storing the form data and flattening the form,
 # read by the peers: qpdf's check is clean, no page lists a widget, the AcroForm's Fields is
 # empty, the catalog holds the stored form data ("AddData"), and mutool finds the values in the
-# page's text. Exits 77 (skipped) where qpdf, mutool or the copy is missing.
+# page's text (the values after the copy's name). Exits 77 (skipped) where qpdf, mutool or the
+# copy is missing.
 copy=$1
+shift
 command -v qpdf >/dev/null && command -v mutool >/dev/null || exit 77
 [ -f "$copy" ] || exit 77
 qpdf --check "$copy" >/dev/null || { echo "qpdf --check failed"; qpdf --check "$copy"; exit 1; }
@@ -11,7 +13,7 @@ json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 qpdf --json --json-key=qpdf "$copy" >"$json" || exit 1
 text=$(mutool draw -q -F txt "$copy" 2>/dev/null)
-python3 - "$json" "$text" <<'PY'
+python3 - "$json" "$text" "$@" <<'PY'
 import json, sys
 objects = json.load(open(sys.argv[1]))["qpdf"][1]
 text = sys.argv[2]
@@ -35,7 +37,7 @@ for key, entry in objects.items():
         for a in annots or []:
             if value(a).get("/Subtype") == "/Widget":
                 failures.append("%s still lists the widget %s" % (key, a))
-for wanted in ("Filled in", "done"):
+for wanted in sys.argv[3:]:
     if wanted not in text:
         failures.append("the page's text lacks %r: %r" % (wanted, text))
 for f in failures:
