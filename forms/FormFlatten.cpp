@@ -148,13 +148,20 @@ int FormFieldModel::FlattenPageWidgets(int page, const std::vector<PdfAnnot*>& w
       if (FetchFieldDict(field, &fieldDict) && FetchWidgetDict(widget, &widgetDict)) {
         bool keep = false;
         if (field->isType("Btn") && field->IsPushButton() && !widget->appearance.isNone()) {
-          ScopedObject mk, tp, image;
+          ScopedObject mk, tp, icon, image;
           widgetDict.getDict()->lookup("MK", &mk);
-          if (mk.isDict()) mk.getDict()->lookup("TP", &tp);
+          if (mk.isDict()) {
+            mk.getDict()->lookup("TP", &tp);
+            mk.getDict()->lookupRaw("I", &icon);
+          }
           const int position = tp.isInt() ? tp.getInt() : 0;
           widgetDict.getDict()->lookupRaw("TAVRO_IMAGE", &image);
           const bool imageRef = image.isRef() || image.isXPDObj();
-          keep = !(position == 0 || (position == 1 && imageRef));
+          // A button without MK has no caption or icon to draw anew from, and one with an icon
+          // but no caption position would be drawn as caption only: either would lose the look
+          // it shows (another program's picture, an animation's frame).
+          const bool unplaced = !tp.isInt() && !icon.isNone() && !icon.isNull();
+          keep = !mk.isDict() || unplaced || !(position == 0 || (position == 1 && imageRef));
         }
         if (!keep) RegenerateWidget(widget, fieldDict.getDict(), acroForm);
       }
