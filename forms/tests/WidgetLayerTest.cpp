@@ -934,6 +934,104 @@ TEST_F(FormDataTest, ExportsByTheTypedExtensionAndImportsWhateverItsCase) {
       << std::string(dialogs.saved.begin(), dialogs.saved.end());
 }
 
+// A dialog double that answers every file dialog with one path.
+struct PathDialogs : WidgetFormDataDialogs {
+  std::wstring path;
+  bool ChooseFile(CWnd*, bool, const CString&, const CString&, LPCWSTR, DWORD, CString* out) override {
+    *out = path.c_str();
+    return true;
+  }
+  bool IsProtectedMode() override { return false; }
+};
+
+// Answers every message box of this thread with OK, counting them, while it lives.
+struct BoxCloser {
+  static int seen;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          wchar_t cls[32] = {};
+          ::GetClassNameW(w, cls, 32);
+          if (wcscmp(cls, L"#32770") || !::IsWindowVisible(w)) return TRUE;
+          ++seen;
+          ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        0);
+  }
+  BoxCloser() { timer = ::SetTimer(nullptr, 0, 50, Tick); }
+  ~BoxCloser() { ::KillTimer(nullptr, timer); }
+  UINT_PTR timer;
+};
+int BoxCloser::seen = 0;
+
+TEST_F(FormDataTest, DamagedOrEmptyFilesChangeNothingAndAReadOnlyTargetIsNotWrittenOver) {
+  const int name = model->FindFieldByWidget(kName);
+  ASSERT_EQ(model->SetFieldValue(name, L"before"), 1);
+  const std::wstring base = Folder();
+  auto write = [&](const wchar_t* file, const std::string& bytes) {
+    const std::wstring path = base + file;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (f) {
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+    }
+    return path;
+  };
+  const std::string secret = "secret-from-an-entity";
+  const std::wstring outside = write(L"outside.txt", secret);
+  const std::string outsideUrl = "file:///" + std::string(outside.begin(), outside.end());
+  const struct {
+    const wchar_t* file;
+    std::string bytes;
+  } files[] = {
+      {L"empty.fdf", ""},
+      {L"damaged.fdf", "%FDF-1.2\n1 0 obj << /FDF << /Fields [<< /T (name) /V (x"},
+      {L"nofield.fdf", "%FDF-1.2\n1 0 obj << /FDF << >> >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"},
+      {L"empty.xfdf", ""},
+      {L"damaged.xfdf", "<?xml version=\"1.0\"?><xfdf><fields><field name=\"name\"><value>x"},
+      {L"nofield.xfdf", "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"/>"},
+      {L"empty.xml", ""},
+      {L"damaged.xml", "<name>x</nam"},
+      {L"entity.xml",
+       "<?xml version=\"1.0\"?><!DOCTYPE name [<!ENTITY e SYSTEM \"" + outsideUrl + "\">]><name>&e;</name>"},
+  };
+  PathDialogs dialogs;
+  SetWidgetFormDataDialogs(&dialogs);
+  {
+    BoxCloser closer;
+    for (const auto& f : files) {
+      dialogs.path = write(f.file, f.bytes);
+      layer->OnCmdMsg(kImportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+      EXPECT_EQ(Value(kName), L"before") << std::wstring(f.file).c_str();
+    }
+  }
+  std::unique_ptr<ByteString> v(model->GetFieldValue(name));
+  EXPECT_EQ(std::string(v ? v->data : ""), "before");
+
+  // A target that cannot be written: the export fails and what is there stays. (The tests run
+  // as root, for whom Wine lets a read-only file be written: the file is also held open without
+  // sharing, as another program holding it would.)
+  const std::wstring target = write(L"readonly.fdf", "precious");
+  ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  dialogs.path = target;
+  {
+    BoxCloser closer;
+    BoxCloser::seen = 0;
+    layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(BoxCloser::seen, 0) << "the failed export shows no message";
+  }
+  SetWidgetFormDataDialogs(nullptr);
+  ::CloseHandle(held);
+  EXPECT_EQ(Head(target, 64), "precious");
+  ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The document still saves clean (the peers read the copy after the program).
+  ASSERT_EQ(book->SaveCopyAs(L"widget-layer-bad-input.pdf"), 1);
+}
+
 TEST_F(FormDataTest, HighlightTogglesWithItsCheckMark) {
   struct Ui : CCmdUI {
     int checked = -1;
