@@ -1312,6 +1312,21 @@ TEST_F(AnswersTest, CheckingTakesTheCurrentPageOnlyAndFlushesWhenItCheckedSometh
   EXPECT_FALSE(book->IsModified());
 }
 
+TEST_F(AnswersTest, AnOpenEditorCommitsBeforeTheQuestionsAreChecked) {
+  book->GoToPage(1, false);
+  ASSERT_EQ(model->SetFieldValue(Field(L"TAVROTEST_1.A"), L""), 1);
+  layer->FocusWidget(11);
+  ASSERT_NE(layer->GetTextEditor(), nullptr);
+  ASSERT_EQ(layer->GetActiveEditor(), layer->GetTextEditor());
+  ::SendMessageW(layer->GetTextEditor()->m_hWnd, WM_SETFOCUS, 0, 0);
+  for (wchar_t c : std::wstring(L"dog")) ::SendMessageW(layer->GetTextEditor()->m_hWnd, WM_CHAR, c, 0);
+  Pump();
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog") << "the typed answer was committed";
+  EXPECT_EQ(Test(10)->markState, 1) << "and checked as the right one";
+}
+
 TEST_F(AnswersTest, ClearingEmptiesTheQuestionsAndTheTestFieldsOfThePage) {
   book->GoToPage(1, false);
   layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
