@@ -1070,6 +1070,15 @@ TEST_F(FormDataTest, AnEmptyRequiredFieldFlashesAndTakesTheFocusThenTheFormIsSto
     }
   });
   const int fields = model->GetFieldCount();
+  {
+    struct Ui : CCmdUI {
+      int enabled = -1;
+      void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    } ui;
+    ui.m_nID = kSaveFormDataCommand;
+    layer->OnUpdateSaveFormDataToDocument(&ui);
+    EXPECT_EQ(ui.enabled, 1) << "a form the book may change";
+  }
   EXPECT_EQ(layer->SaveFormDataToDocument(), 0);
   done = true;
   watch.join();
@@ -1121,6 +1130,14 @@ TEST_F(FormDataTest, AnEmptyRequiredFieldFlashesAndTakesTheFocusThenTheFormIsSto
   SaveShot(Shot(), L"flattened");
   // The fields no longer take clicks.
   EXPECT_EQ(layer->HitTestWidget(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 0);
+  // With no field left there is nothing to store: the command is greyed.
+  struct Ui : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } ui;
+  ui.m_nID = kSaveFormDataCommand;
+  layer->OnUpdateSaveFormDataToDocument(&ui);
+  EXPECT_EQ(ui.enabled, 0);
   ASSERT_EQ(book->SaveCopyAs(L"widget-layer-flattened.pdf"), 1);
 }
 
