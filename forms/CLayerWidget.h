@@ -191,8 +191,15 @@ protected:
   int OnSetScore(LinkAction* action);
   // The classroom-test object of a widget, null without the book's test manager or an object.
   TestObject* TestWidgetOf(int objNum);
-  // A click on a test widget (click step 3): TRUE when it took the click.
-  bool ClickTestWidget(TestObject* object);
+  // A click on a test widget (click step 3): TRUE when it took the click. press (client
+  // coordinates) is the click's point; without one (an activation) no answer is tracked.
+  bool ClickTestWidget(TestObject* object, const POINT* press = nullptr);
+  // A line answer's line drawn from its box (CLayerWidgetTests.cpp): 2 when a line was drawn and
+  // its destination (or none) stored, 1 when the mouse did not move, 0 without a book.
+  int TrackLineAnswer(TestObject* object, POINT press);
+  // A spot-difference answer pressed: 2 when released over the spot, which is then found with
+  // its question, 1 otherwise (a question, or a spot found before, at once).
+  int TrackSpotAnswer(TestObject* object, POINT press);
   int OnCommandText(LPCWSTR text);
   void Reformat(int field);
   // Draws a placeholder text into the rectangle (client pixels) on the graphics.

@@ -1310,6 +1310,106 @@ std::string TwoPageQuizBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
+// A spot-difference question TAVROTEST_7 (check box 10) whose answer field (30) has a spot on
+// each picture (check boxes 11 and 12), and a line question TAVROTEST_8 (13) whose answer 14 has
+// two destinations that overlap between 140 and 160; two plain text fields (15, 16).
+std::string TrackerBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R 16 0 R] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 30 0 R 13 0 R 14 0 R 15 0 R 16 0 R] /DA (/Helv 10 Tf 0 g) /DR << /Font << "
+           "/Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const std::string look = "/AS /Off /AP << /N << /Yes 20 0 R /Off 21 0 R >> >>";
+  auto widget = [](const std::string& entries, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [" + std::string(rect) + "] " + entries +
+           " >>";
+  };
+  f.object(10,
+           widget("/FT /Btn /T (TAVROTEST_7.Q) /TAVROTEST_TYPE /SpotDifference " + look, "20 250 40 270"));
+  f.object(30, "<< /FT /Btn /T (TAVROTEST_7.A) /TAVROTEST_TYPE /SpotDifference /Kids [11 0 R 12 0 R] >>");
+  f.object(11, widget("/Parent 30 0 R " + look, "100 200 130 230"));
+  f.object(12, widget("/Parent 30 0 R " + look, "200 200 230 230"));
+  f.object(13, widget("/FT /Btn /T (TAVROTEST_8.Q) /TAVROTEST_TYPE /Line " + look, "20 150 40 170"));
+  f.object(
+      14, widget("/FT /Ch /T (TAVROTEST_8.A) /TAVROTEST_TYPE /Line /Opt [(a) (b)] "
+                 "/TAVRO_LINE_DESTS [[100 50 160 110] [140 50 200 110]] /MK << /BC [0 0 1] >> /BS << /W 1 >>",
+                 "20 60 60 100"));
+  f.object(15, widget("/FT /Tx /T (plain1)", "250 10 290 30"));
+  f.object(16, widget("/FT /Tx /T (plain2)", "250 40 290 60"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 30 30]";
+  f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(21, form, "");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class TrackerTest : public QuizLayerTest {
+protected:
+  std::string Document() override { return TrackerBook(); }
+  // A page point (PDF units) in the window's client coordinates.
+  POINT At(double x, double y) {
+    const double rect[4] = {x, y, x, y};
+    RECT r = book->PageToViewRect(1, rect);
+    return POINT{r.left, r.top};
+  }
+};
+
+TEST_F(TrackerTest, ALineGoesToTheLastListedDestinationUnderTheMouseOrToNone) {
+  TestObject* line = Test(14);
+  ASSERT_TRUE(line && line->kind == TestObjectKind::Line);
+  const int field = Field(L"TAVROTEST_8.A");
+  const POINT box = At(40, 80);
+  // Released where only the first destination lies: "a".
+  EXPECT_TRUE(Click(box, {At(80, 80), At(110, 80)}));
+  EXPECT_EQ(line->selectedLine, 0);
+  EXPECT_EQ(model->GetSelectedIndex(field), 0);
+  EXPECT_TRUE(book->IsModified());
+  // In the overlap the one listed last wins; the line is seen while the button is down.
+  host.shots.clear();
+  EXPECT_TRUE(Click(box, {At(120, 80), At(150, 80)}, true));
+  ASSERT_EQ(host.shots.size(), 2u);
+  SaveShot(host.shots[1], L"line-dragged");
+  // The line runs from the box's centre to the second destination's centre (170, 80): its
+  // middle is drawn, in the XOR of the hatched pen over white.
+  const POINT middle = At(105, 80);
+  int marked = 0;
+  for (int dy = -3; dy <= 3; ++dy) marked += host.shots[1].At(middle.x, middle.y + dy) != 0xFFFFFF ? 1 : 0;
+  EXPECT_GT(marked, 0) << "no line between the box and the destination";
+  EXPECT_EQ(line->selectedLine, 1);
+  EXPECT_EQ(model->GetSelectedIndex(field), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_8.A"), L"b");
+  // Released outside every destination: no selection is stored.
+  EXPECT_TRUE(Click(box, {At(150, 200), At(250, 250)}));
+  EXPECT_EQ(line->selectedLine, -1);
+  EXPECT_EQ(model->GetSelectedIndex(field), -1);
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr) << "a line answer opens no list";
+}
+
+TEST_F(TrackerTest, ASpotReleasedOverItIsFoundOnBothPicturesWithItsQuestion) {
+  TestObject* spot = Test(11);
+  ASSERT_TRUE(spot && spot->kind == TestObjectKind::SpotDifference);
+  // Pressed on the spot but released outside: nothing.
+  EXPECT_TRUE(Click(At(115, 215), {At(150, 215), At(170, 250)}));
+  EXPECT_EQ(spot->markState, -1);
+  EXPECT_FALSE(On(11));
+  // Released over it: both pictures' spots and the question are found.
+  EXPECT_TRUE(Click(At(115, 215), {At(120, 220)}));
+  EXPECT_EQ(spot->markState, 1);
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+  EXPECT_TRUE(On(11) && On(12) && On(10));
+  EXPECT_TRUE(book->IsModified());
+  // Found again after a rescan, from the check boxes.
+  book->GetTestManager()->ScanFields();
+  EXPECT_EQ(Test(11)->markState, 1);
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+}
+
 class AnswersTest : public QuizLayerTest {
 protected:
   std::string Document() override { return TwoPageQuizBook(); }
