@@ -37,6 +37,7 @@ class PrivateFontCollection;
 // The layer's commands and notifications.
 enum WidgetLayerCodes {
   kWidgetFocusLeaves = 2,
+  kWidgetColoring = 22,
   kWidgetActivate = 18,
   kWidgetHostAction = 23,
   kWidgetPlayRecord = 26,
@@ -144,6 +145,11 @@ public:
   // The object number of the first shown widget of a required field whose value is empty, in
   // page and annotation order; -1 when there is none.
   int FindEmptyRequiredField();
+
+  // A colouring region pressed: the region's widget and its palettes' first widgets announced
+  // to the host (code 22), or a palette button under the point switched on and announced; 1
+  // when something was announced, 0 otherwise (and without a book view).
+  int ClickColoring(TestObject* object, POINT press);
 
   int GetFocusedWidget() const { return focusedWidget; }
   bool IsHighlighting() const { return highlightFields; }

@@ -176,9 +176,12 @@ bool CLayerWidget::ClickTestWidget(TestObject* test, const POINT* press) {
   // so that pages render while the mouse moves.
   const bool line = test->kind == TestObjectKind::Line && !test->isQuestion;
   const bool spot = test->kind == TestObjectKind::SpotDifference;
-  if (!press || !(line || spot)) return false;
+  const bool coloring = test->kind == TestObjectKind::Coloring;
+  if (!press || !(line || spot || coloring)) return false;
   hold.unlock();
-  const int result = line ? TrackLineAnswer(test, *press) : TrackSpotAnswer(test, *press);
+  const int result = line   ? TrackLineAnswer(test, *press)
+                     : spot ? TrackSpotAnswer(test, *press)
+                            : ClickColoring(test, *press);
   if (result > 1) {
     book->SetModified(true);
     book->FlushAnnotChanges();

@@ -1,6 +1,7 @@
 // The answers of classroom tests that a click on a plain field cannot give: a line drawn from a
-// line answer's box to one of its destinations, and a spot found on a spot-difference picture.
-// Each tracks the mouse with a rubber-band tracker of its own that draws no band.
+// line answer's box to one of its destinations, a spot found on a spot-difference picture (each
+// tracks the mouse with a rubber-band tracker of its own that draws no band), and a colouring
+// region, which hands its palettes to the host.
 #include <windows.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfTextString.h"
 #include "engine/document/annots/PdfAnnot.h"
@@ -198,4 +200,42 @@ int CLayerWidget::TrackSpotAnswer(TestObject* object, POINT press) {
   }
   tests->InvalidateWidget(object);
   return 2;
+}
+
+int CLayerWidget::ClickColoring(TestObject* object, POINT press) {
+  if (!book || !model || !bookView) return 0;
+  const POINT origin = Origin();
+  const POINT p = {press.x + origin.x, press.y + origin.y};
+  // The palettes: the fields named like the region with every ".A" made ".COLOR" and ".WIDTH".
+  auto palette = [&](const wchar_t* suffix) {
+    std::wstring name = object->name;
+    for (size_t at = name.find(L".A"); at != std::wstring::npos; at = name.find(L".A", at + 1)) {
+      name.replace(at, 2, suffix);
+      at += wcslen(suffix) - 1;
+    }
+    return model->FindFieldByName(name.c_str());
+  };
+  const int palettes[2] = {palette(L".COLOR"), palette(L".WIDTH")};
+  const RECT region = WidgetViewRect(book, model, object);
+  if (::PtInRect(&region, p)) {
+    bookView->Send(kWidgetColoring, object->widgetObjNum);
+    for (int field : palettes)
+      if (field >= 0) bookView->Send(kWidgetColoring, model->GetWidgetRef(field, 0));
+    return 1;
+  }
+  for (int field : palettes) {
+    for (int w = 0; field >= 0 && w < model->GetWidgetCount(field); ++w) {
+      PdfAnnot* widget = model->GetWidget(field, w);
+      const int page = model->GetWidgetPage(field, w);
+      if (!widget || page < 1) continue;
+      const double rect[4] = {widget->xMin, widget->yMin, widget->xMax, widget->yMax};
+      const RECT r = Normalized(book->PageToViewRect(page, rect));
+      if (!::PtInRect(&r, p)) continue;
+      // A button already on is not switched again, but it is announced all the same.
+      if (model->IsWidgetOn(field, w) <= 0) model->SetButtonState(field, w, 1);
+      bookView->Send(kWidgetColoring, model->GetWidgetRef(field, w));
+      return 1;
+    }
+  }
+  return 0;
 }

@@ -293,7 +293,7 @@ public:
         code == kBookQueryZoom)
       return 0;
     codes.push_back(code);
-    (void)value;
+    values.push_back(value);
     return 0;
   }
   afx_msg LRESULT OnCaptureNow(WPARAM, LPARAM) {
@@ -304,6 +304,7 @@ public:
   CPDFBook* book = nullptr;
   CLayerWidget* layer = nullptr;
   std::vector<WPARAM> codes;
+  std::vector<LPARAM> values;  // of the codes recorded last
   std::vector<std::wstring> edited;
   std::vector<kvgui::Image> shots;
   DECLARE_MESSAGE_MAP()
@@ -1312,17 +1313,19 @@ std::string TwoPageQuizBook() {
 
 // A spot-difference question TAVROTEST_7 (check box 10) whose answer field (30) has a spot on
 // each picture (check boxes 11 and 12), and a line question TAVROTEST_8 (13) whose answer 14 has
-// two destinations that overlap between 140 and 160; two plain text fields (15, 16).
+// two destinations that overlap between 140 and 160; two plain text fields (15, 16); a colouring
+// question TAVROTEST_9 (17) with its region 18 and the palettes ".COLOR" (19) and ".WIDTH" (23).
 std::string TrackerBook() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   f.object(3,
            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
-           "15 0 R 16 0 R] >>");
-  f.object(5,
-           "<< /Fields [10 0 R 30 0 R 13 0 R 14 0 R 15 0 R 16 0 R] /DA (/Helv 10 Tf 0 g) /DR << /Font << "
-           "/Helv 6 0 R >> >> >>");
+           "15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 23 0 R] >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 30 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 23 0 R] /DA (/Helv 10 Tf "
+      "0 g) /DR << /Font << /Helv 6 0 R >> >> >>");
   f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const std::string look = "/AS /Off /AP << /N << /Yes 20 0 R /Off 21 0 R >> >>";
   auto widget = [](const std::string& entries, const char* rect) {
@@ -1341,6 +1344,10 @@ std::string TrackerBook() {
                  "20 60 60 100"));
   f.object(15, widget("/FT /Tx /T (plain1)", "250 10 290 30"));
   f.object(16, widget("/FT /Tx /T (plain2)", "250 40 290 60"));
+  f.object(17, widget("/FT /Btn /T (TAVROTEST_9.Q) /TAVROTEST_TYPE /Coloring " + look, "20 280 30 290"));
+  f.object(18, widget("/FT /Btn /Ff 65536 /T (TAVROTEST_9.A) /TAVROTEST_TYPE /Coloring", "150 240 240 290"));
+  f.object(19, widget("/FT /Btn /T (TAVROTEST_9.COLOR) " + look, "250 250 270 270"));
+  f.object(23, widget("/FT /Btn /T (TAVROTEST_9.WIDTH) " + look, "250 220 270 240"));
   const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 30 30]";
   f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
   f.stream(21, form, "");
@@ -1408,6 +1415,25 @@ TEST_F(TrackerTest, ASpotReleasedOverItIsFoundOnBothPicturesWithItsQuestion) {
   EXPECT_EQ(Test(11)->markState, 1);
   EXPECT_EQ(Test(12)->markState, 1);
   EXPECT_EQ(Test(10)->markState, 1);
+}
+
+TEST_F(TrackerTest, AColouringRegionAnnouncesItselfAndItsPalettes) {
+  TestObject* region = Test(18);
+  ASSERT_TRUE(region && region->kind == TestObjectKind::Coloring);
+  host.codes.clear();
+  host.values.clear();
+  EXPECT_TRUE(Click(At(195, 265)));
+  std::vector<LPARAM> announced;
+  for (size_t i = 0; i < host.codes.size(); ++i)
+    if (host.codes[i] == kWidgetColoring) announced.push_back(host.values[i]);
+  EXPECT_EQ(announced, (std::vector<LPARAM>{18, 19, 23}));
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  // A palette button under the point is switched on (once) and announced each time.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(layer->ClickColoring(region, At(260, 230)), 1);
+    EXPECT_TRUE(On(23));
+  }
+  EXPECT_EQ(layer->ClickColoring(region, At(100, 20)), 0) << "neither the region nor a palette";
 }
 
 class AnswersTest : public QuizLayerTest {
