@@ -33,12 +33,16 @@ void BookTestManager::ScanFields() {
   checker.Scan(checkOnClick);
   // A line answer's pen: its widget's border width and colour.
   FormFieldModel* fields = model->GetModel();
+  // A question shows its marks instead of its own appearance, a line answer its lines and a spot
+  // its finding: their widgets are marked removed, which keeps them off the page's image.
   checker.ForEach([&](TestObject* object) {
-    if (object->kind != TestObjectKind::Line) return;
+    const bool line = object->kind == TestObjectKind::Line;
+    if (!line && !object->isQuestion && object->kind != TestObjectKind::SpotDifference) return;
     const int page = fields->GetWidgetPage(object->fieldIndex, object->widgetIndex);
     if (page < 1 || editor->LockPage(page) < 0) return;
     const int index = editor->FindAnnotByRef(object->widgetObjNum);
-    if (index >= 0) {
+    if (index >= 0) editor->MarkAnnotRemoved(index);
+    if (index >= 0 && line) {
       const double width = editor->GetBorderWidth(index);
       if (std::isfinite(width) && width >= 0 && width < 1000) object->lineWidth = (int)width;
       double r = 0, g = 0, b = 0;

@@ -180,6 +180,19 @@ std::string RequiredBook() {
   return f.finishClassic("/Root 1 0 R");
 }
 
+// Where a question of the quiz lies on the screen (its box spans 20 to 50 and y0 to y1 in page
+// units), found from the Text question's answer box (70 230 280 260) on the same screen.
+Blob QuestionBeside(const Blob& answer, double y0, double y1) {
+  const double scale = (answer.box.right - answer.box.left) / 210.0;
+  const double left = answer.box.left - 70 * scale, top = answer.box.top - (300 - 260) * scale;
+  Blob q;
+  q.count = 1;
+  q.box = RECT{LONG(left + 20 * scale), LONG(top + (300 - y1) * scale), LONG(left + 50 * scale),
+               LONG(top + (300 - y0) * scale)};
+  q.centre = POINT{(q.box.left + q.box.right) / 2, (q.box.top + q.box.bottom) / 2};
+  return q;
+}
+
 // The bands of rows of the area that hold dark pixels (text): their middles, top to bottom.
 std::vector<int> TextRows(const kvgui::Image& image, RECT area) {
   std::vector<int> middles;
@@ -383,12 +396,13 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
     Viewer v(source);
     ASSERT_TRUE(v.frame && v.view);
     const kvgui::Image start = v.Shot(L"quiz-start");
-    const Blob question = Find(start, kQuestion), answer = Find(start, kAnswer), check = Find(start, kCheck),
-               score = Find(start, kScore), button = Find(start, kButton);
+    const Blob answer = Find(start, kAnswer), score = Find(start, kScore), button = Find(start, kButton);
     const Blob boxes = Find(start, kGrey);
-    ASSERT_GT(question.count, 50);
     ASSERT_GT(answer.count, 100);
-    ASSERT_GT(check.count, 50);
+    // The questions show their marks, not their own looks: they are found beside the answer box.
+    EXPECT_EQ(Find(start, kQuestion).count, 0) << "the Text question's own look is drawn";
+    EXPECT_EQ(Find(start, kCheck).count, 0) << "the Check question's own look is drawn";
+    const Blob question = QuestionBeside(answer, 230, 260), check = QuestionBeside(answer, 170, 200);
     ASSERT_GT(score.count, 100);
     ASSERT_GT(button.count, 50);
     ASSERT_GT(boxes.count, 30);
@@ -442,8 +456,9 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
   const kvgui::Image shown = again.Shot(L"quiz-copy-opened");
-  const Blob question = Find(shown, kQuestion), score = Find(shown, kScore);
-  ASSERT_GT(question.count, 50);
+  const Blob answer = Find(shown, kAnswer), score = Find(shown, kScore);
+  ASSERT_GT(answer.count, 100);
+  const Blob question = QuestionBeside(answer, 230, 260);
   EXPECT_EQ(reds(shown, question.box), 0) << "marks are not part of the file";
   EXPECT_GT(DarkPixels(shown, score.box), 40) << "the score text in the copy";
 }

@@ -1444,6 +1444,7 @@ protected:
 TEST_F(AnswersTest, CheckingTakesTheCurrentPageOnlyAndFlushesWhenItCheckedSomething) {
   ASSERT_TRUE(Test(10) && Test(12));
   book->GoToPage(3, false);
+  editor->ClearChanges();
   editor->AddAnnotChangeRecord(3, 1, 10, 10, 20, 20);
   layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(editor->GetChangeCount(), 1) << "a page without questions flushes nothing";
