@@ -1410,6 +1410,20 @@ TEST_F(TrackerTest, ASpotReleasedOverItIsFoundOnBothPicturesWithItsQuestion) {
   EXPECT_EQ(Test(10)->markState, 1);
   EXPECT_TRUE(On(11) && On(12) && On(10));
   EXPECT_TRUE(book->IsModified());
+  // Drawn into the page: each picture's spot ringed in the found pen (blue over white), the
+  // question's found spot filled in its found colour (black: it names none).
+  Repaint();
+  const kvgui::Image found = Shot();
+  SaveShot(found, L"spot-found");
+  for (int num : {11, 12}) {
+    const RECT r = Client(num);
+    int blue = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) blue += Near(found.At(x, y), 55, 55, 255, 40) ? 1 : 0;
+    EXPECT_GT(blue, 20) << "no found ring on widget " << num;
+  }
+  const RECT q = Client(10);
+  EXPECT_TRUE(Near(found.At((q.left + q.right) / 2, (q.top + q.bottom) / 2), 0, 0, 0, 40));
   // Found again after a rescan, from the check boxes.
   book->GetTestManager()->ScanFields();
   EXPECT_EQ(Test(11)->markState, 1);
