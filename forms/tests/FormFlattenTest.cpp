@@ -316,6 +316,37 @@ TEST_F(FormFlatten, AFormWithoutWidgetsSucceedsAndLoopingTreesEnd) {
   EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &check), 0) << check;
 }
 
+// Widgets that no field record holds: one with an appearance keeps it and is drawn, one without
+// draws nothing rather than failing its page.
+TEST_F(FormFlatten, WidgetsWithoutARecordKeepTheirAppearanceOrDrawNothing) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R] >>");
+  f.object(5, "<< /Fields [] >>");
+  f.object(10, widget(3, "20 20 80 60", "/FT /Tx /T (bare)"));
+  f.object(11, widget(3, "120 20 180 60", "/FT /Tx /T (drawn) /AP << /N 12 0 R >>"));
+  f.stream(12, "/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+  const std::string source = dir.write("orphans.pdf", f.finishClassic("/Root 1 0 R")),
+                    out = dir.path("out.pdf");
+  {
+    FormSession s(source);
+    ASSERT_EQ(s.model.GetFieldCount(), 0);
+    s.editor.LockPage(1);
+    std::vector<PdfAnnot*> widgets = {s.editor.GetAnnot(0), s.editor.GetAnnot(1)};
+    s.editor.UnlockPage();
+    ASSERT_TRUE(widgets[0] && widgets[1]);
+    EXPECT_EQ(s.model.FlattenPageWidgets(1, widgets), 1);
+    EXPECT_EQ(s.entry(11, "AP"), "<< /N 12 0 R >>");
+    ASSERT_TRUE(s.save(out));
+  }
+  std::string check;
+  EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &check), 0) << check;
+  Gray g = drawPage(out, 1, dir.path());
+  ASSERT_FALSE(g.pixels.empty());
+  EXPECT_LT(meanGrey(g, 120, 20, 180, 60), 110) << "the red appearance is drawn into the page";
+}
+
 TEST_F(FormFlatten, WithoutUpdateLayerNothingHappens) {
   const std::string path = dir.write("source.pdf", flattenDocument());
   FormSession s(path);
