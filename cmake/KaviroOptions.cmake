@@ -64,6 +64,7 @@ if(KAVIRO_TSAN)
 endif()
 if(KAVIRO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_definitions(__SANITIZE_ADDRESS__=1)  # as for the sanitized build above
   add_link_options(-fsanitize=address,undefined)
 endif()
 
