@@ -1,0 +1,305 @@
+#include "panels/SearchPanelRules.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "text/CTextSelection.h"
+#include "text/CTextService.h"
+
+namespace kv::panels {
+
+namespace {
+
+bool isSearchBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+int clampSearchInt(long long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The code point at the start of UTF-16 units held in wchar_t (a pair of surrogates joined).
+uint32_t firstSearchCodePoint(const std::wstring& text) {
+  if (text.empty()) return 0;
+  const uint32_t c = static_cast<uint32_t>(text[0]);
+  if (c >= 0xD800 && c < 0xDC00 && text.size() > 1) {
+    const uint32_t low = static_cast<uint32_t>(text[1]);
+    if (low >= 0xDC00 && low < 0xE000) return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+  }
+  return c;
+}
+
+bool inCodeRange(uint32_t c, uint32_t first, uint32_t last) { return c >= first && c <= last; }
+
+bool lineContains(const SnippetRange& range, SnippetPlace place) {
+  return compareSnippetPlaces(range.start, place) <= 0 && compareSnippetPlaces(place, range.end) <= 0;
+}
+
+void appendQueryUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A selection's text with its line breaks made spaces; empty for none.
+std::wstring snippetSelectionText(const CTextSelection* selection) {
+  if (!selection || !selection->text || selection->textLength <= 0) return std::wstring();
+  return snippetLineText(selection->text, selection->textLength);
+}
+
+}  // namespace
+
+std::wstring trimSearchText(const std::wstring& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && isSearchBlank(text[first])) ++first;
+  while (last > first && isSearchBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+std::wstring formatCount(const std::wstring& format, long long value) {
+  return replaceAll(format, L"%d", std::to_wstring(value));
+}
+
+std::wstring replaceAll(std::wstring text, const std::wstring& marker, const std::wstring& value) {
+  if (marker.empty()) return text;
+  for (size_t at = text.find(marker); at != std::wstring::npos; at = text.find(marker, at + value.size()))
+    text.replace(at, marker.size(), value);
+  return text;
+}
+
+std::wstring searchStatusText(const SearchStrings& strings, SearchPhase phase, int pagesFound, bool listHasRows,
+                              int lastPage, int pageCount) {
+  switch (phase) {
+    case SearchPhase::Completed:
+      return listHasRows ? formatCount(strings.completed, pagesFound) : strings.completedNone;
+    case SearchPhase::Stopped:
+      return listHasRows ? formatCount(strings.stopped, pagesFound) : strings.stoppedNone;
+    case SearchPhase::Searching:
+    default: {
+      std::wstring prefix;
+      if (lastPage >= 1) prefix = std::to_wstring(lastPage) + L"/" + std::to_wstring(pageCount) + L" ";
+      return prefix + formatCount(strings.searching, pagesFound);
+    }
+  }
+}
+
+std::wstring searchPageText(int page, const std::wstring& label) {
+  if (label.empty()) return L"  p." + std::to_wstring(page);
+  const size_t end = label.find(L'\0');
+  return L"  p." + label.substr(0, std::min<size_t>(std::min(end, label.size()), 9));
+}
+
+std::wstring defaultCountTemplate(const std::wstring& words) { return replaceAll(words, L"%d", L"%1"); }
+
+std::wstring searchPageColumn0(const std::wstring& message0, const std::wstring& pageText, bool withOutline,
+                               const std::wstring& outlineTitle) {
+  std::wstring text = message0;
+  if (withOutline) {
+    if (text.find(L"%2") == std::wstring::npos) text += L" - %2 ";
+    text = replaceAll(text, L"%2", outlineTitle);
+  }
+  return replaceAll(text, L"%1", pageText);
+}
+
+std::wstring searchPageColumn1(const std::wstring& message1, int hits) {
+  return replaceAll(message1, L"%1", std::to_wstring(hits));
+}
+
+uint32_t searchPageRowData(int hit) { return 0xFFFF0000u | (static_cast<uint32_t>(hit) & 0xFFFFu); }
+
+uint32_t searchHitRowData(int hit, int range) {
+  return ((static_cast<uint32_t>(range) & 0xFFFFu) << 16) | (static_cast<uint32_t>(hit) & 0xFFFFu);
+}
+
+int searchRowHit(uint32_t data) { return static_cast<int>(data & 0xFFFFu); }
+
+int searchRowRange(uint32_t data) {
+  const uint32_t high = data >> 16;
+  return high == 0xFFFFu ? -1 : static_cast<int>(high);
+}
+
+int searchColumn0Width(int sampleWidth) { return sampleWidth < 80 ? 82 : sampleWidth + 2; }
+
+int searchColumn1Width(int clientWidth, int column0, int skinWidth) {
+  const int rest = clampSearchInt(static_cast<long long>(clientWidth) - column0);
+  return std::max(rest, skinWidth);
+}
+
+bool isSpacedScript(uint32_t c) {
+  if (c < 0x100) return true;
+  if (inCodeRange(c, 0xAC00, 0xD7AF) || inCodeRange(c, 0x1100, 0x11FF) || inCodeRange(c, 0x3130, 0x318F)) return true;
+  static const uint32_t unspaced[][2] = {
+      {0x4E00, 0x9FCF}, {0x3400, 0x4DBF}, {0xF900, 0xFAFF}, {0x3190, 0x319F}, {0x2E80, 0x2EFF}, {0x2F00, 0x2FDF},
+      {0x31C0, 0x31EF}, {0x2FF0, 0x2FFF}, {0x3100, 0x312F}, {0x31A0, 0x31BF}, {0x3040, 0x309F}, {0x30A0, 0x30FF},
+      {0x31F0, 0x31FF}, {0xFF66, 0xFFEF}, {0xA000, 0xA48F}, {0xA490, 0xA4CF}, {0xFF00, 0xFFEF}};
+  for (const auto& r : unspaced)
+    if (inCodeRange(c, r[0], r[1])) return false;
+  return true;
+}
+
+bool isRightToLeftChar(uint32_t c) {
+  return inCodeRange(c, 0x0590, 0x05FF) || inCodeRange(c, 0xFB1D, 0xFB4F) || inCodeRange(c, 0x0600, 0x06FF) ||
+         inCodeRange(c, 0x0750, 0x077F) || inCodeRange(c, 0x08A0, 0x08FF) || inCodeRange(c, 0xFB50, 0xFDFF) ||
+         inCodeRange(c, 0xFE70, 0xFEFF);
+}
+
+bool hasRightToLeft(const std::wstring& text) {
+  for (wchar_t c : text)
+    if (isRightToLeftChar(static_cast<uint32_t>(c))) return true;
+  return false;
+}
+
+std::wstring snippetLineText(const uint16_t* text, int length) {
+  std::wstring out;
+  if (!text || length <= 0) return out;
+  out.reserve(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    const wchar_t c = static_cast<wchar_t>(text[i]);
+    out += (c == L'\r' || c == L'\n') ? L' ' : c;
+  }
+  return out;
+}
+
+int compareSnippetPlaces(SnippetPlace a, SnippetPlace b) {
+  if (a.word != b.word) return a.word < b.word ? -1 : 1;
+  if (a.ch != b.ch) return a.ch < b.ch ? -1 : 1;
+  return 0;
+}
+
+SnippetRange snippetContextRange(SnippetRange hit, const std::vector<SnippetRange>& lines, bool spaced) {
+  const int w0 = hit.start.word, c0 = hit.start.ch;
+  SnippetRange context = {{std::max(0, clampSearchInt(static_cast<long long>(w0) - 1)), 0},
+                          {clampSearchInt(static_cast<long long>(hit.end.word) + 10), INT_MAX}};
+  size_t from = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lineContains(lines[i], hit.start)) continue;
+    if (!spaced)
+      context.start = {w0, c0 > 0 ? c0 - 1 : 0};
+    else if (w0 == lines[i].start.word)
+      context.start = lines[i].start;
+    from = i;
+    break;
+  }
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (!lineContains(lines[i], hit.end)) continue;
+    context.end = i + 1 < lines.size() ? lines[i + 1].end : lines[i].end;
+    break;
+  }
+  return context;
+}
+
+uint32_t snippetSpan(long long before, long long matchLength, long long snippetLength) {
+  if (before < 0 || matchLength <= 0 || before > 0xFFFF || matchLength > 0xFFFF) return 0;
+  if (before + matchLength > snippetLength) return 0;
+  return static_cast<uint32_t>(before) | (static_cast<uint32_t>(matchLength) << 16);
+}
+
+std::vector<SnippetRange> snippetPageLines(CTextService* service, int page) {
+  std::vector<SnippetRange> lines;
+  if (!service) return lines;
+  std::unique_ptr<CTextSelection> all(service->SelectPage(page));
+  if (!all) return lines;
+  lines.reserve(static_cast<size_t>(all->GetRangeCount()));
+  for (int i = 0; i < all->GetRangeCount(); ++i)
+    if (const TextRange* r = all->GetRange(i))
+      lines.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+  return lines;
+}
+
+Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const std::vector<SnippetRange>& lines) {
+  Snippet snippet;
+  if (!service) return snippet;
+  std::unique_ptr<CTextSelection> match(
+      service->SelectText(page, true, false, hit.start.word, hit.start.ch, hit.end.word, hit.end.ch));
+  snippet.match = snippetSelectionText(match.get());
+  if (snippet.match.empty()) return snippet;
+  snippet.ok = true;
+  snippet.rightToLeft = hasRightToLeft(snippet.match);
+  const SnippetRange context = snippetContextRange(hit, lines, isSpacedScript(firstSearchCodePoint(snippet.match)));
+  std::unique_ptr<CTextSelection> around(service->SelectText(page, true, false, context.start.word, context.start.ch,
+                                                              context.end.word, context.end.ch));
+  snippet.text = snippetSelectionText(around.get());
+  if (snippet.text.empty()) {
+    // The match alone, shown as a plain row.
+    snippet.text = snippet.match;
+    return snippet;
+  }
+  if (!snippet.rightToLeft) snippet.rightToLeft = hasRightToLeft(snippet.text);
+  const int upTo = clampSearchInt(static_cast<long long>(hit.start.ch) + 1);
+  std::unique_ptr<CTextSelection> lead(
+      service->SelectText(page, true, false, context.start.word, context.start.ch, hit.start.word, upTo));
+  const long long leadLength = lead && lead->text ? lead->textLength : 0;
+  const long long before = leadLength - 1;
+  snippet.span = snippetSpan(before, static_cast<long long>(snippet.match.size()),
+                             static_cast<long long>(snippet.text.size()));
+  // The snippet must show the match where the span puts it; otherwise the row stays plain.
+  if (snippet.span && snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
+    snippet.span = 0;
+  return snippet;
+}
+
+std::string encodeWebQuery(const std::wstring& query) {
+  std::string utf8;
+  for (size_t i = 0; i < query.size(); ++i) {
+    uint32_t c = static_cast<uint32_t>(query[i]);
+    if (c >= 0xD800 && c < 0xDC00) {
+      const uint32_t low = i + 1 < query.size() ? static_cast<uint32_t>(query[i + 1]) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if ((c >= 0xDC00 && c < 0xE000) || c > 0x10FFFF) {
+      c = 0xFFFD;
+    }
+    appendQueryUtf8(utf8, c);
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (unsigned char b : utf8) {
+    const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                      b == '.' || b == '_' || b == '~';
+    if (keep) {
+      out += static_cast<char>(b);
+    } else {
+      out += '%';
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::wstring webSearchAddress(WebSearchService service, const std::wstring& query) {
+  const std::string encoded = encodeWebQuery(query);
+  const std::wstring q(encoded.begin(), encoded.end());
+  switch (service) {
+    case kWebNaver:
+      return L"https://search.naver.com/search.naver?sm=mtb_hty.top&where=m&ie=utf8&query=" + q;
+    case kWebDaum:
+      return L"http://search.daum.net/search?w=tot&t__nil_searchbox=btn&sug=&q=" + q;
+    case kWebGoogle:
+      return L"https://www.google.co.kr/webhp?hl=ko#hl=ko&newwindow=1&q=" + q;
+    case kWebNaverDictionary:
+    default:
+      return L"http://dic.naver.com/search.nhn?dicQuery=" + q + L"&query=" + q +
+             L"&target=dic&ie=utf8&query_utf=&isOnlyViewEE=";
+  }
+}
+
+}  // namespace kv::panels
