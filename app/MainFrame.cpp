@@ -21,6 +21,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "panels/CPanelHost.h"
+#include "panels/CSearchView.h"
 #include "panels/PanelHostRules.h"
 #include "panels/SidePanels.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -412,7 +413,18 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
   if (panels) {
     panels->SetBook(book);
     panels->OnBookNotify(code, value);
-    if (code == kBookAttached && book && book->IsOpen()) OpenRequestedPanels();
+    if (code == kBookAttached && book && book->IsOpen()) {
+      OpenRequestedPanels();
+      // "/s:": the search panel opens once with the text and looks first at the start page.
+      if (!gInitialSearchText.IsEmpty()) {
+        const CString text = gInitialSearchText;
+        gInitialSearchText.Empty();
+        if (!panels->IsShown(kv::panels::kPanelSearch))
+          panels->OnPanelCommand(UINT(kv::panels::panelCommand(kv::panels::kPanelSearch)));
+        if (CSearchView* search = SearchViewOf(panels->Panel(kv::panels::kPanelSearch)))
+          search->Search(text, book->GetCurrentPage());
+      }
+    }
   }
   switch (code) {
     case kBookDocCommand:

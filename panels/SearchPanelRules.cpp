@@ -36,24 +36,6 @@ bool lineContains(const SnippetRange& range, SnippetPlace place) {
   return compareSnippetPlaces(range.start, place) <= 0 && compareSnippetPlaces(place, range.end) <= 0;
 }
 
-void appendQueryUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A selection's text with its line breaks made spaces; empty for none.
 std::wstring snippetSelectionText(const CTextSelection* selection) {
   if (!selection || !selection->text || selection->textLength <= 0) return std::wstring();
@@ -80,8 +62,8 @@ std::wstring replaceAll(std::wstring text, const std::wstring& marker, const std
   return text;
 }
 
-std::wstring searchStatusText(const SearchStrings& strings, SearchPhase phase, int pagesFound, bool listHasRows,
-                              int lastPage, int pageCount) {
+std::wstring searchStatusText(const SearchStrings& strings, SearchPhase phase, int pagesFound,
+                              bool listHasRows, int lastPage, int pageCount) {
   switch (phase) {
     case SearchPhase::Completed:
       return listHasRows ? formatCount(strings.completed, pagesFound) : strings.completedNone;
@@ -140,11 +122,13 @@ int searchColumn1Width(int clientWidth, int column0, int skinWidth) {
 
 bool isSpacedScript(uint32_t c) {
   if (c < 0x100) return true;
-  if (inCodeRange(c, 0xAC00, 0xD7AF) || inCodeRange(c, 0x1100, 0x11FF) || inCodeRange(c, 0x3130, 0x318F)) return true;
+  if (inCodeRange(c, 0xAC00, 0xD7AF) || inCodeRange(c, 0x1100, 0x11FF) || inCodeRange(c, 0x3130, 0x318F))
+    return true;
   static const uint32_t unspaced[][2] = {
-      {0x4E00, 0x9FCF}, {0x3400, 0x4DBF}, {0xF900, 0xFAFF}, {0x3190, 0x319F}, {0x2E80, 0x2EFF}, {0x2F00, 0x2FDF},
-      {0x31C0, 0x31EF}, {0x2FF0, 0x2FFF}, {0x3100, 0x312F}, {0x31A0, 0x31BF}, {0x3040, 0x309F}, {0x30A0, 0x30FF},
-      {0x31F0, 0x31FF}, {0xFF66, 0xFFEF}, {0xA000, 0xA48F}, {0xA490, 0xA4CF}, {0xFF00, 0xFFEF}};
+      {0x4E00, 0x9FCF}, {0x3400, 0x4DBF}, {0xF900, 0xFAFF}, {0x3190, 0x319F}, {0x2E80, 0x2EFF},
+      {0x2F00, 0x2FDF}, {0x31C0, 0x31EF}, {0x2FF0, 0x2FFF}, {0x3100, 0x312F}, {0x31A0, 0x31BF},
+      {0x3040, 0x309F}, {0x30A0, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFFEF}, {0xA000, 0xA48F},
+      {0xA490, 0xA4CF}, {0xFF00, 0xFFEF}};
   for (const auto& r : unspaced)
     if (inCodeRange(c, r[0], r[1])) return false;
   return true;
@@ -219,7 +203,8 @@ std::vector<SnippetRange> snippetPageLines(CTextService* service, int page) {
   return lines;
 }
 
-Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const std::vector<SnippetRange>& lines) {
+Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
+                     const std::vector<SnippetRange>& lines) {
   Snippet snippet;
   if (!service) return snippet;
   std::unique_ptr<CTextSelection> match(
@@ -228,9 +213,10 @@ Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const st
   if (snippet.match.empty()) return snippet;
   snippet.ok = true;
   snippet.rightToLeft = hasRightToLeft(snippet.match);
-  const SnippetRange context = snippetContextRange(hit, lines, isSpacedScript(firstSearchCodePoint(snippet.match)));
-  std::unique_ptr<CTextSelection> around(service->SelectText(page, true, false, context.start.word, context.start.ch,
-                                                              context.end.word, context.end.ch));
+  const SnippetRange context =
+      snippetContextRange(hit, lines, isSpacedScript(firstSearchCodePoint(snippet.match)));
+  std::unique_ptr<CTextSelection> around(service->SelectText(
+      page, true, false, context.start.word, context.start.ch, context.end.word, context.end.ch));
   snippet.text = snippetSelectionText(around.get());
   if (snippet.text.empty()) {
     // The match alone, shown as a plain row.
@@ -246,60 +232,10 @@ Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const st
   snippet.span = snippetSpan(before, static_cast<long long>(snippet.match.size()),
                              static_cast<long long>(snippet.text.size()));
   // The snippet must show the match where the span puts it; otherwise the row stays plain.
-  if (snippet.span && snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
+  if (snippet.span &&
+      snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
     snippet.span = 0;
   return snippet;
-}
-
-std::string encodeWebQuery(const std::wstring& query) {
-  std::string utf8;
-  for (size_t i = 0; i < query.size(); ++i) {
-    uint32_t c = static_cast<uint32_t>(query[i]);
-    if (c >= 0xD800 && c < 0xDC00) {
-      const uint32_t low = i + 1 < query.size() ? static_cast<uint32_t>(query[i + 1]) : 0;
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if ((c >= 0xDC00 && c < 0xE000) || c > 0x10FFFF) {
-      c = 0xFFFD;
-    }
-    appendQueryUtf8(utf8, c);
-  }
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(utf8.size() * 3);
-  for (unsigned char b : utf8) {
-    const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-                      b == '.' || b == '_' || b == '~';
-    if (keep) {
-      out += static_cast<char>(b);
-    } else {
-      out += '%';
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    }
-  }
-  return out;
-}
-
-std::wstring webSearchAddress(WebSearchService service, const std::wstring& query) {
-  const std::string encoded = encodeWebQuery(query);
-  const std::wstring q(encoded.begin(), encoded.end());
-  switch (service) {
-    case kWebNaver:
-      return L"https://search.naver.com/search.naver?sm=mtb_hty.top&where=m&ie=utf8&query=" + q;
-    case kWebDaum:
-      return L"http://search.daum.net/search?w=tot&t__nil_searchbox=btn&sug=&q=" + q;
-    case kWebGoogle:
-      return L"https://www.google.co.kr/webhp?hl=ko#hl=ko&newwindow=1&q=" + q;
-    case kWebNaverDictionary:
-    default:
-      return L"http://dic.naver.com/search.nhn?dicQuery=" + q + L"&query=" + q +
-             L"&target=dic&ie=utf8&query_utf=&isOnlyViewEE=";
-  }
 }
 
 }  // namespace kv::panels

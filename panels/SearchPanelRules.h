@@ -23,7 +23,7 @@ std::wstring replaceAll(std::wstring text, const std::wstring& marker, const std
 
 // The panel's texts as the string table gives them; the defaults are the English ones.
 struct SearchStrings {
-  std::wstring words = L"%d words";                             // 2611
+  std::wstring words = L"%d words";                              // 2611
   std::wstring completedNone = L"Completed - No matching word";  // 2612
   std::wstring stoppedNone = L"Stoped - No matching word";       // 2618
   std::wstring stopped = L"Stoped - %d pages found";             // 2619
@@ -35,8 +35,8 @@ enum class SearchPhase { Searching, Completed, Stopped };
 // The status line: while searching the pages found so far, prefixed with "last/count " once a
 // page has been searched (lastPage >= 1); at the end the pages found, or the no-match text when
 // the list has no rows.
-std::wstring searchStatusText(const SearchStrings& strings, SearchPhase phase, int pagesFound, bool listHasRows,
-                              int lastPage, int pageCount);
+std::wstring searchStatusText(const SearchStrings& strings, SearchPhase phase, int pagesFound,
+                              bool listHasRows, int lastPage, int pageCount);
 
 // A page row's page text: "  p." and the label (at most 9 characters, as the label buffer holds
 // them) when the book has one, else "  p." and the number.
@@ -104,15 +104,7 @@ struct Snippet {
   bool rightToLeft = false;
 };
 std::vector<SnippetRange> snippetPageLines(CTextService* service, int page);
-Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const std::vector<SnippetRange>& lines);
-
-// The web-search popup's services, by their buttons.
-enum WebSearchService { kWebNaver = 0, kWebDaum = 1, kWebGoogle = 2, kWebNaverDictionary = 3 };
-// The query as UTF-8 with every byte outside A-Z, a-z, 0-9, "-", ".", "_" and "~" written as
-// "%" and two uppercase hexadecimal digits (a space is "%20"). Unpaired surrogates become
-// U+FFFD.
-std::string encodeWebQuery(const std::wstring& query);
-// The service's address for the query: its host, the path and the query part.
-std::wstring webSearchAddress(WebSearchService service, const std::wstring& query);
+Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
+                     const std::vector<SnippetRange>& lines);
 
 }  // namespace kv::panels

@@ -1,6 +1,6 @@
 // The search panel's plain rules: the search text, the status and row texts, item data,
 // columns, scripts, the snippet's context over line ranges and over real page text (Latin,
-// Hangul, Chinese, Hebrew and Arabic), and the web services' addresses.
+// Hangul, Chinese, Hebrew and Arabic).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -116,7 +116,8 @@ TEST(SearchPanelRules, ContextRangeFromLines) {
   };
   for (const Case& c : cases) {
     const SnippetRange got = snippetContextRange(c.hit, lines, c.spaced);
-    EXPECT_EQ(compareSnippetPlaces(got.start, c.expected.start), 0) << c.hit.start.word << " " << got.start.word;
+    EXPECT_EQ(compareSnippetPlaces(got.start, c.expected.start), 0)
+        << c.hit.start.word << " " << got.start.word;
     EXPECT_EQ(compareSnippetPlaces(got.end, c.expected.end), 0) << c.hit.start.word << " " << got.end.word;
   }
   // Without lines, or past them: the previous word to ten words on, in 64 bits.
@@ -165,14 +166,18 @@ std::string unicodeFontObjects(std::vector<std::string>& objects) {
       "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
       std::to_string(count) + " beginbfrange\n" + ranges +
       "endbfrange endcmap CMapName currentdict /CMap defineresource pop end end\n";
-  objects.push_back("<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-H "
-                    "/DescendantFonts [5 0 R] /ToUnicode 6 0 R >>");  // 4
-  objects.push_back("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvUnicode /CIDSystemInfo << /Registry "
-                    "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 "
-                    "/CIDToGIDMap /Identity >>");  // 5
-  objects.push_back("<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream");  // 6
-  objects.push_back("<< /Type /FontDescriptor /FontName /KvUnicode /Flags 4 /FontBBox [0 -120 1000 880] "
-                    "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");  // 7
+  objects.push_back(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /KvUnicode /Encoding /Identity-H "
+      "/DescendantFonts [5 0 R] /ToUnicode 6 0 R >>");  // 4
+  objects.push_back(
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /KvUnicode /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW 1000 "
+      "/CIDToGIDMap /Identity >>");  // 5
+  objects.push_back("<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap +
+                    "\nendstream");  // 6
+  objects.push_back(
+      "<< /Type /FontDescriptor /FontName /KvUnicode /Flags 4 /FontBBox [0 -120 1000 880] "
+      "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");  // 7
   return "";
 }
 
@@ -227,7 +232,8 @@ std::wstring W(const std::u32string& s) { return std::wstring(s.begin(), s.end()
 
 TEST(SearchPanelSnippets, ScriptsPlaceTheirMatchInTheSnippet) {
   fonttest::ConfiguredSettings settings{""};
-  SnippetDoc doc({U"alpha beta gamma delta", U"epsilon zeta", U"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5 \uAC80\uC0C9 \uC2DC\uD5D8",
+  SnippetDoc doc({U"alpha beta gamma delta", U"epsilon zeta",
+                  U"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5 \uAC80\uC0C9 \uC2DC\uD5D8",
                   U"\u6211\u4EEC\u5B66\u4E60\u4E2D\u6587\u5B57\u7B26", U"last line here"});
   ASSERT_TRUE(doc.service);
 
@@ -264,8 +270,8 @@ TEST(SearchPanelSnippets, ScriptsPlaceTheirMatchInTheSnippet) {
 
 TEST(SearchPanelSnippets, RightToLeftMatchesAreFlagged) {
   fonttest::ConfiguredSettings settings{""};
-  SnippetDoc doc({U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", U"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645",
-                  U"plain text"});
+  SnippetDoc doc({U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+                  U"\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645", U"plain text"});
   ASSERT_TRUE(doc.service);
   // The page's own text tells the word as it was extracted.
   std::unique_ptr<CTextSelection> all(doc.service->SelectPage(1));
@@ -295,29 +301,12 @@ TEST(SearchPanelSnippets, RangesOutsideThePageAddNoRowOrAPlainOne) {
   EXPECT_FALSE(buildSnippet(doc.service.get(), 9, {{0, 0}, {0, 3}}, lines).ok);
   EXPECT_FALSE(buildSnippet(nullptr, 1, {{0, 0}, {0, 3}}, lines).ok);
   // A hit whose end runs past the words, or whose numbers are extreme, never reads out of range.
-  for (SnippetRange hit : {SnippetRange{{2, 1}, {INT_MAX, INT_MAX}}, SnippetRange{{INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}},
-                           SnippetRange{{-5, -5}, {1, 2}}}) {
+  for (SnippetRange hit :
+       {SnippetRange{{2, 1}, {INT_MAX, INT_MAX}}, SnippetRange{{INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}},
+        SnippetRange{{-5, -5}, {1, 2}}}) {
     Snippet s = buildSnippet(doc.service.get(), 1, hit, lines);
     if (s.ok && s.span) {
       EXPECT_LE((s.span & 0xFFFF) + (s.span >> 16), s.text.size());
     }
   }
-}
-
-TEST(SearchPanelRules, WebAddressesEncodeEveryByteButTheUnreserved) {
-  EXPECT_EQ(encodeWebQuery(L"Photo-synthesis_1.0~"), "Photo-synthesis_1.0~");
-  EXPECT_EQ(encodeWebQuery(L"a&b#c"), "a%26b%23c");
-  EXPECT_EQ(encodeWebQuery(L"x = 1% + y"), "x%20%3D%201%25%20%2B%20y");
-  EXPECT_EQ(encodeWebQuery(L"\xE9t\xE9"), "%C3%A9t%C3%A9");
-  EXPECT_EQ(encodeWebQuery(L"\xD55C\xAD6D\xC5B4"), "%ED%95%9C%EA%B5%AD%EC%96%B4");  // nine escapes
-  EXPECT_EQ(encodeWebQuery(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "%F0%9F%98%80");
-  EXPECT_EQ(encodeWebQuery(std::wstring{wchar_t(0xD83D), L'a'}), "%EF%BF%BDa");  // a lone surrogate
-
-  EXPECT_EQ(webSearchAddress(kWebNaver, L"a b"),
-            L"https://search.naver.com/search.naver?sm=mtb_hty.top&where=m&ie=utf8&query=a%20b");
-  EXPECT_EQ(webSearchAddress(kWebDaum, L"cell"), L"http://search.daum.net/search?w=tot&t__nil_searchbox=btn&sug=&q=cell");
-  EXPECT_EQ(webSearchAddress(kWebGoogle, L"\xD55C"), L"https://www.google.co.kr/webhp?hl=ko#hl=ko&newwindow=1&q=%ED%95%9C");
-  // The dictionary repeats the query in both places.
-  EXPECT_EQ(webSearchAddress(kWebNaverDictionary, L"a&b"),
-            L"http://dic.naver.com/search.nhn?dicQuery=a%26b&query=a%26b&target=dic&ie=utf8&query_utf=&isOnlyViewEE=");
 }
