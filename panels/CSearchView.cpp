@@ -167,10 +167,13 @@ BOOL CSearchView::OnInitDialog() {
   m_list.SetWindowPos(nullptr, 10, 90, client.Width() - 20, client.Height() - 100,
                       SWP_NOZORDER | SWP_NOACTIVATE);
   const CString pictures = Pictures();
-  SetSkinButtonImages(m_btnStart, 344, pictures + L"btn_popup_search_nor.png",
-                      pictures + L"btn_popup_search_pre.png", 18, 26, 26, TRUE);
-  SetSkinButtonImages(m_btnStop, 344, pictures + L"btn_popup_searchpause_nor.png",
-                      pictures + L"btn_popup_searchpause_pre.png", 18, 26, 26, TRUE);
+  // Without their pictures the buttons keep their captions, in the same place.
+  if (!SetSkinButtonImages(m_btnStart, 344, pictures + L"btn_popup_search_nor.png",
+                           pictures + L"btn_popup_search_pre.png", 18, 26, 26, TRUE))
+    m_btnStart.SetWindowPos(nullptr, 344, 18, 28, 28, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!SetSkinButtonImages(m_btnStop, 344, pictures + L"btn_popup_searchpause_nor.png",
+                           pictures + L"btn_popup_searchpause_pre.png", 18, 26, 26, TRUE))
+    m_btnStop.SetWindowPos(nullptr, 344, 18, 28, 28, SWP_NOZORDER | SWP_NOACTIVATE);
 
   m_list.ModifyStyle(0, LVS_OWNERDRAWFIXED | LVS_SINGLESEL);
   m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);

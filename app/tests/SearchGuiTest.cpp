@@ -339,6 +339,7 @@ TEST(SearchGui, StopDuringALongSearch) {
   status = v.Status();
   EXPECT_EQ(status.rfind(L"Stoped - ", 0), 0u) << std::string(status.begin(), status.end());
   EXPECT_NE(status.find(L" pages found"), std::wstring::npos);
+  ::Sleep(500);
   v.Shot(v.panel, L"search-1000-stopped.png");
   // The window keeps answering.
   DWORD_PTR answer = 0;
