@@ -148,8 +148,8 @@ struct Viewer {
   kvgui::Program program;
   HWND frame = nullptr;
   HWND panel = nullptr;
-  explicit Viewer(const std::string& file) {
-    program.Start(apptest::kaviroPath(), L"\"" + searchWindowsPath(file) + L"\"");
+  explicit Viewer(const std::string& file, const std::wstring& switches = L"") {
+    program.Start(apptest::kaviroPath(), L"\"" + searchWindowsPath(file) + L"\"" + switches);
     frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
     if (frame) ::Sleep(2000);
   }
@@ -191,6 +191,20 @@ struct Viewer {
     if (kvgui::Capture(window, false, image)) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
   }
 };
+
+std::string CW2AText(const std::wstring& text) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+  return out.c_str();
+}
+
+// An edit's text in another process (WM_GETTEXT, which the system carries across).
+std::wstring EditText(HWND edit) {
+  wchar_t text[512] = {};
+  ::SendMessageW(edit, WM_GETTEXT, 512, LPARAM(text));
+  return text;
+}
 
 bool IsBlue(uint32_t p) { return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 90 && ((p >> 16) & 0xFF) < 90; }
 
@@ -344,4 +358,26 @@ TEST(SearchGui, StopDuringALongSearch) {
   // The window keeps answering.
   DWORD_PTR answer = 0;
   EXPECT_NE(::SendMessageTimeoutW(v.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+}
+
+TEST(SearchGui, TheStartSwitchSearchesOnceFromTheStartPage) {
+  const std::string file = searchgui::searchCorpusFolder() + "/r--R-intro.pdf";
+  if (!std::ifstream(file).good()) GTEST_SKIP() << "no corpus file " << file;
+  // Page 32 holds the word twice: its row is selected when it arrives.
+  searchgui::Viewer v(file, L" /page:32 /s:regression");
+  ASSERT_NE(v.frame, nullptr);
+  v.panel = kvgui::WaitForTopWindow(v.program.Id(), L"#32770", L"Search", 20000);
+  ASSERT_NE(v.panel, nullptr);
+  EXPECT_TRUE(
+      kvgui::WaitFor([&] { return searchgui::EditText(v.Item(searchgui::kSearchEdit)) == L"regression"; }, 20000))
+      << std::string(searchgui::CW2AText(searchgui::EditText(v.Item(searchgui::kSearchEdit)))) << " / "
+      << std::string(searchgui::CW2AText(v.Status()));
+  ASSERT_TRUE(kvgui::WaitFor([&] { return v.Status().rfind(L"Completed", 0) == 0; }, 120000));
+  searchgui::RemoteList list(v.Item(searchgui::kSearchList));
+  const int selected = int(::SendMessageW(list.list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(list.Text(selected, 1), L"2 words");
+  EXPECT_FALSE(list.Text(selected, 0).empty());
+  ::Sleep(500);
+  v.Shot(v.panel, L"search-start-switch.png");
 }

@@ -18,12 +18,14 @@
 
 #include "GuiHarness.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "panels/COutlineView.h"
 #include "panels/CSearchView.h"
 #include "panels/PanelsResource.h"
 #include "panels/dialogs/CSearchCopyDlg.h"
 #include "panels/dialogs/CSearchWebDlg.h"
 #include "panels/dialogs/SearchPopupsResource.h"
+#include "reader/skin/SkinFiles.h"
 #include "platform/mfc/base/StringConversion.h"
 #include "shell/AppSettings.h"
 #include "tests/support/PdfFixture.h"
@@ -307,6 +309,55 @@ TEST(SearchView, DisplayOutlineShowsPageRowsWithTheirTitles) {
   delete view;
   outline->DestroyWindow();
   delete outline;
+}
+
+TEST(SearchView, TheSkinOverridesTheRegistryAndThePanelsFileOverridesTheSkin) {
+  TestTempDir skin;
+  skin.write("main.skn", "[Skin]\r\nSearchView=search.ini\r\n[Preferences]\r\nSearchView-DisplayOutline=1\r\n"
+                         "SearchView-SyncOutline=1\r\n");
+  skin.write("search.ini", "[Result]\r\nDisplayOutline=0\r\nMessage1=(%1)\r\nMessage0=%1!\r\nColumnWidth0=120\r\n");
+  const CString folder = gSkinFolder, file = gSkinFile;
+  gSkinFolder = WideText(skin.path());
+  gSkinFile = L"main.skn";
+  {
+    Search s(textDocument(cellPages(), false));
+    EXPECT_EQ(s.view->m_strSkinFile, L"search.ini");
+    EXPECT_EQ(s.view->m_bDisplayOutline, 0);  // the panel's file over the skin's 1
+    EXPECT_EQ(s.view->m_bSyncOutline, 1);     // the skin's, over the registry's 0
+    EXPECT_EQ(s.view->m_nColumn0Width, 120);
+    s.Start(L"cell");
+    s.Finish();
+    ASSERT_EQ(s.List().GetItemCount(), 6);
+    EXPECT_EQ(s.Cell(0, 0), L"  p.3!");
+    EXPECT_EQ(s.Cell(0, 1), L"(2)");
+    // Code 34 widens column 0 back to its width.
+    s.List().SetColumnWidth(0, 30);
+    s.view->SendMessage(kBookNotifyMessage, 34, 0);
+    EXPECT_EQ(s.List().GetColumnWidth(0), 120);
+    CRect client;
+    s.List().GetClientRect(&client);
+    EXPECT_EQ(s.List().GetColumnWidth(1), client.Width() - 120);
+  }
+  gSkinFolder = folder;
+  gSkinFile = file;
+}
+
+TEST(SearchView, AHandedOverSearchSelectsItsPagesFirstRow) {
+  Search s(textDocument(cellPages(), false));
+  s.view->Search(L"cell", 7);
+  s.Pump();
+  s.Finish();
+  ASSERT_EQ(s.List().GetItemCount(), 6);
+  EXPECT_EQ(s.List().GetNextItem(-1, LVNI_SELECTED), 3);
+  ASSERT_EQ(s.book->GetTextSelectionCount(), 1);
+  CTextSelection* selection = s.book->LockTextSelection();
+  EXPECT_EQ(selection ? selection->pageNumber : 0, 7);
+  s.book->UnlockTextSelection();
+  // Without a page the first row is selected.
+  s.view->Search(L"wall", 0);
+  s.Pump();
+  s.Finish();
+  EXPECT_EQ(s.List().GetNextItem(-1, LVNI_SELECTED), 0);
 }
 
 namespace {
