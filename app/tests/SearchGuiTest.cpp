@@ -72,7 +72,8 @@ std::vector<int> kvtoolPagesWith(const std::string& file, const std::wstring& wo
   std::vector<int> pages;
   std::string out;
 #ifdef KAVIRO_KVTOOL_W
-  if (apptest::run(L"\"" KAVIRO_KVTOOL_W L"\" text \"" + searchWindowsPath(file) + L"\"", &out, 180000) != 0) return pages;
+  if (apptest::run(L"\"" KAVIRO_KVTOOL_W L"\" text \"" + searchWindowsPath(file) + L"\"", &out, 180000) != 0)
+    return pages;
 #endif
   std::stringstream all(out);
   std::string page;
@@ -102,7 +103,8 @@ std::vector<Box> stextBoxes(const std::string& book, const std::wstring& word) {
     std::istringstream fields(line);
     std::string w;
     Box b = {};
-    if (fields >> w >> b.page >> b.pageWidth >> b.pageHeight >> b.x0 >> b.y0 >> b.x1 >> b.y1 && FromUtf8(w) == word)
+    if (fields >> w >> b.page >> b.pageWidth >> b.pageHeight >> b.x0 >> b.y0 >> b.x1 >> b.y1 &&
+        FromUtf8(w) == word)
       boxes.push_back(b);
   }
   return boxes;
@@ -139,7 +141,8 @@ struct RemoteList {
     ::WriteProcessMemory(process, memory, &item, sizeof item, nullptr);
     const int n = int(::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(memory)));
     std::wstring text(size_t(n), L'\0');
-    if (n > 0) ::ReadProcessMemory(process, static_cast<char*>(memory) + 1024, &text[0], size_t(n) * 2, nullptr);
+    if (n > 0)
+      ::ReadProcessMemory(process, static_cast<char*>(memory) + 1024, &text[0], size_t(n) * 2, nullptr);
     return text;
   }
 };
@@ -313,15 +316,13 @@ void CheckSearch(const std::string& name, const std::wstring& word, const std::w
         highlight.bottom <= bottom + 2)
       inside = true;
   }
-  EXPECT_TRUE(inside) << "highlight [" << highlight.left << "," << highlight.top << "," << highlight.right << ","
-                      << highlight.bottom << "] page [" << page.left << "," << page.top << "," << page.right << ","
-                      << page.bottom << "] boxes of page " << firstPage << tried.str();
+  EXPECT_TRUE(inside) << "highlight [" << highlight.left << "," << highlight.top << "," << highlight.right
+                      << "," << highlight.bottom << "] page [" << page.left << "," << page.top << ","
+                      << page.right << "," << page.bottom << "] boxes of page " << firstPage << tried.str();
   ::ShowWindow(v.panel, SW_SHOWNOACTIVATE);
 }
 
 }  // namespace searchgui
-
-
 
 TEST(SearchGui, CtrlFSearchesAndAHitShowsWhereTheWordIs) {
   searchgui::CheckSearch("r--R-intro.pdf", L"regression", L"r-intro");
@@ -368,8 +369,8 @@ TEST(SearchGui, TheStartSwitchSearchesOnceFromTheStartPage) {
   ASSERT_NE(v.frame, nullptr);
   v.panel = kvgui::WaitForTopWindow(v.program.Id(), L"#32770", L"Search", 20000);
   ASSERT_NE(v.panel, nullptr);
-  EXPECT_TRUE(
-      kvgui::WaitFor([&] { return searchgui::EditText(v.Item(searchgui::kSearchEdit)) == L"regression"; }, 20000))
+  EXPECT_TRUE(kvgui::WaitFor(
+      [&] { return searchgui::EditText(v.Item(searchgui::kSearchEdit)) == L"regression"; }, 20000))
       << std::string(searchgui::CW2AText(searchgui::EditText(v.Item(searchgui::kSearchEdit)))) << " / "
       << std::string(searchgui::CW2AText(v.Status()));
   ASSERT_TRUE(kvgui::WaitFor([&] { return v.Status().rfind(L"Completed", 0) == 0; }, 120000));

@@ -313,9 +313,11 @@ TEST(SearchView, DisplayOutlineShowsPageRowsWithTheirTitles) {
 
 TEST(SearchView, TheSkinOverridesTheRegistryAndThePanelsFileOverridesTheSkin) {
   TestTempDir skin;
-  skin.write("main.skn", "[Skin]\r\nSearchView=search.ini\r\n[Preferences]\r\nSearchView-DisplayOutline=1\r\n"
-                         "SearchView-SyncOutline=1\r\n");
-  skin.write("search.ini", "[Result]\r\nDisplayOutline=0\r\nMessage1=(%1)\r\nMessage0=%1!\r\nColumnWidth0=120\r\n");
+  skin.write("main.skn",
+             "[Skin]\r\nSearchView=search.ini\r\n[Preferences]\r\nSearchView-DisplayOutline=1\r\n"
+             "SearchView-SyncOutline=1\r\n");
+  skin.write("search.ini",
+             "[Result]\r\nDisplayOutline=0\r\nMessage1=(%1)\r\nMessage0=%1!\r\nColumnWidth0=120\r\n");
   const CString folder = gSkinFolder, file = gSkinFile;
   gSkinFolder = WideText(skin.path());
   gSkinFile = L"main.skn";
