@@ -34,6 +34,9 @@ const UINT_PTR kPollTimer = 1014;
 const UINT kBookSelectionCode = 4;
 const UINT kFitColumnsCode = 34;
 const UINT kGotoPageCommand = 32801;
+// How long one poll may turn hits into rows, and how soon the next one follows while hits wait.
+const ULONGLONG kPollBudgetMs = 40;
+const UINT kCatchUpInterval = 10;
 
 // Faces with Hangul for when the panel's own faces are missing, so that Korean words never show
 // as empty boxes.
@@ -362,7 +365,7 @@ void CSearchView::OnClear() {
     KillTimer(m_nTimer);
     m_nTimer = 0;
   }
-  FetchResults();
+  // The hits are dropped with the rows: none is turned into a row first.
   m_list.ClearResults();
   m_nRowsConsumed = 0;
   if (m_pFindTool) m_pFindTool->ClearResults();
@@ -379,16 +382,21 @@ void CSearchView::OnTimer(UINT_PTR nIDEvent) {
   }
   KillTimer(m_nTimer);
   m_nTimer = 0;
-  FetchResults();
+  // Read before the fetch: a job leaves the list only after its last hit, so a search seen
+  // finished here has no hit that the fetch could miss.
+  const bool searching = CountWordSearcherJobs() > 0;
+  // A poll takes the hits of as many pages as fit its time; the rest follow at once, so that
+  // the window keeps answering while many hits arrive.
+  const bool caughtUp = FetchSome(kPollBudgetMs);
   const SearchStrings strings = LoadSearchStrings();
   const bool rows = m_list.m_hWnd && m_list.GetItemCount() > 0;
-  if (CountWordSearcherJobs() == 0) {
+  if (!searching && caughtUp) {
     SetStatusText(searchStatusText(strings, SearchPhase::Completed, m_nRowsConsumed, rows, 0, 0).c_str());
     ShowRunning(false);
     m_bSelectOnArrival = 0;
     return;
   }
-  m_nTimer = SetTimer(kPollTimer, m_nPollInterval, nullptr) ? kPollTimer : 0;
+  m_nTimer = SetTimer(kPollTimer, caughtUp ? m_nPollInterval : kCatchUpInterval, nullptr) ? kPollTimer : 0;
   const int last = m_pFindTool ? int(m_pFindTool->currentPage) : 0;
   const int count = m_pBook ? m_pBook->GetPageCount() : 0;
   SetStatusText(
@@ -402,7 +410,7 @@ std::wstring CSearchView::OutlineTitle(int page) {
   return item ? Wide(outline->GetTree().GetItemText(item)) : std::wstring();
 }
 
-int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit) {
+int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit, HDC measure) {
   const int page = hit->pageNumber;
   wchar_t label[10];
   memset(label, 0, sizeof label);
@@ -417,21 +425,26 @@ int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit) {
   const std::wstring column1 = searchPageColumn1(m_message1, ranges);
   const int row = m_list.AddRow(column0.c_str(), column1.c_str(), searchPageRowData(hitIndex), 0, 0, 0);
   if (m_bDisplayOutline) return row;
-  // The page's lines are read once for all its hits.
-  const std::vector<SnippetRange> lines = snippetPageLines(m_pTextService, page);
+  // The page's text is locked once for all its hits.
+  std::vector<SnippetRange> hits;
+  hits.reserve(size_t(ranges > 0 ? ranges : 0));
   for (int j = 0; j < ranges; ++j) {
     const TextRange* r = hit->GetRange(j);
-    if (!r) continue;
-    const Snippet snippet =
-        buildSnippet(m_pTextService, page, {{r->startWord, r->startChar}, {r->endWord, r->endChar}}, lines);
+    hits.push_back(r ? SnippetRange{{r->startWord, r->startChar}, {r->endWord, r->endChar}}
+                     : SnippetRange{{0, 0}, {0, 0}});
+  }
+  const std::vector<Snippet> snippets = buildPageSnippets(m_pTextService, page, hits);
+  for (int j = 0; j < ranges && size_t(j) < snippets.size(); ++j) {
+    const Snippet& snippet = snippets[size_t(j)];
     if (!snippet.ok) continue;
     uint32_t pixels = 0;
     if (snippet.span) {
       const int before = int(snippet.span & 0xFFFF), length = int(snippet.span >> 16);
-      const int beforeWidth = m_list.TextWidth(snippet.text.c_str(), before);
-      const int matchWidth = m_list.TextWidth(snippet.text.c_str() + before, length);
-      if (beforeWidth >= 0 && beforeWidth <= 0xFFFF && matchWidth > 0 && matchWidth <= 0xFFFF)
-        pixels = uint32_t(beforeWidth) | (uint32_t(matchWidth) << 16);
+      SIZE beforeSize = {}, matchSize = {};
+      if (measure && ::GetTextExtentPoint32W(measure, snippet.text.c_str(), before, &beforeSize) &&
+          ::GetTextExtentPoint32W(measure, snippet.text.c_str() + before, length, &matchSize) &&
+          beforeSize.cx >= 0 && beforeSize.cx <= 0xFFFF && matchSize.cx > 0 && matchSize.cx <= 0xFFFF)
+        pixels = uint32_t(beforeSize.cx) | (uint32_t(matchSize.cx) << 16);
     }
     m_list.AddRow(L"", snippet.text.c_str(), searchHitRowData(hitIndex, j), pixels ? snippet.span : 0, pixels,
                   snippet.rightToLeft ? 1 : 0);
@@ -439,9 +452,13 @@ int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit) {
   return row;
 }
 
-void CSearchView::FetchResults() {
-  if (!m_pFindTool || !m_list.m_hWnd) return;
-  if (!ServiceIsCurrent()) return;
+void CSearchView::FetchResults() { FetchSome(0); }
+
+bool CSearchView::FetchSome(ULONGLONG budgetMs) {
+  if (!m_pFindTool || !m_list.m_hWnd) return true;
+  if (!ServiceIsCurrent()) return true;
+  const ULONGLONG started = ::GetTickCount64();
+  bool caughtUp = true;
   // The row to select: the first unless a page's row is waited for.
   int select = m_nSelectPage > 0 ? -1 : 0;
   bool added = false;
@@ -457,16 +474,27 @@ void CSearchView::FetchResults() {
         CloseSkinIniFile(own);
       }
       m_list.SetRedraw(FALSE);
+      // The widths are measured as the list measures its strings: its font on a memory DC.
+      HDC measure = ::CreateCompatibleDC(nullptr);
+      HGDIOBJ oldFont = measure ? ::SelectObject(measure, HGDIOBJ(m_list.SendMessage(WM_GETFONT))) : nullptr;
       for (int i = m_nRowsConsumed; i < total; ++i) {
+        if (budgetMs && ::GetTickCount64() - started >= budgetMs) {
+          caughtUp = false;
+          break;
+        }
         CTextSelection* hit = m_pFindTool->hits[size_t(i)];
         if (hit) {
-          const int row = AddHitRows(i, hit);
+          const int row = AddHitRows(i, hit, measure);
           if (m_bSelectOnArrival && m_nSelectPage > 0 && m_nSelectPage == hit->pageNumber && row >= 0) {
             select = row;
             m_nSelectPage = 0;
           }
         }
         ++m_nRowsConsumed;
+      }
+      if (measure) {
+        if (oldFont) ::SelectObject(measure, oldFont);
+        ::DeleteDC(measure);
       }
       m_list.SetRedraw(TRUE);
       m_list.Invalidate();
@@ -481,6 +509,7 @@ void CSearchView::FetchResults() {
     m_list.EnsureVisible(select, FALSE);
     SelectResult();
   }
+  return caughtUp;
 }
 
 void CSearchView::FitColumns() {

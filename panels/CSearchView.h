@@ -123,7 +123,10 @@ private:
   // The outline panel's title for the page (empty without one).
   std::wstring OutlineTitle(int page);
   // The page row of a hit and its hit rows: the page row's index.
-  int AddHitRows(int hitIndex, CTextSelection* hit);
+  int AddHitRows(int hitIndex, CTextSelection* hit, HDC measure);
+  // Takes new hits into the list, a page at a time, until none is left or the time (0: none)
+  // is spent: whether every hit was taken.
+  bool FetchSome(ULONGLONG budgetMs);
   void FitColumns();
   // Runs the result click for the first selected row.
   void SelectResult();

@@ -4,8 +4,10 @@
 #include <climits>
 #include <memory>
 
+#include "text/CTextPageCache.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
+#include "text/PageWord.h"
 
 namespace kv::panels {
 
@@ -191,32 +193,22 @@ uint32_t snippetSpan(long long before, long long matchLength, long long snippetL
   return static_cast<uint32_t>(before) | (static_cast<uint32_t>(matchLength) << 16);
 }
 
-std::vector<SnippetRange> snippetPageLines(CTextService* service, int page) {
-  std::vector<SnippetRange> lines;
-  if (!service) return lines;
-  std::unique_ptr<CTextSelection> all(service->SelectPage(page));
-  if (!all) return lines;
-  lines.reserve(static_cast<size_t>(all->GetRangeCount()));
-  for (int i = 0; i < all->GetRangeCount(); ++i)
-    if (const TextRange* r = all->GetRange(i))
-      lines.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
-  return lines;
-}
+namespace {
 
-Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
-                     const std::vector<SnippetRange>& lines) {
+// Selections of one page's text: through the service (each locks the page) or over an entry
+// the caller holds.
+template <class Select>
+Snippet snippetOf(SnippetRange hit, const std::vector<SnippetRange>& lines, Select select) {
   Snippet snippet;
-  if (!service) return snippet;
-  std::unique_ptr<CTextSelection> match(
-      service->SelectText(page, true, false, hit.start.word, hit.start.ch, hit.end.word, hit.end.ch));
+  std::unique_ptr<CTextSelection> match(select(hit.start.word, hit.start.ch, hit.end.word, hit.end.ch));
   snippet.match = snippetSelectionText(match.get());
   if (snippet.match.empty()) return snippet;
   snippet.ok = true;
   snippet.rightToLeft = hasRightToLeft(snippet.match);
   const SnippetRange context =
       snippetContextRange(hit, lines, isSpacedScript(firstSearchCodePoint(snippet.match)));
-  std::unique_ptr<CTextSelection> around(service->SelectText(
-      page, true, false, context.start.word, context.start.ch, context.end.word, context.end.ch));
+  std::unique_ptr<CTextSelection> around(
+      select(context.start.word, context.start.ch, context.end.word, context.end.ch));
   snippet.text = snippetSelectionText(around.get());
   if (snippet.text.empty()) {
     // The match alone, shown as a plain row.
@@ -225,17 +217,164 @@ Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
   }
   if (!snippet.rightToLeft) snippet.rightToLeft = hasRightToLeft(snippet.text);
   const int upTo = clampSearchInt(static_cast<long long>(hit.start.ch) + 1);
-  std::unique_ptr<CTextSelection> lead(
-      service->SelectText(page, true, false, context.start.word, context.start.ch, hit.start.word, upTo));
+  std::unique_ptr<CTextSelection> lead(select(context.start.word, context.start.ch, hit.start.word, upTo));
   const long long leadLength = lead && lead->text ? lead->textLength : 0;
   const long long before = leadLength - 1;
   snippet.span = snippetSpan(before, static_cast<long long>(snippet.match.size()),
                              static_cast<long long>(snippet.text.size()));
   // The snippet must show the match where the span puts it; otherwise the row stays plain.
-  if (snippet.span &&
-      snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
+  if (snippet.span && snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
     snippet.span = 0;
   return snippet;
+}
+
+std::vector<SnippetRange> linesOf(CTextSelection* all) {
+  std::vector<SnippetRange> lines;
+  if (!all) return lines;
+  lines.reserve(static_cast<size_t>(all->GetRangeCount()));
+  for (int i = 0; i < all->GetRangeCount(); ++i)
+    if (const TextRange* r = all->GetRange(i))
+      lines.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+  return lines;
+}
+
+}  // namespace
+
+std::vector<SnippetRange> snippetPageLines(CTextService* service, int page) {
+  if (!service) return {};
+  std::unique_ptr<CTextSelection> all(service->SelectPage(page));
+  return linesOf(all.get());
+}
+
+Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const std::vector<SnippetRange>& lines) {
+  if (!service) return Snippet();
+  return snippetOf(hit, lines, [&](int w0, int c0, int w1, int c1) {
+    return service->SelectText(page, true, false, w0, c0, w1, c1);
+  });
+}
+
+namespace {
+
+// A page's whole text as copied text reads it, with where each word's characters start and
+// end in it: a range's text is then a piece of it, as a selection of the range would read.
+struct PageTextMap {
+  std::vector<uint16_t> text;
+  std::vector<int> start;  // of each word's first unit (after the break or space before it)
+  std::vector<int> units;  // the word's units in the text
+  std::vector<int> chars;  // the word's characters
+};
+
+PageTextMap mapPageText(CTextPageCacheEntry* entry) {
+  PageTextMap map;
+  PtrList* words = entry && entry->words ? entry->words->words : nullptr;
+  if (!words || words->length <= 0) return map;
+  const bool blocks = entry->blocks != nullptr;
+  const size_t n = static_cast<size_t>(words->length);
+  map.start.resize(n);
+  map.units.resize(n);
+  map.chars.resize(n);
+  std::vector<uint16_t> scratch(1000);
+  const PageWord* previous = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    const PageWord* w = static_cast<const PageWord*>(words->items[i]);
+    if (previous) {
+      const int breaks = blocks ? (previous->flags & (WordLineBreak | WordParagraphEnd)) : (previous->flags & WordLineEnd);
+      if (breaks) {
+        map.text.push_back(13);
+        map.text.push_back(10);
+      } else if (previous->flags & WordSpaceAfter) {
+        map.text.push_back(32);
+      }
+    }
+    const int length = w->length;
+    const int copied = w->getText(scratch.data(), static_cast<int>(scratch.size()) - 1);
+    int b = std::min(length, copied);
+    if (length > 1 && b > 0 && scratch[static_cast<size_t>(b - 1)] == 0x00AD) {
+      --b;
+    } else if (length > 1 && b == length && scratch[static_cast<size_t>(length - 1)] == '-' &&
+               IsAlphabeticLetter(w->chars[length - 2]) && (w->flags & WordLineEnd) && !(w->flags & WordSpaceAfter) &&
+               i + 1 < n && static_cast<const PageWord*>(words->items[i + 1])->length > 0 &&
+               IsAlphabeticLetter(static_cast<const PageWord*>(words->items[i + 1])->chars[0])) {
+      // A word hyphenated at the end of its line is joined again.
+      --b;
+    }
+    b = std::max(b, 0);
+    map.start[i] = static_cast<int>(map.text.size());
+    map.units[i] = b;
+    map.chars[i] = length;
+    map.text.insert(map.text.end(), scratch.begin(), scratch.begin() + b);
+    previous = w;
+  }
+  return map;
+}
+
+SnippetPlace clampPlace(const PageTextMap& map, SnippetPlace p) {
+  const int last = static_cast<int>(map.start.size()) - 1;
+  p.word = std::min(std::max(p.word, 0), last);
+  p.ch = std::min(std::max(p.ch, 0), map.chars[static_cast<size_t>(p.word)]);
+  return p;
+}
+
+// The text of a range (ends clamped into the words and put in order), as a selection reads it:
+// a start at the end of its word begins with the next word, an end at the start of its word
+// ends with the word before, neither with the break between them.
+std::wstring rangeText(const PageTextMap& map, SnippetPlace from, SnippetPlace to, int* startOffset) {
+  if (map.start.empty()) return std::wstring();
+  from = clampPlace(map, from);
+  to = clampPlace(map, to);
+  if (compareSnippetPlaces(to, from) < 0) std::swap(from, to);
+  if (compareSnippetPlaces(from, to) == 0) return std::wstring();
+  const size_t fw = static_cast<size_t>(from.word), tw = static_cast<size_t>(to.word);
+  int a = map.start[fw] + std::min(from.ch, map.units[fw]);
+  if (from.word != to.word && from.ch >= map.chars[fw] && fw + 1 < map.start.size()) a = map.start[fw + 1];
+  int b = map.start[tw] + std::min(to.ch, map.units[tw]);
+  if (from.word != to.word && to.ch == 0 && tw > 0) b = map.start[tw - 1] + map.units[tw - 1];
+  if (b <= a) return std::wstring();
+  if (startOffset) *startOffset = a;
+  return snippetLineText(map.text.data() + a, b - a);
+}
+
+}  // namespace
+
+std::vector<Snippet> buildPageSnippets(CTextService* service, int page, const std::vector<SnippetRange>& hits) {
+  std::vector<Snippet> snippets(hits.size());
+  if (!service || page < 1 || page > service->pageCount || hits.empty()) return snippets;
+  // The page's text is read once, under the service's lock; the snippets are cut from it after.
+  // A page the cache does not hold is extracted for this alone: it records no operator lists and
+  // pushes none of the pages the view reads out of the cache.
+  PageTextMap map;
+  std::vector<SnippetRange> lines;
+  CTextPageCacheEntry* entry = service->LockPageText(page, false, true, true);
+  if (entry) {
+    map = mapPageText(entry);
+    std::unique_ptr<CTextSelection> all(entry->SelectAll());
+    lines = linesOf(all.get());
+  }
+  service->UnlockPageText();
+  for (size_t i = 0; i < hits.size(); ++i) {
+    Snippet& snippet = snippets[i];
+    const SnippetRange& hit = hits[i];
+    int matchAt = 0, contextAt = 0;
+    snippet.match = rangeText(map, hit.start, hit.end, &matchAt);
+    if (snippet.match.empty()) continue;
+    snippet.ok = true;
+    snippet.rightToLeft = hasRightToLeft(snippet.match);
+    const SnippetRange context =
+        snippetContextRange(hit, lines, isSpacedScript(firstSearchCodePoint(snippet.match)));
+    snippet.text = rangeText(map, context.start, context.end, &contextAt);
+    if (snippet.text.empty()) {
+      snippet.text = snippet.match;
+      continue;
+    }
+    if (!snippet.rightToLeft) snippet.rightToLeft = hasRightToLeft(snippet.text);
+    const long long before = static_cast<long long>(matchAt) - contextAt;
+    snippet.span = snippetSpan(before, static_cast<long long>(snippet.match.size()),
+                               static_cast<long long>(snippet.text.size()));
+    if (snippet.span &&
+        snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
+      snippet.span = 0;
+  }
+  return snippets;
 }
 
 }  // namespace kv::panels

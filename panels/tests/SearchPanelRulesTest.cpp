@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -260,6 +261,41 @@ TEST(SearchPanelSnippets, ScriptsPlaceTheirMatchInTheSnippet) {
   EXPECT_EQ(hangul.text.substr(0, 5), std::wstring(L"\uBB38\uC7A5 \uAC80\uC0C9"));
   EXPECT_EQ(hangul.span, 3u | (2u << 16));
 
+  // The page's snippets built at once are the same as one by one.
+  {
+    std::vector<SnippetRange> ranges;
+    for (std::u16string word : {u"a", u"\uAC80", u"\u4E2D\u6587", u"line"}) {
+      std::vector<uint16_t> text(word.begin(), word.end());
+      text.push_back(0);
+      std::unique_ptr<CTextSelection> hits(doc.service->FindText(1, text.data(), false, false, 0, false));
+      ASSERT_TRUE(hits && hits->GetRangeCount() > 0);
+      for (int i = 0; i < hits->GetRangeCount(); ++i) {
+        const TextRange* r = hits->GetRange(i);
+        ranges.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+      }
+    }
+    // Ranges that begin at a word's end and end at a word's start.
+    const size_t madeUp = ranges.size();
+    ranges.push_back({{0, 5}, {2, 0}});
+    ranges.push_back({{3, 0}, {1, 2}});
+    ranges.push_back({{500, 0}, {501, 0}});
+    const std::vector<Snippet> page = buildPageSnippets(doc.service.get(), 1, ranges);
+    ASSERT_EQ(page.size(), ranges.size());
+    const std::vector<SnippetRange> lines = snippetPageLines(doc.service.get(), 1);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      const Snippet one = buildSnippet(doc.service.get(), 1, ranges[i], lines);
+      EXPECT_EQ(page[i].ok, one.ok) << i;
+      EXPECT_EQ(page[i].text, one.text) << i;
+      // The found hits' spans agree; of the made-up ranges (a start at a word's end) only the
+      // cut one places its match, where the lead's selection clamps its end into the word.
+      if (i + 3 < ranges.size()) EXPECT_EQ(page[i].span, one.span) << i;
+    }
+    EXPECT_FALSE(page.back().ok);
+    EXPECT_EQ(page[madeUp].match, L"beta");
+    EXPECT_EQ(page[madeUp].text.substr(page[madeUp].span & 0xFFFF, page[madeUp].span >> 16), L"beta");
+    EXPECT_TRUE(buildPageSnippets(doc.service.get(), 99, ranges).front().text.empty());
+  }
+
   // Chinese: one character before the match.
   Snippet chinese = doc.find(u"\u4E2D\u6587");
   ASSERT_TRUE(chinese.ok);
@@ -309,4 +345,42 @@ TEST(SearchPanelSnippets, RangesOutsideThePageAddNoRowOrAPlainOne) {
       EXPECT_LE((s.span & 0xFFFF) + (s.span >> 16), s.text.size());
     }
   }
+}
+
+TEST(SearchPanelSnippets, CorpusPagesAreCutAsTheirSelectionsRead) {
+  const char* corpus = std::getenv("KAVIRO_CORPUS");
+  const std::string file = std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  if (FILE* f = fopen(file.c_str(), "rb")) {
+    fclose(f);
+  } else {
+    GTEST_SKIP() << "no corpus file " << file;
+  }
+  fonttest::ConfiguredSettings settings{""};
+  PdfDocument doc(new ByteString(file.c_str()), nullptr);
+  ASSERT_TRUE(doc.isOk());
+  CTextService service(&doc);
+  int compared = 0;
+  for (int page = 1; page <= 40 && page <= service.pageCount; ++page) {
+    for (std::u16string word : {u"the", u"a", u"-"}) {
+      std::vector<uint16_t> text(word.begin(), word.end());
+      text.push_back(0);
+      std::unique_ptr<CTextSelection> hits(service.FindText(page, text.data(), false, false, 0, false));
+      if (!hits) continue;
+      std::vector<SnippetRange> ranges;
+      for (int i = 0; i < hits->GetRangeCount(); ++i) {
+        const TextRange* r = hits->GetRange(i);
+        ranges.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+      }
+      const std::vector<Snippet> cut = buildPageSnippets(&service, page, ranges);
+      const std::vector<SnippetRange> lines = snippetPageLines(&service, page);
+      for (size_t i = 0; i < ranges.size(); ++i) {
+        const Snippet read = buildSnippet(&service, page, ranges[i], lines);
+        EXPECT_EQ(cut[i].ok, read.ok) << page << " " << i;
+        EXPECT_EQ(cut[i].text, read.text) << page << " " << i;
+        EXPECT_EQ(cut[i].span, read.span) << page << " " << i;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 500);
 }
