@@ -223,7 +223,8 @@ Snippet snippetOf(SnippetRange hit, const std::vector<SnippetRange>& lines, Sele
   snippet.span = snippetSpan(before, static_cast<long long>(snippet.match.size()),
                              static_cast<long long>(snippet.text.size()));
   // The snippet must show the match where the span puts it; otherwise the row stays plain.
-  if (snippet.span && snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
+  if (snippet.span &&
+      snippet.text.compare(static_cast<size_t>(before), snippet.match.size(), snippet.match) != 0)
     snippet.span = 0;
   return snippet;
 }
@@ -246,7 +247,8 @@ std::vector<SnippetRange> snippetPageLines(CTextService* service, int page) {
   return linesOf(all.get());
 }
 
-Snippet buildSnippet(CTextService* service, int page, SnippetRange hit, const std::vector<SnippetRange>& lines) {
+Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
+                     const std::vector<SnippetRange>& lines) {
   if (!service) return Snippet();
   return snippetOf(hit, lines, [&](int w0, int c0, int w1, int c1) {
     return service->SelectText(page, true, false, w0, c0, w1, c1);
@@ -278,7 +280,8 @@ PageTextMap mapPageText(CTextPageCacheEntry* entry) {
   for (size_t i = 0; i < n; ++i) {
     const PageWord* w = static_cast<const PageWord*>(words->items[i]);
     if (previous) {
-      const int breaks = blocks ? (previous->flags & (WordLineBreak | WordParagraphEnd)) : (previous->flags & WordLineEnd);
+      const int breaks =
+          blocks ? (previous->flags & (WordLineBreak | WordParagraphEnd)) : (previous->flags & WordLineEnd);
       if (breaks) {
         map.text.push_back(13);
         map.text.push_back(10);
@@ -292,8 +295,9 @@ PageTextMap mapPageText(CTextPageCacheEntry* entry) {
     if (length > 1 && b > 0 && scratch[static_cast<size_t>(b - 1)] == 0x00AD) {
       --b;
     } else if (length > 1 && b == length && scratch[static_cast<size_t>(length - 1)] == '-' &&
-               IsAlphabeticLetter(w->chars[length - 2]) && (w->flags & WordLineEnd) && !(w->flags & WordSpaceAfter) &&
-               i + 1 < n && static_cast<const PageWord*>(words->items[i + 1])->length > 0 &&
+               IsAlphabeticLetter(w->chars[length - 2]) && (w->flags & WordLineEnd) &&
+               !(w->flags & WordSpaceAfter) && i + 1 < n &&
+               static_cast<const PageWord*>(words->items[i + 1])->length > 0 &&
                IsAlphabeticLetter(static_cast<const PageWord*>(words->items[i + 1])->chars[0])) {
       // A word hyphenated at the end of its line is joined again.
       --b;
@@ -336,7 +340,8 @@ std::wstring rangeText(const PageTextMap& map, SnippetPlace from, SnippetPlace t
 
 }  // namespace
 
-std::vector<Snippet> buildPageSnippets(CTextService* service, int page, const std::vector<SnippetRange>& hits) {
+std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
+                                       const std::vector<SnippetRange>& hits) {
   std::vector<Snippet> snippets(hits.size());
   if (!service || page < 1 || page > service->pageCount || hits.empty()) return snippets;
   // The page's text is read once, under the service's lock; the snippets are cut from it after.

@@ -107,6 +107,7 @@ std::vector<SnippetRange> snippetPageLines(CTextService* service, int page);
 Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
                      const std::vector<SnippetRange>& lines);
 // The snippets of all of a page's hits, the page's text locked once for them.
-std::vector<Snippet> buildPageSnippets(CTextService* service, int page, const std::vector<SnippetRange>& hits);
+std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
+                                       const std::vector<SnippetRange>& hits);
 
 }  // namespace kv::panels

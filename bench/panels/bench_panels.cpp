@@ -418,13 +418,15 @@ int search(const std::wstring& file, const std::wstring& word, int reps, HWND ho
     bestService = std::min(bestService, lastService.ms);
     longest = std::max(longest, last.longestPollMs);
   }
-  wprintf(L"search \"%ls\": panel %d pages, %lld hits, %d rows, %d polls; service %d pages, %lld hits\n", word.c_str(),
-          last.pages, last.hits, last.rows, last.polls, lastService.pages, lastService.hits);
+  wprintf(L"search \"%ls\": panel %d pages, %lld hits, %d rows, %d polls; service %d pages, %lld hits\n",
+          word.c_str(), last.pages, last.hits, last.rows, last.polls, lastService.pages, lastService.hits);
   wprintf(L"the snippets of every hit alone: %.0f ms; the background worker alone %.0f ms\n",
           lastService.longestPollMs, workerSearch(file, word));
-  wprintf(L"panel Start to Completed %.0f ms, text services' search %.0f ms: ratio %.2f (target 1.2); longest poll "
-          L"%.1f ms (target 100)\n",
-          best, bestService, bestService > 0 ? best / bestService : 0.0, longest);
+  wprintf(
+      L"panel Start to Completed %.0f ms, text services' search %.0f ms: ratio %.2f (target 1.2); longest "
+      L"poll "
+      L"%.1f ms (target 100)\n",
+      best, bestService, bestService > 0 ? best / bestService : 0.0, longest);
   return last.pages == lastService.pages && last.hits == lastService.hits ? 0 : 1;
 }
 
@@ -458,7 +460,9 @@ int wmain(int argc, wchar_t** argv) {
     Gdiplus::GdiplusShutdown(token);
     return status;
   } else {
-    wprintf(L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR | --search FILE WORD [--reps N]\n");
+    wprintf(
+        L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR | --search FILE WORD [--reps "
+        L"N]\n");
   }
   ::DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);

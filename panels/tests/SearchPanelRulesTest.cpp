@@ -349,7 +349,8 @@ TEST(SearchPanelSnippets, RangesOutsideThePageAddNoRowOrAPlainOne) {
 
 TEST(SearchPanelSnippets, CorpusPagesAreCutAsTheirSelectionsRead) {
   const char* corpus = std::getenv("KAVIRO_CORPUS");
-  const std::string file = std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
+  const std::string file =
+      std::string(corpus && *corpus ? corpus : "/var/cache/kaviro/corpus-dev") + "/r--R-intro.pdf";
   if (FILE* f = fopen(file.c_str(), "rb")) {
     fclose(f);
   } else {

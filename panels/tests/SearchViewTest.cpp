@@ -32,6 +32,7 @@
 #include "tests/support/TestTempDir.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
+#include "text/CTextService.h"
 #include "text/WordSearcher.h"
 
 namespace {
@@ -112,10 +113,12 @@ struct Search {
     Edit()->SetWindowText(text);
     view->SendMessage(WM_COMMAND, IDC_SEARCH_START, 0);
   }
-  // Lets the searcher finish and runs the poll that sees it done.
+  // Lets the searcher finish and runs the polls until one sees it done (a poll takes the hits
+  // of as many pages as fit its time).
   void Finish() {
     WaitWordSearcherJobs();
-    view->SendMessage(WM_TIMER, 1014, 0);
+    for (int poll = 0; poll < 10000 && (poll == 0 || view->GetPollTimer()); ++poll)
+      view->SendMessage(WM_TIMER, 1014, 0);
   }
   CSearchResultListCtrl& List() { return view->GetList(); }
   CString Cell(int row, int column) { return List().GetItemText(row, column); }
@@ -141,6 +144,13 @@ struct Search {
 std::wstring Status(CSearchView* view) {
   const CString text = view->GetStatusText();
   return std::wstring(text.GetString(), size_t(text.GetLength()));
+}
+
+bool IsBlue(uint32_t p) { return (p & 0xFF) > 160 && ((p >> 8) & 0xFF) < 90 && ((p >> 16) & 0xFF) < 90; }
+// Blue drawn thin and smoothed (the boxes of characters the face lacks).
+bool IsBluish(uint32_t p) {
+  const int b = int(p & 0xFF), g = int((p >> 8) & 0xFF), r = int((p >> 16) & 0xFF);
+  return b > 150 && b > r + 50 && b > g + 50;
 }
 
 // A fresh value of the tests' settings key, put back when the test ends.
@@ -360,6 +370,40 @@ TEST(SearchView, AHandedOverSearchSelectsItsPagesFirstRow) {
   s.Pump();
   s.Finish();
   EXPECT_EQ(s.List().GetNextItem(-1, LVNI_SELECTED), 0);
+}
+
+TEST(SearchView, RightToLeftMatchesAreDrawnFromTheRight) {
+  // A hit row as a Hebrew match makes it (the flag is tested over page text natively): the
+  // snippet "shalom olam", the match the second word.
+  Search s(textDocument(cellPages(), false));
+  const std::wstring snippet = L"\x05E9\x05DC\x05D5\x05DD \x05E2\x05D5\x05DC\x05DD";
+  const int before = s.List().TextWidth(snippet.c_str(), 5),
+            match = s.List().TextWidth(snippet.c_str() + 5, 4);
+  ASSERT_GT(match, 0);
+  s.List().AddRow(L"  p.1", L"1 words", 0xFFFF0000u, 0, 0, 0);
+  s.List().AddRow(L"", snippet.c_str(), 0, 5u | (4u << 16), uint32_t(before) | (uint32_t(match) << 16), 1);
+  s.List().RedrawWindow();
+  ::Sleep(200);
+  s.Pump();
+  kvgui::Image image;
+  ASSERT_TRUE(kvgui::Capture(s.List().m_hWnd, true, image));
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\search-panel-rtl.png");
+  CRect row;
+  s.List().GetItemRect(1, &row, LVIR_BOUNDS);
+  // The blue match lies where the text runs from the cell's right edge (2 pixels in): the
+  // words before it at the right, the match left of them.
+  const int cellLeft = row.left + s.List().GetColumnWidth(0),
+            cellRight = cellLeft + s.List().GetColumnWidth(1);
+  int left = image.width, right = -1;
+  for (int y = std::max(0, int(row.top)); y < std::min(image.height, int(row.bottom)); ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (IsBluish(image.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "no blue match";
+  EXPECT_GE(left, cellRight - 2 - before - match - 3);
+  EXPECT_LE(right, cellRight - 2 - before + 3);
 }
 
 namespace {
