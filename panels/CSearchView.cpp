@@ -382,6 +382,12 @@ void CSearchView::OnTimer(UINT_PTR nIDEvent) {
   }
   KillTimer(m_nTimer);
   m_nTimer = 0;
+  // The book replaced its document since: the search went with the tool.
+  if (!ServiceIsCurrent()) {
+    ShowRunning(false);
+    SetStatusText(L" ");
+    return;
+  }
   // Read before the fetch: a job leaves the list only after its last hit, so a search seen
   // finished here has no hit that the fetch could miss.
   const bool searching = CountWordSearcherJobs() > 0;

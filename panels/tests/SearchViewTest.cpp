@@ -466,6 +466,9 @@ TEST(SearchView, ANewBookCancelsTheSearchAndRenewsTheTool) {
   s.book->Close(false);
   s.view->SendMessage(WM_TIMER, 1014, 0);
   EXPECT_EQ(s.List().GetItemCount(), 0);
+  EXPECT_EQ(s.view->GetPollTimer(), 0u);
+  EXPECT_EQ(s.view->GetFindTool(), nullptr);
+  EXPECT_EQ(Status(s.view), L" ");
 }
 
 TEST(SearchView, HostileSearchTextsAndManyHits) {
