@@ -288,7 +288,9 @@ TEST(SearchPanelSnippets, ScriptsPlaceTheirMatchInTheSnippet) {
       EXPECT_EQ(page[i].text, one.text) << i;
       // The found hits' spans agree; of the made-up ranges (a start at a word's end) only the
       // cut one places its match, where the lead's selection clamps its end into the word.
-      if (i + 3 < ranges.size()) EXPECT_EQ(page[i].span, one.span) << i;
+      if (i + 3 < ranges.size()) {
+        EXPECT_EQ(page[i].span, one.span) << i;
+      }
     }
     EXPECT_FALSE(page.back().ok);
     EXPECT_EQ(page[madeUp].match, L"beta");
