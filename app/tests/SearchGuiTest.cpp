@@ -275,7 +275,8 @@ void CheckSearch(const std::string& name, const std::wstring& word, const std::w
 
   // A click on it shows its page with the hit highlighted where mutool places the word.
   const std::vector<Box> boxes = stextBoxes(name, word);
-  if (boxes.empty()) GTEST_SKIP() << "no word boxes for " << name << " (the corpus came after the build's fixture)";
+  if (boxes.empty())
+    GTEST_SKIP() << "no word boxes for " << name << " (the corpus came after the build's fixture)";
   const int firstPage = pages.front();
   kvgui::Click(list.list, POINT{(hitRow.left + hitRow.right) / 2, (hitRow.top + hitRow.bottom) / 2});
   ::Sleep(1500);

@@ -61,9 +61,11 @@ BOOL CSearchWebDlg::OnInitDialog() {
     ::SetWindowPos(child, nullptr, 0, 0, client.Width(), 54, SWP_NOZORDER | SWP_NOACTIVATE);
     break;
   }
-  if (HWND panel = ::GetDlgItem(m_hWnd, IDC_WEB_PANEL))
-    ::SetWindowPos(panel, nullptr, 4, 54, client.Width() - 8, client.Height() - 58,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+  if (HWND panel = ::GetDlgItem(m_hWnd, IDC_WEB_PANEL)) {
+    // The coloured area lies under the buttons and never paints over them.
+    ::SetWindowLongPtrW(panel, GWL_STYLE, ::GetWindowLongPtrW(panel, GWL_STYLE) | WS_CLIPSIBLINGS);
+    ::SetWindowPos(panel, HWND_BOTTOM, 4, 54, client.Width() - 8, client.Height() - 58, SWP_NOACTIVATE);
+  }
   const CString pictures = Pictures();
   const struct {
     CMFCButton* button;
@@ -80,8 +82,6 @@ BOOL CSearchWebDlg::OnInitDialog() {
       b.button->SetWindowPos(nullptr, x, b.y, 284, 54, SWP_NOZORDER | SWP_NOACTIVATE);
     b.button->SetFaceColor(kWebBackground, FALSE);
     b.button->m_bDrawFocus = FALSE;
-    // The panel behind the buttons is a sibling made before them: they stay above it.
-    b.button->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   return TRUE;
 }

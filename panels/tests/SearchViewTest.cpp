@@ -606,3 +606,47 @@ TEST(SearchPopups, WebServicesOpenTheirEncodedAddress) {
     EXPECT_EQ(ReadAll(record), std::string("1\n") + c.expected + "\n");
   }
 }
+
+TEST(SearchPopups, ThePopupsAsTheyShow) {
+  CWnd parent;
+  parent.CreateEx(0, nullptr, L"tool host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 700, nullptr, nullptr);
+  CSearchCopyDlg choice(&parent);
+  ASSERT_TRUE(choice.Create(IDD_SEARCH_COPY, &parent));
+  CSearchWebDlg web(L"\xD55C\xAE00 a&b", &parent);
+  ASSERT_TRUE(web.Create(IDD_SEARCH_WEB, &parent));
+  choice.SetWindowPos(&CWnd::wndTop, 10, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  web.SetWindowPos(&CWnd::wndTop, 420, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::Sleep(300);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  for (CWnd* popup : {static_cast<CWnd*>(&choice), static_cast<CWnd*>(&web)}) {
+    kvgui::Image image;
+    ASSERT_TRUE(kvgui::Capture(popup->m_hWnd, false, image));
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() +
+                              (popup == &choice ? L"\\search-copy-popup.png" : L"\\search-web-popup.png"));
+    // The buttons lie inside the popup's client area, none over another.
+    CRect client;
+    popup->GetClientRect(&client);
+    std::vector<CRect> buttons;
+    for (HWND child = ::GetWindow(popup->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(child) || ::GetDlgCtrlID(child) == IDC_WEB_PANEL) continue;
+      wchar_t cls[32] = {};
+      ::GetClassNameW(child, cls, 32);
+      if (std::wstring(cls) != L"Button") continue;
+      CRect r;
+      ::GetWindowRect(child, &r);
+      popup->ScreenToClient(&r);
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+      for (const CRect& other : buttons) {
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(&r, &other));
+      }
+      buttons.push_back(r);
+    }
+    EXPECT_EQ(buttons.size(), popup == &choice ? 3u : 4u);
+  }
+  choice.DestroyWindow();
+  web.DestroyWindow();
+  parent.DestroyWindow();
+}
