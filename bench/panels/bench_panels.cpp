@@ -338,11 +338,11 @@ SearchRun panelSearch(const std::wstring& file, const std::wstring& word, HWND h
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     if (poll) {
-      run.longestPollMs = std::max(run.longestPollMs, msSince(p0));
+      run.longestPollMs = std::max(run.longestPollMs, Ms(p0));
       ++run.polls;
     }
   }
-  run.ms = msSince(t0);
+  run.ms = Ms(t0);
   run.pages = view->GetRowsConsumed();
   run.rows = view->GetList().GetItemCount();
   if (CTextFindTool* tool = view->GetFindTool()) {
@@ -366,7 +366,7 @@ SearchRun serviceSearch(const std::wstring& file, const std::wstring& word) {
   text.push_back(0);
   const Clock::time_point t0 = Clock::now();
   for (int page = 1; page <= book->GetPageCount(); ++page) run.hits += tool.SearchPage(page, text.data());
-  run.ms = msSince(t0);
+  run.ms = Ms(t0);
   run.pages = int(tool.hits.size());
   // What the panel adds to each hit: its snippet (the page's text read once a page).
   const Clock::time_point s0 = Clock::now();
@@ -379,7 +379,7 @@ SearchRun serviceSearch(const std::wstring& file, const std::wstring& word) {
     }
     snippets += kv::panels::buildPageSnippets(book->GetTextService(), hit->pageNumber, ranges).size();
   }
-  run.longestPollMs = msSince(s0);
+  run.longestPollMs = Ms(s0);
   run.rows = int(snippets);
   book->Close(false);
   return run;
@@ -396,7 +396,7 @@ double workerSearch(const std::wstring& file, const std::wstring& word) {
   const Clock::time_point t0 = Clock::now();
   StartWordSearch(&tool, text.data(), book->GetPageCount());
   while (CountWordSearcherJobs() > 0) ::Sleep(5);
-  const double ms = msSince(t0);
+  const double ms = Ms(t0);
   book->Close(false);
   return ms;
 }
