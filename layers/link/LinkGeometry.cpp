@@ -90,7 +90,8 @@ void QuadBounds(const ClientPoint* p, int* x, int* y, int* width, int* height) {
   *height = (int)std::min<long long>((long long)bottom - top, 0x7FFFFFFF);
 }
 
-void QuadsToFigures(const ClientPoint* points, int pointCount, bool subtitleOrder, std::vector<QuadFigure>* out) {
+void QuadsToFigures(const ClientPoint* points, int pointCount, bool subtitleOrder,
+                    std::vector<QuadFigure>* out) {
   if (!points || pointCount < 4) return;
   const int quads = pointCount / 4;
   Box pending;

@@ -35,7 +35,8 @@ void QuadBounds(const ClientPoint* points, int* x, int* y, int* width, int* heig
 // box: neighbouring boxes of similar height whose vertical centres lie in each other merge into
 // one rectangle. Any other quadrilateral is a polygon p0 p1 p3 p2 in subtitle order, else
 // p0 p1 p2 p3. Appends to out.
-void QuadsToFigures(const ClientPoint* points, int pointCount, bool subtitleOrder, std::vector<QuadFigure>* out);
+void QuadsToFigures(const ClientPoint* points, int pointCount, bool subtitleOrder,
+                    std::vector<QuadFigure>* out);
 
 // Highlight colours are ARGB; the layer's colour is a COLORREF (red in the low byte) and its
 // alpha a percentage.

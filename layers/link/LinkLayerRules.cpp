@@ -12,7 +12,8 @@ LinkLayerSettings ReadLinkLayerSettings(const PlayerSettingReader& reader) {
   if (reader.getIntArray) {
     int rgb[3] = {0, 0, 0};
     if (reader.getIntArray("Subtitle.Highlight.Color", rgb) == 3) {
-      s.highlightColor = (unsigned)(rgb[0] & 0xFF) | (unsigned)(rgb[1] & 0xFF) << 8 | (unsigned)(rgb[2] & 0xFF) << 16;
+      s.highlightColor =
+          (unsigned)(rgb[0] & 0xFF) | (unsigned)(rgb[1] & 0xFF) << 8 | (unsigned)(rgb[2] & 0xFF) << 16;
     }
   }
   return s;
@@ -46,9 +47,13 @@ std::vector<PageTrigger> Triggers(PageSpan before, PageSpan now, const char* lea
 
 }  // namespace
 
-std::vector<PageTrigger> SpreadTriggers(PageSpan before, PageSpan now) { return Triggers(before, now, "PC", "PO"); }
+std::vector<PageTrigger> SpreadTriggers(PageSpan before, PageSpan now) {
+  return Triggers(before, now, "PC", "PO");
+}
 
-std::vector<PageTrigger> VisibleTriggers(PageSpan before, PageSpan now) { return Triggers(before, now, "PI", "PV"); }
+std::vector<PageTrigger> VisibleTriggers(PageSpan before, PageSpan now) {
+  return Triggers(before, now, "PI", "PV");
+}
 
 void ForgetPlayedOnce(std::map<int, int>* playedOnce, PageSpan pages) {
   for (auto it = playedOnce->begin(); it != playedOnce->end();) {

@@ -200,7 +200,7 @@ TEST_F(AutoPlayListTest, PauseAndResume) {
   host.screens[2] = {{20, false, doc.actions[0]}};
   host.screens[4] = {{40, false, doc.actions[1]}};
   CAutoPlayList list(&host);
-  EXPECT_EQ(list.Pause(), 0);  // not playing
+  EXPECT_EQ(list.Pause(), 0);   // not playing
   EXPECT_EQ(list.Resume(), 0);  // no current entry
   list.Start(2, false);
   host.Log();

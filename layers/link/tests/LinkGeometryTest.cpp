@@ -37,7 +37,8 @@ TEST(LinkGeometryTest, PointSideOfSegmentTable) {
       {"slanted, on the line beyond B", 0, 0, 10, 10, 11, 11, 1},
       {"slanted, at B", 0, 0, 10, 10, 10, 10, 0},
   };
-  for (const Row& r : rows) EXPECT_EQ(PointSideOfSegment(r.ax, r.ay, r.bx, r.by, r.px, r.py), r.side) << r.what;
+  for (const Row& r : rows)
+    EXPECT_EQ(PointSideOfSegment(r.ax, r.ay, r.bx, r.by, r.px, r.py), r.side) << r.what;
 }
 
 TEST(LinkGeometryTest, PointInQuadsTable) {
@@ -114,7 +115,8 @@ TEST(LinkGeometryTest, WordBoxesOfOneLineMerge) {
   ExpectRect(apart[0], 0, 105, 50, 10);
   ExpectRect(apart[1], 55, 99, 45, 22);
   // Two lines stay two rectangles; three words of the first line become one.
-  auto lines = Figures({Box(0, 100, 20, 120), Box(25, 100, 40, 120), Box(45, 101, 60, 121), Box(0, 140, 30, 160)});
+  auto lines =
+      Figures({Box(0, 100, 20, 120), Box(25, 100, 40, 120), Box(45, 101, 60, 121), Box(0, 140, 30, 160)});
   ASSERT_EQ(lines.size(), 2u);
   ExpectRect(lines[0], 0, 100, 60, 21);
   ExpectRect(lines[1], 0, 140, 30, 20);

@@ -60,7 +60,8 @@ TEST(LinkLayerRulesTest, SettingsKeepTheirDefaultsOutOfRange) {
 
 std::string Fired(const std::vector<PageTrigger>& triggers) {
   std::string out;
-  for (const PageTrigger& t : triggers) out += std::string(out.empty() ? "" : " ") + t.name + std::to_string(t.page);
+  for (const PageTrigger& t : triggers)
+    out += std::string(out.empty() ? "" : " ") + t.name + std::to_string(t.page);
   return out;
 }
 

@@ -1,0 +1,169 @@
+// The link layer over a real book under Wine: the page triggers of the annotations as the shown
+// spread and the visible pages change, a click on a link (its action after a release on it, only
+// its mouse-down action after a release elsewhere), and auto play over a book without audio.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "book/BookInternals.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "engine/core/base/ByteString.h"
+#include "engine/document/links/LinkDest.h"
+#include "engine/document/links/LinkNavigation.h"
+#include "layers/link/CLayerLink.h"
+#include "layers/tools/tests/ToolsTestSupport.h"
+#include "tests/support/PdfFixture.h"
+
+namespace {
+
+std::string Named(const std::string& name) { return "<< /S /Named /N /" + name + " >>"; }
+
+// Pages of 300 x 300 points; each page N has a square whose triggers run the named actions
+// poN, pcN, pvN and piN, and page 1 a link with highlight mode `mode` to page 3 (its mouse-down
+// action d1) in the box 50 50 150 150.
+std::string TriggerDocument(int pages, const std::string& mode = "P") {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 1; i <= pages; ++i) kids += std::to_string(10 * i) + " 0 R ";
+  f.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 1; i <= pages; ++i) {
+    const std::string n = std::to_string(i), page = std::to_string(10 * i);
+    std::string annots = std::to_string(10 * i + 1) + " 0 R";
+    if (i == 1) annots += " 5 0 R";
+    f.object(10 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + annots + "] >>");
+    f.object(10 * i + 1, "<< /Type /Annot /Subtype /Square /Rect [200 200 220 220] /P " + page +
+                             " 0 R /AA << /PO " + Named("po" + n) + " /PC " + Named("pc" + n) + " /PV " +
+                             Named("pv" + n) + " /PI " + Named("pi" + n) + " >> >>");
+  }
+  f.object(5, "<< /Type /Annot /Subtype /Link /Rect [50 50 150 150] /P 10 0 R /Border [0 0 0] /H /" + mode +
+                  " /Dest [30 0 R /Fit] /AA << /D " + Named("d1") + " >> >>");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class LinkLayerTest : public testing::Test, public ToolTestBase {
+protected:
+  bool OpenBook(int pages, int viewMode) {
+    if (!Open(TriggerDocument(pages), viewMode)) return false;
+    book->mode = kBookModeText;  // named actions the book does not know go to the host
+    layer = new CLayerLink(nullptr, book, &host);
+    layer->Attach(book, &host);
+    host.notices.clear();
+    return true;
+  }
+  void TearDown() override {
+    if (layer) {
+      layer->Shutdown(true);
+      delete layer;
+    }
+    Close();
+  }
+  // The named actions the host was handed since the last call, in order.
+  std::string Fired() {
+    std::string out;
+    for (const ToolNotice& n : host.notices) {
+      if (n.code != kBookHostAction) continue;
+      ByteString* name = reinterpret_cast<LinkNamed*>(n.value)->getName();
+      out += (out.empty() ? "" : " ") + std::string(name->data, name->length);
+    }
+    host.notices.clear();
+    return out;
+  }
+  CLayerLink* layer = nullptr;
+};
+
+TEST_F(LinkLayerTest, SpreadTriggersInTwoPageView) {
+  ASSERT_TRUE(OpenBook(6, 2));
+  book->GoToPage(2, false);
+  layer->OnViewNotify(kBookPageChanged, 2);
+  int first = 0, last = 0;
+  book->GetSpreadPages(&first, &last);
+  ASSERT_EQ(first, 2);
+  ASSERT_EQ(last, 3);
+  EXPECT_EQ(Fired(), "po2 po3");
+  book->GoToPage(4, false);
+  layer->OnViewNotify(kBookPageChanged, 4);
+  EXPECT_EQ(Fired(), "pc2 pc3 po4 po5");
+  layer->OnViewNotify(kBookPageChanged, 4);  // the same spread again fires nothing
+  EXPECT_EQ(Fired(), "");
+}
+
+TEST_F(LinkLayerTest, VisibleTriggersAfterScrollingInOneColumn) {
+  ASSERT_TRUE(OpenBook(8, 3));
+  layer->OnViewNotify(258, 0);
+  int first = 0, last = 0;
+  book->GetVisiblePageRange(&first, &last);
+  std::string expected;
+  for (int p = first; p <= last; ++p) expected += (expected.empty() ? "pv" : " pv") + std::to_string(p);
+  EXPECT_EQ(Fired(), expected);
+  book->GoToPage(6, false);
+  Pump();
+  host.notices.clear();
+  int newFirst = 0, newLast = 0;
+  book->GetVisiblePageRange(&newFirst, &newLast);
+  ASSERT_GT(newFirst, last) << "the pages did not scroll apart";
+  layer->OnViewNotify(258, 0);
+  expected.clear();
+  for (int p = first; p <= last; ++p) expected += (expected.empty() ? "pi" : " pi") + std::to_string(p);
+  for (int p = newFirst; p <= newLast; ++p) expected += " pv" + std::to_string(p);
+  EXPECT_EQ(Fired(), expected);
+}
+
+TEST_F(LinkLayerTest, AClickRunsTheLinkAndAReleaseElsewhereOnlyItsMouseDown) {
+  ASSERT_TRUE(OpenBook(4, 1));
+  book->GoToPage(1, false);
+  const POINT at = OnPage(1, 100, 100), away = OnPage(1, 250, 30);
+  host.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(layer->OnLButtonDown(MK_LBUTTON, at));
+  Pump();
+  // The book hands the link's destination (page object 30, page 3) to its host.
+  std::vector<ToolNotice> goTo = Codes(kBookGoToDest);
+  ASSERT_EQ(goTo.size(), 1u);
+  const LinkDest* dest = reinterpret_cast<const LinkDest*>(goTo[0].value);
+  EXPECT_EQ(dest->isPageRef() ? dest->getPageRef().num : dest->getPageNum(), 30);
+  EXPECT_EQ(Fired(), "d1");
+
+  book->GoToPage(1, false);
+  Pump();
+  host.notices.clear();
+  host.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.x, away.y));
+  host.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(away.x, away.y));
+  EXPECT_TRUE(layer->OnLButtonDown(MK_LBUTTON, at));
+  Pump();
+  EXPECT_TRUE(Codes(kBookGoToDest).empty());
+  EXPECT_EQ(Fired(), "d1");
+  // Another tool than the hand: the press is not the layer's.
+  book->GetBookView()->lastToolCommand = 0;
+  EXPECT_FALSE(layer->OnLButtonDown(MK_LBUTTON, at));
+}
+
+TEST_F(LinkLayerTest, AutoPlayWaitsOnPagesWithoutAudioAndStopsAtTheEnd) {
+  ASSERT_TRUE(OpenBook(3, 1));
+  book->GoToPage(1, false);
+  layer->OnAutoPlay();
+  ASSERT_NE(layer->autoPlay, nullptr);
+  EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kPlaying);
+  for (int page = 1; page <= 3; ++page) {
+    // The one-second wait ends with code 21 carrying the page.
+    const DWORD start = GetTickCount();
+    std::vector<ToolNotice> waits;
+    while (waits.empty() && GetTickCount() - start < 3000) {
+      Pump();
+      Sleep(20);
+      waits = Codes(kAutoPlayWaitEnded);
+    }
+    ASSERT_EQ(waits.size(), 1u) << page;
+    EXPECT_EQ(waits[0].value, page);
+    EXPECT_GE(GetTickCount() - start, 900u);
+    host.notices.clear();
+    layer->OnViewNotify(kAutoPlayWaitEnded, page);
+    if (page < 3) EXPECT_EQ(book->GetCurrentPage(), page + 1);
+  }
+  EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kStopped);
+}
+
+}  // namespace
