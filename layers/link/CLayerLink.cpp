@@ -705,10 +705,7 @@ BOOL CLayerLink::OnRButtonDown(UINT, POINT point) {
 
 // --- painting ---
 
-namespace {
-
-// Fills the figures onto the device context as a highlight that multiplies with the page.
-void FillHighlight(CDC* dc, unsigned argb, const std::vector<QuadFigure>& figures) {
+void FillHighlightPath(HDC dc, unsigned argb, const std::vector<QuadFigure>& figures) {
   if (figures.empty() || !dc) return;
   Gdiplus::GraphicsPath path(Gdiplus::FillModeWinding);
   for (const QuadFigure& f : figures) {
@@ -724,14 +721,15 @@ void FillHighlight(CDC* dc, unsigned argb, const std::vector<QuadFigure>& figure
   Gdiplus::Rect bounds;
   path.GetBounds(&bounds);
   RECT area = {bounds.X, bounds.Y, bounds.X + bounds.Width + 1, bounds.Y + bounds.Height + 1};
+  // A highlight outside the clip box makes no bitmap.
   RECT clip;
-  if (GetClipBox(dc->m_hDC, &clip) != NULLREGION && GetClipBox(dc->m_hDC, &clip) != ERROR) {
-    if (!IntersectRect(&area, &area, &clip)) return;
-  }
+  const int clipKind = GetClipBox(dc, &clip);
+  if (clipKind == NULLREGION) return;
+  if (clipKind != ERROR && !IntersectRect(&area, &area, &clip)) return;
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return;
-  HDC mem = CreateCompatibleDC(dc->m_hDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc->m_hDC, w, h);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
   if (mem && bitmap) {
     HGDIOBJ old = SelectObject(mem, bitmap);
     RECT all = {0, 0, w, h};
@@ -743,14 +741,12 @@ void FillHighlight(CDC* dc, unsigned argb, const std::vector<QuadFigure>& figure
       Gdiplus::SolidBrush brush{Gdiplus::Color(argb)};
       g.FillPath(&brush, &path);
     }
-    BitBlt(dc->m_hDC, area.left, area.top, w, h, mem, 0, 0, SRCAND);
+    BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCAND);
     SelectObject(mem, old);
   }
   if (bitmap) DeleteObject(bitmap);
   if (mem) DeleteDC(mem);
 }
-
-}  // namespace
 
 void CLayerLink::PaintHoverHighlight(CDC* dc) {
   PdfAnnot* annot = book->FindAnnotByRef(hoverAnnot, -1, hoverPage);
@@ -798,7 +794,7 @@ void CLayerLink::PaintHoverHighlight(CDC* dc) {
       if (s->color >= 0) argb = 0xFF000000u | ((unsigned)s->color & 0xFFFFFF);
     }
   }
-  FillHighlight(dc, argb, figures);
+  if (dc) FillHighlightPath(dc->m_hDC, argb, figures);
 }
 
 void CLayerLink::Paint(CDC* dc) {

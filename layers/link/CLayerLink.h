@@ -12,6 +12,10 @@
 #include "layers/link/AutoPlayList.h"
 #include "layers/link/LinkLayerRules.h"
 
+#include <vector>
+
+#include "layers/link/LinkGeometry.h"
+
 class CCmdUI;
 class CStickerAnimationManager;
 class LinkAction;
@@ -95,3 +99,8 @@ private:
   void PaintHoverHighlight(CDC* dc);
   void PlacePlayers(bool active);
 };
+
+// Fills the figures (client pixels) onto the device context as a highlight that multiplies with
+// what is there: white takes the colour blended over white, black stays black. Nothing outside
+// the context's clip box is drawn and no bitmap is made for an empty intersection.
+void FillHighlightPath(HDC dc, unsigned argb, const std::vector<QuadFigure>& figures);

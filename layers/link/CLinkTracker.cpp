@@ -50,7 +50,8 @@ CLinkTracker::CLinkTracker(CWnd* host, CPDFBook* book, PdfLink* link, int page)
       region = CreatePolyPolygonRgn(quads.data(), counts.data(), (int)counts.size(), WINDING);
     }
   }
-  if (isLink && !named) mode = "I";
+  // A link the book made itself (no object number) is inverted like a link without /H.
+  if ((isLink && !named) || (!annot && link->getRefNum() <= 0)) mode = "I";
   const double rect[4] = {link->getX1(), link->getY1(), link->getX2(), link->getY2()};
   hot = book->PageToViewRect(page, rect);
   if (mode == "P" && quads.empty()) {
