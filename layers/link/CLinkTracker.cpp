@@ -42,8 +42,14 @@ CLinkTracker::CLinkTracker(CWnd* host, CPDFBook* book, PdfLink* link, int page)
     for (int i = 0; i < link->getQuadCount(); ++i) {
       const double* q = link->getQuad(i);
       if (!UsableQuadCount(q, 4)) continue;
-      for (int k = 0; k < 4; ++k)
-        quads.push_back(book->PageToViewPoint(page, (float)q[2 * k], (float)q[2 * k + 1]));
+      ClientPoint corners[4];
+      for (int k = 0; k < 4; ++k) {
+        const POINT p = book->PageToViewPoint(page, (float)q[2 * k], (float)q[2 * k + 1]);
+        corners[k] = ClientPoint{p.x, p.y};
+      }
+      // Drawn and hit in the order around the corners, whichever order the file gives.
+      PerimeterOrder(corners);
+      for (const ClientPoint& c : corners) quads.push_back(POINT{c.x, c.y});
     }
     if (!quads.empty()) {
       std::vector<INT> counts(quads.size() / 4, 4);

@@ -76,6 +76,24 @@ int PointInQuads(const double* quads, int quadCount, double x, double y) {
   return 0;
 }
 
+namespace {
+
+long long Cross(ClientPoint o, ClientPoint a, ClientPoint b) {
+  return (long long)(a.x - o.x) * (b.y - o.y) - (long long)(a.y - o.y) * (b.x - o.x);
+}
+
+// Whether segments ab and cd cross at a point inside both.
+bool Cross(ClientPoint a, ClientPoint b, ClientPoint c, ClientPoint d) {
+  const long long d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+}  // namespace
+
+void PerimeterOrder(ClientPoint* q) {
+  if (Cross(q[1], q[2], q[3], q[0]) || Cross(q[0], q[1], q[2], q[3])) std::swap(q[2], q[3]);
+}
+
 void QuadBounds(const ClientPoint* p, int* x, int* y, int* width, int* height) {
   int left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
   for (int i = 1; i < 4; ++i) {

@@ -27,6 +27,11 @@ struct QuadFigure {
   ClientPoint polygon[4];
 };
 
+// /QuadPoints come in either of two orders: corners around the quadrilateral, or the top edge
+// then the bottom edge in the same direction (which drawn in turn makes a bow tie). Puts the
+// four corners in the order around the quadrilateral.
+void PerimeterOrder(ClientPoint* quad);
+
 // Bounding rectangle of four client points.
 void QuadBounds(const ClientPoint* points, int* x, int* y, int* width, int* height);
 

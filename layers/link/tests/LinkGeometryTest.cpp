@@ -146,6 +146,28 @@ TEST(LinkGeometryTest, OtherQuadrilateralsArePolygons) {
   EXPECT_EQ(five.size(), 1u);
 }
 
+TEST(LinkGeometryTest, QuadrilateralsAreDrawnAroundTheirCorners) {
+  struct Row {
+    const char* what;
+    ClientPoint in[4], out[4];
+  } rows[] = {
+      {"top edge then bottom edge", {{0, 0}, {10, 0}, {0, 5}, {10, 5}}, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}},
+      {"around already", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}},
+      {"around, counter-clockwise", {{0, 5}, {10, 5}, {10, 0}, {0, 0}}, {{0, 5}, {10, 5}, {10, 0}, {0, 0}}},
+      {"slanted, edges in one direction",
+       {{0, 10}, {10, 0}, {10, 30}, {20, 20}},
+       {{0, 10}, {10, 0}, {20, 20}, {10, 30}}},
+      {"all in one point", {{3, 3}, {3, 3}, {3, 3}, {3, 3}}, {{3, 3}, {3, 3}, {3, 3}, {3, 3}}},
+  };
+  for (Row& r : rows) {
+    PerimeterOrder(r.in);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(r.in[k].x, r.out[k].x) << r.what << " " << k;
+      EXPECT_EQ(r.in[k].y, r.out[k].y) << r.what << " " << k;
+    }
+  }
+}
+
 TEST(LinkGeometryTest, HighlightColoursAndRings) {
   const unsigned argb = HighlightArgb(0xFFC8, 80);  // RGB(200, 255, 0) at 80 %
   EXPECT_EQ(argb, 0xCCC8FF00u);

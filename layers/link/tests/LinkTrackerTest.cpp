@@ -15,7 +15,7 @@
 #include "layers/link/CLayerLink.h"
 #include "layers/link/CLinkTracker.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
-#include "tests/gui/GuiHarness.h"
+#include "GuiHarness.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -128,10 +128,13 @@ TEST_F(LinkTrackerTest, InvertAndOutlineUndoThemselves) {
       EXPECT_LE(changed.right, hot.right + 1) << num;
       if (num == 6) {
         EXPECT_EQ(tracker.QuadCount(), 3);
-        // The outlines: a pixel on the first quadrilateral's top edge changed, one inside it and
-        // one of the link rectangle outside every quadrilateral did not.
-        const POINT edge = OnPage(1, 180, 280), inner = OnPage(1, 180, 270), outside = OnPage(1, 270, 190);
+        // The outlines go around the corners: a pixel on the first quadrilateral's top and left
+        // edges changed, one inside it (where a bow tie would cross) and one of the link
+        // rectangle outside every quadrilateral did not.
+        const POINT edge = OnPage(1, 180, 280), left = OnPage(1, 160, 270), inner = OnPage(1, 180, 270),
+                    outside = OnPage(1, 270, 190);
         EXPECT_NE(pressed.At(edge.x, edge.y), before.At(edge.x, edge.y));
+        EXPECT_NE(pressed.At(left.x, left.y), before.At(left.x, left.y));
         EXPECT_EQ(pressed.At(inner.x, inner.y), before.At(inner.x, inner.y));
         EXPECT_EQ(pressed.At(outside.x, outside.y), before.At(outside.x, outside.y));
       }
