@@ -16,9 +16,19 @@
 #include "engine/document/links/LinkNavigation.h"
 #include "layers/link/CLayerLink.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
+#include "platform/mfc/window/CCmdUI.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
+
+// The state a menu item would take.
+class RecordingCmdUI : public CCmdUI {
+public:
+  void Enable(BOOL on) override { enabled = on != FALSE; }
+  void SetCheck(int check) override { checked = check; }
+  bool enabled = false;
+  int checked = -1;
+};
 
 std::string Named(const std::string& name) { return "<< /S /Named /N /" + name + " >>"; }
 
@@ -147,6 +157,10 @@ TEST_F(LinkLayerTest, AutoPlayWaitsOnPagesWithoutAudioAndStopsAtTheEnd) {
   layer->OnAutoPlay();
   ASSERT_NE(layer->autoPlay, nullptr);
   EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kPlaying);
+  RecordingCmdUI playing;
+  layer->OnUpdateAutoPlay(&playing);
+  EXPECT_TRUE(playing.enabled);
+  EXPECT_EQ(playing.checked, 1);
   for (int page = 1; page <= 3; ++page) {
     // The one-second wait ends with code 21 carrying the page.
     const DWORD start = GetTickCount();
@@ -164,6 +178,9 @@ TEST_F(LinkLayerTest, AutoPlayWaitsOnPagesWithoutAudioAndStopsAtTheEnd) {
     if (page < 3) EXPECT_EQ(book->GetCurrentPage(), page + 1);
   }
   EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kStopped);
+  RecordingCmdUI stopped;
+  layer->OnUpdateAutoPlay(&stopped);
+  EXPECT_EQ(stopped.checked, 0);
 }
 
 }  // namespace
