@@ -19,7 +19,9 @@
 #include "layers/CToolBase.h"
 #include "layers/link/CLinkTracker.h"
 #include "layers/link/LinkGeometry.h"
+#include "media/MediaPlayRecord.h"
 #include "media/MediaPlayerManager.h"
+#include "media/MediaWMPlayer.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CWnd.h"
@@ -194,6 +196,19 @@ void CLayerLink::DestroyPlayers(bool deleteTempFiles) {
   if (deleteTempFiles) MediaPlayerManager::DeleteTempFiles(host);
 }
 
+void CLayerLink::StopPlayerOf(int media) {
+  if (!host) return;
+  MediaPlayerManager::LockGuard guard;
+  MediaPlayerManager::Lock(guard);
+  if (!guard.outermost) return;
+  for (IMediaPlayer* p = MediaPlayerManager::FirstPlayer(host); p; p = MediaPlayerManager::NextPlayer()) {
+    if (p->GetParams() && p->GetParams()->annotNum == media) {
+      p->Stop();
+      break;
+    }
+  }
+}
+
 void CLayerLink::Shutdown(bool final) {
   DeleteAutoPlay();
   DestroyPlayers(final);
@@ -291,9 +306,7 @@ LRESULT CLayerLink::OnReset(LPARAM value) {
       }
     }
     SuspendScope suspended(&enableCount);
-    for (int m : media) {
-      if (bookView) bookView->Send(kBookStopMedia, m);
-    }
+    for (int m : media) StopPlayerOf(m);
     ForgetPlayedOnce(&playedOnce, range);
     ForgetMediaRates(&mediaRates, range);
   }
@@ -369,7 +382,7 @@ LRESULT CLayerLink::OnViewNotify(WPARAM code, LPARAM value) {
       SaveAutoPlayState();
       return 0;
     case kBookEnterReader:
-    case kBookReaderTakeOver + 2:  // 1794: the book comes back from the reader
+    case kBookReaderWindowTakeOver:
       SaveAutoPlayState();
       return 0;
     case kBookFullScreenClosing:
@@ -380,7 +393,28 @@ LRESULT CLayerLink::OnViewNotify(WPARAM code, LPARAM value) {
       if (DocumentOpen()) book->GoToPage(book->GetCurrentPage(), true);
       return 0;
     case kBookReaderShowChildren:
-      if (value == 0 && DocumentOpen()) {
+      if (value != 0 && host) {
+        // A closing popup player's frame: that media's player goes.
+        IMediaPlayer* removed = nullptr;
+        {
+          MediaPlayerManager::LockGuard guard;
+          MediaPlayerManager::Lock(guard);
+          if (guard.outermost) {
+            for (IMediaPlayer* p = MediaPlayerManager::FirstPlayer(host); p;
+                 p = MediaPlayerManager::NextPlayer()) {
+              if (p->GetParams() && p->GetParams()->annotNum == (int)value) {
+                removed = MediaPlayerManager::RemoveCurrentPlayer();
+                break;
+              }
+            }
+          }
+        }
+        if (removed) {
+          delete removed;
+          return 1;
+        }
+      }
+      if (DocumentOpen()) {
         book->GoToPage(book->GetCurrentPage(), true);
         RestoreAutoPlayState();
       }
@@ -431,6 +465,21 @@ void CLayerLink::RestoreAutoPlayState() {
   if (bgmOn && bgmAction) book->ExecuteAction(bgmAction, nullptr, nullptr, nullptr);
 }
 
+bool IsOtherAudioPlaying(CWnd* host, LinkAction* action) {
+  if (!host) return false;
+  LinkRendition* own = AsRendition(action);
+  const int reference = own && own->getPlayParams() ? own->getPlayParams()->annotNum : 0;
+  MediaPlayerManager::LockGuard guard;
+  MediaPlayerManager::Lock(guard);
+  if (!guard.outermost) return false;
+  for (IMediaPlayer* p = MediaPlayerManager::FirstPlayer(host); p; p = MediaPlayerManager::NextPlayer()) {
+    if (p->GetParams() && p->GetParams()->annotNum != reference && dynamic_cast<MediaWMPlayer*>(p) &&
+        p->IsPlaying())
+      return true;
+  }
+  return false;
+}
+
 void CLayerLink::OnAutoPlay() {
   if (!DocumentOpen() || !book->GetViewMode()) return;
   if (autoPlay && autoPlay->state == CAutoPlayList::kPaused) {
@@ -438,6 +487,7 @@ void CLayerLink::OnAutoPlay() {
     return;
   }
   if (autoPlay && autoPlay->state == CAutoPlayList::kPlaying) return;
+  if (IsOtherAudioPlaying(host, bgmAction)) return;
   if (!autoPlay) autoPlay = new CAutoPlayList(autoPlayHost);
   autoPlay->Start(book->GetCurrentPage(), false);
 }
@@ -797,11 +847,99 @@ void CLayerLink::PaintHoverHighlight(CDC* dc) {
   if (dc) FillHighlightPath(dc->m_hDC, argb, figures);
 }
 
+void CLayerLink::PaintPlayers(CDC* dc) {
+  struct Highlight {
+    unsigned argb;
+    std::vector<QuadFigure> figures;
+  };
+  struct Ring {
+    RECT outer, inner;
+    COLORREF color;
+  };
+  std::vector<Highlight> highlights;
+  std::vector<Ring> rings;
+  {
+    MediaPlayerManager::LockGuard guard;
+    MediaPlayerManager::Lock(guard);
+    if (!guard.outermost) return;
+    for (IMediaPlayer* p = MediaPlayerManager::FirstPlayer(host); p; p = MediaPlayerManager::NextPlayer()) {
+      MediaPlayParams* params = p->GetParams();
+      if (!params) continue;
+      // The subtitle highlight of a playing rendition.
+      if (LinkRendition* r = AsRendition(params->action)) {
+        Highlight h;
+        h.argb = HighlightArgb(settings.highlightColor, settings.highlightAlpha);
+        if (params->bgRed >= 0 && params->bgGreen >= 0 && params->bgBlue >= 0)
+          h.argb = OpaqueArgb(params->bgRed, params->bgGreen, params->bgBlue);
+        const int current = kv::media::CurrentSegment(*params);
+        const double* points = nullptr;
+        int count = 0, page = 0;
+        if (current < 0) {
+          points = r->getQuadPoints();
+          count = r->getPointCount();
+          page = params->page;
+        } else if (MediaSubtitleInfo* s = LinkAction::GetSubtitle(r, current)) {
+          points = s->points;
+          count = s->pointCount;
+          page = s->page;
+          if (s->color >= 0) h.argb = 0xFF000000u | ((unsigned)s->color & 0xFFFFFF);
+        }
+        const int quads = UsableQuadCount(points, count);
+        if (quads > 0 && book->IsPageVisible(page)) {
+          std::vector<POINT> out(4 * quads);
+          book->PageToViewPoints(page, points, out.data(), 4 * quads);
+          std::vector<ClientPoint> client(out.size());
+          for (size_t i = 0; i < out.size(); ++i) client[i] = ClientPoint{out[i].x, out[i].y};
+          QuadsToFigures(client.data(), (int)client.size(), current >= 0, &h.figures);
+          highlights.push_back(std::move(h));
+        }
+      }
+      // The frame of an in-page player.
+      if (params->windowType == 3 && book->IsPageVisible(params->page)) {
+        PdfAnnot* annot = book->FindAnnotByRef(params->annotNum, params->annotGen, params->page);
+        auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
+        if (annot && editor && editor->LockPage(params->page) >= 0) {
+          const int index = editor->FindAnnotByRef(params->annotNum);
+          double width = 0, cr = 0, cg = 0, cb = 0;
+          if (index >= 0) {
+            width = editor->GetBorderWidth(index);
+            editor->GetColor(index, &cr, &cg, &cb);
+          }
+          editor->UnlockPage();
+          const int ring = BorderRingPixels(width, (int)book->GetViewDpi());
+          if (ring > 0) {
+            const double rect[4] = {params->mediaX1, params->mediaY1, params->mediaX2, params->mediaY2};
+            Ring r;
+            r.inner = book->PageToViewRect(params->page, rect);
+            if (p->GetHostWindow()) InflateRect(&r.inner, -1, -1);
+            r.outer = book->PageToViewRect(params->page, rect);
+            InflateRect(&r.outer, ring, ring);
+            auto byte = [](double c) { return (int)(std::clamp(c, 0.0, 1.0) * 255 + 0.5); };
+            r.color = RGB(byte(cr), byte(cg), byte(cb));
+            rings.push_back(r);
+          }
+        }
+      }
+    }
+  }
+  for (const Highlight& h : highlights) FillHighlightPath(dc->m_hDC, h.argb, h.figures);
+  for (const Ring& r : rings) {
+    HRGN outer = CreateRectRgnIndirect(&r.outer), inner = CreateRectRgnIndirect(&r.inner);
+    CombineRgn(outer, outer, inner, RGN_DIFF);
+    HBRUSH brush = CreateSolidBrush(r.color);
+    FillRgn(dc->m_hDC, outer, brush);
+    DeleteObject(brush);
+    DeleteObject(inner);
+    DeleteObject(outer);
+  }
+}
+
 void CLayerLink::Paint(CDC* dc) {
-  if (!DocumentOpen() || enableCount <= 0 || book->IsTurningPage()) return;
+  if (!DocumentOpen() || enableCount <= 0 || book->IsTurningPage() || !dc) return;
   PageSpan now;
   book->GetVisiblePageRange(&now.first, &now.last);
   if (!(now == visible) && bookView) bookView->Post(kCodeVisibleChanged, 0);
   PlacePlayers(true);
+  PaintPlayers(dc);
   if (hoverAnnot) PaintHoverHighlight(dc);
 }

@@ -91,14 +91,22 @@ private:
   bool DocumentOpen() const;
   bool HandTool() const;
   void DestroyPlayers(bool deleteTempFiles);
+  // Stops the host's player of a media (the players' own stop with its follow-ups comes with
+  // the playback control).
+  void StopPlayerOf(int media);
   void DeleteAutoPlay();
   LRESULT OnPageChanged();
   LRESULT OnVisibleChanged();
   LRESULT OnReset(LPARAM value);
   void InvalidateAnnot(PdfAnnot* annot);
   void PaintHoverHighlight(CDC* dc);
+  // The subtitle highlights of the playing renditions and the frames of in-page players.
+  void PaintPlayers(CDC* dc);
   void PlacePlayers(bool active);
 };
+
+// Whether a Windows Media player of the window other than the action's media is playing.
+bool IsOtherAudioPlaying(CWnd* host, LinkAction* action);
 
 // Fills the figures (client pixels) onto the device context as a highlight that multiplies with
 // what is there: white takes the colour blended over white, black stays black. Nothing outside

@@ -5,16 +5,21 @@
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
+#include "engine/document/links/MediaPlayParams.h"
 #include "layers/link/CLayerLink.h"
+#include "media/MediaPlayerManager.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "tests/support/PdfFixture.h"
@@ -181,6 +186,119 @@ TEST_F(LinkLayerTest, AutoPlayWaitsOnPagesWithoutAudioAndStopsAtTheEnd) {
   RecordingCmdUI stopped;
   layer->OnUpdateAutoPlay(&stopped);
   EXPECT_EQ(stopped.checked, 0);
+}
+
+// A player that only records what it is told, registered for clip kind 99.
+std::vector<std::string> gPlayerLog;
+
+class RecordingPlayer : public IMediaPlayer {
+public:
+  explicit RecordingPlayer(MediaPlayParams* params) : IMediaPlayer(params) {}
+  bool Create(CWnd*, int, int, int, int) override { return true; }
+  bool Load() override { return true; }
+  bool IsReady() override { return true; }
+  void SetRect(RECT) override {}
+  void Show(bool, bool) override {}
+  double GetPosition() override { return 0; }
+  bool IsPlaying() override { return playing; }
+  void Play() override { playing = true; }
+  void Stop() override {
+    playing = false;
+    gPlayerLog.push_back("stop " + std::to_string(params->annotNum));
+  }
+  void Pause() override {}
+  bool IsVisible() override { return true; }
+  bool playing = true;
+};
+
+IMediaPlayer* MakeRecordingPlayer(MediaPlayParams* params, CWnd*, const RECT*) {
+  return new RecordingPlayer(params);
+}
+
+std::string Screen(int num, int page, const std::string& keys) {
+  return "<< /Type /Annot /Subtype /Screen /Rect [20 20 60 60] /P " + std::to_string(page) + " 0 R " + keys +
+         " /A << /S /Rendition /OP 0 /AN " + std::to_string(num) +
+         " 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) /D << /F (a.mp3) >> >> >> >> >>";
+}
+
+// Page 1: two background-music screens (40 and 41) and a screen 45; page 2: a screen the reset
+// hides again (42), one it shows again (43) and a poster toggle (44); page 3 is empty.
+std::string MediaDocument() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R] /Count 3 >>");
+  f.object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [40 0 R 41 0 R 45 0 R] >>");
+  f.object(20, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [42 0 R 43 0 R 44 0 R] >>");
+  f.object(30, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(40, Screen(40, 10, "/TAVRO_BGM true"));
+  f.object(41, Screen(41, 10, "/TAVRO_BGM true"));
+  f.object(45, Screen(45, 10, ""));
+  f.object(42, Screen(42, 20, "/F 4 /TAVRO_INITIAL_HIDDEN 2"));
+  f.object(43, Screen(43, 20, "/F 6 /TAVRO_INITIAL_HIDDEN 1"));
+  f.object(44, Screen(44, 20, "/TAVRO_SCREEN_TOGGLE_POSTER true"));
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class LinkResetTest : public testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open(MediaDocument(), 1));
+    layer = new CLayerLink(nullptr, book, &host);
+    layer->Attach(book, &host);
+    MediaPlayerManager::RegisterFactory(99, MakeRecordingPlayer);
+    for (int i = 0; i < 4; ++i) {
+      const int nums[4] = {40, 45, 42, 50}, pages[4] = {1, 1, 2, 3};
+      params[i].reset(new MediaPlayParams(nullptr));
+      params[i]->mediaType = 99;
+      params[i]->annotNum = nums[i];
+      params[i]->page = pages[i];
+      const RECT r = {0, 0, 10, 10};
+      ASSERT_NE(MediaPlayerManager::GetPlayer(params[i].get(), &host, &r), nullptr) << i;
+    }
+    gPlayerLog.clear();
+  }
+  void TearDown() override {
+    layer->Shutdown(true);
+    delete layer;
+    Close();
+  }
+  int Flags(int num, int page) {
+    editor->LockPage(page);
+    const int flags = editor->GetAnnotFlags(editor->FindAnnotByRef(num));
+    editor->UnlockPage();
+    return flags;
+  }
+  CLayerLink* layer = nullptr;
+  std::unique_ptr<MediaPlayParams> params[4];
+};
+
+TEST_F(LinkResetTest, TheFirstBackgroundMusicOfPageOneIsTaken) { EXPECT_EQ(layer->bgmAnnot, 40); }
+
+TEST_F(LinkResetTest, ResetOfTheShownPageStopsItsMediaButNotTheMusic) {
+  book->GoToPage(1, false);
+  layer->playedOnce = {{45, 1}, {42, 2}};
+  layer->mediaRates = {{45, 1080}, {50, 3120}};
+  const int count = layer->GetEnableCount();
+  layer->OnViewNotify(kBookDocCommand, kDocCommandResetPage);
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"stop 45"});
+  EXPECT_EQ(layer->playedOnce, (std::map<int, int>{{42, 2}}));
+  EXPECT_EQ(layer->mediaRates, (std::map<int, int>{{50, 3120}}));
+  EXPECT_EQ(layer->GetEnableCount(), count);
+}
+
+TEST_F(LinkResetTest, ResetPutsTheInitialVisibilityBack) {
+  book->GoToPage(2, false);
+  EXPECT_EQ(Flags(42, 2) & 2, 0);  // hidden at first, shown by the user
+  EXPECT_EQ(Flags(43, 2) & 2, 2);  // shown at first, hidden by the user
+  layer->OnViewNotify(kBookDocCommand, kDocCommandResetPage);
+  EXPECT_EQ(Flags(42, 2) & 2, 2);
+  EXPECT_EQ(Flags(43, 2) & 2, 0);
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"stop 42"});
+  // All pages: every player of the window goes.
+  layer->OnViewNotify(kBookDocCommand, kDocCommandResetAllPages);
+  MediaPlayerManager::LockGuard guard;
+  MediaPlayerManager::Lock(guard);
+  EXPECT_EQ(MediaPlayerManager::FirstPlayer(&host), nullptr);
 }
 
 }  // namespace
