@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "annotations/AnnotKeyReaders.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -41,10 +42,12 @@ LinkRendition* AsRendition(LinkAction* action) {
 
 // The mouse-over highlight flag of a rendition's play record, and its mouse-over animation.
 bool MouseOverHighlight(LinkRendition* r) {
-  return r && r->getPlayParams() && r->getPlayParams()->settings.options[4];
+  return r && r->getPlayParams() &&
+         kv::annot::PlayFlag(r->getPlayParams()->settings, kv::annot::kPlayMouseOverHighlight);
 }
 bool SubtitleMouseOver(LinkRendition* r) {
-  return r && r->getPlayParams() && r->getPlayParams()->settings.options[5];
+  return r && r->getPlayParams() &&
+         kv::annot::PlayFlag(r->getPlayParams()->settings, kv::annot::kPlayHasMouseOverAnimation);
 }
 
 void CALLBACK AutoPlayTimerProc(HWND hwnd, UINT, UINT_PTR id, DWORD) {

@@ -20,6 +20,7 @@
 #include "engine/document/links/MediaPlayParams.h"
 #include "layers/link/CLayerLink.h"
 #include "media/MediaPlayerManager.h"
+#include "platform/mfc/gdi/CDC.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "tests/support/PdfFixture.h"
@@ -299,6 +300,106 @@ TEST_F(LinkResetTest, ResetPutsTheInitialVisibilityBack) {
   MediaPlayerManager::LockGuard guard;
   MediaPlayerManager::Lock(guard);
   EXPECT_EQ(MediaPlayerManager::FirstPlayer(&host), nullptr);
+}
+
+// Page 1 of 300 x 300 points with a Screen annotation (46) that highlights under the pointer and
+// runs the named actions e46 and x46 when the pointer enters and leaves it.
+std::string HoverDocument() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  f.object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [46 0 R] >>");
+  f.object(46,
+           "<< /Type /Annot /Subtype /Screen /Rect [60 60 180 120] /P 10 0 R "
+           "/TAVRO_SCREEN_MOUSEOVER_HIGHLIGHT true /AA << /E " +
+               Named("e46") + " /X " + Named("x46") +
+               " >> /A << /S /Rendition /OP 0 /AN 46 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) "
+               "/D << /F (a.mp3) >> >> >> >> >>");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class LinkHoverTest : public testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open(HoverDocument(), 1));
+    book->mode = kBookModeText;
+    layer = new CLayerLink(nullptr, book, &host);
+    layer->Attach(book, &host);
+    host.notices.clear();
+  }
+  void TearDown() override {
+    layer->Shutdown(true);
+    delete layer;
+    Close();
+  }
+  std::string Fired() {
+    std::string out;
+    for (const ToolNotice& n : host.notices) {
+      if (n.code != kBookHostAction) continue;
+      ByteString* name = reinterpret_cast<LinkNamed*>(n.value)->getName();
+      out += (out.empty() ? "" : " ") + std::string(name->data, name->length);
+    }
+    host.notices.clear();
+    return out;
+  }
+  // The layer's paint over white paper; the colour at a client point.
+  COLORREF PaintedAt(POINT at) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 900);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    RECT all = {0, 0, 600, 900};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    CDC dc;
+    dc.Attach(mem);
+    layer->Paint(&dc);
+    dc.Detach();
+    const COLORREF c = GetPixel(mem, at.x, at.y);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    return c;
+  }
+  CLayerLink* layer = nullptr;
+};
+
+TEST_F(LinkHoverTest, HoverRunsEnterAndExitAndHighlightsTheScreen) {
+  const POINT on = OnPage(1, 120, 90), off = OnPage(1, 250, 250);
+  EXPECT_EQ(PaintedAt(on), RGB(255, 255, 255));
+  EXPECT_FALSE(layer->OnMouseMove(0, on));
+  EXPECT_EQ(layer->hoverAnnot, 46);
+  EXPECT_EQ(Fired(), "e46");
+  const COLORREF lit = PaintedAt(on);
+  EXPECT_NEAR(GetRValue(lit), 211, 1);
+  EXPECT_NEAR(GetGValue(lit), 255, 1);
+  EXPECT_NEAR(GetBValue(lit), 51, 1);
+  EXPECT_EQ(PaintedAt(off), RGB(255, 255, 255));
+  // Suspended: nothing painted.
+  layer->Enable(false);
+  EXPECT_EQ(PaintedAt(on), RGB(255, 255, 255));
+  layer->Enable(true);
+  layer->OnMouseMove(0, on);  // still on it: nothing runs again
+  EXPECT_EQ(Fired(), "");
+  layer->OnMouseMove(0, off);
+  EXPECT_EQ(layer->hoverAnnot, 0);
+  EXPECT_EQ(Fired(), "x46");
+  EXPECT_EQ(PaintedAt(on), RGB(255, 255, 255));
+}
+
+TEST_F(LinkHoverTest, APlayingClipGetsNoHover) {
+  MediaPlayerManager::RegisterFactory(99, MakeRecordingPlayer);
+  MediaPlayParams params(nullptr);
+  params.mediaType = 99;
+  params.annotNum = 46;
+  params.page = 1;
+  params.windowType = 2;
+  const RECT r = {0, 0, 10, 10};
+  ASSERT_NE(MediaPlayerManager::GetPlayer(&params, &host, &r), nullptr);
+  layer->OnMouseMove(0, OnPage(1, 120, 90));
+  EXPECT_EQ(layer->hoverAnnot, 0);
+  EXPECT_EQ(Fired(), "");
+  MediaPlayerManager::DestroyAll(&host);
 }
 
 }  // namespace
