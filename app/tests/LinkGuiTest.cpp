@@ -1,7 +1,8 @@
 // Kaviro.exe's link layer driven from outside as a person would: a push-mode link pressed and
 // released on it (the pushed look while the button is down, the linked page after), released
 // elsewhere (only its mouse-down action), and Advanced > Auto Play over a book without audio
-// (one page after the other about a second apart, then stopped).
+// (one page after the other about a second apart, then stopped), the mouse-over highlight of a
+// media annotation, and the media menu of a right press (on a media annotation, not on a link).
 // Screenshots go to the screenshot folder.
 #include <windows.h>
 
@@ -155,6 +156,88 @@ TEST(LinkGui, AutoPlayTurnsThePagesOfABookWithoutAudioAndStops) {
   // layer's tests: another process cannot read this one's menus under Wine).
   ::Sleep(2500);
   EXPECT_EQ(Shown(v.Shot(L"stopped")), 3);
+}
+
+// Page 1: a Screen annotation with a rendition that highlights under the pointer (a thin black
+// frame drawn around its place) and a link beside it.
+std::string MediaBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [10 0 R 20 0 R] /Count 2 >>");
+  f.object(
+      10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 11 0 R /Annots [40 0 R 41 0 R] >>");
+  f.stream(11, "", "0 0.8 0 rg 20 20 60 60 re f");
+  f.object(20, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(40,
+           "<< /Type /Annot /Subtype /Screen /Rect [100 150 260 250] /P 10 0 R "
+           "/TAVRO_SCREEN_MOUSEOVER_HIGHLIGHT true /A << /S /Rendition /OP 0 /AN 40 0 R /R << /S /MR "
+           "/C << /S /MCD /CT (audio/mp3) /D << /F (a.mp3) >> >> >> >> >>");
+  f.object(41,
+           "<< /Type /Annot /Subtype /Link /Rect [20 20 80 80] /P 10 0 R /Border [0 0 0] "
+           "/Dest [20 0 R /Fit] >>");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+const uint32_t kLit = kvgui::Rgb(211, 255, 51);
+
+// Visible top-level windows of the process other than its frame (a menu, a message box).
+int OtherWindows(const kvgui::Program& program, HWND frame) {
+  struct Search {
+    DWORD pid;
+    HWND frame;
+    int count;
+  } search = {program.Id(), frame, 0};
+  ::EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid == s->pid && w != s->frame && ::IsWindowVisible(w)) ++s->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+TEST(LinkGui, HoveringAMediaAnnotationHighlightsItAndARightPressShowsItsMenu) {
+  const std::wstring file = kaviroscreen::HereFile(L"link-gui-media.pdf");
+  ASSERT_TRUE(kaviroscreen::WriteFile(file, MediaBook()));
+  Viewer v(file, L"link-media");
+  ASSERT_TRUE(v.frame && v.view);
+  // The pointer starts in a corner of the view, off the page's annotations.
+  kvgui::MoveTo(v.view, POINT{5, 5});
+  ::Sleep(500);
+  const kvgui::Image start = v.Shot(L"start");
+  const Blob green = Find(start, kGreen);
+  ASSERT_GT(green.count, 500) << "the link's box is not on the screen";
+  ASSERT_EQ(Find(start, kLit).count, 0);
+  // The Screen lies right of and above the green box: from 100 to 260 points across, 150 to
+  // 250 up, where the box is 20 to 80 both ways.
+  const double scale = double(green.box.right - green.box.left) / 60.0;
+  const POINT media = {green.box.left + LONG((180 - 20) * scale),
+                       green.box.bottom - LONG((200 - 20) * scale)};
+  kvgui::MoveTo(v.view, media);
+  ::Sleep(500);
+  const kvgui::Image lit = v.Shot(L"hovered");
+  const Blob highlight = Find(lit, kLit);
+  EXPECT_GT(highlight.count, int(100 * scale * 140 * scale * 0.8)) << "no highlight over the media";
+  const POINT away = {green.box.right + 10, green.box.bottom - 5};
+  kvgui::MoveTo(v.view, away);
+  ::Sleep(500);
+  EXPECT_EQ(Find(v.Shot(L"left"), kLit).count, 0) << "the highlight stayed";
+
+  // A right press on the link: no menu.
+  const int before = OtherWindows(v.program, v.frame);
+  kvgui::ClickButton(v.view, green.centre, kvgui::Button::Right);
+  ::Sleep(800);
+  EXPECT_EQ(OtherWindows(v.program, v.frame), before) << "a menu over a link";
+  // On the media: the Play, Pause, Stop menu.
+  kvgui::ClickButton(v.view, media, kvgui::Button::Right);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return OtherWindows(v.program, v.frame) > before; }, 3000))
+      << "no media menu";
+  v.Shot(L"menu");
+  kvgui::PressKey(VK_ESCAPE);
+  ::Sleep(300);
 }
 
 }  // namespace
