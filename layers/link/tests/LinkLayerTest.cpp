@@ -198,8 +198,10 @@ public:
   bool Create(CWnd*, int, int, int, int) override { return true; }
   bool Load() override { return true; }
   bool IsReady() override { return true; }
-  void SetRect(RECT) override {}
-  void Show(bool, bool) override {}
+  void SetRect(RECT r) override { rect = r; }
+  void Show(bool show, bool keepPlaying) override {
+    gPlayerLog.push_back(std::string(show ? "show" : "hide") + (keepPlaying ? " keep" : ""));
+  }
   double GetPosition() override { return 0; }
   bool IsPlaying() override { return playing; }
   void Play() override { playing = true; }
@@ -210,6 +212,7 @@ public:
   void Pause() override {}
   bool IsVisible() override { return true; }
   bool playing = true;
+  RECT rect = {0, 0, 0, 0};
 };
 
 IMediaPlayer* MakeRecordingPlayer(MediaPlayParams* params, CWnd*, const RECT*) {
@@ -399,6 +402,123 @@ TEST_F(LinkHoverTest, APlayingClipGetsNoHover) {
   layer->OnMouseMove(0, OnPage(1, 120, 90));
   EXPECT_EQ(layer->hoverAnnot, 0);
   EXPECT_EQ(Fired(), "");
+  MediaPlayerManager::DestroyAll(&host);
+}
+
+TEST_F(LinkLayerTest, APausedAutoPlayMovesWithTheBookToAnotherWindow) {
+  ASSERT_TRUE(OpenBook(6, 1));
+  book->GoToPage(5, false);
+  layer->OnAutoPlay();
+  layer->OnAutoPlayPause();
+  ASSERT_EQ(layer->autoPlay->currentIndex, 4);
+  ASSERT_EQ(layer->autoPlay->state, CAutoPlayList::kPaused);
+  // The classic view gives the book up to the full-screen reader...
+  layer->OnViewNotify(kBookEnterReader, 0);
+  EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kStopped);
+  // ... whose link layer takes it with its list paused at the same entry.
+  CLayerLink reader(nullptr, book, &host);
+  reader.Attach(book, &host);
+  ASSERT_NE(reader.autoPlay, nullptr);
+  EXPECT_EQ(reader.autoPlay->currentIndex, 4);
+  EXPECT_EQ(reader.autoPlay->state, CAutoPlayList::kPaused);
+  // And back: the view shows the book again and restores the state the reader saved.
+  reader.OnViewNotify(kBookReaderWindowTakeOver, 0);
+  layer->OnViewNotify(kBookReaderShowChildren, 0);
+  EXPECT_EQ(layer->autoPlay->currentIndex, 4);
+  EXPECT_EQ(layer->autoPlay->state, CAutoPlayList::kPaused);
+  reader.Shutdown(true);
+}
+
+// Page 1 with a Screen annotation (47) of border width 2 in red (its /MK border colour); pages 2
+// and 3 empty.
+std::string PlayerDocument() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R] /Count 3 >>");
+  f.object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [47 0 R] >>");
+  f.object(20, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(30, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(47, Screen(47, 10, "/Border [0 0 2] /MK << /BC [1 0 0] >>"));
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class LinkPlayerTest : public testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open(PlayerDocument(), 1));
+    layer = new CLayerLink(nullptr, book, &host);
+    layer->Attach(book, &host);
+    MediaPlayerManager::RegisterFactory(99, MakeRecordingPlayer);
+  }
+  void TearDown() override {
+    layer->Shutdown(true);
+    delete layer;
+    Close();
+  }
+  CLayerLink* layer = nullptr;
+};
+
+TEST_F(LinkPlayerTest, AnInPagePlayerGetsItsRingAndFollowsItsPage) {
+  book->SetZoom(150);  // 144 dpi
+  book->GoToPage(1, false);
+  MediaPlayParams record(nullptr);
+  record.mediaType = 99;
+  record.annotNum = 47;
+  record.page = 1;
+  record.windowType = 3;
+  record.mediaX1 = 50;
+  record.mediaY1 = 50;
+  record.mediaX2 = 150;
+  record.mediaY2 = 150;
+  const RECT none = {0, 0, 0, 0};
+  auto* player = static_cast<RecordingPlayer*>(MediaPlayerManager::GetPlayer(&record, &host, &none));
+  ASSERT_NE(player, nullptr);
+  gPlayerLog.clear();
+
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 900);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  RECT all = {0, 0, 600, 900};
+  FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  CDC dc;
+  dc.Attach(mem);
+  layer->Paint(&dc);
+  const RECT r = player->rect;
+  EXPECT_EQ(r.right - r.left, 200);  // 100 points at 144 dpi
+  const int y = (r.top + r.bottom) / 2;
+  EXPECT_EQ(GetPixel(mem, r.left - 1, y), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, r.left - 4, y), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, r.left - 5, y), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, r.right + 3, y), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, r.right + 4, y), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, r.left + 5, y), RGB(255, 255, 255));  // the player's own place
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"show keep"});
+  // Suspended: nothing painted, nothing moved.
+  gPlayerLog.clear();
+  FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  layer->Enable(false);
+  layer->Paint(&dc);
+  layer->OnScrollBy(0, 10, TRUE);
+  EXPECT_EQ(GetPixel(mem, r.left - 1, y), RGB(255, 255, 255));
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"hide keep"});  // hidden while suspended, still playing
+  layer->Enable(true);
+  dc.Detach();
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+
+  // Its page scrolls away: hidden, still playing; back: shown at its place again.
+  gPlayerLog.clear();
+  book->GoToPage(3, false);
+  layer->OnScrollBy(0, 0, TRUE);
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"hide keep"});
+  EXPECT_TRUE(player->IsPlaying());
+  gPlayerLog.clear();
+  book->GoToPage(1, false);
+  layer->OnScrollBy(0, 0, TRUE);
+  EXPECT_EQ(gPlayerLog, std::vector<std::string>{"show keep"});
   MediaPlayerManager::DestroyAll(&host);
 }
 
