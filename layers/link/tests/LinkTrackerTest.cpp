@@ -16,6 +16,7 @@
 #include "layers/link/CLinkTracker.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
 #include "GuiHarness.h"
+#include "tests/support/GdiObjectCount.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -193,7 +194,8 @@ TEST_F(LinkTrackerTest, PushShiftsTheContentAndLeavingPutsItBack) {
 
 TEST_F(LinkTrackerTest, AThousandPressesKeepTheGdiObjects) {
   CLinkTracker(&host, book, Link(7), 1);  // the first use may create lasting objects
-  const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const unsigned long objects = GdiObjectCount();
+  ASSERT_GT(objects, 0u);
   for (int i = 0; i < 1000; ++i) {
     CLinkTracker tracker(&host, book, Link(i % 2 ? 7 : 9), 1);
   }
@@ -202,7 +204,7 @@ TEST_F(LinkTrackerTest, AThousandPressesKeepTheGdiObjects) {
   HDC dc = GetDC(host.m_hWnd);
   for (int i = 0; i < 1000; ++i) FillHighlightPath(dc, 0xCCC8FF00u, figures);
   ReleaseDC(host.m_hWnd, dc);
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
+  EXPECT_EQ(GdiObjectCount(), objects);
 }
 
 // A memory bitmap, white with a black band, under a highlight.
