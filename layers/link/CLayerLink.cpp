@@ -758,8 +758,46 @@ BOOL CLayerLink::OnRButtonDown(UINT, POINT point) {
 
 // --- painting ---
 
+namespace {
+
+// Only rectangles: what the bitmap would multiply with the page is the colour blended over white
+// inside their union and white elsewhere, so the union is clipped to and ANDed with a brush of
+// that colour directly (each pixel once, however the rectangles overlap).
+void MultiplyRects(HDC dc, unsigned argb, const std::vector<QuadFigure>& figures) {
+  const unsigned a = argb >> 24;
+  auto over = [a](unsigned c) { return (int)((c * a + 255 * (255 - a) + 127) / 255); };
+  const COLORREF blended = RGB(over((argb >> 16) & 0xFF), over((argb >> 8) & 0xFF), over(argb & 0xFF));
+  HRGN area = CreateRectRgn(0, 0, 0, 0);
+  RECT bounds = {0, 0, 0, 0};
+  for (const QuadFigure& f : figures) {
+    POINT corners[2] = {{f.x, f.y}, {f.x + f.width, f.y + f.height}};
+    RECT logical = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    UnionRect(&bounds, &bounds, &logical);
+    LPtoDP(dc, corners, 2);
+    HRGN one = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+    CombineRgn(area, area, one, RGN_OR);
+    DeleteObject(one);
+  }
+  const int saved = SaveDC(dc);
+  ExtSelectClipRgn(dc, area, RGN_AND);
+  HBRUSH brush = CreateSolidBrush(blended);
+  HGDIOBJ old = SelectObject(dc, brush);
+  PatBlt(dc, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+         0x00A000C9);  // PATAND
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  RestoreDC(dc, saved);
+  DeleteObject(area);
+}
+
+}  // namespace
+
 void FillHighlightPath(HDC dc, unsigned argb, const std::vector<QuadFigure>& figures) {
   if (figures.empty() || !dc) return;
+  if (std::all_of(figures.begin(), figures.end(), [](const QuadFigure& f) { return f.isRect; })) {
+    MultiplyRects(dc, argb, figures);
+    return;
+  }
   Gdiplus::GraphicsPath path(Gdiplus::FillModeWinding);
   for (const QuadFigure& f : figures) {
     if (f.isRect) {
