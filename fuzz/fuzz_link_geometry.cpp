@@ -1,6 +1,6 @@
 // The link layer's geometry over hostile point lists: any numbers (NaN and infinities too) and
-// any counts give an answer without reading past the list, and the figures of a highlight path
-// stay within the quadrilaterals' bounds.
+// any counts give an answer without reading past the list, quadrilaterals put around their corners
+// keep their corners, and the figures of a highlight path are at most one per quadrilateral.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (ClientPoint& p : client) {
     p.x = AnyInt(in);
     p.y = AnyInt(in);
+  }
+  for (int q = 0; q + 4 <= pointCount; q += 4) {
+    ClientPoint corners[4] = {client[q], client[q + 1], client[q + 2], client[q + 3]};
+    PerimeterOrder(corners);
+    // The same four corners, only reordered.
+    long long before = 0, after = 0;
+    for (int k = 0; k < 4; ++k) before += (long long)client[q + k].x + client[q + k].y, after += (long long)corners[k].x + corners[k].y;
+    if (before != after) std::abort();
   }
   std::vector<QuadFigure> figures;
   QuadsToFigures(client.data(), pointCount, in.byte() & 1, &figures);

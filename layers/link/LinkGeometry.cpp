@@ -79,7 +79,11 @@ int PointInQuads(const double* quads, int quadCount, double x, double y) {
 namespace {
 
 long long Cross(ClientPoint o, ClientPoint a, ClientPoint b) {
-  return (long long)(a.x - o.x) * (b.y - o.y) - (long long)(a.y - o.y) * (b.x - o.x);
+  // Differences of ints fit in 33 bits and their products in 66: compare in long double.
+  const long double ax = (long long)a.x - o.x, ay = (long long)a.y - o.y, bx = (long long)b.x - o.x,
+                    by = (long long)b.y - o.y;
+  const long double cross = ax * by - ay * bx;
+  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
 // Whether segments ab and cd cross at a point inside both.
