@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PerimeterOrder(corners);
     // The same four corners, only reordered.
     long long before = 0, after = 0;
-    for (int k = 0; k < 4; ++k) before += (long long)client[q + k].x + client[q + k].y, after += (long long)corners[k].x + corners[k].y;
+    for (int k = 0; k < 4; ++k)
+      before += (long long)client[q + k].x + client[q + k].y, after += (long long)corners[k].x + corners[k].y;
     if (before != after) std::abort();
   }
   std::vector<QuadFigure> figures;
