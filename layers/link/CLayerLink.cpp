@@ -11,6 +11,8 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/core/parser/CrossRefTable.h"
+#include "engine/document/PdfDocument.h"
 #include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/links/LinkAction.h"
 #include "engine/document/links/LinkRendition.h"
@@ -33,8 +35,8 @@ namespace {
 
 const UINT kContextMenuMedia = 455;
 const WPARAM kCodeVisibleChanged = 258;
-const WPARAM kCodePlayerBar = 191;
-const WPARAM kCodeAutoPlayPanelClosed = 64;
+// Media started with an annotation's actions, and after them, at most.
+const int kMaxLinkedMedia = 64;
 
 LinkRendition* AsRendition(LinkAction* action) {
   return action && action->getKind() == actionRendition ? static_cast<LinkRendition*>(action) : nullptr;
@@ -554,6 +556,25 @@ void CLayerLink::OnUpdateBackgroundMusic(CCmdUI* ui) {
 
 // --- pointer ---
 
+void CLayerLink::LinkedMedia(PdfAnnot* annot, int page, std::vector<int>* concurrent,
+                             std::vector<int>* next) {
+  auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
+  if (!editor || editor->LockPage(page) < 0) return;
+  book->LockDocument();
+  PdfObject dict;
+  book->GetPDFDoc()->getXRef()->fetch(annot->ref.num, annot->ref.gen, &dict);
+  if (dict.isDict()) {
+    int numbers[kMaxLinkedMedia];
+    const int nc = editor->GetLinkedAnnots(annot, dict.getDict(), numbers, kMaxLinkedMedia, 0);
+    concurrent->assign(numbers, numbers + std::max(0, std::min(nc, kMaxLinkedMedia)));
+    const int nn = editor->GetLinkedAnnots(annot, dict.getDict(), numbers, kMaxLinkedMedia, 1);
+    next->assign(numbers, numbers + std::max(0, std::min(nn, kMaxLinkedMedia)));
+  }
+  dict.release();
+  book->UnlockDocument();
+  editor->UnlockPage();
+}
+
 void CLayerLink::InvalidateAnnot(PdfAnnot* annot) {
   if (!annot || !host || !host->m_hWnd) return;
   const double rect[4] = {annot->xMin, annot->yMin, annot->xMax, annot->yMax};
@@ -665,14 +686,35 @@ BOOL CLayerLink::OnLButtonDown(UINT flags, POINT point) {
   HoverLeave(true, true);
   hoverAnnot = 0;
   const int linkPage = at.page > 0 ? at.page : page;
-  PdfAnnot* annot = book->FindAnnotByRef(link->getRefNum(), link->getRefGen(), linkPage);
+  const int num = link->getRefNum(), gen = link->getRefGen();
+  PdfAnnot* annot = book->FindAnnotByRef(num, gen, linkPage);
   LinkAction* action = link->getAction();
-  if (annot && !annot->isSubtype("Link") && annot->getAction("")) action = annot->getAction("");
+  std::vector<int> concurrent, next;
+  if (annot && !annot->isSubtype("Link")) {
+    LinkedMedia(annot, linkPage, &concurrent, &next);
+    if (annot->getAction("")) action = annot->getAction("");
+  }
+  // The media started together with the annotation's actions, each once, before the first.
+  std::vector<int> started;
+  auto startConcurrent = [&] {
+    for (int media : concurrent) {
+      if (std::find(started.begin(), started.end(), media) != started.end()) continue;
+      started.push_back(media);
+      if (bookView) bookView->Send(kBookStartMedia, media);
+    }
+  };
   bool ran = false;
   if (annot) {
     if (LinkAction* down = annot->getAction("D")) {
+      startConcurrent();
       book->ExecuteAction(down, annot, nullptr, nullptr);
       ran = true;
+      // What the action did to the page may have rebuilt its links and annotations.
+      link = num > 0 ? book->FindLinkByObject(num, gen, linkPage) : link;
+      annot = num > 0 ? book->FindAnnotByRef(num, gen, linkPage) : nullptr;
+      if (!link) return 1;
+      action = annot && !annot->isSubtype("Link") && annot->getAction("") ? annot->getAction("")
+                                                                          : link->getAction();
     }
   }
   bool inside = false;
@@ -695,21 +737,24 @@ BOOL CLayerLink::OnLButtonDown(UINT flags, POINT point) {
         }
       }
     }
-    // The action may change the page's annotations: find the annotation again afterwards.
-    const int num = link->getRefNum(), gen = link->getRefGen();
     if (action) {
+      startConcurrent();
       book->ExecuteAction(action, annot, nullptr, nullptr);
       ran = true;
     }
+    // The action may change the page's annotations: find the annotation again afterwards.
     annot = num > 0 ? book->FindAnnotByRef(num, gen, linkPage) : nullptr;
     if (annot) {
       if (LinkAction* up = annot->getAction("U")) {
+        startConcurrent();
         book->ExecuteAction(up, annot, nullptr, nullptr);
         ran = true;
       }
     }
   }
-  (void)ran;
+  if (ran && bookView) {
+    for (int media : next) bookView->Post(kBookStartMedia, media);
+  }
   return 1;
 }
 

@@ -99,6 +99,8 @@ private:
   LRESULT OnVisibleChanged();
   LRESULT OnReset(LPARAM value);
   void InvalidateAnnot(PdfAnnot* annot);
+  // The media of a media annotation's concurrent and next lists.
+  void LinkedMedia(PdfAnnot* annot, int page, std::vector<int>* concurrent, std::vector<int>* next);
   void PaintHoverHighlight(CDC* dc);
   // The subtitle highlights of the playing renditions and the frames of in-page players.
   void PaintPlayers(CDC* dc);

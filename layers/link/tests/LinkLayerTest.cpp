@@ -15,6 +15,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
+#include "engine/document/annots/PdfAnnot.h"
 #include "engine/document/links/LinkDest.h"
 #include "engine/document/links/LinkNavigation.h"
 #include "engine/document/links/MediaPlayParams.h"
@@ -520,6 +521,66 @@ TEST_F(LinkPlayerTest, AnInPagePlayerGetsItsRingAndFollowsItsPage) {
   layer->OnScrollBy(0, 0, TRUE);
   EXPECT_EQ(gPlayerLog, std::vector<std::string>{"show keep"});
   MediaPlayerManager::DestroyAll(&host);
+}
+
+// Page 1 with a Screen annotation (48) whose rendition starts media 41 with it and 42 after it
+// and has two subtitle lines, the upper and the lower half of the annotation.
+std::string ClipDocument() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  f.object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [48 0 R] >>");
+  f.object(41, "<< >>");
+  f.object(42, "<< >>");
+  f.object(48,
+           "<< /Type /Annot /Subtype /Screen /Rect [50 50 150 150] /P 10 0 R /A << /S /Rendition /OP 0 "
+           "/AN 48 0 R /R << /S /MR /C << /S /MCD /CT (audio/mp3) /D << /F (a.mp3) >> >> "
+           "/TAVRO_ANIMATION 41 0 R /TAVRO_COMPLETE_ANIMATION 42 0 R /TAVRO_SUBTITLES ["
+           "<< /Range [0 999] /QuadPoints [50 150 150 150 50 100 150 100] >> "
+           "<< /Range [1000 1999] /QuadPoints [50 100 150 100 50 50 150 50] >> ] >> >> >>");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class LinkClipTest : public testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open(ClipDocument(), 1));
+    layer = new CLayerLink(nullptr, book, &host);
+    layer->Attach(book, &host);
+    host.notices.clear();
+  }
+  void TearDown() override {
+    layer->Shutdown(true);
+    delete layer;
+    Close();
+  }
+  LinkAction* Clip() { return book->FindAnnotByRef(48, 0, 1)->getAction(""); }
+  // Presses and releases at a page point; the media codes 18 the host got, "send N" or "post N".
+  std::string Click(double x, double y, UINT keys) {
+    const POINT at = OnPage(1, x, y);
+    host.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    layer->OnLButtonDown(MK_LBUTTON | keys, at);
+    Pump();
+    std::string out;
+    for (const ToolNotice& n : host.notices) {
+      if (n.code == kBookStartMedia && (n.value == 41 || n.value == 42))
+        out += (out.empty() ? "" : " ") + std::string(n.posted ? "post " : "send ") + std::to_string(n.value);
+    }
+    host.notices.clear();
+    return out;
+  }
+  CLayerLink* layer = nullptr;
+};
+
+TEST_F(LinkClipTest, AClickStartsItsMediaAndItsSubtitleLine) {
+  ASSERT_EQ(GetMediaSubtitleCount(Clip()), 2);
+  EXPECT_EQ(Click(100, 75, 0), "send 41 post 42");
+  EXPECT_EQ(SelectedSubtitle(Clip()), 1);  // the lower line
+  // With Shift: from the beginning.
+  EXPECT_EQ(Click(100, 75, MK_SHIFT), "send 41 post 42");
+  EXPECT_EQ(SelectedSubtitle(Clip()), -1);
+  EXPECT_EQ(Click(100, 125, 0), "send 41 post 42");
+  EXPECT_EQ(SelectedSubtitle(Clip()), 0);
 }
 
 }  // namespace
