@@ -39,11 +39,13 @@ BarPictures TopMenuPictures(BarWidthClass widthClass, int courseKind, bool onePa
   const std::wstring base = L"Main\\btn_mainmenu_";
   if (courseKind == 11 || courseKind == 12) {
     const std::wstring kind = courseKind == 11 ? L"2_" : L"3_";
-    return {base + small + L"normal_" + kind + lock + L".bmp", base + small + L"over_" + kind + lock + L".bmp"};
+    return {base + small + L"normal_" + kind + lock + L".bmp",
+            base + small + L"over_" + kind + lock + L".bmp"};
   }
   // Two pages unlocked, or any other state that isn't one page: the two-page pictures.
   const std::wstring layout = onePage ? L"" : L"2page_";
-  return {base + layout + small + L"normal_" + lock + L".bmp", base + layout + small + L"over_" + lock + L".bmp"};
+  return {base + layout + small + L"normal_" + lock + L".bmp",
+          base + layout + small + L"over_" + lock + L".bmp"};
 }
 
 std::vector<BarButton> TopMenuButtons(BarWidthClass widthClass, int courseKind) {
@@ -64,8 +66,9 @@ std::vector<BarButton> TopMenuButtons(BarWidthClass widthClass, int courseKind) 
     int e, s, w, h, g, q;
   };
   const bool wide = widthClass == BarWidthClass::kWide;
-  const Measures m = courseKind == 11 ? (wide ? Measures{22, 90, 84, 58, 0, 26} : Measures{6, 61, 60, 52, 0, 20})
-                                      : (wide ? Measures{21, 98, 84, 58, 2, 26} : Measures{44, 63, 62, 52, 18, 20});
+  const Measures m = courseKind == 11
+                         ? (wide ? Measures{22, 90, 84, 58, 0, 26} : Measures{6, 61, 60, 52, 0, 20})
+                         : (wide ? Measures{21, 98, 84, 58, 2, 26} : Measures{44, 63, 62, 52, 18, 20});
   std::vector<BarButton> buttons;
   buttons.reserve(count + 1);
   for (size_t k = 0; k < count; ++k)
@@ -123,9 +126,13 @@ std::vector<BarButton> BottomButtons(BarWidthClass widthClass) {
 }
 
 BarPictures ClipHandlePictures(int courseKind, int alignment) {
-  const std::wstring kind = courseKind == 1 ? L"cc_" : courseKind == 11 ? L"en_" : courseKind == 12 ? L"en2_" : L"";
+  const std::wstring kind = courseKind == 1    ? L"cc_"
+                            : courseKind == 11 ? L"en_"
+                            : courseKind == 12 ? L"en2_"
+                                               : L"";
   const std::wstring left = alignment == 7 ? L"_l" : L"";
-  return {L"Main\\btn_tool_popup_" + kind + L"handle" + left + L".png", L"Main\\btn_tool_popup_" + kind + L"pre.bmp"};
+  return {L"Main\\btn_tool_popup_" + kind + L"handle" + left + L".png",
+          L"Main\\btn_tool_popup_" + kind + L"pre.bmp"};
 }
 
 std::vector<BarButton> ClipHandleButtons(int courseKind, int backgroundWidth, int alignment) {
@@ -139,7 +146,8 @@ std::vector<BarButton> ClipHandleButtons(int courseKind, int backgroundWidth, in
   else
     ids = {39910, 39910, 917};
   std::vector<BarButton> buttons;
-  for (size_t k = 0; k < ids.size(); ++k) buttons.push_back({ids[k], ButtonRect(16 + int(k) * 78, 40, 68, 52), int(k)});
+  for (size_t k = 0; k < ids.size(); ++k)
+    buttons.push_back({ids[k], ButtonRect(16 + int(k) * 78, 40, 68, 52), int(k)});
   const int x = alignment == 7 ? 0 : (std::max(backgroundWidth, 0) - 111) / 2;
   buttons.push_back({916, SkinRect{x, 0, x + 111, 29}, int(ids.size())});
   return buttons;
@@ -150,15 +158,18 @@ int BottomBarMargin(int clientWidth, int backgroundWidth) {
 }
 
 SliderPlace PageSliderPlaceOnBuild(BarWidthClass widthClass, int margin) {
-  return widthClass == BarWidthClass::kWide ? SliderPlace{margin + 204, 17, 300, 25} : SliderPlace{margin + 162, 11, 150, 21};
+  return widthClass == BarWidthClass::kWide ? SliderPlace{margin + 204, 17, 300, 25}
+                                            : SliderPlace{margin + 162, 11, 150, 21};
 }
 
 SliderPlace ZoomSliderPlace(BarWidthClass widthClass, int margin) {
-  return widthClass == BarWidthClass::kWide ? SliderPlace{margin + 946, 16, 76, 25} : SliderPlace{margin + 577, 13, 60, 21};
+  return widthClass == BarWidthClass::kWide ? SliderPlace{margin + 946, 16, 76, 25}
+                                            : SliderPlace{margin + 577, 13, 60, 21};
 }
 
 SliderPlace PageSliderPlaceOnResize(int clientWidth, int margin, int leftOffset) {
-  return clientWidth >= 1216 ? SliderPlace{margin + leftOffset, 17, 400, 25} : SliderPlace{margin + leftOffset, 11, 160, 21};
+  return clientWidth >= 1216 ? SliderPlace{margin + leftOffset, 17, 400, 25}
+                             : SliderPlace{margin + leftOffset, 11, 160, 21};
 }
 
 int PageLabelDisplayOffset(std::wstring_view label, int page) {
@@ -195,7 +206,8 @@ int SliderPixelOfPosition(const SliderGeometry& g, int position) {
     if (position <= 100)
       p = double(static_cast<long long>(position) * (max / 200));
     else
-      p = std::trunc(double(max - max * max / 2 / (max - 100)) + double(position) * double(max) / 2.0 / double(max - 100));
+      p = std::trunc(double(max - max * max / 2 / (max - 100)) +
+                     double(position) * double(max) / 2.0 / double(max - 100));
   }
   const double span = double(g.maximum) - double(g.minimum);
   const double free = double(size) - high - thumb - low;
@@ -219,7 +231,8 @@ int SliderPositionOfPixel(const SliderGeometry& g, int pixel) {
   if (!g.scaled || vertical || g.maximum <= 100) return TruncToInt(double(min) + f, g.minimum);
   const long long half = span / 2;
   if (half == 0) return g.minimum;
-  if (f <= double(half)) return TruncToInt(double(min) + double(100 - min) * 2.0 * f / double(span), g.minimum);
+  if (f <= double(half))
+    return TruncToInt(double(min) + double(100 - min) * 2.0 * f / double(span), g.minimum);
   const long long h = static_cast<long long>(g.maximum) - 100;
   const double value = double(min) + f * double(h) / double(half) - double((min + half) * h / half - 100);
   return TruncToInt(value, g.minimum);
@@ -240,7 +253,8 @@ int SliderThumbStart(const SliderGeometry& g, int position) {
   return pixel > INT_MIN + half ? pixel - half : INT_MIN;
 }
 
-SliderTipText SliderTipTexts(int position, int maximum, int displayOffset, const std::vector<std::wstring>& labels) {
+SliderTipText SliderTipTexts(int position, int maximum, int displayOffset,
+                             const std::vector<std::wstring>& labels) {
   const long long shown = static_cast<long long>(displayOffset) + position;
   const long long last = static_cast<long long>(maximum) + displayOffset;
   std::wstring label;
@@ -251,15 +265,28 @@ SliderTipText SliderTipTexts(int position, int maximum, int displayOffset, const
 std::optional<int> SliderKeyPosition(unsigned key, int position, int minimum, int maximum, int pageSize) {
   long long next;
   switch (key) {
-    case 0x21: next = static_cast<long long>(position) - pageSize; break;  // VK_PRIOR
-    case 0x22: next = static_cast<long long>(position) + pageSize; break;  // VK_NEXT
-    case 0x23: next = maximum; break;                                      // VK_END
-    case 0x24: next = minimum; break;                                      // VK_HOME
-    case 0x27:                                                             // VK_RIGHT
-    case 0x28: next = static_cast<long long>(position) + 1; break;         // VK_DOWN
-    case 0x25:                                                             // VK_LEFT
-    case 0x26: next = static_cast<long long>(position) - 1; break;         // VK_UP
-    default: return std::nullopt;
+    case 0x21:
+      next = static_cast<long long>(position) - pageSize;
+      break;  // VK_PRIOR
+    case 0x22:
+      next = static_cast<long long>(position) + pageSize;
+      break;  // VK_NEXT
+    case 0x23:
+      next = maximum;
+      break;  // VK_END
+    case 0x24:
+      next = minimum;
+      break;    // VK_HOME
+    case 0x27:  // VK_RIGHT
+    case 0x28:
+      next = static_cast<long long>(position) + 1;
+      break;    // VK_DOWN
+    case 0x25:  // VK_LEFT
+    case 0x26:
+      next = static_cast<long long>(position) - 1;
+      break;  // VK_UP
+    default:
+      return std::nullopt;
   }
   next = std::clamp<long long>(next, INT_MIN, INT_MAX);
   return ClampSliderPosition(int(next), minimum, maximum);

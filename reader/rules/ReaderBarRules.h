@@ -118,7 +118,8 @@ int SliderThumbStart(const SliderGeometry& g, int position);
 struct SliderTipText {
   std::wstring first, second;
 };
-SliderTipText SliderTipTexts(int position, int maximum, int displayOffset, const std::vector<std::wstring>& labels);
+SliderTipText SliderTipTexts(int position, int maximum, int displayOffset,
+                             const std::vector<std::wstring>& labels);
 // The new position of a key (VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_RIGHT, VK_DOWN, VK_LEFT,
 // VK_UP), limited to the range; none for another key.
 std::optional<int> SliderKeyPosition(unsigned key, int position, int minimum, int maximum, int pageSize);

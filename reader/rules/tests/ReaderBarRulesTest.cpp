@@ -38,15 +38,18 @@ TEST(TopBar, MainMenuPicturesByClassCourseKindLayoutAndLock) {
     const wchar_t *normal, *hover;
   };
   const Case cases[] = {
-      {BarWidthClass::kWide, 0, true, true, L"Main\\btn_mainmenu_normal_unlock.bmp", L"Main\\btn_mainmenu_over_unlock.bmp"},
-      {BarWidthClass::kWide, 10, true, false, L"Main\\btn_mainmenu_normal_lock.bmp", L"Main\\btn_mainmenu_over_lock.bmp"},
+      {BarWidthClass::kWide, 0, true, true, L"Main\\btn_mainmenu_normal_unlock.bmp",
+       L"Main\\btn_mainmenu_over_unlock.bmp"},
+      {BarWidthClass::kWide, 10, true, false, L"Main\\btn_mainmenu_normal_lock.bmp",
+       L"Main\\btn_mainmenu_over_lock.bmp"},
       {BarWidthClass::kWide, 5, false, true, L"Main\\btn_mainmenu_2page_normal_unlock.bmp",
        L"Main\\btn_mainmenu_2page_over_unlock.bmp"},
       {BarWidthClass::kWide, 1, false, false, L"Main\\btn_mainmenu_2page_normal_lock.bmp",
        L"Main\\btn_mainmenu_2page_over_lock.bmp"},
       {BarWidthClass::kWide, 11, false, true, L"Main\\btn_mainmenu_normal_2_unlock.bmp",
        L"Main\\btn_mainmenu_over_2_unlock.bmp"},
-      {BarWidthClass::kWide, 12, true, false, L"Main\\btn_mainmenu_normal_3_lock.bmp", L"Main\\btn_mainmenu_over_3_lock.bmp"},
+      {BarWidthClass::kWide, 12, true, false, L"Main\\btn_mainmenu_normal_3_lock.bmp",
+       L"Main\\btn_mainmenu_over_3_lock.bmp"},
       {BarWidthClass::kSmall, 0, true, true, L"Main\\btn_mainmenu_small_normal_unlock.bmp",
        L"Main\\btn_mainmenu_small_over_unlock.bmp"},
       {BarWidthClass::kSmall, 3, false, false, L"Main\\btn_mainmenu_2page_small_normal_lock.bmp",
@@ -85,16 +88,16 @@ TEST(TopBar, MainMenuRowsAndTheSquareOf920) {
     BarButton first, second, last, square;
   };
   const Case cases[] = {
-      {BarWidthClass::kWide, 0, B(900, 21, 9, 105, 65, 0), B(901, 119, 9, 203, 65, 1), B(911, 1099, 9, 1183, 65, 11),
-       B(920, 1185, 16, 1211, 40, 12)},
-      {BarWidthClass::kWide, 11, B(900, 22, 9, 106, 65, 0), B(914, 112, 9, 196, 65, 1), B(911, 1102, 9, 1186, 65, 12),
-       B(920, 1186, 16, 1212, 40, 13)},
-      {BarWidthClass::kWide, 12, B(900, 21, 9, 105, 65, 0), B(914, 119, 9, 203, 65, 1), B(911, 1099, 9, 1183, 65, 11),
-       B(920, 1185, 16, 1211, 40, 12)},
-      {BarWidthClass::kSmall, 7, B(900, 44, 9, 106, 59, 0), B(901, 107, 9, 169, 59, 1), B(911, 737, 9, 799, 59, 11),
-       B(920, 817, 16, 837, 34, 12)},
-      {BarWidthClass::kSmall, 11, B(900, 6, 9, 66, 59, 0), B(914, 67, 9, 127, 59, 1), B(911, 738, 9, 798, 59, 12),
-       B(920, 798, 16, 818, 34, 13)},
+      {BarWidthClass::kWide, 0, B(900, 21, 9, 105, 65, 0), B(901, 119, 9, 203, 65, 1),
+       B(911, 1099, 9, 1183, 65, 11), B(920, 1185, 16, 1211, 40, 12)},
+      {BarWidthClass::kWide, 11, B(900, 22, 9, 106, 65, 0), B(914, 112, 9, 196, 65, 1),
+       B(911, 1102, 9, 1186, 65, 12), B(920, 1186, 16, 1212, 40, 13)},
+      {BarWidthClass::kWide, 12, B(900, 21, 9, 105, 65, 0), B(914, 119, 9, 203, 65, 1),
+       B(911, 1099, 9, 1183, 65, 11), B(920, 1185, 16, 1211, 40, 12)},
+      {BarWidthClass::kSmall, 7, B(900, 44, 9, 106, 59, 0), B(901, 107, 9, 169, 59, 1),
+       B(911, 737, 9, 799, 59, 11), B(920, 817, 16, 837, 34, 12)},
+      {BarWidthClass::kSmall, 11, B(900, 6, 9, 66, 59, 0), B(914, 67, 9, 127, 59, 1),
+       B(911, 738, 9, 798, 59, 12), B(920, 798, 16, 818, 34, 13)},
   };
   for (const Case& c : cases) {
     const auto row = kv::reader::TopMenuButtons(c.cls, c.kind);
@@ -112,8 +115,8 @@ TEST(TopBar, PageEditSelectsBeforeTheLastParenthesisElseTheFirstSlashElseAll) {
     int end;
   };
   const Case cases[] = {
-      {L"12/240", 2},   {L"iv (4)/240", 3}, {L"7 (a) (b)", 6}, {L"12", 2},
-      {L"/240", 4},     {L"(4)", 3},        {L"", 0},          {L"3/4/5", 1},
+      {L"12/240", 2}, {L"iv (4)/240", 3}, {L"7 (a) (b)", 6}, {L"12", 2},
+      {L"/240", 4},   {L"(4)", 3},        {L"", 0},          {L"3/4/5", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(kv::reader::PageEditSelectionEnd(c.text), c.end) << c.text;
 }
@@ -124,16 +127,46 @@ TEST(SkinCommandNames, AllFortyOneNamesInAnyCaseNumbersAndUnknownWords) {
     int id;
   };
   const Case names[] = {
-      {L"LOGO", 32903},           {L"HELP", 57664},          {L"TITLE", 32921},           {L"PAGE_NO", 1099},
-      {L"TOTAL_PAGE", 32914},     {L"ZOOM", 32816},          {L"HAND_TOOL", 32842},       {L"ZOOM_TOOL", 32826},
-      {L"VIEW_SINGLEPAGE", 32803}, {L"VIEW_DOUBLEPAGE", 32804}, {L"ZOOM_IN", 32786},      {L"ZOOM_OUT", 32787},
-      {L"ID_PLAYER_AUTO_OPEN", 33773}, {L"FIT_TO_PAGE", 32779}, {L"FIT_TO_WIDTH", 32823}, {L"FIT_TO_HEIGHT", 32851},
-      {L"GOTO_FIRST", 32796},     {L"GOTO_PREV", 32771},     {L"GOTO_NEXT", 32772},       {L"GOTO_LAST", 32797},
-      {L"GOTO", 32801},           {L"VIEW_OUTLINE", 23368},  {L"VIEW_SEARCH", 23341},     {L"VIEW_ADDDOC", 23340},
-      {L"VIEW_BOOKMARK", 32892},  {L"VIEW_PAGETHUMB", 32864}, {L"VIEW_ANNOTATION", 33157}, {L"ANNOT_FREE_LINE", 32944},
-      {L"ANNOT_MEMO", 32942},     {L"ANNOT_DELETE", 33033},  {L"VIEW_EMBEDDEDFILE", 33290}, {L"PRINT", 57607},
-      {L"SAVE", 57604},           {L"MENU", 32841},          {L"FULL_SCREEN", 32800},     {L"RESTORE", 32854},
-      {L"NO_SKIN", 32920},        {L"MINIMIZE_WINDOW", 32931}, {L"MAXIMIZE_WINDOW", 32932}, {L"RESTORE_WINDOW", 32933},
+      {L"LOGO", 32903},
+      {L"HELP", 57664},
+      {L"TITLE", 32921},
+      {L"PAGE_NO", 1099},
+      {L"TOTAL_PAGE", 32914},
+      {L"ZOOM", 32816},
+      {L"HAND_TOOL", 32842},
+      {L"ZOOM_TOOL", 32826},
+      {L"VIEW_SINGLEPAGE", 32803},
+      {L"VIEW_DOUBLEPAGE", 32804},
+      {L"ZOOM_IN", 32786},
+      {L"ZOOM_OUT", 32787},
+      {L"ID_PLAYER_AUTO_OPEN", 33773},
+      {L"FIT_TO_PAGE", 32779},
+      {L"FIT_TO_WIDTH", 32823},
+      {L"FIT_TO_HEIGHT", 32851},
+      {L"GOTO_FIRST", 32796},
+      {L"GOTO_PREV", 32771},
+      {L"GOTO_NEXT", 32772},
+      {L"GOTO_LAST", 32797},
+      {L"GOTO", 32801},
+      {L"VIEW_OUTLINE", 23368},
+      {L"VIEW_SEARCH", 23341},
+      {L"VIEW_ADDDOC", 23340},
+      {L"VIEW_BOOKMARK", 32892},
+      {L"VIEW_PAGETHUMB", 32864},
+      {L"VIEW_ANNOTATION", 33157},
+      {L"ANNOT_FREE_LINE", 32944},
+      {L"ANNOT_MEMO", 32942},
+      {L"ANNOT_DELETE", 33033},
+      {L"VIEW_EMBEDDEDFILE", 33290},
+      {L"PRINT", 57607},
+      {L"SAVE", 57604},
+      {L"MENU", 32841},
+      {L"FULL_SCREEN", 32800},
+      {L"RESTORE", 32854},
+      {L"NO_SKIN", 32920},
+      {L"MINIMIZE_WINDOW", 32931},
+      {L"MAXIMIZE_WINDOW", 32932},
+      {L"RESTORE_WINDOW", 32933},
       {L"EXIT", 57665},
   };
   static_assert(std::size(names) == 41);
@@ -208,8 +241,10 @@ TEST(BottomBar, PicturesSlidersAndTheClipHandle) {
   EXPECT_EQ(row[5], B(915, 406, 41, 474, 91, 5));
   EXPECT_EQ(row[6], B(916, 184, 0, 295, 29, 6));
   EXPECT_EQ(kv::reader::ClipHandleButtons(11, 480, 7).back(), B(916, 0, 0, 111, 29, 6));
-  EXPECT_EQ(Ids(kv::reader::ClipHandleButtons(1, 480, 4)), (std::vector<int>{921, 39910, 39910, 917, 919, 915, 916}));
-  EXPECT_EQ(Ids(kv::reader::ClipHandleButtons(12, 480, 4)), (std::vector<int>{39910, 39910, 917, 913, 915, 916}));
+  EXPECT_EQ(Ids(kv::reader::ClipHandleButtons(1, 480, 4)),
+            (std::vector<int>{921, 39910, 39910, 917, 919, 915, 916}));
+  EXPECT_EQ(Ids(kv::reader::ClipHandleButtons(12, 480, 4)),
+            (std::vector<int>{39910, 39910, 917, 913, 915, 916}));
   EXPECT_EQ(Ids(kv::reader::ClipHandleButtons(3, 480, 4)), (std::vector<int>{39910, 39910, 917, 916}));
   const auto en = kv::reader::ClipHandlePictures(11, 7);
   EXPECT_EQ(en.normal, L"Main\\btn_tool_popup_en_handle_l.png");
@@ -283,7 +318,8 @@ TEST(BitmapSlider, ZeroSpansAndTracksAnswerTheMinimumAndNothingOverflows) {
   const int plain = kv::reader::SliderPixelOfPosition(small, 50);
   small.scaled = true;
   EXPECT_EQ(kv::reader::SliderPixelOfPosition(small, 50), plain);
-  EXPECT_EQ(kv::reader::SliderPositionOfPixel(small, plain), kv::reader::SliderPositionOfPixel(Slider(1, 100, 300, 15), plain));
+  EXPECT_EQ(kv::reader::SliderPositionOfPixel(small, plain),
+            kv::reader::SliderPositionOfPixel(Slider(1, 100, 300, 15), plain));
   // Extreme ranges and pixels stay ints.
   auto huge = Slider(INT_MIN, INT_MAX, 300, 15);
   huge.scaled = true;
@@ -305,11 +341,12 @@ TEST(BitmapSlider, KeysAndTipTexts) {
     int position, expected;
   };
   const Case cases[] = {
-      {0x24, 50, 1},  {0x23, 50, 240}, {0x21, 1, 1},   {0x21, 50, 30},  {0x22, 235, 240},
+      {0x24, 50, 1},  {0x23, 50, 240},  {0x21, 1, 1}, {0x21, 50, 30}, {0x22, 235, 240},
       {0x27, 50, 51}, {0x28, 240, 240}, {0x25, 1, 1}, {0x26, 50, 49},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(kv::reader::SliderKeyPosition(c.key, c.position, 1, 240, 20), c.expected) << c.key << " " << c.position;
+    EXPECT_EQ(kv::reader::SliderKeyPosition(c.key, c.position, 1, 240, 20), c.expected)
+        << c.key << " " << c.position;
   EXPECT_FALSE(kv::reader::SliderKeyPosition(0x41, 5, 1, 240, 20).has_value());
   EXPECT_EQ(kv::reader::SliderKeyPosition(0x22, INT_MAX, INT_MIN, INT_MAX, INT_MAX), INT_MAX);
 

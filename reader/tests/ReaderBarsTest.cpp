@@ -1,0 +1,496 @@
+// The reader's tool bars under Wine, over a host window that stands for the frame and records
+// what reaches it: the top bar's main menu by width class and course kind, its clicks and close
+// requests; the bottom bar's buttons, sliders, edits, lock and clip handle; the bitmap slider's
+// drawing, mouse, keys and value tip. The pictures are the project's own, drawn beside the test
+// program (tools/gen/skin_pictures.py). Screenshots in build/windows/screenshots.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiHarness.h"
+#include "platform/mfc/window/CWnd.h"
+#include "reader/CFullScreenBottomTool.h"
+#include "reader/CFullScreenTool.h"
+#include "reader/ReaderFrameParts.h"
+#include "reader/skin/CBitmapSlider.h"
+#include "reader/skin/CImageCommandMap.h"
+#include "reader/skin/CSliderTooltip.h"
+#include "shell/AppFolders.h"
+#include "tests/support/GdiObjectCount.h"
+
+namespace readerbarstest {
+
+void Pump(DWORD ms = 0) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (ms) Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+// The frame's stand-in: a top-level window of a given client size that records commands and the
+// bars' messages.
+class Host : public CWnd {
+public:
+  BOOL Make(int clientWidth, int clientHeight) {
+    RECT r = {0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    return CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), HBRUSH(COLOR_WINDOW + 1)),
+                    L"Reader bars host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                    CRect(0, 0, r.right - r.left, r.bottom - r.top), nullptr, 0);
+  }
+  void SetClientWidth(int width) {
+    RECT c, w;
+    GetClientRect(&c);
+    GetWindowRect(&w);
+    SetWindowPos(nullptr, 0, 0, (w.right - w.left) + width - c.right, w.bottom - w.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  }
+  std::vector<UINT> commands;
+  std::vector<std::pair<UINT, LPARAM>> messages;
+  int Count(UINT id) const {
+    int n = 0;
+    for (UINT c : commands) n += c == id;
+    return n;
+  }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == CFullScreenBottomTool::kZoomTypedMessage || message == CBitmapSlider::kDragMessage ||
+        message == CBitmapSlider::kChangedMessage)
+      messages.push_back({message, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+RECT Rect(const kv::reader::SkinRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+
+RECT ChildRect(CWnd& parent, HWND child) {
+  RECT r;
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, parent.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Shoot(HWND window, const wchar_t* name) {
+  ::SetForegroundWindow(::GetWindow(window, GW_OWNER) ? ::GetWindow(window, GW_OWNER) : window);
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump(200);
+  kvgui::Image image;
+  if (kvgui::Capture(window, true, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name + L".png");
+}
+
+// A top bar over the host, placed along its top edge as the frame does.
+struct TopBar {
+  explicit TopBar(Host& host, int mode = 1) : bar(&host, L"", 2) {
+    bar.readerMode = mode;
+    ok = bar.CreateBar(&host);
+    if (ok) {
+      RECT c;
+      host.GetClientRect(&c);
+      POINT origin = {0, 0};
+      host.ClientToScreen(&origin);
+      bar.SetWindowPos(nullptr, origin.x, origin.y, c.right, bar.m_bitmapHeight ? bar.m_bitmapHeight : 74,
+                       SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+      Pump(30);
+    }
+  }
+  ~TopBar() {
+    if (bar.m_hWnd) bar.DestroyWindow();
+  }
+  CFullScreenTool bar;
+  BOOL ok = FALSE;
+};
+
+struct BottomBar {
+  explicit BottomBar(Host& host, int mode = 1, int pages = 240) : bar(&host, L"", 4) {
+    bar.readerMode = mode;
+    bar.pageCount = pages;
+    ok = bar.CreateBar(&host);
+    if (ok) Place(host);
+  }
+  void Place(Host& host) {
+    RECT c;
+    host.GetClientRect(&c);
+    POINT origin = {0, c.bottom - std::max(bar.m_bitmapHeight, 29)};
+    host.ClientToScreen(&origin);
+    bar.SetWindowPos(nullptr, origin.x, origin.y, c.right, std::max(bar.m_bitmapHeight, 29),
+                     SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Pump(30);
+  }
+  ~BottomBar() {
+    if (bar.m_hWnd) bar.DestroyWindow();
+  }
+  CFullScreenBottomTool bar;
+  BOOL ok = FALSE;
+};
+
+struct CourseKind {
+  explicit CourseKind(int kind) : saved(gReaderApp.courseKind) { gReaderApp.courseKind = kind; }
+  ~CourseKind() { gReaderApp.courseKind = saved; }
+  int saved;
+};
+
+TEST(ReaderTopBar, WidthClassesPicturesAndRowsReadThroughTheMap) {
+  Host host;
+  ASSERT_TRUE(host.Make(1216, 700));
+  {
+    TopBar top(host);
+    ASSERT_TRUE(top.ok);
+    EXPECT_EQ(top.bar.WidthClass(), int(kv::reader::BarWidthClass::kWide));
+    EXPECT_EQ(top.bar.m_bitmapWidth, 1216);  // the wide main menu's picture
+    EXPECT_NE(top.bar.Map()->Picture(1), nullptr);
+    const auto row = kv::reader::TopMenuButtons(kv::reader::BarWidthClass::kWide, 0);
+    ASSERT_EQ(top.bar.Map()->Count(), int(row.size()));
+    for (int i = 0; i < top.bar.Map()->Count(); ++i) {
+      CImageCommandButton* b = top.bar.Map()->Button(i);
+      EXPECT_EQ(int(b->m_commandId), row[size_t(i)].commandId);
+      EXPECT_TRUE(SameRect(b->m_rect, Rect(row[size_t(i)].rect))) << i;
+      EXPECT_EQ(b->m_notifyOwner, &host);
+    }
+    Shoot(top.bar.m_hWnd, L"reader-top-bar-wide");
+
+    // Within the class nothing is rebuilt; the offsets follow the width.
+    const int builds = top.bar.BuildCount();
+    host.SetClientWidth(1300);
+    top.bar.SetLayoutButtons(1, 1);
+    top.bar.SetWindowPos(nullptr, 0, 0, 1300, top.bar.m_bitmapHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+    EXPECT_EQ(top.bar.BuildCount(), builds);
+    EXPECT_EQ(top.bar.Map()->Button(0)->MovedRect().left, row[0].rect.left + (1300 - 1216) / 2);
+
+    // 1215 pixels: the small class, rebuilt once.
+    host.SetClientWidth(1215);
+    top.bar.SetLayoutButtons(1, 1);
+    EXPECT_EQ(top.bar.BuildCount(), builds + 1);
+    EXPECT_EQ(top.bar.WidthClass(), int(kv::reader::BarWidthClass::kSmall));
+    EXPECT_EQ(top.bar.m_bitmapWidth, 860);
+    const auto small = kv::reader::TopMenuButtons(kv::reader::BarWidthClass::kSmall, 0);
+    ASSERT_EQ(top.bar.Map()->Count(), int(small.size()));
+    EXPECT_TRUE(SameRect(top.bar.Map()->Button(12)->m_rect, Rect(small.back().rect)));
+    top.bar.SetWindowPos(nullptr, 0, 0, 1215, top.bar.m_bitmapHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Shoot(top.bar.m_hWnd, L"reader-top-bar-small");
+  }
+  {
+    // Course kind 11's row, and kind 13: no pictures and no buttons.
+    host.SetClientWidth(1240);
+    CourseKind kind(11);
+    TopBar top(host);
+    ASSERT_TRUE(top.ok);
+    EXPECT_EQ(top.bar.Map()->Count(), 14);
+    EXPECT_EQ(top.bar.Map()->Button(13)->m_commandId, 920u);
+    Shoot(top.bar.m_hWnd, L"reader-top-bar-kind11");
+  }
+  {
+    CourseKind kind(13);
+    TopBar top(host);
+    ASSERT_TRUE(top.ok);
+    EXPECT_EQ(top.bar.Map()->Count(), 0);
+    EXPECT_EQ(top.bar.BackgroundBitmap(), nullptr);
+  }
+  host.DestroyWindow();
+}
+
+TEST(ReaderTopBar, AClickPostsTheCommandAndOnlyTheFirstCloseAsksTheFrame) {
+  Host host;
+  ASSERT_TRUE(host.Make(1280, 700));
+  TopBar top(host);
+  ASSERT_TRUE(top.ok);
+  CImageCommandButton* single = top.bar.Map()->FindButton(WM_COMMAND, 902);
+  ASSERT_NE(single, nullptr);
+  const RECT r = single->MovedRect();
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  top.bar.SendMessage(WM_MOUSEMOVE, 0, at);
+  top.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  top.bar.SendMessage(WM_LBUTTONUP, 0, at);
+  Pump(20);
+  EXPECT_EQ(host.Count(902), 1);
+
+  // Escape and Enter do nothing before the first close request; that one asks the frame.
+  MSG key = {top.bar.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+  EXPECT_TRUE(top.bar.PreTranslateMessage(&key));
+  Pump(10);
+  EXPECT_TRUE(::IsWindow(top.bar.m_hWnd));
+  EXPECT_FALSE(top.bar.IsClosing());
+  top.bar.SendMessage(WM_CLOSE);
+  Pump(10);
+  EXPECT_EQ(host.Count(32910), 1);
+  EXPECT_TRUE(top.bar.IsClosing());
+  EXPECT_TRUE(::IsWindow(top.bar.m_hWnd));
+  host.DestroyWindow();
+}
+
+TEST(ReaderBottomBar, ButtonsSlidersAndFontsOfBothClasses) {
+  Host host;
+  ASSERT_TRUE(host.Make(1216, 700));
+  BottomBar bottom(host);
+  ASSERT_TRUE(bottom.ok);
+  CFullScreenBottomTool& bar = bottom.bar;
+  EXPECT_EQ(bar.WidthClass(), int(kv::reader::BarWidthClass::kWide));
+  const int margin = (1216 - bar.m_bitmapWidth) / 2;
+  const auto wide = kv::reader::BottomButtons(kv::reader::BarWidthClass::kWide);
+  ASSERT_EQ(bar.Map()->Count(), int(wide.size()));
+  for (int i = 0; i < bar.Map()->Count(); ++i)
+    EXPECT_TRUE(SameRect(bar.Map()->Button(i)->m_rect, Rect(wide[size_t(i)].rect)))
+        << wide[size_t(i)].commandId;
+  // From 1216 pixels on the page slider is 400 wide.
+  EXPECT_TRUE(SameRect(ChildRect(bar, bar.PageSlider()), RECT{margin + 204, 17, margin + 604, 42}));
+  EXPECT_TRUE(SameRect(ChildRect(bar, bar.ZoomSlider()), RECT{margin + 946, 16, margin + 1022, 41}));
+  // The page edit lies over the page button, shrunk at its top and right.
+  const RECT pageButton = bar.Map()->FindButton(WM_COMMAND, 1099)->MovedRect();
+  EXPECT_TRUE(SameRect(ChildRect(bar, bar.m_pageEdit.m_hWnd),
+                       RECT{pageButton.left, pageButton.top + 8, pageButton.right - 8, pageButton.bottom}));
+  bar.SetPageNumber(12, 240);
+  bar.SetZoomText(L"100 %");
+  Shoot(bar.m_hWnd, L"reader-bottom-bar-wide");
+
+  host.SetClientWidth(1100);
+  bottom.Place(host);
+  bottom.Place(host);  // at the small picture's height
+  EXPECT_EQ(bar.WidthClass(), int(kv::reader::BarWidthClass::kSmall));
+  const int smallMargin = (1100 - bar.m_bitmapWidth) / 2;
+  EXPECT_TRUE(SameRect(ChildRect(bar, bar.PageSlider()), RECT{smallMargin + 162, 11, smallMargin + 322, 32}));
+  EXPECT_TRUE(SameRect(ChildRect(bar, bar.ZoomSlider()), RECT{smallMargin + 577, 13, smallMargin + 637, 34}));
+  EXPECT_TRUE(SameRect(bar.Map()->FindButton(WM_COMMAND, 1207)->m_rect, RECT{736, 11, 758, 31}));
+  Shoot(bar.m_hWnd, L"reader-bottom-bar-small");
+  host.DestroyWindow();
+}
+
+TEST(ReaderBottomBar, TheLockSwapsPicturesWithoutRebuilding) {
+  Host host;
+  ASSERT_TRUE(host.Make(1240, 700));
+  BottomBar bottom(host);
+  ASSERT_TRUE(bottom.ok);
+  CFullScreenBottomTool& bar = bottom.bar;
+  const int builds = bar.BuildCount();
+  Shoot(bar.m_hWnd, L"reader-bottom-bar-unlocked");
+  CImageCommandButton* first = bar.Map()->Button(0);
+  const HBITMAP unlockedHover = bar.Map()->Picture(1);
+  bar.SetRangeOption(0);
+  EXPECT_EQ(bar.BuildCount(), builds);
+  EXPECT_EQ(bar.Map()->Button(0), first);
+  EXPECT_NE(bar.Map()->Picture(1), unlockedHover);
+  EXPECT_EQ(first->m_hoverStrip, bar.Map()->Picture(1));  // handed to the buttons there are
+  Shoot(bar.m_hWnd, L"reader-bottom-bar-locked");
+
+  // Toggling the lock and crossing the class boundary leave no GDI object behind.
+  bar.SetRangeOption(1);
+  host.SetClientWidth(1215);
+  bottom.Place(host);
+  host.SetClientWidth(1216);
+  bottom.Place(host);
+  Pump(20);
+  const unsigned long before = GdiObjectCount();
+  for (int i = 0; i < 100; ++i) {
+    bar.SetRangeOption(i % 2);
+    host.SetClientWidth(i % 2 ? 1216 : 1215);
+    bottom.Place(host);
+  }
+  bar.SetRangeOption(1);
+  host.SetClientWidth(1216);
+  bottom.Place(host);
+  Pump(20);
+  EXPECT_EQ(GdiObjectCount(), before);
+  host.DestroyWindow();
+}
+
+TEST(ReaderBottomBar, LabelsEditsAndTheSearchPrompt) {
+  Host host;
+  ASSERT_TRUE(host.Make(1280, 700));
+  BottomBar bottom(host);
+  ASSERT_TRUE(bottom.ok);
+  CFullScreenBottomTool& bar = bottom.bar;
+
+  // A roman label on page 4: the edit shows it, a drag shows the position minus 4.
+  bar.ShowPageDisplay(L"iv", 4, 240);
+  EXPECT_EQ(std::wstring(bar.GetPageBoxText()), L"iv");
+  EXPECT_EQ(bar.m_pageSlider.m_nDisplayOffset, -4);
+  bar.SendMessage(CBitmapSlider::kDragMessage, CFullScreenBottomTool::kPageSliderId, 10);
+  EXPECT_EQ(std::wstring(bar.GetPageBoxText()), L"6");
+  bar.SendMessage(CBitmapSlider::kDragMessage, CFullScreenBottomTool::kZoomSliderId, 150);
+  EXPECT_EQ(std::wstring(bar.GetZoomBoxText()), L"150 %");
+  // A label of 10 KB is cut to what the edit holds.
+  bar.SetPageBoxText(CString(std::wstring(10240, L'8').c_str()));
+  EXPECT_EQ(size_t(bar.GetPageBoxText().GetLength()), kv::reader::kPageEditTextLimit);
+
+  // The page edit's focus selection.
+  bar.SetPageBoxText(L"12/240");
+  bar.m_pageEdit.SetFocus();
+  Pump(10);
+  int start = -1, end = -1;
+  bar.m_pageEdit.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 2);
+
+  // Enter: the page edit posts 32801, the search edit sends 23341, the zoom edit 0x4C8.
+  host.commands.clear();
+  for (HWND edit : {bar.m_pageEdit.m_hWnd, bar.m_searchEdit.m_hWnd, bar.m_zoomEdit.m_hWnd}) {
+    MSG key = {edit, WM_KEYDOWN, VK_RETURN, 0};
+    if (!bar.PreTranslateMessage(&key)) ::DispatchMessageW(&key);
+  }
+  Pump(20);
+  EXPECT_EQ(host.Count(32801), 1);
+  EXPECT_EQ(host.Count(23341), 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].first, 0x4C8u);
+
+  // The prompt goes on focus and comes back on an empty field; a typed text stays.
+  bar.SetEditButtonCaption(L"Search");
+  bar.m_searchEdit.SetFocus();
+  Pump(10);
+  EXPECT_EQ(std::wstring(bar.GetSearchText()), L"");
+  bar.m_pageEdit.SetFocus();
+  Pump(10);
+  EXPECT_EQ(std::wstring(bar.GetSearchText()), L"Search");
+  bar.m_searchEdit.SetWindowText(L"Search ");
+  bar.m_searchEdit.SetFocus();
+  bar.m_pageEdit.SetFocus();
+  Pump(10);
+  EXPECT_EQ(std::wstring(bar.GetSearchText()), L"Search ");
+  host.DestroyWindow();
+}
+
+TEST(ReaderBottomBar, TheClipReadersHandleByCourseKind) {
+  Host host;
+  ASSERT_TRUE(host.Make(1280, 700));
+  CourseKind kind(11);
+  BottomBar bottom(host, 3);
+  ASSERT_TRUE(bottom.ok);
+  CFullScreenBottomTool& bar = bottom.bar;
+  ASSERT_EQ(bar.Map()->Count(), 7);
+  const auto row = kv::reader::ClipHandleButtons(11, bar.m_bitmapWidth, 4);
+  for (int i = 0; i < 7; ++i)
+    EXPECT_TRUE(SameRect(bar.Map()->Button(i)->m_rect, Rect(row[size_t(i)].rect))) << i;
+  const RECT handle = bar.Map()->Button(6)->m_rect;
+  EXPECT_LE(std::abs(handle.left + handle.right - bar.m_bitmapWidth), 1);  // centred over the background
+  EXPECT_FALSE(::IsWindowVisible(bar.PageSlider()));
+  EXPECT_FALSE(::IsWindowVisible(bar.m_searchEdit.m_hWnd));
+  bar.SetWindowPos(nullptr, 0, 0, bar.m_bitmapWidth, bar.m_bitmapHeight, SWP_NOMOVE | SWP_NOZORDER);
+  Shoot(bar.m_hWnd, L"reader-bottom-bar-clip-kind11");
+  host.DestroyWindow();
+}
+
+// A slider on the host with the bars' pictures.
+struct Slider {
+  Slider(Host& host, int width, int minimum, int maximum) {
+    ok = slider.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(40, 40, 40 + width, 65),
+                         &host, 592);
+    const CString folder = GetResourcesFolder();
+    slider.SetBitmapChannel(folder + L"Main\\bar_progress_off.bmp", folder + L"Main\\bar_progress_on.bmp");
+    slider.SetBitmapThumb(folder + L"Main\\btn_progress.bmp", nullptr);
+    slider.SetMargin();
+    slider.m_nMin = minimum;
+    slider.m_nMax = maximum;
+  }
+  ~Slider() {
+    if (slider.m_hWnd) slider.DestroyWindow();
+  }
+  CBitmapSlider slider;
+  BOOL ok = FALSE;
+};
+
+TEST(ReaderBitmapSlider, EndsPressDragKeysAndTab) {
+  Host host;
+  ASSERT_TRUE(host.Make(600, 200));
+  Slider s(host, 300, 1, 240);
+  ASSERT_TRUE(s.ok);
+  CBitmapSlider& slider = s.slider;
+  ASSERT_TRUE(slider.m_bThumbSet);
+  slider.SetPos(240);
+  slider.UpdateWindow();
+  EXPECT_EQ(slider.ThumbOrigin().x, slider.m_nChannelWidth - 2 - slider.m_nThumbWidth);
+  slider.SetPos(1);
+  slider.UpdateWindow();
+  EXPECT_EQ(slider.ThumbOrigin().x, 2);
+  Shoot(host.m_hWnd, L"reader-slider-at-1");
+
+  // A press far from the thumb: the thumb jumps under the pointer, one 10449, then 10450.
+  host.messages.clear();
+  slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 12));
+  Pump(10);
+  EXPECT_LE(std::abs(slider.Pixel(slider.GetPos()) - 150), 1);  // the nearest position's pixel
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].first, UINT(CBitmapSlider::kDragMessage));
+  EXPECT_EQ(host.messages[0].second, slider.GetPos());
+  slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 12));
+  Pump(10);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[1].first, UINT(CBitmapSlider::kChangedMessage));
+
+  // Home and End post the limits; Page Up at the minimum posts it again.
+  host.messages.clear();
+  for (WPARAM key : {WPARAM(VK_HOME), WPARAM(VK_END), WPARAM(VK_HOME), WPARAM(VK_PRIOR)})
+    slider.SendMessage(WM_KEYDOWN, key, 0);
+  Pump(10);
+  ASSERT_EQ(host.messages.size(), 4u);
+  EXPECT_EQ(host.messages[0].second, 1);
+  EXPECT_EQ(host.messages[1].second, 240);
+  EXPECT_EQ(host.messages[3].second, 1);
+
+  // While Tab is down the dialog moves the focus.
+  EXPECT_EQ(slider.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTALLKEYS));
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_TAB] = 0x80;
+  ::SetKeyboardState(keys);
+  EXPECT_NE(slider.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTALLKEYS));
+  keys[VK_TAB] = 0;
+  ::SetKeyboardState(keys);
+  host.DestroyWindow();
+}
+
+TEST(ReaderBitmapSlider, TheValueTipAndTheScaledZoomRange) {
+  Host host;
+  ASSERT_TRUE(host.Make(600, 200));
+  Slider s(host, 300, 1, 240);
+  ASSERT_TRUE(s.ok);
+  auto* tip = new CSliderTooltip(&host);
+  tip->m_autoDelete = TRUE;
+  ASSERT_TRUE(tip->Create(CSliderTooltip::kTemplateId, &host));
+  s.slider.m_pTooltip = tip;
+  s.slider.SetPos(12);
+  s.slider.UpdateWindow();
+  const POINT thumb = s.slider.ThumbOrigin();
+  s.slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(thumb.x + 2, thumb.y + 5));
+  Pump(20);
+  EXPECT_EQ(std::wstring(tip->m_first), L"12 / ");
+  EXPECT_EQ(std::wstring(tip->m_second), L"240  ");
+  EXPECT_TRUE(tip->IsWindowVisible());
+  // Its bottom centre sits on the thumb's centre at the slider's top edge.
+  RECT tipRect, sliderRect;
+  tip->GetWindowRect(&tipRect);
+  s.slider.GetWindowRect(&sliderRect);
+  EXPECT_EQ(tipRect.bottom, sliderRect.top);
+  EXPECT_LE(
+      std::abs((tipRect.left + tipRect.right) / 2 - (sliderRect.left + thumb.x + s.slider.m_nThumbWidth / 2)),
+      1);
+  tip->RedrawWindow();
+  Pump(20);
+  Shoot(tip->m_hWnd, L"reader-slider-tip");
+  s.slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(thumb.x + 100, thumb.y + 5));
+  EXPECT_FALSE(tip->IsWindowVisible());
+  tip->DestroyWindow();
+  s.slider.m_pTooltip = nullptr;
+
+  Slider zoom(host, 76, 1, 400);
+  zoom.slider.m_bScaled = TRUE;
+  const kv::reader::SliderGeometry g = zoom.slider.Geometry();
+  EXPECT_LE(
+      std::abs(zoom.slider.Pixel(100) - (kv::reader::SliderDragLow(g) + kv::reader::SliderDragHigh(g)) / 2),
+      1);
+  host.DestroyWindow();
+}
+
+}  // namespace readerbarstest
