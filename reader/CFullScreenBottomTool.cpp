@@ -542,6 +542,15 @@ void CFullScreenBottomTool::RefreshControls() {
   if (m_zoomText.m_hWnd) m_zoomText.SetWindowText(Number(zoomValue) + L" %");
 }
 
+void CFullScreenBottomTool::ReadControls() {
+  if (!m_zoomFromEdit || !m_zoomEdit.m_hWnd) return;
+  CString text;
+  m_zoomEdit.GetWindowText(text);
+  const int value =
+      kv::reader::TypedZoomPercent(std::wstring_view(text.GetString(), size_t(text.GetLength())));
+  if (value > 0) zoomValue = value;
+}
+
 void CFullScreenBottomTool::SetZoomSlider(int percent, int maximum) {
   m_zoomPercent = percent;
   m_zoomSlider.m_nMax = maximum;

@@ -69,7 +69,8 @@ public:
   virtual bool HasZoomBox() { return m_zoomText.m_hWnd != nullptr; }
   virtual CString GetZoomBoxText();
   virtual void RefreshControls();
-  virtual void ReadControls() {}
+  // The zoom typed into the zoom edit becomes the zoom value.
+  virtual void ReadControls();
   virtual void SetZoomSlider(int percent, int maximum);
   virtual void SetZoomText(const CString& text);
   virtual void SetChapterTable(const std::vector<std::wstring>&) {}

@@ -13,12 +13,14 @@
 #include "platform/mfc/window/CWnd.h"
 #include "reader/CFullScreenBottomTool.h"
 #include "reader/CFullScreenTool.h"
+#include "reader/CSkinDlgEx.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/skin/CBitmapSlider.h"
 #include "reader/skin/CImageCommandMap.h"
 #include "reader/skin/CSliderTooltip.h"
 #include "shell/AppFolders.h"
 #include "tests/support/GdiObjectCount.h"
+#include "tests/support/TestTempDir.h"
 
 namespace readerbarstest {
 
@@ -490,6 +492,214 @@ TEST(ReaderBitmapSlider, TheValueTipAndTheScaledZoomRange) {
   EXPECT_LE(
       std::abs(zoom.slider.Pixel(100) - (kv::reader::SliderDragLow(g) + kv::reader::SliderDragHigh(g)) / 2),
       1);
+  host.DestroyWindow();
+}
+
+// A 24-bit picture file: an orange disc on the icon window's colour key.
+std::string IconBmp(int side) {
+  const int row = (side * 3 + 3) & ~3;
+  std::string bytes(54 + size_t(row) * side, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, uint32_t(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(side));
+  put32(22, uint32_t(side));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int dx = x - side / 2, dy = y - side / 2;
+      const bool in = dx * dx + dy * dy < side * side / 5;
+      char* p = &bytes[54 + size_t(y) * row + size_t(x) * 3];
+      p[0] = char(in ? 40 : 240);
+      p[1] = char(in ? 140 : 240);
+      p[2] = char(in ? 240 : 240);
+    }
+  return bytes;
+}
+
+class IconHost : public CPageIconHost {
+public:
+  Record record;
+  bool removed = false;
+  int refreshes = 0, opened = 0;
+  int answer = IDNO;
+  int questions = 0;
+  CString question;
+  kv::reader::IconPlaceInput geometry;
+  Record* FindIconRecord(CSkinDlgEx*) override { return removed ? nullptr : &record; }
+  void RemoveIconRecord(CSkinDlgEx*) override { removed = true; }
+  void RefreshIconLists() override { ++refreshes; }
+  bool IconPageGeometry(kv::reader::IconPlaceInput& in) override {
+    in = geometry;
+    return true;
+  }
+  int SyncCurrentPageToView(const RECT&) override { return 7; }
+  void OpenIconTarget(const Record&) override { ++opened; }
+  int AskDelete(CWnd*, const CString& text) override {
+    ++questions;
+    question = text;
+    return answer;
+  }
+};
+
+struct IconZoom {
+  explicit IconZoom(int zoom) : saved(gIconZoom) { gIconZoom = zoom; }
+  ~IconZoom() { gIconZoom = saved; }
+  int saved;
+};
+
+CSkinDlgEx* MakeIcon(Host& host, IconHost& records, const std::wstring& picture, int x, int y) {
+  auto* icon = new CSkinDlgEx(L"A page about volcanoes", picture.c_str(), x, y, &host);
+  icon->m_pHost = &records;
+  if (!icon->Create(&host)) {
+    delete icon;
+    return nullptr;
+  }
+  icon->ShowWindow(SW_SHOWNOACTIVATE);
+  return icon;
+}
+
+SIZE WindowSize(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+TEST(ReaderPageIcon, SizeByZoomDragLimitsAndTheRecordFollowing) {
+  TestTempDir dir;
+  const std::string path = dir.write("icon.bmp", IconBmp(96));
+  const std::wstring picture(path.begin(), path.end());
+  Host host;
+  ASSERT_TRUE(host.Make(800, 600));
+  IconHost records;
+  IconZoom zoom(200);
+  CSkinDlgEx* icon = MakeIcon(host, records, picture, 100, 100);
+  ASSERT_NE(icon, nullptr);
+  const HWND window = icon->m_hWnd;
+  EXPECT_EQ(WindowSize(window).cx, 48);
+  EXPECT_EQ(WindowSize(window).cy, 48);
+  gIconZoom = 50;
+  icon->UpdatePosition();
+  EXPECT_EQ(WindowSize(window).cx, 12);
+  // A zoom of 0 divides nothing: the icon keeps its size and its record its place.
+  gIconZoom = 0;
+  icon->UpdatePosition();
+  EXPECT_EQ(WindowSize(window).cx, 12);
+  records.record.x = 5;
+  RECT moved = {300, 200, 312, 212};
+  icon->SendMessage(WM_MOVING, WMSZ_BOTTOMRIGHT, LPARAM(&moved));
+  EXPECT_EQ(records.record.x, 5);
+
+  // Dragged past the right edge of the reader: kept 10 pixels inside.
+  gIconZoom = 200;
+  icon->UpdatePosition();
+  RECT hostRect;
+  host.GetWindowRect(&hostRect);
+  RECT proposed = {hostRect.right - 20, hostRect.top + 100, hostRect.right + 28, hostRect.top + 148};
+  icon->SendMessage(WM_MOVING, WMSZ_BOTTOMRIGHT, LPARAM(&proposed));
+  EXPECT_EQ(proposed.right, hostRect.right - 10);
+  EXPECT_EQ(proposed.left, hostRect.right - 58);
+
+  // The record follows at 100 %, relative to the left page of a spread.
+  records.geometry.clientLeft = 10;
+  records.geometry.clientTop = 20;
+  records.geometry.originX = 30;
+  records.geometry.pageWidth = 600;
+  records.geometry.pageHeight = 400;
+  records.geometry.twoPages = true;
+  RECT drag = {500, 300, 548, 348};
+  icon->SendMessage(WM_MOVING, WMSZ_BOTTOMRIGHT, LPARAM(&drag));
+  EXPECT_DOUBLE_EQ(records.record.x, (500 - (10 + 30 + 300)) * 100.0 / 200);
+  EXPECT_DOUBLE_EQ(records.record.y, (300 - (200 + 20)) * 100.0 / 200);
+  EXPECT_EQ(records.record.page, 7);
+  EXPECT_GT(records.refreshes, 0);
+
+  // Escape and Enter close no icon window.
+  for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+    MSG msg = {window, WM_KEYDOWN, key, 0};
+    EXPECT_FALSE(icon->PreTranslateMessage(&msg));
+    ::DispatchMessageW(&msg);
+  }
+  Pump(20);
+  EXPECT_TRUE(::IsWindow(window));
+  icon->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(window));
+  host.DestroyWindow();
+}
+
+TEST(ReaderPageIcon, TheTipShowsWhileHoveredAndItsCloseAsksBeforeDeleting) {
+  TestTempDir dir;
+  const std::string path = dir.write("icon.bmp", IconBmp(96));
+  const std::wstring picture(path.begin(), path.end());
+  Host host;
+  ASSERT_TRUE(host.Make(800, 600));
+  IconHost records;
+  IconZoom zoom(200);
+  CSkinDlgEx* icon = MakeIcon(host, records, picture, 300, 300);
+  ASSERT_NE(icon, nullptr);
+  const HWND window = icon->m_hWnd;
+  CSkinTooltip* tip = icon->m_pTooltip;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(tip->IsWindowVisible());
+  icon->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(tip->IsWindowVisible());
+  // Its bottom centre above the icon's top centre.
+  RECT tipRect;
+  tip->GetWindowRect(&tipRect);
+  EXPECT_EQ(tipRect.bottom, 300 - 4);
+  EXPECT_LE(std::abs((tipRect.left + tipRect.right) / 2 - (300 + 24)), 1);
+  {
+    // The icon with its tip over the page, as the screen shows them.
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ::RedrawWindow(tip->m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(300);
+    kvgui::Image image;
+    const HWND desktop = ::GetDesktopWindow();
+    RECT area = {tipRect.left - 20, tipRect.top - 10, tipRect.right + 20, 300 + 60};
+    if (kvgui::Capture(desktop, false, image)) {
+      kvgui::Image part;
+      part.width = area.right - area.left;
+      part.height = area.bottom - area.top;
+      part.pixels.resize(size_t(part.width) * part.height);
+      for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+          part.pixels[size_t(y) * part.width + x] =
+              image.pixels[size_t(y + area.top) * image.width + (x + area.left)];
+      kvgui::SavePng(part, kvgui::ScreenshotFolder() + L"\\reader-page-icon-tip.png");
+    }
+  }
+  // Leaving the icon hides the tip 200 ms later; the tip's own leave after 100 ms.
+  icon->SendMessage(WM_MOUSELEAVE);
+  Pump(60);
+  EXPECT_TRUE(tip->IsWindowVisible());
+  Pump(400);
+  EXPECT_FALSE(tip->IsWindowVisible());
+
+  // No keeps the icon and hides the tip; Yes deletes record and window.
+  tip->SendMessage(WM_TIMER, CSkinTooltip::kShowTimer);
+  tip->SendMessage(WM_COMMAND, MAKEWPARAM(CSkinTooltip::kCloseId, BN_CLICKED),
+                   LPARAM(tip->m_closeButton.m_hWnd));
+  EXPECT_EQ(records.questions, 1);
+  EXPECT_EQ(std::wstring(records.question), L"Are you sure you want to delete it?");
+  EXPECT_FALSE(records.removed);
+  Pump(300);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_FALSE(tip->IsWindowVisible());
+  records.answer = IDYES;
+  const HWND tipWindow = tip->m_hWnd;
+  tip->SendMessage(WM_COMMAND, MAKEWPARAM(CSkinTooltip::kCloseId, BN_CLICKED),
+                   LPARAM(tip->m_closeButton.m_hWnd));
+  Pump(20);
+  EXPECT_TRUE(records.removed);
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_FALSE(::IsWindow(tipWindow));
   host.DestroyWindow();
 }
 
