@@ -31,6 +31,9 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SIZE()
 ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
+ON_WM_ACTIVATE()
+ON_MESSAGE(CFullScreenBottomTool::kRelayerMessage, OnRelayer)
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 ON_EN_SETFOCUS(CFullScreenBottomTool::kPageEditId, OnPageEditSetFocus)
@@ -341,6 +344,34 @@ void CFullScreenBottomTool::OnMouseMove(UINT, CPoint point) {
 void CFullScreenBottomTool::OnLButtonUp(UINT, CPoint point) {
   if (m_built && m_map && m_map->OnLButtonUp(point.x, point.y)) return;
   Default();
+}
+
+void CFullScreenBottomTool::OnShowWindow(BOOL show, UINT status) {
+  CDialogSK::OnShowWindow(show, status);
+  // The frame places a hidden bar without redrawing it and may slide it in: once shown, the bar
+  // comes to the top of its owner's windows and paints itself anew.
+  if (show && m_built && !m_reshowing) PostMessage(kRelayerMessage);
+}
+
+void CFullScreenBottomTool::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CDialogSK::OnActivate(state, other, minimized);
+  // A click into the bar's edits activates it; when the frame takes the activation back the bar
+  // comes back above it.
+  if (state == WA_INACTIVE && m_built && !m_reshowing) PostMessage(kRelayerMessage);
+}
+
+LRESULT CFullScreenBottomTool::OnRelayer(WPARAM, LPARAM) {
+  if (!IsWindowVisible()) return 0;
+  // The frame takes the activation back after sliding the bar in; shown again without
+  // activation the bar comes back above it.
+  if (CWnd* frame = Frame(); frame && ::GetForegroundWindow() == frame->GetSafeHwnd()) {
+    m_reshowing = TRUE;
+    ShowWindow(SW_HIDE);
+    ShowWindow(SW_SHOWNA);
+    m_reshowing = FALSE;
+  }
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return 0;
 }
 
 void CFullScreenBottomTool::OnClose() {

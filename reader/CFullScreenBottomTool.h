@@ -38,6 +38,7 @@ public:
     kZoomTextId = 6237,
     kGoButtonId = 1120,
     kZoomTypedMessage = WM_USER + 200,
+    kRelayerMessage = WM_APP + 121,
   };
   CFullScreenBottomTool();
   CFullScreenBottomTool(CWnd* frame, const CString& skinFile, int alignment);
@@ -117,6 +118,9 @@ protected:
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+  afx_msg LRESULT OnRelayer(WPARAM, LPARAM);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnDestroy();
   afx_msg void OnPageEditSetFocus();
   afx_msg void OnSearchSetFocus();
@@ -129,6 +133,7 @@ protected:
 
   CImageCommandMap* m_map = nullptr;
   BOOL m_closing = FALSE;
+  BOOL m_reshowing = FALSE;
   BOOL m_built = FALSE;
   BOOL m_zoomFromEdit = FALSE;
   int m_unlocked = 1;

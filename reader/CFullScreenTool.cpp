@@ -38,6 +38,9 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SIZE()
 ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
+ON_WM_ACTIVATE()
+ON_MESSAGE(CFullScreenTool::kRelayerMessage, OnRelayer)
 ON_EN_SETFOCUS(CFullScreenTool::kPageEditId, OnPageEditSetFocus)
 ON_BN_CLICKED(CFullScreenTool::kGoButtonId, OnGoClicked)
 END_MESSAGE_MAP()
@@ -244,6 +247,34 @@ void CFullScreenTool::OnSize(UINT type, int cx, int cy) {
   const bool maximised = frame && frame->GetSafeHwnd() && ::IsZoomed(frame->GetSafeHwnd());
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32932)) b->m_visible = !maximised;
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32933)) b->m_visible = maximised;
+}
+
+void CFullScreenTool::OnShowWindow(BOOL show, UINT status) {
+  CDialogSK::OnShowWindow(show, status);
+  // The frame places a hidden bar without redrawing it and may slide it in: once shown, the bar
+  // comes to the top of its owner's windows and paints itself anew.
+  if (show && m_built && !m_reshowing) PostMessage(kRelayerMessage);
+}
+
+void CFullScreenTool::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CDialogSK::OnActivate(state, other, minimized);
+  // A click into the bar's edits activates it; when the frame takes the activation back the bar
+  // comes back above it.
+  if (state == WA_INACTIVE && m_built && !m_reshowing) PostMessage(kRelayerMessage);
+}
+
+LRESULT CFullScreenTool::OnRelayer(WPARAM, LPARAM) {
+  if (!IsWindowVisible()) return 0;
+  // The frame takes the activation back after sliding the bar in; shown again without
+  // activation the bar comes back above it.
+  if (CWnd* frame = Frame(); frame && ::GetForegroundWindow() == frame->GetSafeHwnd()) {
+    m_reshowing = TRUE;
+    ShowWindow(SW_HIDE);
+    ShowWindow(SW_SHOWNA);
+    m_reshowing = FALSE;
+  }
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return 0;
 }
 
 void CFullScreenTool::OnClose() {

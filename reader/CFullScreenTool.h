@@ -33,7 +33,13 @@ ReaderBarSkin ReadReaderBarSkin(LPCWSTR skinFile, int alignmentDefault, int crop
 
 class CFullScreenTool : public CDialogSK {
 public:
-  enum { kTemplate = 23348, kClipTemplate = 23357, kPageEditId = 1112, kGoButtonId = 1120 };
+  enum {
+    kTemplate = 23348,
+    kClipTemplate = 23357,
+    kPageEditId = 1112,
+    kGoButtonId = 1120,
+    kRelayerMessage = WM_APP + 121
+  };
   CFullScreenTool();
   CFullScreenTool(CWnd* frame, const CString& skinFile, int alignment);
   ~CFullScreenTool() override;
@@ -85,12 +91,16 @@ protected:
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
+  afx_msg void OnShowWindow(BOOL show, UINT status);
+  afx_msg LRESULT OnRelayer(WPARAM, LPARAM);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnPageEditSetFocus();
   afx_msg void OnGoClicked();
   DECLARE_MESSAGE_MAP()
 
   CImageCommandMap* m_map = nullptr;
   BOOL m_closing = FALSE;
+  BOOL m_reshowing = FALSE;
   BOOL m_built = FALSE;
   int m_widthClass = 0;
   int m_buildCount = 0;

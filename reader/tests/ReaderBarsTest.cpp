@@ -84,7 +84,6 @@ RECT ChildRect(CWnd& parent, HWND child) {
 }
 
 void Shoot(HWND window, const wchar_t* name) {
-  ::SetForegroundWindow(::GetWindow(window, GW_OWNER) ? ::GetWindow(window, GW_OWNER) : window);
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Pump(200);
   kvgui::Image image;
@@ -161,6 +160,14 @@ TEST(ReaderTopBar, WidthClassesPicturesAndRowsReadThroughTheMap) {
       EXPECT_EQ(b->m_notifyOwner, &host);
     }
     Shoot(top.bar.m_hWnd, L"reader-top-bar-wide");
+    // Slid in as the frame does it: hidden and placed without redrawing, animated in with
+    // activation, then the frame takes the activation back. The bar stays on top, drawn.
+    top.bar.SetWindowPos(nullptr, 0, 0, 1216, top.bar.m_bitmapHeight,
+                         SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE);
+    ::AnimateWindow(top.bar.m_hWnd, 300, AW_SLIDE | AW_ACTIVATE | AW_VER_POSITIVE);
+    ::SetForegroundWindow(host.m_hWnd);
+    Pump(200);
+    Shoot(top.bar.m_hWnd, L"reader-top-bar-slid-in");
 
     // Within the class nothing is rebuilt; the offsets follow the width.
     const int builds = top.bar.BuildCount();
