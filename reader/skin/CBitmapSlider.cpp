@@ -22,14 +22,12 @@ void DeleteBitmap(HBITMAP& bitmap) {
   bitmap = nullptr;
 }
 
-// Copies the part (sx, sy, w, h) of the bitmap to (x, y).
-void CopyPart(HDC target, HBITMAP bitmap, int x, int y, int w, int h, int sx, int sy) {
-  if (!bitmap || w <= 0 || h <= 0) return;
-  HDC source = ::CreateCompatibleDC(target);
+// Copies the part (sx, sy, w, h) of the bitmap to (x, y) through a memory DC of the caller.
+void CopyPart(HDC target, HDC source, HBITMAP bitmap, int x, int y, int w, int h, int sx, int sy) {
+  if (!bitmap || !source || w <= 0 || h <= 0) return;
   HGDIOBJ old = ::SelectObject(source, bitmap);
   ::BitBlt(target, x, y, w, h, source, sx, sy, SRCCOPY);
   ::SelectObject(source, old);
-  ::DeleteDC(source);
 }
 
 }  // namespace
@@ -175,23 +173,24 @@ void CBitmapSlider::Paint(HDC dc) {
     m_bFocusRect = FALSE;
   }
   const int centre = Pixel(m_nPos);
+  HDC source = ::CreateCompatibleDC(dc);
   if (m_bChannelSet) {
     // The channel picture's own size, never more than the track.
     const int w = m_nChannelWidth, h = m_nChannelHeight;
     if (m_bChannelActive && m_bEnable && m_channelActive) {
       if (m_bVertical) {
-        CopyPart(dc, m_channelActive, 0, 0, w, centre, 0, 0);
-        CopyPart(dc, m_channel, 0, centre, w, h - centre, 0, centre);
+        CopyPart(dc, source, m_channelActive, 0, 0, w, centre, 0, 0);
+        CopyPart(dc, source, m_channel, 0, centre, w, h - centre, 0, centre);
       } else {
-        CopyPart(dc, m_channelActive, 0, 0, centre, h, 0, 0);
-        CopyPart(dc, m_channel, centre, 0, w - centre, h, centre, 0);
+        CopyPart(dc, source, m_channelActive, 0, 0, centre, h, 0, 0);
+        CopyPart(dc, source, m_channel, centre, 0, w - centre, h, centre, 0);
       }
     } else {
-      CopyPart(dc, m_channel, 0, 0, w, h, 0, 0);
+      CopyPart(dc, source, m_channel, 0, 0, w, h, 0, 0);
     }
   }
   if (m_thumbBackground && m_nThumbBgX >= 0) {
-    CopyPart(dc, m_thumbBackground, m_nThumbBgX, m_nThumbBgY, m_nThumbWidth, m_nThumbHeight, 0, 0);
+    CopyPart(dc, source, m_thumbBackground, m_nThumbBgX, m_nThumbBgY, m_nThumbWidth, m_nThumbHeight, 0, 0);
     DeleteBitmap(m_thumbBackground);
     m_nThumbBgX = m_nThumbBgY = -1;
   }
@@ -212,15 +211,16 @@ void CBitmapSlider::Paint(HDC dc) {
     if (m_bVertical) {
       const int y = centre - m_nThumbHeight / 2;
       save(m_nMarginLeft, y);
-      CopyPart(dc, picture, m_nMarginLeft, y, m_nThumbWidth, m_nThumbHeight, 0, 0);
+      CopyPart(dc, source, picture, m_nMarginLeft, y, m_nThumbWidth, m_nThumbHeight, 0, 0);
     } else {
       const int x = centre - m_nThumbWidth / 2;
       save(x, m_nMarginTop);
-      CopyPart(dc, picture, x, m_nMarginTop - 3, m_nThumbWidth, m_nThumbHeight, 0, 0);
+      CopyPart(dc, source, picture, x, m_nMarginTop - 3, m_nThumbWidth, m_nThumbHeight, 0, 0);
       m_nThumbX = x;
       m_nThumbY = m_nMarginTop - 3;
     }
   }
+  ::DeleteDC(source);
   if (m_bDrawFocusRect && m_bFocus && m_bEnable) {
     ::DrawFocusRect(dc, &client);
     m_bFocusRect = TRUE;
@@ -231,7 +231,9 @@ void CBitmapSlider::OnPaint() {
   CPaintDC paint(this);
   RECT client;
   GetClientRect(&client);
-  CMemDCEx buffer(&paint, &client, true);
+  // The track covers the buffer; without one it starts from the background colour (reading the
+  // screen back would cost more than the whole paint).
+  CMemDCEx buffer(&paint, &client, false);
   Paint(buffer.GetSafeHdc());
 }
 

@@ -61,9 +61,11 @@ void CSliderTooltip::OnPaint() {
 
 void MoveTooltipWindow(CWnd* window, int x, int y) {
   if (!window || !window->GetSafeHwnd()) return;
-  RECT client;
+  RECT client, now;
   ::GetClientRect(window->GetSafeHwnd(), &client);
   const kv::reader::TipOrigin origin = kv::reader::TooltipOrigin(x, y, client.right, client.bottom);
+  ::GetWindowRect(window->GetSafeHwnd(), &now);
+  if (now.left == origin.left && now.top == origin.top) return;
   ::SetWindowPos(window->GetSafeHwnd(), nullptr, origin.left, origin.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
