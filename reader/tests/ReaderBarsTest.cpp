@@ -18,6 +18,8 @@
 #include "reader/skin/CBitmapSlider.h"
 #include "reader/skin/CImageCommandMap.h"
 #include "reader/skin/CSliderTooltip.h"
+#include "reader/skin/SkinFiles.h"
+#include "reader/skin/tests/SkinTestFiles.h"
 #include "shell/AppFolders.h"
 #include "tests/support/GdiObjectCount.h"
 #include "tests/support/TestTempDir.h"
@@ -388,6 +390,98 @@ TEST(ReaderBottomBar, TheClipReadersHandleByCourseKind) {
   EXPECT_FALSE(::IsWindowVisible(bar.m_searchEdit.m_hWnd));
   bar.SetWindowPos(nullptr, 0, 0, bar.m_bitmapWidth, bar.m_bitmapHeight, SWP_NOMOVE | SWP_NOZORDER);
   Shoot(bar.m_hWnd, L"reader-bottom-bar-clip-kind11");
+  host.DestroyWindow();
+}
+
+TEST(ReaderBarSkin, ValuesAreKeptInRangeAndADockedBarTakesItsTransparency) {
+  skintest::SkinGlobalsKept kept;
+  skintest::Folder skin;
+  gSkinFolder = skin.path.c_str();
+  skintest::WriteBytes(skin / L"Bars.skn",
+                       "[Buttons]\r\nAnchorX=99999\r\nAnchorY=-7\r\nAlign=3\r\n"
+                       "[View]\r\nDocked=0\r\nTransparency=60\r\nTransparentColor=300,-4,16\r\n");
+  const ReaderBarSkin docked = ReadReaderBarSkin(L"Bars.skn", 2, 0);
+  EXPECT_EQ(docked.alignment, 0);
+  EXPECT_EQ(docked.transparency, 60);
+  EXPECT_EQ(docked.color, RGB(255, 0, 16));
+  EXPECT_TRUE(docked.useColorKey);
+  EXPECT_EQ(docked.cropMode, 3);
+  // Without a file: the caller's alignment and the defaults.
+  const ReaderBarSkin none = ReadReaderBarSkin(L"missing.skn", 2, 0);
+  EXPECT_EQ(none.alignment, 2);
+  EXPECT_EQ(none.transparency, 100);
+  EXPECT_FALSE(none.useColorKey);
+
+  // The bar clamps the split points into its picture.
+  Host host;
+  ASSERT_TRUE(host.Make(1240, 700));
+  CFullScreenBottomTool bar(&host, L"Bars.skn", 4);
+  bar.readerMode = 1;
+  ASSERT_TRUE(bar.CreateBar(&host));
+  EXPECT_EQ(bar.skinAlignment, 0);
+  bar.SetWindowPos(nullptr, 0, 0, 1240, bar.m_bitmapHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(bar.m_splitX, bar.m_bitmapWidth - 1);
+  EXPECT_EQ(bar.m_splitY, bar.m_bitmapHeight - 1);
+  EXPECT_EQ(bar.m_cropMode, 1);
+  bar.DestroyWindow();
+  host.DestroyWindow();
+}
+
+TEST(ReaderBottomBar, PageCountsOfNothingAndAMillion) {
+  Host host;
+  ASSERT_TRUE(host.Make(1240, 700));
+  for (int pages : {0, 1000000}) {
+    BottomBar bottom(host, 1, pages);
+    ASSERT_TRUE(bottom.ok);
+    CFullScreenBottomTool& bar = bottom.bar;
+    bar.SetPageCount(pages);
+    bar.SetPageNumber(500000, pages);
+    bar.m_pageSlider.UpdateWindow();
+    EXPECT_GE(bar.m_pageSlider.GetPos(), 1);
+    bar.m_pageSlider.SendMessage(WM_KEYDOWN, VK_END);
+    bar.m_pageSlider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    bar.m_pageSlider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 10));
+    bar.m_pageSlider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 10));
+    Pump(10);
+    EXPECT_GE(bar.m_pageSlider.GetPos(), 1) << pages;
+    EXPECT_LE(bar.m_pageSlider.GetPos(), std::max(pages, 1)) << pages;
+    // Labels that are empty or no number.
+    bar.ShowPageDisplay(L"", 3, pages);
+    bar.ShowPageDisplay(L"xiv", 3, pages);
+    EXPECT_EQ(bar.m_pageSlider.m_nDisplayOffset, -3);
+  }
+  host.DestroyWindow();
+}
+
+TEST(ReaderBitmapSlider, MissingPicturesLeaveTheirPartsUnset) {
+  Host host;
+  ASSERT_TRUE(host.Make(600, 200));
+  CBitmapSlider slider;
+  ASSERT_TRUE(slider.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(10, 10, 310, 35),
+                              &host, 592));
+  const CString folder = GetResourcesFolder();
+  EXPECT_FALSE(slider.SetBitmapChannel(L"Z:\\nowhere\\track.bmp", nullptr));
+  EXPECT_FALSE(slider.m_bChannelSet);
+  // An active picture that fails releases the normal one again.
+  EXPECT_FALSE(slider.SetBitmapChannel(folder + L"Main\\bar_progress_off.bmp", L"Z:\\nowhere\\on.bmp"));
+  EXPECT_FALSE(slider.m_bChannelSet);
+  EXPECT_EQ(slider.m_channel, nullptr);
+  EXPECT_FALSE(slider.SetBitmapThumb(L"", nullptr) == FALSE);  // no path: no thumb, TRUE
+  EXPECT_FALSE(slider.m_bThumbSet);
+  slider.m_nMin = 1;
+  slider.m_nMax = 240;
+  slider.SetPos(120);
+  slider.UpdateWindow();
+  slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
+  slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+  Pump(10);
+  // Thumb pictures after the track: the track stays.
+  EXPECT_TRUE(
+      slider.SetBitmapChannel(folder + L"Main\\bar_progress_off.bmp", folder + L"Main\\bar_progress_on.bmp"));
+  EXPECT_TRUE(slider.SetBitmapThumb(folder + L"Main\\btn_progress.bmp", nullptr));
+  EXPECT_TRUE(slider.m_bChannelSet);
+  EXPECT_NE(slider.m_channel, nullptr);
+  slider.DestroyWindow();
   host.DestroyWindow();
 }
 
