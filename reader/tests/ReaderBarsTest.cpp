@@ -74,6 +74,27 @@ protected:
   }
 };
 
+// The thread's windows, top-level and child (the USER objects a bar makes).
+int ThreadWindowCount() {
+  int count = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM data) -> BOOL {
+        int* n = reinterpret_cast<int*>(data);
+        ++*n;
+        ::EnumChildWindows(
+            w,
+            [](HWND, LPARAM inner) -> BOOL {
+              ++*reinterpret_cast<int*>(inner);
+              return TRUE;
+            },
+            data);
+        return TRUE;
+      },
+      LPARAM(&count));
+  return count;
+}
+
 RECT Rect(const kv::reader::SkinRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 bool SameRect(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
@@ -304,6 +325,7 @@ TEST(ReaderBottomBar, TheLockSwapsPicturesWithoutRebuilding) {
   bottom.Place(host);
   Pump(20);
   const unsigned long before = GdiObjectCount();
+  const int windows = ThreadWindowCount();
   for (int i = 0; i < 100; ++i) {
     bar.SetRangeOption(i % 2);
     host.SetClientWidth(i % 2 ? 1216 : 1215);
@@ -314,6 +336,7 @@ TEST(ReaderBottomBar, TheLockSwapsPicturesWithoutRebuilding) {
   bottom.Place(host);
   Pump(20);
   EXPECT_EQ(GdiObjectCount(), before);
+  EXPECT_EQ(ThreadWindowCount(), windows);
   host.DestroyWindow();
 }
 
