@@ -202,7 +202,7 @@ void CFullScreenBottomTool::LayoutButtons(int unlocked) {
       if (m_hWnd) {
         RECT own;
         GetClientRect(&own);
-        OnSize(SIZE_RESTORED, own.right, own.bottom);
+        ApplyOffsets(own.right, own.bottom);
       }
     }
   } else {
@@ -294,6 +294,12 @@ void CFullScreenBottomTool::MoveOver(CWnd& control, UINT buttonId, int left, int
 void CFullScreenBottomTool::OnSize(UINT type, int cx, int cy) {
   CDialogSK::OnSize(type, cx, cy);
   if (!m_built || !m_map) return;
+  ApplyOffsets(cx, cy);
+  LayoutSliders();
+}
+
+void CFullScreenBottomTool::ApplyOffsets(int cx, int cy) {
+  if (!m_built || !m_map) return;
   m_cropMode = 1;
   m_splitX = kv::reader::ClampBarSplit(m_splitX, m_bitmapWidth);
   m_splitY = kv::reader::ClampBarSplit(m_splitY, m_bitmapHeight);
@@ -320,7 +326,6 @@ void CFullScreenBottomTool::OnSize(UINT type, int cx, int cy) {
   const bool maximised = frame && frame->GetSafeHwnd() && ::IsZoomed(frame->GetSafeHwnd());
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32932)) b->m_visible = !maximised;
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32933)) b->m_visible = maximised;
-  LayoutSliders();
 }
 
 void CFullScreenBottomTool::OnPaint() {

@@ -109,6 +109,8 @@ protected:
   void OnOK() override;
   void OnCancel() override;
   CWnd* Frame() const;
+  // The buttons' offsets for a client of that size and the controls over their buttons.
+  void ApplyOffsets(int cx, int cy);
   int FrameClientWidth() const;
   void MoveOver(CWnd& control, UINT buttonId, int left, int top, int right, int bottom);
   void SetSliderPictures(kv::reader::BarWidthClass cls);

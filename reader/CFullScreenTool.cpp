@@ -182,7 +182,7 @@ void CFullScreenTool::LayoutMainMenu(int onePage, int unlocked) {
     if (m_hWnd) {
       RECT own;
       GetClientRect(&own);
-      OnSize(SIZE_RESTORED, own.right, own.bottom);
+      ApplyOffsets(own.right, own.bottom);
       Invalidate();
     }
   } else if (readerMode == 3) {
@@ -229,6 +229,10 @@ void CFullScreenTool::OnLButtonUp(UINT flags, CPoint point) {
 
 void CFullScreenTool::OnSize(UINT type, int cx, int cy) {
   CDialogSK::OnSize(type, cx, cy);
+  ApplyOffsets(cx, cy);
+}
+
+void CFullScreenTool::ApplyOffsets(int cx, int cy) {
   if (!m_built || !m_map) return;
   m_cropMode = 1;
   m_splitX = kv::reader::ClampBarSplit(m_splitX, m_bitmapWidth);

@@ -84,6 +84,8 @@ protected:
   void OnOK() override;
   void OnCancel() override;
   CWnd* Frame() const;
+  // The buttons' offsets for a client of that size and the page edit over its button.
+  void ApplyOffsets(int cx, int cy);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
