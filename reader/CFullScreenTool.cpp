@@ -1,8 +1,12 @@
 #include "reader/CFullScreenTool.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "reader/ReaderFrameParts.h"
+#include "reader/skin/CDorvanCommonDlg.h"
 #include "reader/skin/CImageCommandMap.h"
 #include "reader/skin/SkinFiles.h"
 #include "services/settings/CIniFile.h"
@@ -43,6 +47,9 @@ ON_WM_ACTIVATE()
 ON_MESSAGE(CFullScreenTool::kRelayerMessage, OnRelayer)
 ON_EN_SETFOCUS(CFullScreenTool::kPageEditId, OnPageEditSetFocus)
 ON_BN_CLICKED(CFullScreenTool::kGoButtonId, OnGoClicked)
+ON_CBN_SELCHANGE(CFullScreenTool::kCourseCombo, OnCourseSelChange)
+ON_CBN_SELCHANGE(CFullScreenTool::kUnitCombo, OnUnitSelChange)
+ON_CBN_SELCHANGE(CFullScreenTool::kSectionCombo, OnSectionSelChange)
 END_MESSAGE_MAP()
 
 CFullScreenTool::CFullScreenTool() : CDialogSK(kTemplate, nullptr), m_pageEdit(nullptr, 32801) {}
@@ -91,11 +98,18 @@ BOOL CFullScreenTool::OnInitDialog() {
       SetTransparency(255, m_transparentColor, m_useColorKey);
   }
   // The course table's combos belong to the clip reader; the textbook reader hides them.
-  for (int id : {6095, 6096, 6097})
-    if (HWND combo = ::GetDlgItem(m_hWnd, id)) {
-      ::EnableWindow(combo, readerMode == 2 || readerMode == 3);
-      if (readerMode != 2 && readerMode != 3) ::ShowWindow(combo, SW_HIDE);
-    }
+  if (readerMode == 2 || readerMode == 3) {
+    int i = 0;
+    for (int id : {kCourseCombo, kUnitCombo, kSectionCombo})
+      SetDlgItemFont(this, id, m_comboFonts[i++], 22, 700, L"KoPub돋움체 Bold");
+    LayoutTocCombos();
+  } else {
+    for (int id : {kCourseCombo, kUnitCombo, kSectionCombo})
+      if (HWND combo = ::GetDlgItem(m_hWnd, id)) {
+        ::EnableWindow(combo, FALSE);
+        ::ShowWindow(combo, SW_HIDE);
+      }
+  }
   return TRUE;
 }
 
@@ -188,6 +202,7 @@ void CFullScreenTool::LayoutMainMenu(int onePage, int unlocked) {
   } else if (readerMode == 3) {
     m_stretchToMainWindow = TRUE;
     SetBackgroundImage(GetResourcesFolder() + L"Main\\btn_tool_popup_up.bmp");
+    LayoutTocCombos();
   }
 }
 
@@ -317,4 +332,154 @@ void CFullScreenTool::OnPageEditSetFocus() {
 
 void CFullScreenTool::OnGoClicked() {
   if (CWnd* frame = Frame()) frame->PostMessage(WM_COMMAND, 32801, 0);
+}
+
+// --- the clip reader's course combos
+
+namespace {
+
+CString ComboText(HWND combo, int item) {
+  const LRESULT length = ::SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(item), 0);
+  if (length <= 0 || length > 4096) return CString();
+  std::wstring text(size_t(length) + 1, L'\0');
+  ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(item), LPARAM(text.data()));
+  return CString(text.c_str());
+}
+
+}  // namespace
+
+void CFullScreenTool::LayoutTocCombos() {
+  if (!m_hWnd) return;
+  RECT client;
+  GetClientRect(&client);
+  const kv::reader::TocComboLayout layout =
+      kv::reader::TocComboLayoutFor(client.right, gReaderApp.courseKind);
+  const int ids[3] = {kCourseCombo, kUnitCombo, kSectionCombo};
+  for (int i = 0; i < 3; ++i) {
+    HWND combo = ::GetDlgItem(m_hWnd, ids[i]);
+    if (!combo) continue;
+    ::MoveWindow(combo, layout.left[i], 18, 390, 46, TRUE);
+    if (i == 2) ::ShowWindow(combo, layout.thirdShown ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CFullScreenTool::FitComboDropWidth(HWND combo) {
+  if (!combo) return;
+  HDC dc = ::GetDC(combo);
+  HGDIOBJ old = ::SelectObject(dc, HFONT(::SendMessageW(combo, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const CString text = ComboText(combo, int(i));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+    widest = std::max(widest, size.cx);
+  }
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(combo, dc);
+  const int width =
+      widest + metrics.tmAveCharWidth + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL);
+  ::SendMessageW(combo, CB_SETDROPPEDWIDTH, WPARAM(width), 0);
+}
+
+void CFullScreenTool::FillCourseCombo() {
+  HWND combo = m_hWnd ? ::GetDlgItem(m_hWnd, kCourseCombo) : nullptr;
+  if (!combo) return;
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const kv::reader::Course& course : gReaderApp.courses)
+    ::SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(course.title.c_str()));
+  FitComboDropWidth(combo);
+}
+
+void CFullScreenTool::FillUnitCombo(int course, BOOL firstOnly) {
+  HWND combo = m_hWnd ? ::GetDlgItem(m_hWnd, kUnitCombo) : nullptr;
+  if (!combo) return;
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  if (course < 0 || size_t(course) >= gReaderApp.courses.size()) return;
+  const kv::reader::Course& table = gReaderApp.courses[size_t(course)];
+  for (int unit : kv::reader::VisibleUnits(table)) {
+    const LRESULT item =
+        ::SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(table.units[size_t(unit)].title.c_str()));
+    if (item >= 0) ::SendMessageW(combo, CB_SETITEMDATA, WPARAM(item), LPARAM(unit));
+    if (firstOnly && gReaderApp.tocChoice.unit < 0) gReaderApp.tocChoice.unit = unit;
+  }
+  FitComboDropWidth(combo);
+}
+
+void CFullScreenTool::FillSectionCombo(int unit) {
+  HWND combo = m_hWnd ? ::GetDlgItem(m_hWnd, kSectionCombo) : nullptr;
+  if (!combo) return;
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  const int course = gReaderApp.tocChoice.course;
+  if (course < 0 || size_t(course) >= gReaderApp.courses.size()) return;
+  const kv::reader::Course& table = gReaderApp.courses[size_t(course)];
+  if (unit < 0 || size_t(unit) >= table.units.size()) return;
+  const kv::reader::CourseUnit& units = table.units[size_t(unit)];
+  for (int section : kv::reader::VisibleSections(units)) {
+    const LRESULT item =
+        ::SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(units.sections[size_t(section)].title.c_str()));
+    if (item >= 0) ::SendMessageW(combo, CB_SETITEMDATA, WPARAM(item), LPARAM(section));
+  }
+  FitComboDropWidth(combo);
+}
+
+void CFullScreenTool::OnCourseSelChange() {
+  gReaderApp.tocChoice.unit = gReaderApp.tocChoice.section = -1;
+  HWND combo = ::GetDlgItem(m_hWnd, kCourseCombo);
+  const LRESULT selected = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return;
+  const CString title = ComboText(combo, int(selected));
+  int course = -1;
+  for (size_t i = 0; i < gReaderApp.courses.size() && course < 0; ++i)
+    if (gReaderApp.courses[i].title == static_cast<LPCWSTR>(title)) course = int(i);
+  if (course < 0) return;
+  gReaderApp.tocChoice.course = course;
+  FillUnitCombo(course, TRUE);
+  ::SendMessageW(::GetDlgItem(m_hWnd, kUnitCombo), CB_SETCURSEL, 0, 0);
+  if (CWnd* frame = Frame()) frame->PostMessage(kTocChosenMessage, 1, 0);
+  if (kv::reader::VisibleUnits(gReaderApp.courses[size_t(course)]).empty())
+    GetReaderFrameParts()->Message(GetParent(), L"견본 단원이 아닙니다.", L"");
+}
+
+void CFullScreenTool::OnUnitSelChange() {
+  HWND combo = ::GetDlgItem(m_hWnd, kUnitCombo);
+  const LRESULT selected = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return;
+  gReaderApp.tocChoice.unit = int(::SendMessageW(combo, CB_GETITEMDATA, WPARAM(selected), 0));
+  gReaderApp.tocChoice.section = -1;
+  FillSectionCombo(gReaderApp.tocChoice.unit);
+  if (CWnd* frame = Frame()) frame->PostMessage(kTocChosenMessage, 2, 0);
+}
+
+void CFullScreenTool::OnSectionSelChange() {
+  HWND combo = ::GetDlgItem(m_hWnd, kSectionCombo);
+  const LRESULT selected = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return;
+  gReaderApp.tocChoice.section = int(::SendMessageW(combo, CB_GETITEMDATA, WPARAM(selected), 0));
+  if (CWnd* frame = Frame()) frame->PostMessage(kTocChosenMessage, 3, 0);
+}
+
+void CFullScreenTool::SelectTocEntry(LPCWSTR text) {
+  if (readerMode != 2 && readerMode != 3) return;
+  gReaderApp.tocChoice.unit = gReaderApp.tocChoice.section = -1;
+  FillCourseCombo();
+  const kv::reader::TocMatch match = kv::reader::FindTocEntry(gReaderApp.courses, text ? text : L"");
+  gReaderApp.tocChoice = match.choice;
+  FillUnitCombo(match.choice.course, FALSE);
+  FillSectionCombo(match.choice.unit);
+  const auto itemOf = [](HWND combo, int data) {
+    const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+      if (::SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0) == data) return int(i);
+    return -1;
+  };
+  ::SendMessageW(::GetDlgItem(m_hWnd, kCourseCombo), CB_SETCURSEL, WPARAM(match.choice.course), 0);
+  HWND units = ::GetDlgItem(m_hWnd, kUnitCombo);
+  ::SendMessageW(units, CB_SETCURSEL, WPARAM(match.matched ? itemOf(units, match.choice.unit) : 0), 0);
+  if (match.matched && match.choice.section >= 0) {
+    HWND sections = ::GetDlgItem(m_hWnd, kSectionCombo);
+    ::SendMessageW(sections, CB_SETCURSEL, WPARAM(itemOf(sections, match.choice.section)), 0);
+  }
 }

@@ -65,6 +65,16 @@ public:
   // Forgets the width class so that the next layout takes a new page layout or lock.
   void ForgetWidthClass() { m_widthClass = 0; }
   void UpdateTitleAndWindowButtons();
+  // The clip reader's course combos (modes 2 and 3): placed about the bar's centre, filled from
+  // the application's course table; a choice is posted to the frame as message 1153 (wParam 1
+  // course, 2 unit, 3 section).
+  enum { kCourseCombo = 6095, kUnitCombo = 6096, kSectionCombo = 6097, kTocChosenMessage = WM_USER + 129 };
+  void SelectTocEntry(LPCWSTR text);
+  void LayoutTocCombos();
+  void FillCourseCombo();
+  void FillUnitCombo(int course, BOOL firstOnly);
+  void FillSectionCombo(int unit);
+  void FitComboDropWidth(HWND combo);
   CImageCommandMap* Map() const { return m_map; }
   int WidthClass() const { return m_widthClass; }
   // How often the buttons were made (resizes within a class make none).
@@ -98,7 +108,11 @@ protected:
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnPageEditSetFocus();
   afx_msg void OnGoClicked();
+  afx_msg void OnCourseSelChange();
+  afx_msg void OnUnitSelChange();
+  afx_msg void OnSectionSelChange();
   DECLARE_MESSAGE_MAP()
+  CFont m_comboFonts[3];
 
   CImageCommandMap* m_map = nullptr;
   BOOL m_closing = FALSE;

@@ -93,6 +93,9 @@ struct ReaderAppValues {
   CString unitDocument;
   CString sectionDocument;
   int unitPage = 0;
+  // The clip reader's course table and the course, unit and section its top bar's combos chose.
+  std::vector<kv::reader::Course> courses;
+  kv::reader::TocChoice tocChoice;
 };
 extern ReaderAppValues gReaderApp;
 

@@ -331,6 +331,66 @@ TipOrigin TooltipOrigin(int x, int y, int clientWidth, int clientHeight) {
   return {x - clientWidth / 2, y - clientHeight};
 }
 
+// ---- The clip reader's course table
+
+std::vector<int> VisibleUnits(const Course& course) {
+  std::vector<int> visible;
+  for (size_t i = 0; i < course.units.size(); ++i)
+    if (!course.units[i].hidden) visible.push_back(int(i));
+  return visible;
+}
+
+std::vector<int> VisibleSections(const CourseUnit& unit) {
+  std::vector<int> visible;
+  for (size_t i = 0; i < unit.sections.size(); ++i)
+    if (!unit.sections[i].hidden) visible.push_back(int(i));
+  return visible;
+}
+
+TocMatch FindTocEntry(const std::vector<Course>& courses, std::wstring_view text) {
+  const auto contains = [&](const std::wstring& file) { return file.find(text) != std::wstring::npos; };
+  for (size_t c = 0; c < courses.size(); ++c) {
+    const Course& course = courses[c];
+    for (size_t u = 0; u < course.units.size(); ++u) {
+      const CourseUnit& unit = course.units[u];
+      int section = -1;
+      bool found = contains(unit.file);
+      for (size_t s = 0; !found && s < unit.sections.size(); ++s)
+        if (contains(unit.sections[s].file)) {
+          found = true;
+          section = int(s);
+        }
+      if (!found) continue;
+      int shown = int(u);
+      while (shown >= 0 && course.units[size_t(shown)].hidden) --shown;
+      if (shown != int(u)) section = -1;  // the section belongs to the hidden unit
+      return {{int(c), shown, section}, true};
+    }
+  }
+  TocMatch none;
+  if (!courses.empty()) {
+    none.choice.course = 0;
+    const std::vector<int> visible = VisibleUnits(courses[0]);
+    none.choice.unit = visible.empty() ? -1 : visible[0];
+  }
+  return none;
+}
+
+TocComboLayout TocComboLayoutFor(int clientWidth, int courseKind) {
+  const int centre = clientWidth / 2;
+  TocComboLayout layout;
+  if (courseKind == 1) {
+    layout.left[0] = centre - 621;
+    layout.left[1] = centre - 195;
+    layout.left[2] = centre + 231;
+    layout.thirdShown = true;
+  } else {
+    layout.left[0] = centre - 408;
+    layout.left[1] = centre + 18;
+  }
+  return layout;
+}
+
 // ---- Skin values the bars read
 
 int ClampBarSplit(int value, int pictureSize) {

@@ -155,6 +155,47 @@ struct TipOrigin {
 };
 TipOrigin TooltipOrigin(int x, int y, int clientWidth, int clientHeight);
 
+// ---- The clip reader's course table (the top bar's three combos)
+
+struct CourseSection {
+  std::wstring title, file;
+  bool hidden = false;
+};
+struct CourseUnit {
+  std::wstring title, file;
+  bool hidden = false;
+  std::vector<CourseSection> sections;
+};
+struct Course {
+  std::wstring title;
+  std::vector<CourseUnit> units;
+};
+// Indices into the table; -1 for none.
+struct TocChoice {
+  int course = -1, unit = -1, section = -1;
+  bool operator==(const TocChoice& o) const {
+    return course == o.course && unit == o.unit && section == o.section;
+  }
+};
+// The units (sections) a combo lists: those not hidden, by index.
+std::vector<int> VisibleUnits(const Course& course);
+std::vector<int> VisibleSections(const CourseUnit& unit);
+// The first course, unit or section (each unit before its sections) whose file contains the text;
+// a hidden unit found gives the nearest visible unit before it. matched false: course 0 and its
+// first visible unit.
+struct TocMatch {
+  TocChoice choice;
+  bool matched = false;
+};
+TocMatch FindTocEntry(const std::vector<Course>& courses, std::wstring_view text);
+// The combos' left edges about the bar's centre (all 390 wide at y 18); course kind 1 shows three,
+// the others two.
+struct TocComboLayout {
+  int left[3] = {0, 0, 0};
+  bool thirdShown = false;
+};
+TocComboLayout TocComboLayoutFor(int clientWidth, int courseKind);
+
 // ---- Skin values the bars read
 
 // A split point kept inside the background picture: a negative or too large value becomes the

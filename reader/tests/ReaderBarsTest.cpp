@@ -70,6 +70,7 @@ protected:
     if (message == CFullScreenBottomTool::kZoomTypedMessage || message == CBitmapSlider::kDragMessage ||
         message == CBitmapSlider::kChangedMessage)
       messages.push_back({message, lParam});
+    if (message == CFullScreenTool::kTocChosenMessage) messages.push_back({message, LPARAM(wParam)});
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -261,6 +262,73 @@ TEST(ReaderTopBar, AClickPostsTheCommandAndOnlyTheFirstCloseAsksTheFrame) {
   EXPECT_EQ(host.Count(32910), 1);
   EXPECT_TRUE(top.bar.IsClosing());
   EXPECT_TRUE(::IsWindow(top.bar.m_hWnd));
+  host.DestroyWindow();
+}
+
+class MessageParts : public ReaderFrameParts {
+public:
+  int Message(CWnd*, const CString& text, const CString&) override {
+    shown.push_back(static_cast<LPCWSTR>(text));
+    return IDOK;
+  }
+  std::vector<std::wstring> shown;
+};
+
+TEST(ReaderTopBar, TheClipReadersCourseCombos) {
+  Host host;
+  ASSERT_TRUE(host.Make(1260, 700));
+  CourseKind kind(1);
+  const std::vector<kv::reader::Course> saved = gReaderApp.courses;
+  gReaderApp.courses.assign(3, {});
+  gReaderApp.courses[0].title = L"Grammar";
+  gReaderApp.courses[0].units = {
+      {L"Unit 1", L"g/u1.pdf", false, {{L"1.1", L"g/u1s1.pdf"}, {L"1.2", L"g/u1s2.pdf"}}},
+      {L"Unit 2", L"g/u2.pdf", true, {}},
+      {L"Unit 3", L"g/u3.pdf", false, {}}};
+  gReaderApp.courses[1].title = L"Sample";  // no visible unit
+  gReaderApp.courses[1].units = {{L"Hidden", L"s/h.pdf", true, {}}};
+  gReaderApp.courses[2].title = L"";  // an empty title
+  MessageParts parts;
+  SetReaderFrameParts(&parts);
+  {
+    TopBar top(host, 3);
+    ASSERT_TRUE(top.ok);
+    HWND course = ::GetDlgItem(top.bar.m_hWnd, 6095), unit = ::GetDlgItem(top.bar.m_hWnd, 6096),
+         section = ::GetDlgItem(top.bar.m_hWnd, 6097);
+    // Three combos about the centre for course kind 1 (the frame lays the bar out on each resize).
+    top.bar.SetLayoutButtons(1, 1);
+    RECT c;
+    top.bar.GetClientRect(&c);
+    const auto layout = kv::reader::TocComboLayoutFor(c.right, 1);
+    EXPECT_EQ(ChildRect(top.bar, course).left, layout.left[0]);
+    EXPECT_EQ(ChildRect(top.bar, section).left, layout.left[2]);
+    EXPECT_TRUE(::IsWindowVisible(section));
+
+    top.bar.SelectTocEntry(L"u1s2");
+    EXPECT_EQ(gReaderApp.tocChoice, (kv::reader::TocChoice{0, 0, 1}));
+    EXPECT_EQ(::SendMessageW(course, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(unit, CB_GETCOUNT, 0, 0), 2);  // the hidden unit is not listed
+    EXPECT_EQ(::SendMessageW(section, CB_GETCURSEL, 0, 0), 1);
+    Shoot(top.bar.m_hWnd, L"reader-top-bar-clip-combos");
+
+    // Choosing the unit posts 1153 with 2; a course without visible units shows the notice.
+    host.messages.clear();
+    ::SendMessageW(unit, CB_SETCURSEL, 1, 0);
+    top.bar.SendMessage(WM_COMMAND, MAKEWPARAM(6096, CBN_SELCHANGE), LPARAM(unit));
+    EXPECT_EQ(gReaderApp.tocChoice.unit, 2);
+    ::SendMessageW(course, CB_SETCURSEL, 1, 0);
+    top.bar.SendMessage(WM_COMMAND, MAKEWPARAM(6095, CBN_SELCHANGE), LPARAM(course));
+    Pump(10);
+    ASSERT_EQ(parts.shown.size(), 1u);
+    EXPECT_EQ(parts.shown[0], L"견본 단원이 아닙니다.");
+    EXPECT_EQ(::SendMessageW(unit, CB_GETCOUNT, 0, 0), 0);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].second, 2);
+    EXPECT_EQ(host.messages[1].second, 1);
+  }
+  SetReaderFrameParts(nullptr);
+  gReaderApp.courses = saved;
+  gReaderApp.tocChoice = {};
   host.DestroyWindow();
 }
 

@@ -414,6 +414,53 @@ TEST(PageIcon, ADraggedIconStaysTenPixelsInsideAndTipsSitAboveTheirPoint) {
   EXPECT_EQ(o.top, 56);
 }
 
+TEST(CourseTable, TheEntryOfAFileAndTheCombosPlaces) {
+  using kv::reader::Course;
+  using kv::reader::TocChoice;
+  std::vector<Course> courses(2);
+  courses[0].title = L"Grammar";
+  courses[0].units = {{L"Unit 1", L"g/u1.pdf", false, {{L"1.1", L"g/u1s1.pdf"}, {L"1.2", L"g/u1s2.pdf"}}},
+                      {L"Unit 2", L"g/u2.pdf", true, {{L"2.1", L"g/u2s1.pdf"}}},
+                      {L"Unit 3", L"g/u3.pdf", false, {}}};
+  courses[1].title = L"Reading";
+  courses[1].units = {{L"Hidden", L"r/h.pdf", true, {}}, {L"Unit A", L"r/a.pdf", false, {}}};
+  struct Case {
+    const wchar_t* text;
+    TocChoice choice;
+    bool matched;
+  };
+  const Case cases[] = {
+      {L"u1s2", {0, 0, 1}, true},      {L"u1.pdf", {0, 0, -1}, true},
+      {L"u2s1", {0, 0, -1}, true},  // hidden: the unit before
+      {L"u3", {0, 2, -1}, true},       {L"r/a", {1, 1, -1}, true},
+      {L"r/h", {1, -1, -1}, true},  // none visible before
+      {L"nothing", {0, 0, -1}, false},
+  };
+  for (const Case& c : cases) {
+    const auto m = kv::reader::FindTocEntry(courses, c.text);
+    EXPECT_EQ(m.choice, c.choice) << c.text;
+    EXPECT_EQ(m.matched, c.matched) << c.text;
+  }
+  EXPECT_EQ(kv::reader::VisibleUnits(courses[0]), (std::vector<int>{0, 2}));
+  EXPECT_EQ(kv::reader::FindTocEntry({}, L"x").choice, TocChoice{});
+  // A course with 10,000 units, none visible: no unit.
+  Course wide;
+  wide.units.resize(10000);
+  for (auto& u : wide.units) u.hidden = true;
+  EXPECT_TRUE(kv::reader::VisibleUnits(wide).empty());
+  EXPECT_EQ(kv::reader::FindTocEntry({wide}, L"zz").choice, (TocChoice{0, -1, -1}));
+
+  const auto three = kv::reader::TocComboLayoutFor(1280, 1);
+  EXPECT_EQ(three.left[0], 19);
+  EXPECT_EQ(three.left[1], 445);
+  EXPECT_EQ(three.left[2], 871);
+  EXPECT_TRUE(three.thirdShown);
+  const auto two = kv::reader::TocComboLayoutFor(1280, 11);
+  EXPECT_EQ(two.left[0], 232);
+  EXPECT_EQ(two.left[1], 658);
+  EXPECT_FALSE(two.thirdShown);
+}
+
 TEST(BarSkinValues, SplitsTransparencyAndColoursStayInRange) {
   EXPECT_EQ(kv::reader::ClampBarSplit(-1, 1184), 1183);
   EXPECT_EQ(kv::reader::ClampBarSplit(5000, 1184), 1183);
