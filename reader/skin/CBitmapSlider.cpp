@@ -1,5 +1,7 @@
 #include "reader/skin/CBitmapSlider.h"
 
+#include <algorithm>
+
 #include "platform/mfc/gdi/CImage.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "reader/skin/CMyMemDC.h"
@@ -136,8 +138,19 @@ void CBitmapSlider::SetMargin(int, int, int, int) {
 }
 
 void CBitmapSlider::SetPos(int position) {
+  const int before = m_nPos;
   m_nPos = kv::reader::ClampSliderPosition(position, m_nMin, m_nMax);
-  if (m_hWnd) Invalidate(TRUE);
+  if (!m_hWnd) return;
+  // Along the track only the thumb's old and new places and the active part between them change.
+  if (m_bChannelSet && m_bThumbSet && !m_bVertical && !m_thumbBackground && !m_bFocusRect) {
+    const int a = Pixel(before), b = Pixel(m_nPos);
+    RECT changed = {std::min(a, b) - m_nThumbWidth / 2 - 1, 0,
+                    std::max(a, b) + m_nThumbWidth - m_nThumbWidth / 2 + 1,
+                    std::max(m_nChannelHeight, m_nThumbHeight)};
+    InvalidateRect(&changed, TRUE);
+  } else {
+    Invalidate(TRUE);
+  }
 }
 
 kv::reader::SliderGeometry CBitmapSlider::Geometry() const {
@@ -229,11 +242,12 @@ void CBitmapSlider::Paint(HDC dc) {
 
 void CBitmapSlider::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
+  RECT client, area;
   GetClientRect(&client);
-  // The track covers the buffer; without one it starts from the background colour (reading the
-  // screen back would cost more than the whole paint).
-  CMemDCEx buffer(&paint, &client, false);
+  // Only the part to paint is buffered. The track covers it; without one it starts from the
+  // background colour (reading the screen back would cost more than the whole paint).
+  if (!::IntersectRect(&area, &client, &paint.m_ps.rcPaint)) return;
+  CMemDCEx buffer(&paint, &area, false);
   Paint(buffer.GetSafeHdc());
 }
 
