@@ -27,6 +27,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+import reader_bars
+
 GREEN = (0, 255, 0)  # the colour key of skinned windows: drawn transparent
 INK = (52, 72, 96)
 PAPER = (236, 240, 244)
@@ -414,6 +416,8 @@ def generate(out):
             write(os.path.join(main, "btn_page_%s_%s.png" % (direction, state)),
                   png_bytes(page_button(direction, state == "pressed")))
     write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
+    # The full-screen reader's tool bars, their slider tip and the page icons' link tip.
+    reader_bars.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
     # The full-screen sub-skin: the popup buttons of the reader's page window.
     full_screen = ""
     for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
