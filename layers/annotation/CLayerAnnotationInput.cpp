@@ -46,6 +46,13 @@ BOOL CLayerAnnotation::OnLButtonDown(UINT, POINT point) {
 
   BookAnnotation* found = book->FindAnnotationAt(x, y);
   auto* annot = dynamic_cast<CTavroAnnotation*>(found);
+  // A press on a note's icon opens its note in the live window.
+  if (annot && annot->type == kAnnotTypeStickyNote && handTool) {
+    EditPopupNote(annot);
+    if (!IsSelected(annot)) SelectAnnot(annot);
+    host->Invalidate(FALSE);
+    return TRUE;
+  }
   if (!annot) {
     if (Selection().empty()) return FALSE;
     selection.RemoveAll();

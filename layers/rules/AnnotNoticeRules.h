@@ -63,7 +63,8 @@ int RelativeRotation(int pageRotation, int annotRotation);
 // The box grown to the crop box (x0, y0 left-bottom, x1, y1 right-top) on the sides towards
 // which text grows at relative rotation r: a text box downwards in its own frame, a typewriter
 // downwards and to the right.
-void TextBoxExtent(const double box[4], const double crop[4], int relativeRotation, bool typewriter, double out[4]);
+void TextBoxExtent(const double box[4], const double crop[4], int relativeRotation, bool typewriter,
+                   double out[4]);
 // A border of width points at dpi in whole pixels; at least 1 when the width is not 0.
 int BorderPixels(double width, float dpi);
 // The editor's frame resized to w by h keeping the corner its rotation fixes (0 top-left, 90

@@ -54,7 +54,8 @@ TEST(AnnotNoticeRules, SideFileNames) {
   EXPECT_EQ(HighlightFdfName(L"E:/other/place/book.pdf"), L"book.fdf");
   EXPECT_EQ(HighlightFdfName(L"book.v2.pdf"), L"book.v2.fdf");
   EXPECT_EQ(HighlightFdfName(L"D:\\books\\"), L"");
-  EXPECT_EQ(RemoteAnnotXmlPath(L"C:\\data", L"http%3A%2F%2Fh%2Fb.pdf"), L"C:\\data\\http%3A%2F%2Fh%2Fb.pdf.xml");
+  EXPECT_EQ(RemoteAnnotXmlPath(L"C:\\data", L"http%3A%2F%2Fh%2Fb.pdf"),
+            L"C:\\data\\http%3A%2F%2Fh%2Fb.pdf.xml");
   EXPECT_EQ(AnnotFileFilter(L""),
             L"Form Data File(*.fdf)|*.fdf|XML Form Data File(*.xfdf)|*.xfdf|Tavro Reader Annotation "
             L"File(*.xml)|*.xml||");
@@ -69,9 +70,9 @@ TEST(AnnotNoticeRules, TextBoxExtentByRotation) {
     bool typewriter;
     double expect[4];
   } cases[] = {
-      {0, false, {100, 10, 200, 450}},   {0, true, {100, 10, 600, 450}},   {90, false, {100, 400, 600, 450}},
-      {90, true, {100, 400, 600, 800}},  {180, false, {100, 400, 200, 800}}, {180, true, {0, 400, 200, 800}},
-      {270, false, {0, 400, 200, 450}},  {270, true, {0, 10, 200, 450}},
+      {0, false, {100, 10, 200, 450}},  {0, true, {100, 10, 600, 450}},     {90, false, {100, 400, 600, 450}},
+      {90, true, {100, 400, 600, 800}}, {180, false, {100, 400, 200, 800}}, {180, true, {0, 400, 200, 800}},
+      {270, false, {0, 400, 200, 450}}, {270, true, {0, 10, 200, 450}},
   };
   for (const Case& c : cases) {
     double out[4];
