@@ -178,6 +178,8 @@ public:
   // --- talk (CLayerAnnotationTalk.cpp) ---
   void UpdateTalkAppearances(CTavroAnnotation* annot);
   int ConnectTalkServer();
+  // Enabled, with its logged-in (ready) flag set by the activation or a login.
+  static bool TalkLoggedIn(CTalkClient* talks);
 
   // --- the in-place text box (CLayerAnnotationTextBox.cpp) ---
   bool BeginTextBoxEdit(CTavroAnnotation* annot);

@@ -256,8 +256,8 @@ void CLayerAnnotation::LoadSideFiles() {
   }
   if (manager) manager->SetModified(false);
   if (CTalkClient* talks = TalkClient(); talks && talks->IsEnabled()) {
-    if (!talks->IsLoggedIn()) ConnectTalkServer();
-    if (talks->IsLoggedIn()) {
+    if (!TalkLoggedIn(talks)) ConnectTalkServer();
+    if (TalkLoggedIn(talks)) {
       bool receive = (talks->options & CTalkClient::kPullWithoutAsking) != 0;
       if (!receive)
         receive = GetToolPrompts()->Ask(

@@ -49,6 +49,10 @@ bool Open(CPDFBook* book) { return book && book->IsOpen(); }
 
 }  // namespace
 
+bool CLayerAnnotation::TalkLoggedIn(CTalkClient* talks) {
+  return talks && talks->IsEnabled() && talks->ready != 0;
+}
+
 void CLayerAnnotation::UpdateTalkAppearances(CTavroAnnotation* annot) {
   if (!book) return;
   EndPopupNoteEdit();
@@ -117,13 +121,13 @@ int CLayerAnnotation::ConnectTalkServer() {
 
 void CLayerAnnotation::OnUpdateSendTalks(CCmdUI* ui) {
   CTalkClient* talks = TalkClient();
-  ui->Enable(Open(book) && Manager() && talks && talks->IsEnabled() && talks->IsLoggedIn() &&
+  ui->Enable(Open(book) && Manager() && talks && TalkLoggedIn(talks) &&
              (talks->GetTalkCount() > 0 || talks->deletions.GetSize() > 0));
 }
 
 void CLayerAnnotation::OnSendTalks() {
   CTalkClient* talks = TalkClient();
-  if (!Open(book) || !Manager() || !talks || !talks->IsEnabled() || !talks->IsLoggedIn()) return;
+  if (!Open(book) || !Manager() || !talks || !talks->IsEnabled() || !TalkLoggedIn(talks)) return;
   UpdateTalkAppearances(nullptr);
   const int valid = talks->ValidateTalks();
   if (valid < 1) {
@@ -138,12 +142,12 @@ void CLayerAnnotation::OnSendTalks() {
 
 void CLayerAnnotation::OnUpdateReceiveTalks(CCmdUI* ui) {
   CTalkClient* talks = TalkClient();
-  ui->Enable(Open(book) && Manager() && talks && talks->IsEnabled() && talks->IsLoggedIn());
+  ui->Enable(Open(book) && Manager() && talks && TalkLoggedIn(talks));
 }
 
 void CLayerAnnotation::OnReceiveTalks() {
   CTalkClient* talks = TalkClient();
-  if (!Open(book) || !Manager() || !talks || !talks->IsEnabled() || !talks->IsLoggedIn()) return;
+  if (!Open(book) || !Manager() || !talks || !talks->IsEnabled() || !TalkLoggedIn(talks)) return;
   EndPopupNoteEdit();
   if (talks->Pull() <= 0) {
     GetToolPrompts()->ShowMessage(ToolText(kStringNotPulled, L"Talks was not pulled successfully."), host);
@@ -169,7 +173,7 @@ void CLayerAnnotation::OnConnectTalkServer() {
   if (!Open(book) || !talks || !talks->IsEnabled()) return;
   ConnectTalkServer();
   GetToolPrompts()->ShowMessage(
-      talks->IsLoggedIn()
+      TalkLoggedIn(talks)
           ? ToolText(kStringConnected, L"Connected to the talk server.\nThe talk server is OK.")
           : ToolText(kStringNotConnected, L"Cannot Connect to the talk server.\nTry it later."),
       host);
