@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotations/AnnotFolders.h"
+#include "annotations/CTavroHighlightAnnot.h"
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
@@ -408,6 +409,28 @@ TEST_F(AnnotTalk, ACookieLoginAtTheFirstDocumentReadyReceivesWithoutAsking) {
   EXPECT_NE(std::find(host.commands.begin(), host.commands.end(), (UINT)kTalkReceiveCommand),
             host.commands.end());
   EXPECT_EQ(manager->showAllAuthors, 1) << "talk login shows every talker";
+}
+
+// 0x10 gives a new highlight without marked text the words of its range from the text service.
+class MarkedText : public ::testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override { ASSERT_TRUE(Open(TextDocument(1))); }
+  void TearDown() override { Close(); }
+};
+
+TEST_F(MarkedText, ANewHighlightTakesItsWordsFromTheTextService) {
+  CLayerAnnotation layer(book, &host);
+  auto* highlight = new CTavroHighlightAnnot(2);
+  highlight->page = 1;
+  highlight->textRange = {0, 0, 1, 4};
+  const int id = manager->AddAnnot(highlight);
+  ASSERT_GE(id, 0);
+  layer.OnViewNotify(kBookAnnotsChanged, 0x10000000 + id);
+  EXPECT_EQ(highlight->markedText, L"Alpha beta");
+  // A text it already has stays.
+  highlight->markedText = L"kept";
+  layer.OnViewNotify(kBookAnnotsChanged, 0x10000000 + id);
+  EXPECT_EQ(highlight->markedText, L"kept");
 }
 
 }  // namespace

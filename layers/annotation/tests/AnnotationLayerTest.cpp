@@ -37,6 +37,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "services/settings/ViewerPreferences.h"
 #include "shell/AppGlobals.h"
+#include "talk/CTalkClient.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -160,6 +161,9 @@ AnnotDocSpec LayerFixture() {
       "/Subtype /Highlight /Rect [160 20 190 40] /QuadPoints [160 40 190 40 160 20 190 20] /C [1 1 0] "
       "/T (KXhighlight) /F 132",
       /*22*/ "/Subtype /Text /Rect [10 270 30 290] /Contents (Note)",
+      /*23*/
+      "/Subtype /FreeText /IT /FreeTextTypewriter /Rect [30 60 100 80] /DA (/Helv 12 Tf 0 g) /Contents ()",
+      /*24*/ "/Subtype /FreeText /Rect [120 60 180 80] /DA (/Zzqxnofont 12 Tf 0 g) /Contents (Odd)",
   };
   return spec;
 }
@@ -1050,6 +1054,69 @@ TEST_F(AnnotLayerTest, TheSideFilesLoadOnce) {
   for (const Notice& n : Codes(kBookAnnotsChanged)) reloads += n.value == 0x10FFFFFF ? 1 : 0;
   EXPECT_EQ(reloads, 1);
   ::DeleteFileW(path);
+}
+
+// A typewriter whose stored text is empty goes when deselected during its edit, whatever was
+// typed; an unknown font falls back to the first face that can be made.
+TEST_F(AnnotLayerTest, DeselectingANewTypewriterDeletesItAndUnknownFontsFallBack) {
+  ASSERT_TRUE(A(23) && A(23)->IsTypewriter());
+  ASSERT_TRUE(Press(Body(23)));
+  ASSERT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x70000017), 1);
+  ASSERT_NE(layer->GetActiveEditor(), nullptr);
+  layer->GetActiveEditor()->SetText(u"typed but not stored");
+  layer->Deselect();
+  Pump();
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  EXPECT_EQ(A(23), nullptr);
+  editor->LockPage(1);
+  EXPECT_LT(editor->FindAnnotByRef(23), 0);
+  editor->UnlockPage();
+
+  ASSERT_TRUE(Press(Body(24)));
+  ASSERT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x70000018), 1);
+  ASSERT_NE(layer->GetActiveEditor(), nullptr);
+  const std::u16string face = layer->GetActiveEditor()->content->logFont.face;
+  EXPECT_TRUE(face == u"Microsoft Sans Serif" || face == u"Tahoma" || face == u"Arial")
+      << std::string(face.begin(), face.end());
+  layer->Deselect();
+  EXPECT_EQ(A(24)->contents, L"Odd") << "a deselected edit stores nothing";
+}
+
+// A document from an address writes its talk list as its annotation file at the automatic
+// save; a write that fails leaves both modified flags for the next change to try again.
+TEST_F(AnnotLayerTest, ARemoteDocumentsAnnotationFileIsWrittenOrRetried) {
+  struct Setting {
+    int kept = gAutoSaveAnnotation;
+    ~Setting() { gAutoSaveAnnotation = kept; }
+  } setting;
+  CTalkClient talks;
+  talks.messageSink = [](void*, LPCWSTR) {};
+  Internals(book).talkClient = &talks;
+  Internals(book).sourcePath = L"http://127.0.0.1/books/remote-book.pdf";
+  const CString file = CLayerAnnotation::GetRemoteAnnotXmlPath(book);
+  ::DeleteFileW(file);
+  ::RemoveDirectoryW(file);
+  gAutoSaveAnnotation = 1;
+  manager->SetModified(true);
+  layer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF);
+  const std::string xml = ReadAll((LPCWSTR)file);
+  EXPECT_NE(xml.find("<Talks"), std::string::npos) << (LPCWSTR)file;
+  EXPECT_TRUE(manager->GetModified()) << "set again, so the next change writes the file again";
+  EXPECT_TRUE(book->IsModified());
+  ::DeleteFileW(file);
+
+  // A folder in the file's place makes the write fail.
+  ASSERT_TRUE(::CreateDirectoryW(file, nullptr));
+  talks.modified = TRUE;
+  EXPECT_FALSE(CLayerAnnotation::SaveRemoteAnnotXml(book));
+  EXPECT_TRUE(manager->GetModified());
+  EXPECT_TRUE(talks.modified);
+  ::RemoveDirectoryW(file);
+  EXPECT_TRUE(CLayerAnnotation::SaveRemoteAnnotXml(book));
+  EXPECT_FALSE(manager->GetModified());
+  EXPECT_FALSE(talks.modified);
+  ::DeleteFileW(file);
+  Internals(book).sourcePath = L"";
 }
 
 }  // namespace
