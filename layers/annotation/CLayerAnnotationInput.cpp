@@ -23,6 +23,7 @@
 BOOL CLayerAnnotation::OnLButtonDown(UINT, POINT point) {
   if (!book || !book->IsOpen()) return TRUE;
   if (!Manager() || !host || !host->m_hWnd) return FALSE;
+  EndPopupNoteEdit();
   const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
   const int x = point.x + origin.x, y = point.y + origin.y;
   const bool handTool = bookView && bookView->GetLastToolCommand() == kToolHand;

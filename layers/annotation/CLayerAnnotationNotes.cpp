@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
@@ -46,7 +47,11 @@ public:
     ::MoveWindow(window, at.x, at.y, annot->popupWidth, annot->popupHeight, FALSE);
   }
   void Show() override {
-    if (window) ::ShowWindow(window, SW_SHOW);
+    if (!window) return;
+    ::ShowWindow(window, SW_SHOW);
+    ::SetFocus(window);
+    // Typing goes on after the note's text.
+    ::SendMessageW(window, EM_SETSEL, (WPARAM)-1, (LPARAM)-1);
   }
   HWND Window() override { return window; }
   HBITMAP CaptureSnapshot() override {
@@ -64,13 +69,28 @@ public:
     ::ReleaseDC(nullptr, screen);
     return bitmap;
   }
-  void SaveToAnnotation(CPDFBook*) override {
+  // The typed text into the annotation and, when it changed, its PDF annotation.
+  void SaveToAnnotation(CPDFBook* book) override {
     if (!window) return;
     const int length = ::GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(std::max(0, length)) + 1, L'\0');
     ::GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(0, length)));
+    if (text == annot->contents) return;
     annot->SetContents(text.c_str());
+    auto* editor = book ? dynamic_cast<CPDFAnnotEditor*>(book->annotEditor) : nullptr;
+    auto* manager = book ? dynamic_cast<CTavroAnnotManager*>(book->annotManager) : nullptr;
+    if (editor && annot->objNum > 0 && editor->LockPage(annot->page) != -1) {
+      const int index = editor->FindAnnotByRef(annot->objNum);
+      if (index >= 0) editor->SetAnnotContents(index, text.c_str());
+      editor->UnlockPage();
+      book->FlushAnnotChanges();
+    }
+    if (!manager) return;
+    manager->SetModified(true);
+    if (CPDFBookView* view = book->GetBookView())
+      view->Post(kBookAnnotsChanged,
+                 (LPARAM)(0x30000000u | (static_cast<uint32_t>(manager->GetAnnotId(annot)) & 0xFFFFFFu)));
   }
   void Destroy() override {
     if (window && ::IsWindow(window)) ::DestroyWindow(window);
