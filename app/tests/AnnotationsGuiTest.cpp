@@ -43,6 +43,7 @@ const UINT kRectangleTool = 33188;
 const UINT kEllipseTool = 33189;
 const UINT kStampTool = 33376;
 const UINT kTypewriterTool = 33352;
+const UINT kTextBoxTool = 33295;
 const UINT kExportAnnotations = 33031;
 const UINT kImportAnnotations = 33032;
 const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
@@ -634,17 +635,22 @@ TEST_F(AnnotationsGui, TheStickyNoteIsHitOnItsIconAtTwoHundredPercent) {
 }
 
 // With "AutoSaveAnnotation" on: a typewriter text typed with the Typewriter Tool and a click
-// beside it, the fixture's sticky note opened by its icon and typed into, and Export Annotations
-// to an .xfdf through the program's own save dialog. The file opened again shows both; the
-// exported XFDF imported into a fresh copy of the fixture (Import Annotations, then Save) is kept
-// for the host, which checks the files with qpdf, mutool and xmllint.
+// beside it, a text box dragged out and typed into, the fixture's sticky note opened by its icon
+// and typed into, and Export Annotations to an .xfdf and
+// an .fdf through the program's own save dialog. The file opened again shows the same; each
+// export imported into a fresh copy of the fixture (Import Annotations, saved by the automatic
+// save) is kept for the host, which checks the files with qpdf, mutool and xmllint.
 TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
   AutoSaveSetting on(1);
   const std::string folder = SessionFolder();
   const std::wstring file = Wide(folder + "\\typed.pdf");
   const std::wstring xfdf = Wide(folder + "\\typed-notes.xfdf");
   const std::wstring fresh = Wide(folder + "\\typed-imported.pdf");
+  const std::wstring fdf = Wide(folder + "\\typed-notes.fdf");
+  const std::wstring fdfInto = Wide(folder + "\\typed-fdf-imported.pdf");
   ::DeleteFileW(xfdf.c_str());
+  ::DeleteFileW(fdf.c_str());
+  ASSERT_TRUE(CopyTo(fixture, fdfInto));
   ASSERT_TRUE(CopyTo(fixture, file));
   ASSERT_TRUE(CopyTo(fixture, fresh));
   const long original = FileSize(file);
@@ -668,6 +674,13 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     }
     // A click beside ends the edit; the hand tool then takes over.
     v.Click(p.At(400, 300));
+    // A text box dragged out and typed into, then a click beside it.
+    v.Tool(kTextBoxTool);
+    v.Drag({p.At(300, 170), p.At(380, 200), p.At(460, 230)});
+    ::Sleep(300);
+    ASSERT_TRUE(kvgui::TypeText(L"Box words"));
+    v.Settle();
+    v.Click(p.At(400, 300));
     v.Tool(kHandTool);
     v.Click(p.At(560, 360));
     EXPECT_GT(SettledSize(file), original) << "the typed text was saved in place";
@@ -687,6 +700,10 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     ASSERT_TRUE(AnswerFileDialog(v.program.Id(), xfdf, L"typed-export-dialog")) << "no export dialog";
     v.Settle();
     EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(xfdf) > 0; }, 10000)) << "nothing exported";
+    kvgui::PostCommand(v.frame, kExportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(v.program.Id(), fdf, nullptr)) << "no export dialog";
+    v.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(fdf) > 0; }, 10000)) << "nothing exported as FDF";
   }
   {
     Viewer again(file);
@@ -710,9 +727,24 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     SettledSize(fresh);
     other.Shot(L"typed-imported");
   }
+  {
+    const long before = FileSize(fdfInto);
+    Viewer other(fdfInto);
+    ASSERT_TRUE(other.frame && other.view);
+    kvgui::PostCommand(other.frame, kImportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(other.program.Id(), fdf, nullptr)) << "no import dialog";
+    other.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(fdfInto) != before; }, 10000))
+        << "the FDF import was not saved";
+    SettledSize(fdfInto);
+    other.Shot(L"typed-fdf-imported");
+  }
   Expect("shot typed-reopened typed.pdf");
   Expect("words typed.pdf \xEC\x95\x88\xEB\x85\x95 hello");
   Expect("xfdf typed-notes.xfdf");
   Expect("contents typed.pdf and a reply");
+  Expect("words typed.pdf Box words");
+  Expect("fdf typed-notes.fdf");
+  Expect("same typed.pdf typed-fdf-imported.pdf");
   Expect("same typed.pdf typed-imported.pdf");
 }

@@ -15,6 +15,9 @@
         "source ORIGINAL FILE": the automatic saves appended to the original (a byte prefix).
         "words FILE TEXT...": `mutool draw -F txt` of FILE holds the text (UTF-8).
         "contents FILE TEXT...": an annotation's /Contents in FILE holds the text.
+        "gone FILE TEXT": no annotation's /Contents is TEXT, and no pop-up's /Parent is missing
+            from the page.
+        "fdf FILE": the exported FDF begins "%FDF-" and holds annotations.
         "xfdf FILE": the exported XFDF is well-formed for `xmllint --noout`.
         "same FILE OTHER": mutool draws both the same, within the pictures' 2 %.
       Every PDF named is clean for `qpdf --check`; the made file (made-created.pdf) holds the new
@@ -204,6 +207,23 @@ def check(folder, screens):
             print("%s%s: an annotation's /Contents holds %r" % ("" if ok else "FAILED: ", fields[1], want))
             if not ok:
                 failures.append("%s: no /Contents holds %r (%s)" % (fields[1], want, held))
+        elif kind == "gone":
+            want = " ".join(fields[2:])
+            found = annotations(objects_of(os.path.join(folder, fields[1])))
+            refs = {ref for ref, _ in found}
+            left = [ref for ref, a in found if str(a.get("/Contents")).endswith(want)]
+            orphans = [ref for ref, a in found if a.get("/Subtype") == "/Popup" and a.get("/Parent") not in refs]
+            ok = not left and not orphans
+            print("%s%s: no annotation %r (%s), no pop-up without its parent (%s)" %
+                  ("" if ok else "FAILED: ", fields[1], want, left, orphans))
+            if not ok:
+                failures.append("%s: %r left %s, orphaned pop-ups %s" % (fields[1], want, left, orphans))
+        elif kind == "fdf":
+            data = open(os.path.join(folder, fields[1]), "rb").read()
+            ok = data.startswith(b"%FDF-") and b"/Annots" in data
+            print("%s%s: %d bytes of FDF with annotations" % ("" if ok else "FAILED: ", fields[1], len(data)))
+            if not ok:
+                failures.append("%s is no FDF with annotations: %r" % (fields[1], data[:80]))
         elif kind == "xfdf":
             if not shutil.which("xmllint"):
                 print("xmllint is missing: %s not checked" % fields[1])

@@ -62,9 +62,12 @@ std::string Textbook() {
   object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < kPages; ++i) {
     const std::string text = "BT /F1 14 Tf 72 720 Td (Chapter " + std::to_string(i / 20 + 1) + ", page " +
-                             std::to_string(i + 1) + ") Tj 0 -20 Td (The lesson of this page goes on here.) Tj ET";
-    std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-                       "/Contents " + std::to_string(11 + 2 * i) + " 0 R";
+                             std::to_string(i + 1) +
+                             ") Tj 0 -20 Td (The lesson of this page goes on here.) Tj ET";
+    std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+        "/Contents " +
+        std::to_string(11 + 2 * i) + " 0 R";
     if (i + 1 == kAnnotPage) page += " /Annots [" + std::to_string(kSquare) + " 0 R]";
     object(10 + 2 * i, page + " >>");
     object(11 + 2 * i, "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
@@ -80,8 +83,8 @@ std::string Textbook() {
       std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets[i]);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(kSquare + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
-         "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(kSquare + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
 
@@ -167,9 +170,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   const double worstMs = *std::max_element(times.begin(), times.end());
   const double worstBytes = *std::max_element(appended.begin(), appended.end());
-  std::printf("median %.1f ms (largest %.1f; target < 500), appended median %.0f bytes (largest %.0f; target < "
-              "65536)\n",
-              Median(times), worstMs, Median(appended), worstBytes);
+  std::printf(
+      "median %.1f ms (largest %.1f; target < 500), appended median %.0f bytes (largest %.0f; target < "
+      "65536)\n",
+      Median(times), worstMs, Median(appended), worstBytes);
   delete layer;
   book->WaitRenderIdle();
   Internals(book).view->host = nullptr;

@@ -894,6 +894,19 @@ TEST_F(AnnotLayerTest, PopupNotesKeepTheirOpenFlagInThePdf) {
   EXPECT_EQ(open, 3);
   EXPECT_EQ(live, 1);
   ASSERT_EQ(book->SaveCopyAs(L"annotation-notes-copy.pdf"), 1);
+
+  // A note deleted takes its pop-up annotation with it.
+  layer->OnViewNotify(kBookHideFloating, 0);
+  editor->LockPage(1);
+  const int popup = editor->GetPopupRef(editor->FindAnnotByRef(22));
+  editor->UnlockPage();
+  ASSERT_GT(popup, 0);
+  layer->SelectAnnot(A(22));
+  layer->DeleteSelectedAnnots();
+  editor->LockPage(1);
+  EXPECT_LT(editor->FindAnnotByRef(22), 0);
+  EXPECT_LT(editor->FindAnnotByRef(popup), 0) << "the pop-up stayed";
+  editor->UnlockPage();
 }
 
 // File dialogs answered as a user would: the chosen name, several chosen files, or Cancel.
