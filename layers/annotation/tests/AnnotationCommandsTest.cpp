@@ -411,10 +411,11 @@ TEST_F(AnnotTalk, ACookieLoginAtTheFirstDocumentReadyReceivesWithoutAsking) {
   EXPECT_EQ(manager->showAllAuthors, 1) << "talk login shows every talker";
 }
 
-// 0x10 gives a new highlight without marked text the words of its range from the text service.
+// Four pages of text; 0x10 gives a new highlight without marked text the words of its range from the text
+// service.
 class MarkedText : public ::testing::Test, public ToolTestBase {
 protected:
-  void SetUp() override { ASSERT_TRUE(Open(TextDocument(1))); }
+  void SetUp() override { ASSERT_TRUE(Open(TextDocument(4))); }
   void TearDown() override { Close(); }
 };
 
@@ -431,6 +432,44 @@ TEST_F(MarkedText, ANewHighlightTakesItsWordsFromTheTextService) {
   highlight->markedText = L"kept";
   layer.OnViewNotify(kBookAnnotsChanged, 0x10000000 + id);
   EXPECT_EQ(highlight->markedText, L"kept");
+}
+
+// 0x60 for an annotation on a page not shown turns there first, handles what the turn queued
+// (a quit request met on the way is put back), then selects it and brings its box into view;
+// one the author filter hides turns the page and is not selected.
+TEST_F(MarkedText, KindSixtyTurnsToAPageNotShownBeforeSelecting) {
+  CLayerAnnotation layer(book, &host);
+  auto place = [&](int page) {
+    auto* highlight = new CTavroHighlightAnnot(2);
+    highlight->page = page;
+    highlight->SetBBox(30, 240, 200, 265);
+    highlight->SetAuthor(L"Pupil");
+    highlight->objNum = 900 + page;
+    return std::make_pair(highlight, manager->AddAnnot(highlight));
+  };
+  const auto third = place(3);
+  const auto first = place(1);
+  ASSERT_GE(third.second, 0);
+  ASSERT_FALSE(book->IsPageVisible(3));
+  host.notices.clear();
+  ::PostQuitMessage(7);
+  layer.OnViewNotify(kBookAnnotsChanged, 0x60000000 + third.second);
+  EXPECT_EQ(book->GetCurrentPage(), 3);
+  EXPECT_TRUE(book->IsPageVisible(3));
+  EXPECT_EQ(layer.GetFirstSelected(), third.first);
+  EXPECT_EQ(Codes(kBookScrollToRect).size(), 1u);
+  MSG quit;
+  ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit request was lost";
+  EXPECT_EQ(quit.wParam, 7u);
+
+  manager->SetShowAllAuthors(0);
+  manager->ShowAuthor(L"Nobody");
+  host.notices.clear();
+  ASSERT_FALSE(book->IsPageVisible(1));
+  layer.OnViewNotify(kBookAnnotsChanged, 0x60000000 + first.second);
+  EXPECT_EQ(book->GetCurrentPage(), 1);
+  EXPECT_EQ(layer.GetFirstSelected(), nullptr);
+  EXPECT_TRUE(Codes(kBookScrollToRect).empty());
 }
 
 }  // namespace
