@@ -297,6 +297,7 @@ protected:
   int annotsLoaded = 0;
   AnnotNoteWindow* popupNoteWnd = nullptr;
   CTavroAnnotation* popupNoteAnnot = nullptr;
+  int popupNoteId = -1;
   TB_Edit* textBoxEditor = nullptr;
   TB_Edit* activeEditor = nullptr;
   // The typewriter made by the tool whose first edit runs now (deleted when deselected empty).

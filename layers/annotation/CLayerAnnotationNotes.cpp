@@ -142,6 +142,7 @@ int CLayerAnnotation::EditPopupNote(CTavroAnnotation* annot) {
   ::InvalidateRect(host->m_hWnd, &r, TRUE);
   popupNoteWnd = window;
   popupNoteAnnot = annot;
+  popupNoteId = Manager() ? Manager()->GetAnnotId(annot) : -1;
   return 1;
 }
 
@@ -149,8 +150,10 @@ int CLayerAnnotation::EndPopupNoteEdit() {
   if (!book || !popupNoteWnd) return 0;
   AnnotNoteWindow* window = popupNoteWnd;
   CTavroAnnotation* annot = popupNoteAnnot;
+  const int id = popupNoteId;
   popupNoteWnd = nullptr;
   popupNoteAnnot = nullptr;
+  popupNoteId = -1;
   HWND hostWnd = host ? host->m_hWnd : nullptr;
   HWND live = window->Window();
   if (live && hostWnd) {
