@@ -358,12 +358,17 @@ TEST_F(AnnotTalk, SendValidatesFirstAndSendsNothingWhenMandatoryDataIsMissing) {
 TEST_F(AnnotTalk, AFailedReceiveSaysSoAndAWorkingOneOnlyRepaints) {
   client.loginType = 2;
   EXPECT_EQ(Update(kTalkReceiveCommand).enabled, 1);
-  if (port) httptest::fetch(httptest::url(port, "/talkfault?mode=500"));
-  host.notices.clear();
-  Command(kTalkReceiveCommand);
-  EXPECT_TRUE(Shown(L"Talks was not pulled successfully."));
-  EXPECT_TRUE(Posted11().empty());
-  EXPECT_EQ(client.GetTalkCount(), 0);
+  // A refused request, and (with the server) an answer that is not XML.
+  for (const char* fault : {"500", "nonxml"}) {
+    if (port) httptest::fetch(httptest::url(port, std::string("/talkfault?mode=") + fault));
+    client.ready = 1;
+    prompts.log.clear();
+    host.notices.clear();
+    Command(kTalkReceiveCommand);
+    EXPECT_TRUE(Shown(L"Talks was not pulled successfully.")) << fault;
+    EXPECT_TRUE(Posted11().empty()) << fault;
+    EXPECT_EQ(client.GetTalkCount(), 0) << fault;
+  }
   if (!port) GTEST_SKIP() << "the working receive needs tests/support/http/test_server.py";
   httptest::fetch(httptest::url(port, "/talkput?doc=DOC-1&id=T9&text=hello&nm=Teacher"));
   // The failed request left the client not ready, as after a failed login; it is ready again.
@@ -374,6 +379,27 @@ TEST_F(AnnotTalk, AFailedReceiveSaysSoAndAWorkingOneOnlyRepaints) {
   EXPECT_TRUE(prompts.log.empty());
   EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x10FFFFFF}));
   EXPECT_NE(client.FindTalk(L"T9"), nullptr);
+}
+
+// 2304 stores every annotation with a talk into it: the talk's appearance is the annotation's
+// XML, both modified flags are set and 0x00FFFFFF is posted; nothing changes the second time.
+TEST_F(AnnotTalk, StoringTheAppearancesMarksOnlyAChange) {
+  CTalk* talk = client.NewTalk(nullptr, 0, L"T-7");
+  ASSERT_NE(talk, nullptr);
+  A(11)->SetTalkId(L"T-7");
+  client.modified = FALSE;
+  manager->SetModified(false);
+  host.notices.clear();
+  layer->OnViewNotify(kBookSelectHandTool, 0);
+  Pump();
+  EXPECT_NE(std::string(talk->GetAppearanceXml()).find("Annotation"), std::string::npos);
+  EXPECT_TRUE(client.modified);
+  EXPECT_TRUE(manager->GetModified());
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x00FFFFFF}));
+  host.notices.clear();
+  layer->OnViewNotify(kBookSelectHandTool, 0);
+  Pump();
+  EXPECT_TRUE(Posted11().empty()) << "an unchanged appearance posts nothing";
 }
 
 TEST_F(AnnotTalk, NewTalkGivesAnIdAndOpensTheLiveNoteOnlyWithoutATalk) {

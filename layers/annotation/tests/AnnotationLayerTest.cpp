@@ -1020,6 +1020,19 @@ TEST_F(AnnotLayerTest, ExportAndImportChooseTheFormatByExtension) {
   EXPECT_NE(ReadAll(dialogs.handed).find("<xfdf"), std::string::npos);
 }
 
+// 8, 1280, 1536 and 1792 end the live note's edit and clear the selection.
+TEST_F(AnnotLayerTest, ClosingNoticesEndNoteEditingAndClearTheSelection) {
+  for (WPARAM code : {kBookHideFloating, kBookClosing, kBookEnterReader, kBookReaderTakeOver}) {
+    ASSERT_TRUE(Press(Body(22)));
+    ASSERT_NE(layer->GetLiveNote(), nullptr);
+    ASSERT_EQ(layer->GetSelectedCount(), 1);
+    EXPECT_EQ(layer->OnViewNotify(code, 0), 0);
+    EXPECT_EQ(layer->GetLiveNote(), nullptr) << code;
+    EXPECT_EQ(layer->GetSelectedCount(), 0) << code;
+    EXPECT_EQ(A(22)->popupShown, 1) << code;
+  }
+}
+
 // Bad files import nothing, change nothing and still post 0x10FFFFFF.
 TEST_F(AnnotLayerTest, DamagedAnnotationFilesImportNothing) {
   const std::string folder = dir.path();
@@ -1040,6 +1053,24 @@ TEST_F(AnnotLayerTest, DamagedAnnotationFilesImportNothing) {
       ASSERT_EQ(Codes(kBookAnnotsChanged).size(), 1u);
     }
   }
+  // A damaged talk list through Import Annotations, with a talk client to read it.
+  CTalkClient talks;
+  talks.messageSink = [](void*, LPCWSTR) {};
+  Internals(book).talkClient = &talks;
+  ScriptedFileDialogs dialogs;
+  SetBookmarkFileDialogs(&dialogs);
+  for (const std::string& body : bad) {
+    dir.write("bad.xml", body);
+    dialogs.open = {base + L"\\bad.xml"};
+    host.log.clear();
+    book->SetModified(false);
+    layer->OnCmdMsg(kAnnotImportCommand, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    EXPECT_FALSE(book->IsModified());
+    EXPECT_EQ(Codes(kBookAnnotsChanged).size(), 1u);
+    EXPECT_EQ(talks.GetTalkCount(), 0);
+  }
+  SetBookmarkFileDialogs(nullptr);
 }
 
 // The highlight file: the document's name with ".fdf" in the configuration folder, written at
