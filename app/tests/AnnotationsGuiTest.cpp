@@ -680,6 +680,11 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     ::Sleep(300);
     ASSERT_TRUE(kvgui::TypeText(L"Box words"));
     v.Settle();
+    {
+      kvgui::Image image;
+      kvgui::Capture(v.view, true, image);
+      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-typed-box-editing.png");
+    }
     v.Click(p.At(400, 300));
     v.Tool(kHandTool);
     v.Click(p.At(560, 360));
@@ -747,4 +752,25 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
   Expect("fdf typed-notes.fdf");
   Expect("same typed.pdf typed-fdf-imported.pdf");
   Expect("same typed.pdf typed-imported.pdf");
+}
+
+// Open All Pop-up Notes (32947) with "AutoSaveAnnotation" on: every note is drawn as its snapshot
+// over the page, and the saved file gives every annotation a /Popup with /Open true (made where
+// it had none); the host reads them with qpdf.
+TEST_F(AnnotationsGui, OpenAllPopupNotesDrawsThemAndSavesTheirOpenFlags) {
+  AutoSaveSetting on(1);
+  const std::string folder = SessionFolder();
+  const std::wstring file = Wide(folder + "\\notes-open.pdf");
+  ASSERT_TRUE(CopyTo(fixture, file));
+  const long original = FileSize(file);
+  Viewer v(file);
+  ASSERT_TRUE(v.frame && v.view);
+  const kvgui::Image clean = v.Shot(L"notes-closed");
+  const UINT kOpenAllNotes = 32947;
+  kvgui::PostCommand(v.frame, kOpenAllNotes);
+  v.Settle();
+  EXPECT_GT(SettledSize(file), original) << "the open flags were not saved";
+  const kvgui::Image open = v.Shot(L"notes-open");
+  EXPECT_GT(Compare(clean, open).count, 2000) << "no note drawn over the page";
+  Expect("popups notes-open.pdf");
 }

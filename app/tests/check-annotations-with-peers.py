@@ -17,6 +17,7 @@
         "contents FILE TEXT...": an annotation's /Contents in FILE holds the text.
         "gone FILE TEXT": no annotation's /Contents is TEXT, and no pop-up's /Parent is missing
             from the page.
+        "popups FILE": every annotation but the pop-ups has a /Popup whose /Open is true.
         "fdf FILE": the exported FDF begins "%FDF-" and holds annotations.
         "xfdf FILE": the exported XFDF is well-formed for `xmllint --noout`.
         "same FILE OTHER": mutool draws both the same, within the pictures' 2 %.
@@ -218,6 +219,20 @@ def check(folder, screens):
                   ("" if ok else "FAILED: ", fields[1], want, left, orphans))
             if not ok:
                 failures.append("%s: %r left %s, orphaned pop-ups %s" % (fields[1], want, left, orphans))
+        elif kind == "popups":
+            objects = objects_of(os.path.join(folder, fields[1]))
+            found = annotations(objects)
+            closed = []
+            for ref, a in found:
+                if a.get("/Subtype") == "/Popup":
+                    continue
+                popup = objects.get(a.get("/Popup")) if a.get("/Popup") else None
+                if not isinstance(popup, dict) or popup.get("/Open") is not True:
+                    closed.append((ref, a.get("/Subtype"), a.get("/Popup")))
+            print("%s%s: %d annotations, their pop-ups open; not: %s" %
+                  ("" if not closed else "FAILED: ", fields[1], len(found), closed))
+            if closed:
+                failures.append("%s: pop-ups not open: %s" % (fields[1], closed))
         elif kind == "fdf":
             data = open(os.path.join(folder, fields[1]), "rb").read()
             ok = data.startswith(b"%FDF-") and b"/Annots" in data

@@ -37,11 +37,28 @@ public:
   void PlaceOnPage(CPDFBook* book) override {
     if (!window) return;
     if (annot->popupWidth <= 0 || annot->popupHeight <= 0) {
-      // Beside the annotation's right edge, its top level with the annotation's top.
-      annot->popupLeft = std::max(annot->box[0], annot->box[2]);
-      annot->popupTop = std::max(annot->box[1], annot->box[3]);
+      // Beside the annotation's right edge, its top level with the annotation's top, kept on
+      // the page: on the annotation's left where the page ends first.
       annot->popupWidth = 200;
       annot->popupHeight = 120;
+      POINT at = book->PageToViewPoint(annot->page, (float)std::max(annot->box[0], annot->box[2]),
+                                       (float)std::max(annot->box[1], annot->box[3]));
+      double crop[4] = {0, 0, 0, 0};
+      if (book->GetPageCropBox(annot->page, crop)) {
+        const RECT page = book->PageToViewRect(annot->page, crop);
+        const LONG right = std::max(page.left, page.right), bottom = std::max(page.top, page.bottom);
+        if (at.x + annot->popupWidth > right) {
+          const POINT left =
+              book->PageToViewPoint(annot->page, (float)std::min(annot->box[0], annot->box[2]), 0);
+          at.x = std::max<LONG>(std::min(page.left, page.right), left.x - annot->popupWidth);
+        }
+        if (at.y + annot->popupHeight > bottom)
+          at.y = std::max<LONG>(std::min(page.top, page.bottom), bottom - annot->popupHeight);
+      }
+      int onPage = annot->page;
+      const PagePoint corner = book->ViewToPagePoint(at.x, at.y, &onPage);
+      annot->popupLeft = corner.x;
+      annot->popupTop = corner.y;
     }
     POINT at = book->PageToViewPoint(annot->page, (float)annot->popupLeft, (float)annot->popupTop);
     ::MoveWindow(window, at.x, at.y, annot->popupWidth, annot->popupHeight, FALSE);
@@ -54,19 +71,33 @@ public:
     ::SendMessageW(window, EM_SETSEL, (WPARAM)-1, (LPARAM)-1);
   }
   HWND Window() override { return window; }
+  // The note as it stands over the page: its text on a pale yellow card with a thin frame.
   HBITMAP CaptureSnapshot() override {
-    if (!window) return nullptr;
-    RECT r;
-    ::GetWindowRect(window, &r);
+    const int w = std::max(1, annot->popupWidth), h = std::max(1, annot->popupHeight);
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap =
-        ::CreateCompatibleBitmap(screen, std::max(1L, r.right - r.left), std::max(1L, r.bottom - r.top));
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    if (!memory || !bitmap) {
+      if (bitmap) ::DeleteObject(bitmap);
+      if (memory) ::DeleteDC(memory);
+      return nullptr;
+    }
     HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::PrintWindow(window, memory, 0);
+    RECT r = {0, 0, w, h};
+    HBRUSH card = ::CreateSolidBrush(RGB(255, 252, 214));
+    ::FillRect(memory, &r, card);
+    ::DeleteObject(card);
+    ::FrameRect(memory, &r, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+    HGDIOBJ font = ::SelectObject(memory, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(memory, TRANSPARENT);
+    ::SetTextColor(memory, RGB(0, 0, 0));
+    RECT text = {4, 3, w - 4, h - 3};
+    ::DrawTextW(memory, annot->contents.c_str(), static_cast<int>(annot->contents.size()), &text,
+                DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    ::SelectObject(memory, font);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
     return bitmap;
   }
   // The typed text into the annotation and, when it changed, its PDF annotation.
