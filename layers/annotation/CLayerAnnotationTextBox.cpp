@@ -271,7 +271,27 @@ void CLayerAnnotation::DrawTextBoxFrame(HDC dc) {
   const PageRect back = book->ViewToPageRect(RECT{sized.left, sized.top, sized.right, sized.bottom}, &page);
   double r2[4] = {std::fmin(back.x0, back.x1) - 1.5 * lw, std::fmin(back.y0, back.y1) - 1.5 * lw,
                   std::fmax(back.x0, back.x1) + 1.5 * lw, std::fmax(back.y0, back.y1) + 1.5 * lw};
-  if (r2[2] - r2[0] > inner[2] - inner[0] || r2[3] - r2[1] > inner[3] - inner[1]) {
+  const bool grown = r2[2] - r2[0] > inner[2] - inner[0] || r2[3] - r2[1] > inner[3] - inner[1];
+  if (!annot->viewerDrawn) {
+    // The PDF annotation is hidden while the editor is up, so its frame and fill are drawn here:
+    // around the text as it grows, the line centred on the box's edge.
+    const double* frame = grown ? r2 : inner;
+    const double edge[4] = {frame[0] + lw / 2, frame[1] + lw / 2, frame[2] - lw / 2, frame[3] - lw / 2};
+    const RECT box = NormalizedRect(book->PageToViewRect(annot->page, edge));
+    const int pen = line ? kv::layers::BorderPixels(lw, book->GetViewDpi()) : 0;
+    HBRUSH fill =
+        annot->fillColor != -1 ? ::CreateSolidBrush(static_cast<COLORREF>(annot->fillColor)) : nullptr;
+    HPEN stroke = pen > 0 ? ::CreatePen(PS_INSIDEFRAME, pen, static_cast<COLORREF>(annot->color)) : nullptr;
+    HGDIOBJ oldBrush = ::SelectObject(dc, fill ? static_cast<HGDIOBJ>(fill) : ::GetStockObject(NULL_BRUSH));
+    HGDIOBJ oldPen = ::SelectObject(dc, stroke ? static_cast<HGDIOBJ>(stroke) : ::GetStockObject(NULL_PEN));
+    ::Rectangle(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+    ::SelectObject(dc, oldPen);
+    ::SelectObject(dc, oldBrush);
+    if (stroke) ::DeleteObject(stroke);
+    if (fill) ::DeleteObject(fill);
+    return;
+  }
+  if (grown) {
     double box[4];
     annot->GetBBox(box);
     annot->SetInnerRect(r2[0], r2[1], r2[2], r2[3]);
