@@ -330,6 +330,14 @@ struct AutoSaveSetting {
   }
 };
 
+// The view as the screen shows it now, without a repaint (a repaint of the view alone would cover
+// an in-place editor over it), saved as annotations-NAME.png.
+void ShotAsShown(HWND view, const wchar_t* name) {
+  kvgui::Image image;
+  kvgui::Capture(view, true, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-" + name + L".png");
+}
+
 // The program's file dialog (the save or open dialog it put up): the path typed into its name box
 // and OK pressed; false when no dialog came or it stayed.
 bool AnswerFileDialog(DWORD program, const std::wstring& path, const wchar_t* screenshot) {
@@ -666,12 +674,7 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     ::Sleep(300);
     ASSERT_TRUE(kvgui::TypeText(L"\uC548\uB155 hello"));
     v.Settle();
-    {
-      // As the screen shows it while typing (a repaint of the view alone would cover the editor).
-      kvgui::Image image;
-      kvgui::Capture(v.view, true, image);
-      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-typed-editing.png");
-    }
+    ShotAsShown(v.view, L"typed-editing");
     // A click beside ends the edit; the hand tool then takes over.
     v.Click(p.At(400, 300));
     // A text box dragged out and typed into, then a click beside it.
@@ -680,11 +683,7 @@ TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
     ::Sleep(300);
     ASSERT_TRUE(kvgui::TypeText(L"Box words"));
     v.Settle();
-    {
-      kvgui::Image image;
-      kvgui::Capture(v.view, true, image);
-      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-typed-box-editing.png");
-    }
+    ShotAsShown(v.view, L"typed-box-editing");
     v.Click(p.At(400, 300));
     v.Tool(kHandTool);
     v.Click(p.At(560, 360));

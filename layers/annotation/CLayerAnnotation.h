@@ -228,6 +228,14 @@ protected:
   // PDF annotation's index on its locked page; false (nothing locked) when they are not met.
   bool LockSelectedForSetter(CTavroAnnotation** annot, int* index);
   void FinishSetter(CTavroAnnotation* annot, bool changed);
+  // A colour setter's PDF side: the PDF colour read by get (absent: absentValue) and, when it
+  // differs from value, written by set; whether it was written.
+  bool WriteColourIfDiffers(int index, int32_t value, int32_t absentValue,
+                            int (CPDFAnnotEditor::*get)(int, double*, double*, double*),
+                            int (CPDFAnnotEditor::*set)(int, double, double, double));
+  // The open flag into the PDF, the talk's appearance, the modified flag and 11 with 0x00FFFFFF
+  // after a note opened or closed; 1.
+  int NoteOpenChanged(CTavroAnnotation* annot, int open);
   void SetSelFontName(const ByteString* name);
   void SetSelFontSize(int size);
   void SetSelColor(COLORREF colour);

@@ -191,11 +191,9 @@ int CLayerAnnotation::EndPopupNoteEdit() {
     HWND focus = ::GetFocus();
     if (focus && (focus == live || ::IsChild(live, focus))) ::SetFocus(hostWnd);
   }
-  // The note's annotation may have gone meanwhile (a deletion elsewhere): only a held one is
-  // written.
-  CTavroAnnotManager* manager = Manager();
-  const bool held = annot && manager && manager->GetAnnotId(annot) >= 0 &&
-                    manager->FindAnnot(manager->GetAnnotId(annot)) == annot;
+  // The note's annotation may have gone meanwhile (a deletion or a reload elsewhere): only one
+  // the manager still holds is touched.
+  const bool held = StillHeld(annot, id);
   RECT r = ChildRect(live, hostWnd);
   if (held) {
     annot->popupShown = 1;
@@ -240,6 +238,16 @@ void WriteOpenFlag(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int open) {
 
 }  // namespace
 
+int CLayerAnnotation::NoteOpenChanged(CTavroAnnotation* annot, int open) {
+  WriteOpenFlag(Editor(), annot, open);
+  if (CTalkClient* talks = TalkClient(); talks && !annot->talkId.empty())
+    if (CTalk* talk = talks->FindTalk(annot->talkId.c_str()))
+      if (talk->SetAppearance(annot->page, annot->ToXmlString())) talks->modified = TRUE;
+  Manager()->SetModified(true);
+  Notify(kBookAnnotsChanged, 0x00FFFFFF, true);
+  return 1;
+}
+
 int CLayerAnnotation::OpenPopupNote(CTavroAnnotation* annot) {
   CTavroAnnotManager* manager = Manager();
   if (!book || !annot || !manager) return 0;
@@ -265,13 +273,7 @@ int CLayerAnnotation::OpenPopupNote(CTavroAnnotation* annot) {
   const int old = annot->popupShown;
   annot->popupShown = 1;
   if (old != 0) return 0;
-  WriteOpenFlag(Editor(), annot, 1);
-  if (CTalkClient* talks = TalkClient(); talks && !annot->talkId.empty())
-    if (CTalk* talk = talks->FindTalk(annot->talkId.c_str()))
-      if (talk->SetAppearance(annot->page, annot->ToXmlString())) talks->modified = TRUE;
-  manager->SetModified(true);
-  Notify(kBookAnnotsChanged, 0x00FFFFFF, true);
-  return 1;
+  return NoteOpenChanged(annot, 1);
 }
 
 int CLayerAnnotation::ClosePopupNote(CTavroAnnotation* annot) {
@@ -291,13 +293,7 @@ int CLayerAnnotation::ClosePopupNote(CTavroAnnotation* annot) {
     return 0;
   }
   annot->popupShown = 0;
-  WriteOpenFlag(Editor(), annot, 0);
-  if (CTalkClient* talks = TalkClient(); talks && !annot->talkId.empty())
-    if (CTalk* talk = talks->FindTalk(annot->talkId.c_str()))
-      if (talk->SetAppearance(annot->page, annot->ToXmlString())) talks->modified = TRUE;
-  manager->SetModified(true);
-  Notify(kBookAnnotsChanged, 0x00FFFFFF, true);
-  return 1;
+  return NoteOpenChanged(annot, 0);
 }
 
 int CLayerAnnotation::RefreshPopupNote(CTavroAnnotation* annot) {

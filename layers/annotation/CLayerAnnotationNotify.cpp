@@ -311,6 +311,17 @@ int32_t PdfColor(int found, double r, double g, double b, int32_t absent) {
 
 }  // namespace
 
+bool CLayerAnnotation::WriteColourIfDiffers(int index, int32_t value, int32_t absentValue,
+                                            int (CPDFAnnotEditor::*get)(int, double*, double*, double*),
+                                            int (CPDFAnnotEditor::*set)(int, double, double, double)) {
+  CPDFAnnotEditor* editor = Editor();
+  double r = 0, g = 0, b = 0;
+  if (PdfColor((editor->*get)(index, &r, &g, &b), r, g, b, absentValue) == value) return false;
+  kv::layers::UnpackColor(value, &r, &g, &b);
+  (editor->*set)(index, r, g, b);
+  return true;
+}
+
 void CLayerAnnotation::SetSelFontName(const ByteString* name) {
   CTavroAnnotation* annot = nullptr;
   int index = -1;
@@ -362,13 +373,7 @@ void CLayerAnnotation::SetSelColor(COLORREF colour) {
       type == kAnnotTypeStrikeOut || type == kAnnotTypeFileAttach) {
     const int32_t value = static_cast<int32_t>(colour);
     if (annot->color != value) annot->color = value;
-    double r = 0, g = 0, b = 0;
-    CPDFAnnotEditor* editor = Editor();
-    if (PdfColor(editor->GetColor(index, &r, &g, &b), r, g, b, -1) != value) {
-      kv::layers::UnpackColor(value, &r, &g, &b);
-      editor->SetColor(index, r, g, b);
-      changed = true;
-    }
+    changed = WriteColourIfDiffers(index, value, -1, &CPDFAnnotEditor::GetColor, &CPDFAnnotEditor::SetColor);
   }
   FinishSetter(annot, changed);
 }
@@ -382,13 +387,8 @@ void CLayerAnnotation::SetSelTextColor(COLORREF colour) {
   if (text) {
     const int32_t value = static_cast<int32_t>(colour);
     text->textColor = value;
-    double r = 0, g = 0, b = 0;
-    CPDFAnnotEditor* editor = Editor();
-    if (PdfColor(editor->GetTextColor(index, &r, &g, &b), r, g, b, 0) != value) {
-      kv::layers::UnpackColor(value, &r, &g, &b);
-      editor->SetTextColor(index, r, g, b);
-      changed = true;
-    }
+    changed =
+        WriteColourIfDiffers(index, value, 0, &CPDFAnnotEditor::GetTextColor, &CPDFAnnotEditor::SetTextColor);
   }
   FinishSetter(annot, changed);
 }
@@ -402,13 +402,8 @@ void CLayerAnnotation::SetSelFillColor(COLORREF colour) {
     const int32_t value = static_cast<int32_t>(colour);
     // The object keeps its fill as the colour itself; none is -1.
     annot->fillColor = value;
-    double r = 0, g = 0, b = 0;
-    CPDFAnnotEditor* editor = Editor();
-    if (PdfColor(editor->GetFillColor(index, &r, &g, &b), r, g, b, 0xFFFFFF) != value) {
-      kv::layers::UnpackColor(value, &r, &g, &b);
-      editor->SetFillColor(index, r, g, b);
-      changed = true;
-    }
+    changed = WriteColourIfDiffers(index, value, 0xFFFFFF, &CPDFAnnotEditor::GetFillColor,
+                                   &CPDFAnnotEditor::SetFillColor);
   }
   FinishSetter(annot, changed);
 }
