@@ -159,6 +159,9 @@ public:
   int ClosePopupNote(CTavroAnnotation* annot);
   int RefreshPopupNote(CTavroAnnotation* annot);
   RECT GetPopupSnapshotRect(CTavroAnnotation* annot);
+  // The open notes after a page turn: a snapshot taken for each open note of a shown page that
+  // has none, dropped for those whose page is no longer shown or that the filter hides.
+  void PrepareOpenNotes();
   AnnotNoteWindow* GetLiveNote() const { return popupNoteWnd; }
 
   // --- annotation files (CLayerAnnotationFiles.cpp) ---
@@ -236,6 +239,8 @@ protected:
   // The open flag into the PDF, the talk's appearance, the modified flag and 11 with 0x00FFFFFF
   // after a note opened or closed; 1.
   int NoteOpenChanged(CTavroAnnotation* annot, int open);
+  // The note's snapshot from a window made for it and destroyed at once (the host's there).
+  void TakeSnapshot(CTavroAnnotation* annot);
   void SetSelFontName(const ByteString* name);
   void SetSelFontSize(int size);
   void SetSelColor(COLORREF colour);

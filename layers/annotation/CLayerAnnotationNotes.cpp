@@ -238,6 +238,21 @@ void WriteOpenFlag(CPDFAnnotEditor* editor, CTavroAnnotation* annot, int open) {
 
 }  // namespace
 
+void CLayerAnnotation::TakeSnapshot(CTavroAnnotation* annot) {
+  // Making and destroying the window moves the focus: it is put back.
+  HWND focus = ::GetFocus();
+  AnnotNoteWindow* window = gNoteMaker(annot, book, CString(annot->talkId.c_str()));
+  if (window && window->Create(host)) {
+    window->PlaceOnPage(book);
+    annot->SetPopupSnapshot(window->CaptureSnapshot());
+    const RECT r = ChildRect(window->Window(), host->m_hWnd);
+    window->Destroy();
+    ::InvalidateRect(host->m_hWnd, &r, TRUE);
+  }
+  delete window;
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+}
+
 int CLayerAnnotation::NoteOpenChanged(CTavroAnnotation* annot, int open) {
   WriteOpenFlag(Editor(), annot, open);
   if (CTalkClient* talks = TalkClient(); talks && !annot->talkId.empty())
@@ -257,17 +272,7 @@ int CLayerAnnotation::OpenPopupNote(CTavroAnnotation* annot) {
       const RECT r = GetPopupSnapshotRect(annot);
       ::InvalidateRect(host->m_hWnd, &r, TRUE);
     } else {
-      HWND focus = ::GetFocus();
-      AnnotNoteWindow* window = gNoteMaker(annot, book, CString(annot->talkId.c_str()));
-      if (window && window->Create(host)) {
-        window->PlaceOnPage(book);
-        annot->SetPopupSnapshot(window->CaptureSnapshot());
-        const RECT r = ChildRect(window->Window(), host->m_hWnd);
-        window->Destroy();
-        ::InvalidateRect(host->m_hWnd, &r, TRUE);
-      }
-      delete window;
-      if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+      TakeSnapshot(annot);
     }
   }
   const int old = annot->popupShown;
@@ -304,6 +309,22 @@ int CLayerAnnotation::RefreshPopupNote(CTavroAnnotation* annot) {
     return 1;
   }
   return 0;
+}
+
+void CLayerAnnotation::PrepareOpenNotes() {
+  CTavroAnnotManager* manager = Manager();
+  if (!HasDocument()) return;
+  for (int page = 1; page <= book->GetPageCount(); ++page) {
+    const bool shown = book->IsPageVisible(page);
+    for (int i = 0; i < manager->GetAnnotCount(page); ++i) {
+      CTavroAnnotation* annot = manager->GetAnnot(i, page);
+      if (!annot || annot->popupShown <= 0) continue;
+      if (!shown || !manager->IsAnnotShown(annot, page))
+        annot->SetPopupSnapshot(nullptr);
+      else if (!annot->GetPopupSnapshot() && host && host->m_hWnd)
+        TakeSnapshot(annot);
+    }
+  }
 }
 
 // --- the note commands ---

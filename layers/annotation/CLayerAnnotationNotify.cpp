@@ -62,10 +62,11 @@ LRESULT CLayerAnnotation::OnViewNotify(WPARAM code, LPARAM value) {
       ClearSelection();
       return 0;
     case kBookPageTurnEnded:
-      // The snapshots of the notes on the pages now shown are taken at the next paint.
-      Repaint(FALSE);
+      PrepareOpenNotes();
       return 0;
     case kBookAnnotsChanged:
+      // Without an annotation manager the notice is not the layer's.
+      if (!Manager()) return 0;
       OnAnnotChange(value);
       return kv::layers::AnnotNoticeAnswer(kv::layers::DecodeAnnotNotice(value).kind, [&] {
         const AnnotNotice n = kv::layers::DecodeAnnotNotice(value);

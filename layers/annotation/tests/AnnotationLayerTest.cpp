@@ -872,6 +872,14 @@ TEST_F(AnnotLayerTest, PopupNotesKeepTheirOpenFlagInThePdf) {
   };
   EXPECT_EQ(popupOpen(10), 1);
   EXPECT_EQ(popupOpen(22), 1);
+  // A page turn takes the snapshot of an open note that has none, and writes nothing.
+  ASSERT_NE(A(10)->GetPopupSnapshot(), nullptr);
+  A(10)->SetPopupSnapshot(nullptr);
+  host.log.clear();
+  layer->OnViewNotify(kBookPageTurnEnded, 0);
+  Pump();
+  EXPECT_NE(A(10)->GetPopupSnapshot(), nullptr);
+  EXPECT_TRUE(Codes(kBookAnnotsChanged).empty());
   host.log.clear();
   EXPECT_EQ(layer->OpenPopupNote(A(10)), 0) << "already open";
   Pump();
