@@ -24,6 +24,7 @@
 #include "layers/rules/AnnotNoticeRules.h"
 #include "layers/rules/CreationToolRules.h"
 #include "layers/rules/ReadingRules.h"
+#include "layers/textbox/TB_Edit.h"
 #include "layers/tools/ToolPrompts.h"
 #include "platform/mfc/window/CWnd.h"
 #include "shell/AppGlobals.h"
@@ -64,16 +65,15 @@ LRESULT CLayerAnnotation::OnViewNotify(WPARAM code, LPARAM value) {
     case kBookPageTurnEnded:
       PrepareOpenNotes();
       return 0;
-    case kBookAnnotsChanged:
+    case kBookAnnotsChanged: {
       // Without an annotation manager the notice is not the layer's.
       if (!Manager()) return 0;
+      const AnnotNotice notice = kv::layers::DecodeAnnotNotice(value);
       OnAnnotChange(value);
-      return kv::layers::AnnotNoticeAnswer(kv::layers::DecodeAnnotNotice(value).kind, [&] {
-        const AnnotNotice n = kv::layers::DecodeAnnotNotice(value);
-        CTavroAnnotManager* manager = Manager();
-        CTavroAnnotation* annot = manager && n.id >= 0 ? manager->FindAnnot(n.id) : nullptr;
-        return annot && annot->type == kAnnotTypeFreeText;
-      }());
+      CTavroAnnotManager* manager = Manager();
+      CTavroAnnotation* annot = manager && notice.id >= 0 ? manager->FindAnnot(notice.id) : nullptr;
+      return kv::layers::AnnotNoticeAnswer(notice.kind, annot && annot->type == kAnnotTypeFreeText);
+    }
     case kBookInstallTool:
       EndPopupNoteEdit();
       CommitTextBoxEdit();
@@ -87,7 +87,7 @@ LRESULT CLayerAnnotation::OnViewNotify(WPARAM code, LPARAM value) {
     case kBookEndInPlaceEdit:
       EndPopupNoteEdit();
       [[fallthrough]];
-    case 213:
+    case kTextBoxEditEnded:
       CommitTextBoxEdit();
       CloseTextBoxEditor();
       return 0;
