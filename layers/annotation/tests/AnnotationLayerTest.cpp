@@ -164,6 +164,7 @@ AnnotDocSpec LayerFixture() {
       /*23*/
       "/Subtype /FreeText /IT /FreeTextTypewriter /Rect [30 60 100 80] /DA (/Helv 12 Tf 0 g) /Contents ()",
       /*24*/ "/Subtype /FreeText /Rect [120 60 180 80] /DA (/Zzqxnofont 12 Tf 0 g) /Contents (Odd)",
+      /*25*/ "/Subtype /Text /Rect [40 270 60 290] /Contents (Second)",
   };
   return spec;
 }
@@ -848,11 +849,17 @@ TEST_F(AnnotLayerTest, PopupNotesKeepTheirOpenFlagInThePdf) {
   ASSERT_NE(layer->GetLiveNote(), nullptr);
   EXPECT_EQ(A(22)->popupShown, -1);
   ::SetWindowTextW(layer->GetLiveNote()->Window(), L"typed in the note");
-  layer->OnViewNotify(kBookHideFloating, 0);
-  EXPECT_EQ(layer->GetLiveNote(), nullptr);
+  // The second note's icon: the first note's text is saved and it stays open; the second is live.
+  EXPECT_TRUE(Press(Body(25)));
+  ASSERT_NE(layer->GetLiveNote(), nullptr);
   EXPECT_EQ(A(22)->popupShown, 1);
   EXPECT_EQ(A(22)->contents, L"typed in the note");
+  EXPECT_EQ(A(25)->popupShown, -1);
+  layer->OnViewNotify(kBookHideFloating, 0);
+  EXPECT_EQ(layer->GetLiveNote(), nullptr);
+  EXPECT_EQ(A(25)->popupShown, 1);
   A(22)->popupShown = 0;
+  A(25)->popupShown = 0;
 
   Pump();
   host.log.clear();
