@@ -91,6 +91,8 @@ int BookmarkFileDialogs::CancelProtectedSave(HANDLE state) { return IECancelSave
 
 void SetBookmarkFileDialogs(BookmarkFileDialogs* dialogs) { gDialogs = dialogs ? dialogs : &gProgramDialogs; }
 
+BookmarkFileDialogs* GetBookmarkFileDialogs() { return gDialogs; }
+
 CString GetUrlBookmarkPath(CPDFBook* book) {
   if (!book) return CString();
   const std::wstring path =

@@ -34,6 +34,8 @@ public:
 };
 // Null restores the program's own dialogs.
 void SetBookmarkFileDialogs(BookmarkFileDialogs* dialogs);
+// The set in use (the annotation layer's files go through the same dialogs).
+BookmarkFileDialogs* GetBookmarkFileDialogs();
 
 // The file of a document opened from an address: the annotation folder + "\" + the document's
 // percent-encoded address + ".bmk".

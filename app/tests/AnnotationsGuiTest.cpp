@@ -42,6 +42,10 @@ const UINT kPenTool = 32944;
 const UINT kRectangleTool = 33188;
 const UINT kEllipseTool = 33189;
 const UINT kStampTool = 33376;
+const UINT kTypewriterTool = 33352;
+const UINT kTextBoxTool = 33295;
+const UINT kExportAnnotations = 33031;
+const UINT kImportAnnotations = 33032;
 const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
 const double kPageWidth = 612, kPageHeight = 792;
 
@@ -188,6 +192,23 @@ Change Compare(const kvgui::Image& a, const kvgui::Image& b) {
   return change;
 }
 
+// The pixels that differ within a rectangle of two pictures of the same size.
+int ChangedIn(const kvgui::Image& a, const kvgui::Image& b, RECT r) {
+  int count = 0;
+  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, a.height); ++y)
+    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, a.width); ++x)
+      if (!Near(a.At(x, y), b.At(x, y), 24)) ++count;
+  return count;
+}
+
+// Whether the view shows a note's live window (an edit box, the stand-in of the note dialog).
+bool LiveNoteShown(HWND view) {
+  HWND child = nullptr;
+  while ((child = ::FindWindowExW(view, child, L"Edit", nullptr)) != nullptr)
+    if (::IsWindowVisible(child)) return true;
+  return false;
+}
+
 // The cursor shown now, as its picture (mask and colour bits): handles of another process's cursor
 // cannot be compared with the test's own, their pictures can.
 std::vector<uint8_t> CursorPicture(HCURSOR cursor) {
@@ -309,6 +330,34 @@ struct AutoSaveSetting {
   }
 };
 
+// The view as the screen shows it now, without a repaint (a repaint of the view alone would cover
+// an in-place editor over it), saved as annotations-NAME.png.
+void ShotAsShown(HWND view, const wchar_t* name) {
+  kvgui::Image image;
+  kvgui::Capture(view, true, image);
+  kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-" + name + L".png");
+}
+
+// The program's file dialog (the save or open dialog it put up): the path typed into its name box
+// and OK pressed; false when no dialog came or it stayed.
+bool AnswerFileDialog(DWORD program, const std::wstring& path, const wchar_t* screenshot) {
+  HWND dialog = apptest::waitForDialog(program);
+  if (!dialog) return false;
+  ::Sleep(500);
+  if (screenshot) {
+    kvgui::Image image;
+    if (kvgui::Capture(dialog, false, image))
+      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotations-" + screenshot + L".png");
+  }
+  HWND name = nullptr;
+  for (int id : {1148, 1152})
+    if (HWND control = ::GetDlgItem(dialog, id); control && ::IsWindowVisible(control)) name = control;
+  if (!name) return false;
+  ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
+  return kvgui::WaitFor([&] { return !::IsWindowVisible(dialog); }, 10000);
+}
+
 class AnnotationsGui : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -354,6 +403,15 @@ TEST_F(AnnotationsGui, BoxAnnotationsAreSelectedWhereTheyAreHitAndTheSquareIsRes
   for (const auto& body : bodies) {
     v.Click(p.At(body.x, body.y));
     const kvgui::Image selected = v.Shot(Wide(std::string("boxes-selected-") + body.box.name).c_str());
+    if (&body.box == &bodies[4].box) {
+      // A press on a note's icon opens its note's live window, where the note keeps it, and
+      // selects the note: its frame is drawn around the icon.
+      EXPECT_TRUE(LiveNoteShown(v.view)) << "no note window";
+      const POINT a = p.At(body.box.x1, body.box.y1);
+      EXPECT_GT(ChangedIn(clean, selected, RECT{a.x - slack, a.y - slack, a.x + 40, a.y + 40}), 20)
+          << "the note is not selected";
+      continue;
+    }
     const Change change = Compare(clean, selected);
     EXPECT_GT(change.count, 40) << body.box.name << ": no selection drawn";
     const POINT a = p.At(body.box.x1, body.box.y1), b = p.At(body.box.x2, body.box.y2);
@@ -578,8 +636,140 @@ TEST_F(AnnotationsGui, TheStickyNoteIsHitOnItsIconAtTwoHundredPercent) {
   EXPECT_LT(icon.count, 24 * 24 * 2);
   v.Click(icon.centre);
   const kvgui::Image selected = v.Shot(L"note-200-selected");
-  const Change change = Compare(shown, selected);
-  EXPECT_GT(change.count, 20) << "the note is not selected";
-  EXPECT_LT(std::abs((change.bounds.left + change.bounds.right) / 2 - icon.centre.x), 30);
-  EXPECT_LT(std::abs((change.bounds.top + change.bounds.bottom) / 2 - icon.centre.y), 30);
+  // The press opened the note's live window and drew the note's selection frame around the icon.
+  EXPECT_TRUE(LiveNoteShown(v.view)) << "no note window";
+  const RECT around = {icon.centre.x - 30, icon.centre.y - 30, icon.centre.x + 30, icon.centre.y + 30};
+  EXPECT_GT(ChangedIn(shown, selected, around), 20) << "the note is not selected";
+}
+
+// With "AutoSaveAnnotation" on: a typewriter text typed with the Typewriter Tool and a click
+// beside it, a text box dragged out and typed into, the fixture's sticky note opened by its icon
+// and typed into, and Export Annotations to an .xfdf and
+// an .fdf through the program's own save dialog. The file opened again shows the same; each
+// export imported into a fresh copy of the fixture (Import Annotations, saved by the automatic
+// save) is kept for the host, which checks the files with qpdf, mutool and xmllint.
+TEST_F(AnnotationsGui, TypedTextAndANoteAreSavedAndExportedAsXfdf) {
+  AutoSaveSetting on(1);
+  const std::string folder = SessionFolder();
+  const std::wstring file = Wide(folder + "\\typed.pdf");
+  const std::wstring xfdf = Wide(folder + "\\typed-notes.xfdf");
+  const std::wstring fresh = Wide(folder + "\\typed-imported.pdf");
+  const std::wstring fdf = Wide(folder + "\\typed-notes.fdf");
+  const std::wstring fdfInto = Wide(folder + "\\typed-fdf-imported.pdf");
+  ::DeleteFileW(xfdf.c_str());
+  ::DeleteFileW(fdf.c_str());
+  ASSERT_TRUE(CopyTo(fixture, fdfInto));
+  ASSERT_TRUE(CopyTo(fixture, file));
+  ASSERT_TRUE(CopyTo(fixture, fresh));
+  const long original = FileSize(file);
+  kvgui::Image typed;
+  PagePlace p;
+  {
+    Viewer v(file);
+    ASSERT_TRUE(v.frame && v.view);
+    p = v.page;
+    ASSERT_GT(p.scale, 0.3);
+    v.Tool(kTypewriterTool);
+    v.Click(p.At(80, 200));
+    ::Sleep(300);
+    ASSERT_TRUE(kvgui::TypeText(L"\uC548\uB155 hello"));
+    v.Settle();
+    ShotAsShown(v.view, L"typed-editing");
+    // A click beside ends the edit; the hand tool then takes over.
+    v.Click(p.At(400, 300));
+    // A text box dragged out and typed into, then a click beside it.
+    v.Tool(kTextBoxTool);
+    v.Drag({p.At(300, 170), p.At(380, 200), p.At(460, 230)});
+    ::Sleep(300);
+    ASSERT_TRUE(kvgui::TypeText(L"Box words"));
+    v.Settle();
+    ShotAsShown(v.view, L"typed-box-editing");
+    v.Click(p.At(400, 300));
+    v.Tool(kHandTool);
+    v.Click(p.At(560, 360));
+    EXPECT_GT(SettledSize(file), original) << "the typed text was saved in place";
+
+    // The fixture's note: its icon opens the note, typed into, then a click on the bare page.
+    v.Click(p.At((kNote.x1 + kNote.x2) / 2, (kNote.y1 + kNote.y2) / 2));
+    ::Sleep(300);
+    v.Shot(L"typed-note-open");
+    ASSERT_TRUE(kvgui::TypeText(L" and a reply"));
+    ::Sleep(300);
+    v.Click(p.At(560, 360));
+    SettledSize(file);
+    typed = v.Shot(L"typed-saved");
+    v.Keep("typed-saved", typed);
+
+    kvgui::PostCommand(v.frame, kExportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(v.program.Id(), xfdf, L"typed-export-dialog")) << "no export dialog";
+    v.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(xfdf) > 0; }, 10000)) << "nothing exported";
+    kvgui::PostCommand(v.frame, kExportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(v.program.Id(), fdf, nullptr)) << "no export dialog";
+    v.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(fdf) > 0; }, 10000)) << "nothing exported as FDF";
+  }
+  {
+    Viewer again(file);
+    ASSERT_TRUE(again.frame && again.view);
+    const kvgui::Image reopened = again.Shot(L"typed-reopened");
+    again.Keep("typed-reopened", reopened);
+    const Change change = Compare(typed, reopened);
+    EXPECT_LT(change.count, int(typed.pixels.size() / 200))
+        << "the reopened page differs in " << change.count << " pixels";
+  }
+  {
+    // The import is saved in place by the automatic save at its 0x10FFFFFF.
+    const long before = FileSize(fresh);
+    Viewer other(fresh);
+    ASSERT_TRUE(other.frame && other.view);
+    kvgui::PostCommand(other.frame, kImportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(other.program.Id(), xfdf, nullptr)) << "no import dialog";
+    other.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(fresh) != before; }, 10000))
+        << "the import was not saved";
+    SettledSize(fresh);
+    other.Shot(L"typed-imported");
+  }
+  {
+    const long before = FileSize(fdfInto);
+    Viewer other(fdfInto);
+    ASSERT_TRUE(other.frame && other.view);
+    kvgui::PostCommand(other.frame, kImportAnnotations);
+    ASSERT_TRUE(AnswerFileDialog(other.program.Id(), fdf, nullptr)) << "no import dialog";
+    other.Settle();
+    EXPECT_TRUE(kvgui::WaitFor([&] { return FileSize(fdfInto) != before; }, 10000))
+        << "the FDF import was not saved";
+    SettledSize(fdfInto);
+    other.Shot(L"typed-fdf-imported");
+  }
+  Expect("shot typed-reopened typed.pdf");
+  Expect("words typed.pdf \xEC\x95\x88\xEB\x85\x95 hello");
+  Expect("xfdf typed-notes.xfdf");
+  Expect("contents typed.pdf and a reply");
+  Expect("words typed.pdf Box words");
+  Expect("fdf typed-notes.fdf");
+  Expect("same typed.pdf typed-fdf-imported.pdf");
+  Expect("same typed.pdf typed-imported.pdf");
+}
+
+// Open All Pop-up Notes (32947) with "AutoSaveAnnotation" on: every note is drawn as its snapshot
+// over the page, and the saved file gives every annotation a /Popup with /Open true (made where
+// it had none); the host reads them with qpdf.
+TEST_F(AnnotationsGui, OpenAllPopupNotesDrawsThemAndSavesTheirOpenFlags) {
+  AutoSaveSetting on(1);
+  const std::string folder = SessionFolder();
+  const std::wstring file = Wide(folder + "\\notes-open.pdf");
+  ASSERT_TRUE(CopyTo(fixture, file));
+  const long original = FileSize(file);
+  Viewer v(file);
+  ASSERT_TRUE(v.frame && v.view);
+  const kvgui::Image clean = v.Shot(L"notes-closed");
+  const UINT kOpenAllNotes = 32947;
+  kvgui::PostCommand(v.frame, kOpenAllNotes);
+  v.Settle();
+  EXPECT_GT(SettledSize(file), original) << "the open flags were not saved";
+  const kvgui::Image open = v.Shot(L"notes-open");
+  EXPECT_GT(Compare(clean, open).count, 2000) << "no note drawn over the page";
+  Expect("popups notes-open.pdf");
 }

@@ -13,6 +13,14 @@
             edge and size (points).
         "line X1 Y1 X2 Y2": the line the test made, its second end pulled, has those ends.
         "source ORIGINAL FILE": the automatic saves appended to the original (a byte prefix).
+        "words FILE TEXT...": `mutool draw -F txt` of FILE holds the text (UTF-8).
+        "contents FILE TEXT...": an annotation's /Contents in FILE holds the text.
+        "gone FILE TEXT": no annotation's /Contents is TEXT, and no pop-up's /Parent is missing
+            from the page.
+        "popups FILE": every annotation but the pop-ups has a /Popup whose /Open is true.
+        "fdf FILE": the exported FDF begins "%FDF-" and holds annotations.
+        "xfdf FILE": the exported XFDF is well-formed for `xmllint --noout`.
+        "same FILE OTHER": mutool draws both the same, within the pictures' 2 %.
       Every PDF named is clean for `qpdf --check`; the made file (made-created.pdf) holds the new
       annotations: a highlight whose /QuadPoints are a quad for each line of text, each in the
       order upper left, upper right, lower left, lower right, an ink of one stroke and a stamp
@@ -135,6 +143,20 @@ def check_made(path, failures):
                 failures.append("ink: /InkList %s, expected one stroke through the tracked points" % strokes)
 
 
+def pair_share(folder, first, second, screens):
+    """The share of pixels that differ between mutool's drawings of page 1 of two files at 96 dpi;
+    both drawings are kept in the screenshot folder."""
+    from PIL import Image
+    drawn = []
+    for name in (first, second):
+        out = os.path.join(screens, "annotations-peer-mutool-" + name + ".png")
+        subprocess.run(["mutool", "draw", "-q", "-r", "96", "-o", out, os.path.join(folder, name), "1"], check=True,
+                       stderr=subprocess.DEVNULL)
+        with Image.open(out) as image:
+            drawn.append(image.convert("RGB"))
+    return pages.differing_share(drawn[0], drawn[1])
+
+
 def check(folder, screens):
     listing = os.path.join(folder, "expected.txt")
     if not os.path.exists(listing):
@@ -142,7 +164,7 @@ def check(folder, screens):
         return 77
     os.makedirs(screens, exist_ok=True)
     failures = []
-    lines = [line.split() for line in open(listing) if line.strip()]
+    lines = [line.split() for line in open(listing, encoding="utf-8") if line.strip()]
     pdfs = sorted({os.path.join(folder, f[2]) for f in lines if f[0] == "shot"})
     for pdf in pdfs:
         run = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
@@ -170,6 +192,73 @@ def check(folder, screens):
                   ("" if ok else "FAILED: ", fields[1], fields[2], len(original), len(saved)))
             if not ok:
                 failures.append("%s is not a prefix of %s" % (fields[1], fields[2]))
+        elif kind == "words":
+            want = " ".join(fields[2:])
+            run = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", os.path.join(folder, fields[1])],
+                                 capture_output=True)
+            text = run.stdout.decode("utf-8", "replace")
+            ok = want in text
+            print("%smutool draw -F txt %s holds %r" % ("" if ok else "FAILED: ", fields[1], want))
+            if not ok:
+                failures.append("%s: text %r not in %r" % (fields[1], want, text[:400]))
+        elif kind == "contents":
+            want = " ".join(fields[2:])
+            held = [str(a.get("/Contents")) for _, a in annotations(objects_of(os.path.join(folder, fields[1])))]
+            ok = any(want in text for text in held)
+            print("%s%s: an annotation's /Contents holds %r" % ("" if ok else "FAILED: ", fields[1], want))
+            if not ok:
+                failures.append("%s: no /Contents holds %r (%s)" % (fields[1], want, held))
+        elif kind == "gone":
+            want = " ".join(fields[2:])
+            found = annotations(objects_of(os.path.join(folder, fields[1])))
+            refs = {ref for ref, _ in found}
+            left = [ref for ref, a in found if str(a.get("/Contents")).endswith(want)]
+            orphans = [ref for ref, a in found if a.get("/Subtype") == "/Popup" and a.get("/Parent") not in refs]
+            ok = not left and not orphans
+            print("%s%s: no annotation %r (%s), no pop-up without its parent (%s)" %
+                  ("" if ok else "FAILED: ", fields[1], want, left, orphans))
+            if not ok:
+                failures.append("%s: %r left %s, orphaned pop-ups %s" % (fields[1], want, left, orphans))
+        elif kind == "popups":
+            objects = objects_of(os.path.join(folder, fields[1]))
+            found = annotations(objects)
+            closed = []
+            for ref, a in found:
+                if a.get("/Subtype") == "/Popup":
+                    continue
+                popup = objects.get(a.get("/Popup")) if a.get("/Popup") else None
+                if not isinstance(popup, dict) or popup.get("/Open") is not True:
+                    closed.append((ref, a.get("/Subtype"), a.get("/Popup")))
+            print("%s%s: %d annotations, their pop-ups open; not: %s" %
+                  ("" if not closed else "FAILED: ", fields[1], len(found), closed))
+            if closed:
+                failures.append("%s: pop-ups not open: %s" % (fields[1], closed))
+        elif kind == "fdf":
+            data = open(os.path.join(folder, fields[1]), "rb").read()
+            ok = data.startswith(b"%FDF-") and b"/Annots" in data
+            print("%s%s: %d bytes of FDF with annotations" % ("" if ok else "FAILED: ", fields[1], len(data)))
+            if not ok:
+                failures.append("%s is no FDF with annotations: %r" % (fields[1], data[:80]))
+        elif kind == "xfdf":
+            if not shutil.which("xmllint"):
+                print("xmllint is missing: %s not checked" % fields[1])
+                continue
+            run = subprocess.run(["xmllint", "--noout", "--nonet", os.path.join(folder, fields[1])],
+                                 capture_output=True, text=True)
+            print("xmllint --noout %s: %s" % (fields[1], "clean" if run.returncode == 0 else "FAILED"))
+            if run.returncode != 0:
+                failures.append("xmllint %s: %s" % (fields[1], run.stderr))
+        elif kind == "same":
+            for name in fields[1:3]:
+                run = subprocess.run(["qpdf", "--check", os.path.join(folder, name)], capture_output=True, text=True)
+                if run.returncode != 0:
+                    failures.append("qpdf --check %s: %s %s" % (name, run.stdout, run.stderr))
+            share = pair_share(folder, fields[1], fields[2], screens)
+            ok = share <= LIMIT
+            print("%smutool draws %s and %s alike: %.2f%% differ" %
+                  ("" if ok else "FAILED: ", fields[1], fields[2], 100 * share))
+            if not ok:
+                failures.append("%s and %s differ by %.2f%%" % (fields[1], fields[2], 100 * share))
         elif kind == "square":
             x1, width, height = (float(v) for v in fields[1:4])
             # The square the test made lies above y 400 (the fixture's below).

@@ -13,6 +13,7 @@
 #include "book/CPDFBookView.h"
 #include "layers/CToolBase.h"
 #include "layers/rules/AnnotEditRules.h"
+#include "layers/textbox/TB_Edit.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CWnd.h"
 
@@ -31,7 +32,13 @@ CLayerAnnotation::CLayerAnnotation(CPDFBook* book, CWnd* host)
   selection.InitHashTable(10);
 }
 
-CLayerAnnotation::~CLayerAnnotation() = default;
+CLayerAnnotation::~CLayerAnnotation() {
+  EndPopupNoteEdit();
+  if (textBoxEditor) {
+    if (textBoxEditor->m_hWnd && ::IsWindow(textBoxEditor->m_hWnd)) textBoxEditor->DestroyWindow();
+    delete textBoxEditor;
+  }
+}
 
 // --- what the layer reaches ---
 
@@ -92,7 +99,9 @@ void CLayerAnnotation::Notify(WPARAM code, LPARAM value, bool post) {
 // --- the base operations ---
 
 int CLayerAnnotation::Attach(CPDFBook* newBook, CWnd* newHost) {
+  EndPopupNoteEdit();
   CLayerBase::Attach(newBook, newHost);
+  activeEditor = nullptr;
   selection.RemoveAll();
   hoveredAnnot = nullptr;
   hoveredId = -1;
@@ -101,6 +110,9 @@ int CLayerAnnotation::Attach(CPDFBook* newBook, CWnd* newHost) {
 }
 
 void CLayerAnnotation::Reset() {
+  EndPopupNoteEdit();
+  if (activeEditor && activeEditor->m_hWnd) ::ShowWindow(activeEditor->m_hWnd, SW_HIDE);
+  activeEditor = nullptr;
   selection.RemoveAll();
   hoveredAnnot = nullptr;
   hoveredId = -1;
@@ -116,6 +128,22 @@ void CLayerAnnotation::Delete() {
 }
 
 void CLayerAnnotation::Deselect() {
+  EndPopupNoteEdit();
+  if (activeEditor) {
+    // A typewriter whose stored text is still empty goes, whatever was typed; any other edit
+    // ends without storing the typed text.
+    const auto selected = Selection();
+    CTavroAnnotation* edited = selected.size() == 1 ? selected.front().first : nullptr;
+    if (edited && edited->IsTypewriter() && edited->contents.empty()) {
+      TB_Edit* edit = activeEditor;
+      activeEditor = nullptr;
+      ::ShowWindow(edit->m_hWnd, SW_HIDE);
+      DeleteSelectedAnnots();
+      ClearSelection();
+      return;
+    }
+    CloseTextBoxEditor();
+  }
   if (Selection().empty()) return;
   DrawSelectionNow();
   selection.RemoveAll();
@@ -134,7 +162,16 @@ void CLayerAnnotation::SetVisible(int flag) {
   if (CTavroAnnotManager* manager = Manager()) manager->annotationsShown = flag ? 1 : 0;
 }
 
-int CLayerAnnotation::Enable(bool enable) { return CLayerBase::Enable(enable); }
+int CLayerAnnotation::Enable(bool enable) {
+  if (!enable) {
+    EndPopupNoteEdit();
+    if (activeEditor) {
+      CommitTextBoxEdit();
+      CloseTextBoxEditor();
+    }
+  }
+  return CLayerBase::Enable(enable);
+}
 
 int CLayerAnnotation::OnScrollBy(int, int, BOOL) { return 0; }
 
@@ -150,6 +187,11 @@ void CLayerAnnotation::Paint(CDC* dc) {
   if (last > book->GetPageCount()) last = book->GetPageCount();
   for (int page = first; page <= last; ++page)
     if (book->IsPageVisible(page)) manager->DrawPage(book, page, dc->m_hDC);
+  // While a text box is edited its frame follows the typed text in place of the selection.
+  if (activeEditor) {
+    DrawTextBoxFrame(dc->m_hDC);
+    return;
+  }
   DrawSelection(dc->m_hDC, 0, 0, nullptr);
 }
 

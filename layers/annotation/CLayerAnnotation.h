@@ -20,6 +20,9 @@
 
 class CCmdUI;
 class CPDFAnnotEditor;
+class ByteString;
+class CTalkClient;
+class TB_Edit;
 class CTavroAnnotManager;
 class CTavroAnnotation;
 
@@ -35,6 +38,60 @@ enum AnnotLayerIds {
   kAnnotMyAnnotsOnlyCommand = 33194,
   kAnnotAllTypesCommand = 32999,
 };
+
+// The note, file and talk commands.
+enum AnnotNoteCommands {
+  kAnnotOpenNoteCommand = 32939,
+  kAnnotCloseNoteCommand = 32940,
+  kAnnotOpenAllNotesCommand = 32947,
+  kAnnotCloseAllNotesCommand = 32948,
+  kAnnotOpenTalkCommand = 33141,
+  kAnnotCloseTalkCommand = 33142,
+  kAnnotOpenAllTalksCommand = 33143,
+  kAnnotCloseAllTalksCommand = 33144,
+  kAnnotExportCommand = 33031,
+  kAnnotImportCommand = 33032,
+  kTalkSendCommand = 33035,
+  kTalkReceiveCommand = 33036,
+  kTalkFirstNewCommand = 33037,
+  kTalkLastNewCommand = 33135,
+  kTalkerSetupCommand = 33136,
+  kTalkSyncCommand = 33148,
+  kTalkConnectCommand = 33150,
+  kTalkerSetupMenuCommand = 33154,
+};
+
+// The property values sent back by the host for the selected annotation.
+enum AnnotPropertySetters {
+  kSetFontName = 3601,
+  kSetFontSize = 3602,
+  kSetColor = 3603,
+  kSetTextColor = 3604,
+  kSetFillColor = 3605,
+  kClearFillColor = 3606,
+  kSetOpacity = 3607,
+};
+
+// The live window of a pop-up note: the program's note dialog, or a plain stand-in where the
+// panels have none. It is made for one annotation, placed beside it and shown; at its end it
+// writes the note's text, position and size back into the annotation.
+class AnnotNoteWindow {
+public:
+  virtual ~AnnotNoteWindow() = default;
+  virtual bool Create(CWnd* host) = 0;
+  // Takes the saved position and size, or stores new ones beside the annotation.
+  virtual void PlaceOnPage(CPDFBook* book) = 0;
+  virtual void Show() = 0;
+  virtual HWND Window() = 0;
+  // A picture of the window (the caller owns it); null when none can be made.
+  virtual HBITMAP CaptureSnapshot() = 0;
+  virtual void SaveToAnnotation(CPDFBook* book) = 0;
+  virtual void Destroy() = 0;
+};
+using AnnotNoteWindowMaker = AnnotNoteWindow* (*)(CTavroAnnotation* annot, CPDFBook* book,
+                                                  const CString& talkId);
+// Null puts the stand-in back.
+void SetAnnotNoteWindowMaker(AnnotNoteWindowMaker maker);
 
 // The delete-all question's strings.
 enum AnnotLayerStrings { kStringDeleteAllCaption = 3484, kStringDeleteAllQuestion = 3485 };
@@ -58,9 +115,10 @@ public:
   BOOL OnRButtonDown(UINT flags, POINT point) override;
   int OnToolHitTest(POINT point, tagTOOLINFOW* info) override;
   BOOL OnKeyDown(UINT key, UINT repeat, UINT flags) override;
-  // Code 11 (an annotation changed): applies the editor's changes, marks the document modified
-  // while the manager is, and saves automatically (CLayerAnnotationNotify.cpp). Answers 1 for a
-  // page value.
+  // Book notifications (CLayerAnnotationNotify.cpp): code 11 by kind, the side files at the
+  // document's arrival, note and text-box endings, the highlight file, the talk appearances and
+  // the property setters 3601 to 3607. Answers 1 only for a page value, kind 0x02 and 0x70 on a
+  // free text.
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
 
   // Clears the selection and what the layer knows of the open document.
@@ -91,8 +149,46 @@ public:
   // The display filter into the PDF: every page's annotations hidden or shown by the manager's
   // filter; how many changed (the changes are applied when any did).
   int ApplyAuthorFilter();
-  // Ends the editing of a pop-up note (the pop-up notes hook in here).
-  virtual void EndNoteEditing() {}
+  // Ends the editing of a pop-up note.
+  virtual void EndNoteEditing() { EndPopupNoteEdit(); }
+
+  // --- pop-up notes (CLayerAnnotationNotes.cpp) ---
+  int EditPopupNote(CTavroAnnotation* annot);
+  int EndPopupNoteEdit();
+  int OpenPopupNote(CTavroAnnotation* annot);
+  int ClosePopupNote(CTavroAnnotation* annot);
+  int RefreshPopupNote(CTavroAnnotation* annot);
+  RECT GetPopupSnapshotRect(CTavroAnnotation* annot);
+  // The open notes after a page turn: a snapshot taken for each open note of a shown page that
+  // has none, dropped for those whose page is no longer shown or that the filter hides.
+  void PrepareOpenNotes();
+  AnnotNoteWindow* GetLiveNote() const { return popupNoteWnd; }
+
+  // --- annotation files (CLayerAnnotationFiles.cpp) ---
+  virtual void DoImportAnnots() { ImportAnnots(); }
+  virtual void DoExportAnnots() { ExportAnnots(); }
+  void ExportHighlightsFdf(const CString& path);
+  void ImportFdfIfPresent(const CString& path);
+  int ExportAnnotsToFile(const CString& path, bool xfdf);
+  bool ImportAnnotsFromFile(const CString& path, bool xfdf);
+  int ImportXmlAnnots(LPCWSTR path);
+  CString GetHighlightFdfPath();
+  static CString GetRemoteAnnotXmlPath(CPDFBook* book);
+  // Writes the talk list as the annotation file of a document from an address; the modified
+  // flags are cleared only when the file was written.
+  static bool SaveRemoteAnnotXml(CPDFBook* book);
+
+  // --- talk (CLayerAnnotationTalk.cpp) ---
+  void UpdateTalkAppearances(CTavroAnnotation* annot);
+  int ConnectTalkServer();
+  // Enabled, with its logged-in (ready) flag set by the activation or a login.
+  static bool TalkLoggedIn(CTalkClient* talks);
+
+  // --- the in-place text box (CLayerAnnotationTextBox.cpp) ---
+  bool BeginTextBoxEdit(CTavroAnnotation* annot);
+  void CommitTextBoxEdit();
+  void CloseTextBoxEditor();
+  TB_Edit* GetActiveEditor() const { return activeEditor; }
 
   // The selection as (annotation, id) pairs in the map's order, each still held by the
   // manager; entries that are not are dropped first.
@@ -126,6 +222,37 @@ protected:
   // file is writable, outside protected mode, is saved in place; otherwise it stays modified.
   void AutoSave();
   void SetCursorId(int id);
+  // Code 11 by kind; and the side files of a document that arrived (37 with 0x7FFFFFFE, 512).
+  void OnAnnotChange(LPARAM value);
+  void LoadSideFiles();
+  // The selection emptied without drawing.
+  void ClearSelection();
+  // The setters' common part: the one selected annotation (hand tool, document, manager) and its
+  // PDF annotation's index on its locked page; false (nothing locked) when they are not met.
+  bool LockSelectedForSetter(CTavroAnnotation** annot, int* index);
+  void FinishSetter(CTavroAnnotation* annot, bool changed);
+  // A colour setter's PDF side: the PDF colour read by get (absent: absentValue) and, when it
+  // differs from value, written by set; whether it was written.
+  bool WriteColourIfDiffers(int index, int32_t value, int32_t absentValue,
+                            int (CPDFAnnotEditor::*get)(int, double*, double*, double*),
+                            int (CPDFAnnotEditor::*set)(int, double, double, double));
+  // The open flag into the PDF, the talk's appearance, the modified flag and 11 with 0x00FFFFFF
+  // after a note opened or closed; 1.
+  int NoteOpenChanged(CTavroAnnotation* annot, int open);
+  // The note's snapshot from a window made for it and destroyed at once (the host's there).
+  void TakeSnapshot(CTavroAnnotation* annot);
+  void SetSelFontName(const ByteString* name);
+  void SetSelFontSize(int size);
+  void SetSelColor(COLORREF colour);
+  void SetSelTextColor(COLORREF colour);
+  void SetSelFillColor(COLORREF colour);
+  void ClearSelFillColor();
+  void SetSelOpacity(int opacity);
+  void Repaint(BOOL erase);
+  CTalkClient* TalkClient();
+  void ExportAnnots();
+  void ImportAnnots();
+  void DrawTextBoxFrame(HDC dc);
 
   // The commands: tools, properties, delete all and the display filters.
   afx_msg void OnToolCommand(UINT id);
@@ -148,6 +275,24 @@ protected:
   afx_msg void OnUpdateTypeToggle(CCmdUI* ui);
   afx_msg void OnReviewerToggle(UINT id);
   afx_msg void OnUpdateReviewerToggle(CCmdUI* ui);
+  afx_msg void OnOpenNotes();
+  afx_msg void OnCloseNotes();
+  afx_msg void OnUpdateSelectionNotes(CCmdUI* ui);
+  afx_msg void OnOpenAllNotes();
+  afx_msg void OnCloseAllNotes();
+  afx_msg void OnUpdateDocumentOpen(CCmdUI* ui);
+  afx_msg void OnExportAnnots() { DoExportAnnots(); }
+  afx_msg void OnImportAnnots() { DoImportAnnots(); }
+  afx_msg void OnSendTalks();
+  afx_msg void OnUpdateSendTalks(CCmdUI* ui);
+  afx_msg void OnReceiveTalks();
+  afx_msg void OnUpdateReceiveTalks(CCmdUI* ui);
+  afx_msg void OnSyncTalks();
+  afx_msg void OnConnectTalkServer();
+  afx_msg void OnUpdateConnectTalkServer(CCmdUI* ui);
+  afx_msg void OnNewTalk(UINT id);
+  afx_msg void OnUpdateNewTalk(CCmdUI* ui);
+  afx_msg void OnTalkerSetup();
   afx_msg void OnInertCommand(UINT id);
   afx_msg void OnUpdateInertCommand(CCmdUI* ui);
   // Ends note editing, drops hidden annotations from the selection, applies the filter and
@@ -163,4 +308,11 @@ protected:
   int hoveredId = -1;
   CMapPtrToPtr selection;
   int annotsLoaded = 0;
+  AnnotNoteWindow* popupNoteWnd = nullptr;
+  CTavroAnnotation* popupNoteAnnot = nullptr;
+  int popupNoteId = -1;
+  TB_Edit* textBoxEditor = nullptr;
+  TB_Edit* activeEditor = nullptr;
+  // The typewriter made by the tool whose first edit runs now (deleted when deselected empty).
+  bool editingNewTypewriter = false;
 };

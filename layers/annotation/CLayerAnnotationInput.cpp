@@ -23,6 +23,7 @@
 BOOL CLayerAnnotation::OnLButtonDown(UINT, POINT point) {
   if (!book || !book->IsOpen()) return TRUE;
   if (!Manager() || !host || !host->m_hWnd) return FALSE;
+  EndPopupNoteEdit();
   const POINT origin = bookView ? bookView->GetOrigin() : POINT{0, 0};
   const int x = point.x + origin.x, y = point.y + origin.y;
   const bool handTool = bookView && bookView->GetLastToolCommand() == kToolHand;
@@ -46,6 +47,13 @@ BOOL CLayerAnnotation::OnLButtonDown(UINT, POINT point) {
 
   BookAnnotation* found = book->FindAnnotationAt(x, y);
   auto* annot = dynamic_cast<CTavroAnnotation*>(found);
+  // A press on a note's icon opens its note in the live window.
+  if (annot && annot->type == kAnnotTypeStickyNote && handTool) {
+    EditPopupNote(annot);
+    if (!IsSelected(annot)) SelectAnnot(annot);
+    host->Invalidate(FALSE);
+    return TRUE;
+  }
   if (!annot) {
     if (Selection().empty()) return FALSE;
     selection.RemoveAll();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotations/AnnotFolders.h"
+#include "annotations/CTavroHighlightAnnot.h"
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
@@ -23,6 +24,10 @@
 #include "layers/tools/CToolAnnotShapes.h"
 #include "layers/tools/tests/ToolsTestSupport.h"
 #include "platform/mfc/window/CCmdUI.h"
+#include "shell/AppGlobals.h"
+#include "talk/CTalk.h"
+#include "talk/CTalkClient.h"
+#include "tests/support/HttpTestServer.h"
 
 namespace {
 
@@ -289,6 +294,208 @@ TEST_F(AnnotCommands, ReviewerFiltersShowTheChosenAuthors) {
   Command(32949);
   EXPECT_TRUE(Shown(10) && Shown(13));
   EXPECT_EQ(Update(32949).checked, 1);
+}
+
+// --- the talk commands, with a real talk client (and the talk server stand-in where the
+// program runs under tests/support/http) ---
+
+const wchar_t kMandatoryNote[] =
+    L"<TalkActivate><TalkClassDeclaration activationNm=\"SCHOOL\"><TalkClass sq=\"1\" nm=\"Note\"><details>"
+    L"<detail sq=\"1\" nm=\"Note\" elementNm=\"note\" size=\"1999\" mandatory=\"Y\"/></details></TalkClass>"
+    L"</TalkClassDeclaration></TalkActivate>";
+
+class AnnotTalk : public AnnotCommands {
+protected:
+  void SetUp() override {
+    AnnotCommands::SetUp();
+    client.messageSink = [](void*, LPCWSTR) {};
+    ASSERT_GE(client.Activate(L"DOC-1", kMandatoryNote), 1);
+    if (httptest::available()) {
+      port = httptest::start("talk=1");
+      ASSERT_NE(port, 0);
+      client.serverUrl = CString(httptest::url(port, "/talk").c_str());
+    } else {
+      // Nothing listens on the discard port: every request fails at once.
+      client.serverUrl = L"http://127.0.0.1:9/talk";
+    }
+    Internals(book).talkClient = &client;
+    prompts.log.clear();
+  }
+  void TearDown() override {
+    if (book) Internals(book).talkClient = nullptr;
+    if (port) httptest::kill(port);
+    AnnotCommands::TearDown();
+  }
+  int TalkRequests(const std::string& path) {
+    int n = 0;
+    if (!port) return 0;
+    for (const JsonValue& entry : httptest::requests(port, 0))
+      n += entry.find("path")->text.rfind(path, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  bool Shown(const std::wstring& message) {
+    for (const auto& line : prompts.log)
+      if (line == L"message:" + message) return true;
+    return false;
+  }
+
+  CTalkClient client;
+  int port = 0;
+};
+
+TEST_F(AnnotTalk, SendValidatesFirstAndSendsNothingWhenMandatoryDataIsMissing) {
+  client.loginType = 2;
+  client.options = 0;
+  ASSERT_NE(client.NewTalk(nullptr, 0, L"T-1"), nullptr);
+  A(10)->SetTalkId(L"T-1");
+  EXPECT_EQ(Update(kTalkSendCommand).enabled, 1);
+  Command(kTalkSendCommand);
+  EXPECT_TRUE(Shown(L"Talk Validation Error: Missing mandatory data."));
+  EXPECT_EQ(TalkRequests("/talk?type=push"), 0);
+  EXPECT_EQ(TalkRequests("/talk?type=del"), 0);
+}
+
+TEST_F(AnnotTalk, AFailedReceiveSaysSoAndAWorkingOneOnlyRepaints) {
+  client.loginType = 2;
+  EXPECT_EQ(Update(kTalkReceiveCommand).enabled, 1);
+  // A refused request, and (with the server) an answer that is not XML.
+  for (const char* fault : {"500", "nonxml"}) {
+    if (port) httptest::fetch(httptest::url(port, std::string("/talkfault?mode=") + fault));
+    client.ready = 1;
+    prompts.log.clear();
+    host.notices.clear();
+    Command(kTalkReceiveCommand);
+    EXPECT_TRUE(Shown(L"Talks was not pulled successfully.")) << fault;
+    EXPECT_TRUE(Posted11().empty()) << fault;
+    EXPECT_EQ(client.GetTalkCount(), 0) << fault;
+  }
+  if (!port) GTEST_SKIP() << "the working receive needs tests/support/http/test_server.py";
+  httptest::fetch(httptest::url(port, "/talkput?doc=DOC-1&id=T9&text=hello&nm=Teacher"));
+  // The failed request left the client not ready, as after a failed login; it is ready again.
+  EXPECT_EQ(Update(kTalkReceiveCommand).enabled, 0);
+  client.ready = 1;
+  prompts.log.clear();
+  Command(kTalkReceiveCommand);
+  EXPECT_TRUE(prompts.log.empty());
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x10FFFFFF}));
+  EXPECT_NE(client.FindTalk(L"T9"), nullptr);
+}
+
+// 2304 stores every annotation with a talk into it: the talk's appearance is the annotation's
+// XML, both modified flags are set and 0x00FFFFFF is posted; nothing changes the second time.
+TEST_F(AnnotTalk, StoringTheAppearancesMarksOnlyAChange) {
+  CTalk* talk = client.NewTalk(nullptr, 0, L"T-7");
+  ASSERT_NE(talk, nullptr);
+  A(11)->SetTalkId(L"T-7");
+  client.modified = FALSE;
+  manager->SetModified(false);
+  host.notices.clear();
+  layer->OnViewNotify(kBookSelectHandTool, 0);
+  Pump();
+  EXPECT_NE(std::string(talk->GetAppearanceXml()).find("Annotation"), std::string::npos);
+  EXPECT_TRUE(client.modified);
+  EXPECT_TRUE(manager->GetModified());
+  EXPECT_EQ(Posted11(), (std::vector<LPARAM>{0x00FFFFFF}));
+  host.notices.clear();
+  layer->OnViewNotify(kBookSelectHandTool, 0);
+  Pump();
+  EXPECT_TRUE(Posted11().empty()) << "an unchanged appearance posts nothing";
+}
+
+TEST_F(AnnotTalk, NewTalkGivesAnIdAndOpensTheLiveNoteOnlyWithoutATalk) {
+  Select(10);
+  EXPECT_EQ(Update(kTalkFirstNewCommand).enabled, 1);
+  Command(kTalkFirstNewCommand);
+  ASSERT_FALSE(A(10)->talkId.empty());
+  EXPECT_NE(client.FindTalk(A(10)->talkId.c_str()), nullptr);
+  EXPECT_NE(layer->GetLiveNote(), nullptr);
+  EXPECT_EQ(A(10)->popupShown, -1);
+  EXPECT_EQ(Update(kTalkFirstNewCommand).enabled, 0) << "it has a talk now";
+  // The talker's setup is inert while a login mode is set (a dialog would wait here).
+  client.loginType = 1;
+  Command(kTalkerSetupMenuCommand);
+}
+
+TEST_F(AnnotTalk, ACookieLoginAtTheFirstDocumentReadyReceivesWithoutAsking) {
+  if (!port) GTEST_SKIP() << "needs tests/support/http/test_server.py";
+  struct Cookie {
+    CString kept = gCookie;
+    ~Cookie() { gCookie = kept; }
+  } cookie;
+  gCookie = L"a=b";
+  client.loginType = 1;
+  client.options = 0;
+  client.ready = 0;
+  layer->OnViewNotify(kBookAttached, 0);
+  Pump();
+  EXPECT_EQ(TalkRequests("/talk?type=login"), 1);
+  EXPECT_TRUE(client.IsLoggedIn());
+  EXPECT_NE(client.options & CTalkClient::kPullWithoutAsking, 0);
+  for (const auto& line : prompts.log) EXPECT_NE(line.rfind(L"ask:", 0), 0u) << "no question asked";
+  EXPECT_NE(std::find(host.commands.begin(), host.commands.end(), (UINT)kTalkReceiveCommand),
+            host.commands.end());
+  EXPECT_EQ(manager->showAllAuthors, 1) << "talk login shows every talker";
+}
+
+// Four pages of text; 0x10 gives a new highlight without marked text the words of its range from the text
+// service.
+class MarkedText : public ::testing::Test, public ToolTestBase {
+protected:
+  void SetUp() override { ASSERT_TRUE(Open(TextDocument(4))); }
+  void TearDown() override { Close(); }
+};
+
+TEST_F(MarkedText, ANewHighlightTakesItsWordsFromTheTextService) {
+  CLayerAnnotation layer(book, &host);
+  auto* highlight = new CTavroHighlightAnnot(2);
+  highlight->page = 1;
+  highlight->textRange = {0, 0, 1, 4};
+  const int id = manager->AddAnnot(highlight);
+  ASSERT_GE(id, 0);
+  layer.OnViewNotify(kBookAnnotsChanged, 0x10000000 + id);
+  EXPECT_EQ(highlight->markedText, L"Alpha beta");
+  // A text it already has stays.
+  highlight->markedText = L"kept";
+  layer.OnViewNotify(kBookAnnotsChanged, 0x10000000 + id);
+  EXPECT_EQ(highlight->markedText, L"kept");
+}
+
+// 0x60 for an annotation on a page not shown turns there first, handles what the turn queued
+// (a quit request met on the way is put back), then selects it and brings its box into view;
+// one the author filter hides turns the page and is not selected.
+TEST_F(MarkedText, KindSixtyTurnsToAPageNotShownBeforeSelecting) {
+  CLayerAnnotation layer(book, &host);
+  auto place = [&](int page) {
+    auto* highlight = new CTavroHighlightAnnot(2);
+    highlight->page = page;
+    highlight->SetBBox(30, 240, 200, 265);
+    highlight->SetAuthor(L"Pupil");
+    highlight->objNum = 900 + page;
+    return std::make_pair(highlight, manager->AddAnnot(highlight));
+  };
+  const auto third = place(3);
+  const auto first = place(1);
+  ASSERT_GE(third.second, 0);
+  ASSERT_FALSE(book->IsPageVisible(3));
+  host.notices.clear();
+  ::PostQuitMessage(7);
+  layer.OnViewNotify(kBookAnnotsChanged, 0x60000000 + third.second);
+  EXPECT_EQ(book->GetCurrentPage(), 3);
+  EXPECT_TRUE(book->IsPageVisible(3));
+  EXPECT_EQ(layer.GetFirstSelected(), third.first);
+  EXPECT_EQ(Codes(kBookScrollToRect).size(), 1u);
+  MSG quit;
+  ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit request was lost";
+  EXPECT_EQ(quit.wParam, 7u);
+
+  manager->SetShowAllAuthors(0);
+  manager->ShowAuthor(L"Nobody");
+  host.notices.clear();
+  ASSERT_FALSE(book->IsPageVisible(1));
+  layer.OnViewNotify(kBookAnnotsChanged, 0x60000000 + first.second);
+  EXPECT_EQ(book->GetCurrentPage(), 1);
+  EXPECT_EQ(layer.GetFirstSelected(), nullptr);
+  EXPECT_TRUE(Codes(kBookScrollToRect).empty());
 }
 
 }  // namespace

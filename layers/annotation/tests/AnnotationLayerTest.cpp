@@ -28,11 +28,16 @@
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/RefCountLock.h"
 #include "layers/CToolBase.h"
+#include "layers/CLayerBookmark.h"
+#include "layers/rules/AnnotEditRules.h"
+#include "layers/tools/CToolAnnotShapes.h"
 #include "layers/annotation/CLayerAnnotation.h"
+#include "layers/textbox/TB_Edit.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "platform/mfc/window/CWnd.h"
 #include "services/settings/ViewerPreferences.h"
 #include "shell/AppGlobals.h"
+#include "talk/CTalkClient.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -156,6 +161,10 @@ AnnotDocSpec LayerFixture() {
       "/Subtype /Highlight /Rect [160 20 190 40] /QuadPoints [160 40 190 40 160 20 190 20] /C [1 1 0] "
       "/T (KXhighlight) /F 132",
       /*22*/ "/Subtype /Text /Rect [10 270 30 290] /Contents (Note)",
+      /*23*/
+      "/Subtype /FreeText /IT /FreeTextTypewriter /Rect [30 60 100 80] /DA (/Helv 12 Tf 0 g) /Contents ()",
+      /*24*/ "/Subtype /FreeText /Rect [120 60 180 80] /DA (/Zzqxnofont 12 Tf 0 g) /Contents (Odd)",
+      /*25*/ "/Subtype /Text /Rect [40 270 60 290] /Contents (Second)",
   };
   return spec;
 }
@@ -386,7 +395,11 @@ TEST_F(AnnotLayerTest, PropertiesAreAnnouncedInTheirOrder) {
   };
   for (const Case& c : cases) {
     host.log.clear();
-    ASSERT_TRUE(Press(Body(c.id))) << c.id;
+    // A press on a note's icon opens its note; the note's properties come with 0x60.
+    if (c.id == 22)
+      layer->OnViewNotify(kBookAnnotsChanged, 0x60000016);
+    else
+      ASSERT_TRUE(Press(Body(c.id))) << c.id;
     std::vector<WPARAM> codes;
     for (const Notice& n : host.log)
       if (n.code >= 0xE01 && n.code <= 0xE09) codes.push_back(n.code);
@@ -713,6 +726,456 @@ TEST_F(AnnotLayerTest, ASavedCopyHoldsTheEdits) {
   EXPECT_NEAR(r[0], 20 + 60, 1);
   EXPECT_NEAR(r[2], 80 + 60, 1);
   saved.editor.UnlockPage();
+}
+
+// --- code 11 by kind, the setters, notes and files ---
+
+// Code 11: 0x70 edits a free text in place (answer 1) and only ends note editing on another
+// kind; a commit of the unchanged text posts nothing, a changed one writes the PDF's /Contents
+// and posts 0x30000000 + id; 0x80 drops an annotation from the selection.
+TEST_F(AnnotLayerTest, KindSeventyEditsAFreeTextInPlaceAndCommitsOnlyAChange) {
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x7000000B), 0) << "a circle";
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  ASSERT_TRUE(Press(Body(18)));
+  host.log.clear();
+  ASSERT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x70000012), 1);
+  TB_Edit* edit = layer->GetActiveEditor();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(edit->m_hWnd));
+  // The editor's hidden mark, read by setting it to what it is believed to be (no change then).
+  auto markIs = [&](bool hidden) {
+    editor->LockPage(1);
+    const bool same = editor->SetAnnotHidden(editor->FindAnnotByRef(18), hidden) == 0;
+    editor->UnlockPage();
+    return same;
+  };
+  EXPECT_TRUE(markIs(true)) << "the PDF annotation is hidden while the editor shows its text";
+  EXPECT_EQ(edit->GetText(), u"Hi");
+  layer->OnViewNotify(kBookInstallTool, 0);
+  Pump();
+  EXPECT_TRUE(Codes(kBookAnnotsChanged).empty()) << "an unchanged commit posts nothing";
+  EXPECT_NE(layer->GetActiveEditor(), nullptr) << "32 leaves the editor up";
+  edit->SetText(u"Hello there");
+  layer->OnViewNotify(213, 0);
+  Pump();
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  EXPECT_TRUE(markIs(false));
+  const auto changed = Codes(kBookAnnotsChanged);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed[0].value, 0x30000012);
+  EXPECT_EQ(A(18)->contents, L"Hello there");
+  editor->LockPage(1);
+  ByteString* text = editor->GetAnnotString(editor->FindAnnotByRef(18), "Contents");
+  editor->UnlockPage();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->data, "Hello there");
+  delete text;
+  EXPECT_TRUE(book->IsModified());
+
+  ASSERT_TRUE(Press(Body(10)));
+  ASSERT_TRUE(Press(Body(11), {}, true));
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, (LPARAM)0x8000000AU), 0);
+  EXPECT_EQ(layer->GetSelectedCount(), 1);
+  EXPECT_EQ(layer->GetFirstSelected(), A(11));
+}
+
+// 0x60 selects a shown annotation, sends 16 with its box and announces its properties; one the
+// author filter hides is not selected.
+TEST_F(AnnotLayerTest, KindSixtySelectsAndShowsUnlessTheFilterHidesIt) {
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x6000000A), 0);
+  Pump();
+  EXPECT_EQ(layer->GetFirstSelected(), A(10));
+  const auto shown = Codes(kBookScrollToRect);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].posted);
+  EXPECT_FALSE(Codes(kv::layers::kPropColor).empty()) << "its properties announced";
+  manager->SetShowAllAuthors(0);
+  manager->ShowAuthor(L"Nobody");
+  host.log.clear();
+  EXPECT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x6000000B), 0);
+  EXPECT_NE(layer->GetFirstSelected(), A(11));
+  EXPECT_TRUE(Codes(kBookScrollToRect).empty());
+}
+
+// The setters write into the PDF only what differs there, and only a write counts as a change.
+TEST_F(AnnotLayerTest, PropertySettersWriteOnlyWhatDiffers) {
+  auto sentChanges = [&] {
+    std::vector<LPARAM> out;
+    for (const Notice& n : Codes(kBookAnnotsChanged))
+      if (!n.posted) out.push_back(n.value);
+    return out;
+  };
+  ASSERT_TRUE(Press(Body(18)));
+  editor->LockPage(1);
+  const double size = editor->GetFontSize(editor->FindAnnotByRef(18));
+  editor->UnlockPage();
+  host.log.clear();
+  layer->OnViewNotify(kSetFontSize, (LPARAM)(int)size);
+  EXPECT_TRUE(Codes(kv::layers::kPropFontSize).empty());
+  EXPECT_TRUE(sentChanges().empty());
+  layer->OnViewNotify(kSetFontSize, 10);
+  ASSERT_EQ(Codes(kv::layers::kPropFontSize).size(), 1u);
+  EXPECT_EQ(Codes(kv::layers::kPropFontSize)[0].text, L"10 pt");
+  EXPECT_EQ(sentChanges(), (std::vector<LPARAM>{0x30000012}));
+
+  // White on the unfilled circle: the fill flag is set, nothing written or sent.
+  ASSERT_TRUE(Press(Body(11)));
+  host.log.clear();
+  ASSERT_EQ(A(11)->fillColor, -1);
+  layer->OnViewNotify(kSetFillColor, 0xFFFFFF);
+  EXPECT_EQ(A(11)->fillColor, 0xFFFFFF);
+  EXPECT_TRUE(sentChanges().empty());
+  layer->OnViewNotify(kClearFillColor, 0);
+  EXPECT_EQ(sentChanges(), (std::vector<LPARAM>{0x3000000B})) << "removing the fill always writes";
+  host.log.clear();
+  layer->OnViewNotify(kSetOpacity, 40);
+  EXPECT_EQ(sentChanges(), (std::vector<LPARAM>{0x3000000B}));
+  editor->LockPage(1);
+  EXPECT_NEAR(editor->GetOpacity(editor->FindAnnotByRef(11)), 0.4, 1e-6);
+  editor->UnlockPage();
+  // Without the hand tool nothing is set.
+  book->GetBookView()->lastToolCommand = kToolAnnotRectangle;
+  host.log.clear();
+  layer->OnViewNotify(kSetOpacity, 70);
+  EXPECT_TRUE(sentChanges().empty());
+  EXPECT_EQ(A(11)->opacity, 40);
+}
+
+// Notes: the icon press opens the live window; another note's icon saves the first as a
+// snapshot; Open All posts once per closed note and gives each a /Popup with /Open true; Close
+// writes /Open false; opening an open note writes nothing.
+TEST_F(AnnotLayerTest, PopupNotesKeepTheirOpenFlagInThePdf) {
+  EXPECT_TRUE(Press(Body(22)));
+  ASSERT_NE(layer->GetLiveNote(), nullptr);
+  EXPECT_EQ(A(22)->popupShown, -1);
+  ::SetWindowTextW(layer->GetLiveNote()->Window(), L"typed in the note");
+  // The second note's icon: the first note's text is saved and it stays open; the second is live.
+  EXPECT_TRUE(Press(Body(25)));
+  ASSERT_NE(layer->GetLiveNote(), nullptr);
+  EXPECT_EQ(A(22)->popupShown, 1);
+  EXPECT_EQ(A(22)->contents, L"typed in the note");
+  EXPECT_EQ(A(25)->popupShown, -1);
+  layer->OnViewNotify(kBookHideFloating, 0);
+  EXPECT_EQ(layer->GetLiveNote(), nullptr);
+  EXPECT_EQ(A(25)->popupShown, 1);
+  A(22)->popupShown = 0;
+  A(25)->popupShown = 0;
+
+  Pump();
+  host.log.clear();
+  int annots = 0;
+  for (int i = 0; i < manager->GetAnnotCount(1); ++i) annots += manager->GetAnnot(i, 1) ? 1 : 0;
+  layer->OnCmdMsg(kAnnotOpenAllNotesCommand, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  int posted = 0;
+  for (const Notice& n : Codes(kBookAnnotsChanged)) posted += n.value == 0x00FFFFFF && n.posted ? 1 : 0;
+  EXPECT_EQ(posted, annots);
+  auto popupOpen = [&](int id) {
+    editor->LockPage(1);
+    const int popup = editor->GetPopupRef(editor->FindAnnotByRef(id));
+    const int open = popup > 0 ? editor->GetAnnotBool(editor->FindAnnotByRef(popup), "Open") : -2;
+    editor->UnlockPage();
+    return open;
+  };
+  EXPECT_EQ(popupOpen(10), 1);
+  EXPECT_EQ(popupOpen(22), 1);
+  // A page turn takes the snapshot of an open note that has none, and writes nothing.
+  ASSERT_NE(A(10)->GetPopupSnapshot(), nullptr);
+  A(10)->SetPopupSnapshot(nullptr);
+  host.log.clear();
+  layer->OnViewNotify(kBookPageTurnEnded, 0);
+  Pump();
+  EXPECT_NE(A(10)->GetPopupSnapshot(), nullptr);
+  EXPECT_TRUE(Codes(kBookAnnotsChanged).empty());
+  host.log.clear();
+  EXPECT_EQ(layer->OpenPopupNote(A(10)), 0) << "already open";
+  Pump();
+  EXPECT_TRUE(Codes(kBookAnnotsChanged).empty());
+  EXPECT_EQ(layer->ClosePopupNote(A(10)), 1);
+  EXPECT_EQ(popupOpen(10), 0);
+  EXPECT_EQ(layer->ClosePopupNote(A(10)), 0) << "closing a closed note";
+
+  // 32939 with three selected opens three notes, the last one live.
+  layer->OnCmdMsg(kAnnotCloseAllNotesCommand, CN_COMMAND, nullptr, nullptr);
+  ASSERT_TRUE(Press(Body(10)));
+  ASSERT_TRUE(Press(Body(11), {}, true));
+  ASSERT_TRUE(Press(Body(12), {}, true));
+  layer->OnCmdMsg(kAnnotOpenNoteCommand, CN_COMMAND, nullptr, nullptr);
+  int open = 0, live = 0;
+  for (int id : {10, 11, 12}) {
+    open += A(id)->popupShown != 0 ? 1 : 0;
+    live += A(id)->popupShown < 0 ? 1 : 0;
+  }
+  EXPECT_EQ(open, 3);
+  EXPECT_EQ(live, 1);
+  ASSERT_EQ(book->SaveCopyAs(L"annotation-notes-copy.pdf"), 1);
+
+  // A note deleted takes its pop-up annotation with it.
+  layer->OnViewNotify(kBookHideFloating, 0);
+  editor->LockPage(1);
+  const int popup = editor->GetPopupRef(editor->FindAnnotByRef(22));
+  editor->UnlockPage();
+  ASSERT_GT(popup, 0);
+  layer->SelectAnnot(A(22));
+  layer->DeleteSelectedAnnots();
+  editor->LockPage(1);
+  EXPECT_LT(editor->FindAnnotByRef(22), 0);
+  EXPECT_LT(editor->FindAnnotByRef(popup), 0) << "the pop-up stayed";
+  editor->UnlockPage();
+}
+
+// File dialogs answered as a user would: the chosen name, several chosen files, or Cancel.
+struct ScriptedFileDialogs : BookmarkFileDialogs {
+  bool ChooseSaveFile(CWnd*, const CString&, const CString& filter, const CString&, CString* path) override {
+    filters.push_back((LPCWSTR)filter);
+    if (save.empty()) return false;
+    *path = save.c_str();
+    return true;
+  }
+  bool ChooseOpenFiles(CWnd*, const CString&, const CString&, const CString&,
+                       std::vector<CString>* paths) override {
+    if (open.empty()) return false;
+    for (const auto& p : open) paths->push_back(p.c_str());
+    return true;
+  }
+  bool IsProtectedMode() override { return protectedMode; }
+  HANDLE ShowProtectedSaveDialog(HWND, const CString&, const CString&, LPWSTR path) override {
+    wcscpy_s(path, MAX_PATH, save.c_str());
+    return (HANDLE)1;
+  }
+  int SaveProtectedFile(HANDLE, LPCWSTR path) override {
+    handed = path;
+    return 1;
+  }
+  int CancelProtectedSave(HANDLE) override {
+    cancelled = true;
+    return 1;
+  }
+  std::wstring save;
+  std::vector<std::wstring> open;
+  std::vector<std::wstring> filters;
+  bool protectedMode = false;
+  std::wstring handed;
+  bool cancelled = false;
+};
+
+std::string ReadAll(const std::wstring& path) {
+  std::string out;
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
+  ::CloseHandle(f);
+  return out;
+}
+
+// Export by extension (case ignored), import of .fdf, .xfdf and .txt with one 0x10FFFFFF, Cancel
+// still posting, and the protected-mode save: no extension abandons, .xfdf hands over XFDF.
+TEST_F(AnnotLayerTest, ExportAndImportChooseTheFormatByExtension) {
+  ScriptedFileDialogs dialogs;
+  SetBookmarkFileDialogs(&dialogs);
+  struct Restore {
+    ~Restore() { SetBookmarkFileDialogs(nullptr); }
+  } restore;
+  const std::string folder = dir.path();
+  const std::wstring base(folder.begin(), folder.end());
+  dialogs.save = base + L"\\NOTES.XFDF";
+  layer->OnCmdMsg(kAnnotExportCommand, CN_COMMAND, nullptr, nullptr);
+  const std::string xfdf = ReadAll(dialogs.save);
+  EXPECT_NE(xfdf.find("<xfdf"), std::string::npos) << xfdf.substr(0, 200);
+  ASSERT_EQ(dialogs.filters.size(), 1u);
+  EXPECT_EQ(dialogs.filters[0].rfind(L"Form Data File(*.fdf)|*.fdf|XML Form Data File(*.xfdf)|*.xfdf|", 0),
+            0u);
+  dialogs.save = base + L"\\notes.fdf";
+  layer->OnCmdMsg(kAnnotExportCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(ReadAll(dialogs.save).rfind("%FDF", 0), 0u);
+
+  // Into a fresh copy of the fixture with no annotations of its own: .fdf and .xfdf import,
+  // .txt is skipped, and one 0x10FFFFFF is posted.
+  layer->Reset();
+  manager->RemoveAll();
+  editor->LockPage(1);
+  while (editor->GetAnnotCount() > 0) editor->DeleteAnnot(0);
+  editor->UnlockPage();
+  book->FlushAnnotChanges();
+  book->SetModified(false);
+  manager->SetModified(false);
+  const std::wstring text = base + L"\\notes.txt";
+  ::CloseHandle(::CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  dialogs.open = {base + L"\\notes.fdf", base + L"\\NOTES.XFDF", text};
+  host.log.clear();
+  layer->OnCmdMsg(kAnnotImportCommand, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  int reloads = 0;
+  for (const Notice& n : Codes(kBookAnnotsChanged)) reloads += n.value == 0x10FFFFFF ? 1 : 0;
+  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(book->IsModified());
+  editor->LockPage(1);
+  EXPECT_GE(editor->GetAnnotCount(), 2);
+  editor->UnlockPage();
+  dialogs.open.clear();
+  host.log.clear();
+  book->SetModified(false);
+  layer->OnCmdMsg(kAnnotImportCommand, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(Codes(kBookAnnotsChanged).size(), 1u) << "Cancel still posts";
+  EXPECT_FALSE(book->IsModified());
+
+  dialogs.protectedMode = true;
+  dialogs.save = base + L"\\noextension";
+  layer->OnCmdMsg(kAnnotExportCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(dialogs.cancelled);
+  EXPECT_TRUE(dialogs.handed.empty());
+  dialogs.cancelled = false;
+  dialogs.save = base + L"\\handed.xfdf";
+  layer->OnCmdMsg(kAnnotExportCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_FALSE(dialogs.cancelled);
+  ASSERT_FALSE(dialogs.handed.empty());
+  EXPECT_NE(ReadAll(dialogs.handed).find("<xfdf"), std::string::npos);
+}
+
+// 8, 1280, 1536 and 1792 end the live note's edit and clear the selection.
+TEST_F(AnnotLayerTest, ClosingNoticesEndNoteEditingAndClearTheSelection) {
+  for (WPARAM code : {kBookHideFloating, kBookClosing, kBookEnterReader, kBookReaderTakeOver}) {
+    ASSERT_TRUE(Press(Body(22)));
+    ASSERT_NE(layer->GetLiveNote(), nullptr);
+    ASSERT_EQ(layer->GetSelectedCount(), 1);
+    EXPECT_EQ(layer->OnViewNotify(code, 0), 0);
+    EXPECT_EQ(layer->GetLiveNote(), nullptr) << code;
+    EXPECT_EQ(layer->GetSelectedCount(), 0) << code;
+    EXPECT_EQ(A(22)->popupShown, 1) << code;
+  }
+}
+
+// Bad files import nothing, change nothing and still post 0x10FFFFFF.
+TEST_F(AnnotLayerTest, DamagedAnnotationFilesImportNothing) {
+  const std::string folder = dir.path();
+  const std::wstring base(folder.begin(), folder.end());
+  const std::string bad[] = {
+      "", "%FDF-1.2\n1 0 obj << /FDF << /Annots [2 0 R", "<?xml version=\"1.0\"?><xfdf><annots>",
+      "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///c:/windows/win.ini\">]><xfdf>&e;</xfdf>"};
+  for (const std::string& body : bad) {
+    for (const wchar_t* ext : {L"fdf", L"xfdf"}) {
+      const std::wstring file = base + L"\\bad." + ext;
+      const std::string narrow(file.begin(), file.end());
+      dir.write(narrow.substr(folder.size() + 1), body);
+      host.log.clear();
+      book->SetModified(false);
+      EXPECT_FALSE(layer->ImportAnnotsFromFile(file.c_str(), std::wstring(ext) == L"xfdf"));
+      Pump();
+      EXPECT_FALSE(book->IsModified());
+      ASSERT_EQ(Codes(kBookAnnotsChanged).size(), 1u);
+    }
+  }
+  // A damaged talk list through Import Annotations, with a talk client to read it.
+  CTalkClient talks;
+  talks.messageSink = [](void*, LPCWSTR) {};
+  Internals(book).talkClient = &talks;
+  ScriptedFileDialogs dialogs;
+  SetBookmarkFileDialogs(&dialogs);
+  for (const std::string& body : bad) {
+    dir.write("bad.xml", body);
+    dialogs.open = {base + L"\\bad.xml"};
+    host.log.clear();
+    book->SetModified(false);
+    layer->OnCmdMsg(kAnnotImportCommand, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    EXPECT_FALSE(book->IsModified());
+    EXPECT_EQ(Codes(kBookAnnotsChanged).size(), 1u);
+    EXPECT_EQ(talks.GetTalkCount(), 0);
+  }
+  SetBookmarkFileDialogs(nullptr);
+}
+
+// The highlight file: the document's name with ".fdf" in the configuration folder, written at
+// 1282 with the highlights only.
+TEST_F(AnnotLayerTest, TheHighlightFileHoldsTheHighlights) {
+  const CString path = layer->GetHighlightFdfPath();
+  EXPECT_TRUE(path.Right(10) == L"\\layer.fdf") << (LPCWSTR)path;
+  ::DeleteFileW(path);
+  layer->OnViewNotify(kBookFullScreenClosing, 0);
+  const std::string fdf = ReadAll((LPCWSTR)path);
+  EXPECT_NE(fdf.find("/Highlight"), std::string::npos);
+  EXPECT_EQ(fdf.find("/Square"), std::string::npos);
+  ::DeleteFileW(path);
+}
+
+// Code 512 twice loads the side files once.
+TEST_F(AnnotLayerTest, TheSideFilesLoadOnce) {
+  const CString path = layer->GetHighlightFdfPath();
+  layer->OnViewNotify(kBookFullScreenClosing, 0);
+  host.log.clear();
+  layer->OnViewNotify(kBookAttached, 0);
+  layer->OnViewNotify(kBookAttached, 0);
+  Pump();
+  int reloads = 0;
+  for (const Notice& n : Codes(kBookAnnotsChanged)) reloads += n.value == 0x10FFFFFF ? 1 : 0;
+  EXPECT_EQ(reloads, 1);
+  ::DeleteFileW(path);
+}
+
+// A typewriter whose stored text is empty goes when deselected during its edit, whatever was
+// typed; an unknown font falls back to the first face that can be made.
+TEST_F(AnnotLayerTest, DeselectingANewTypewriterDeletesItAndUnknownFontsFallBack) {
+  ASSERT_TRUE(A(23) && A(23)->IsTypewriter());
+  ASSERT_TRUE(Press(Body(23)));
+  ASSERT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x70000017), 1);
+  ASSERT_NE(layer->GetActiveEditor(), nullptr);
+  layer->GetActiveEditor()->SetText(u"typed but not stored");
+  layer->Deselect();
+  Pump();
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  EXPECT_EQ(A(23), nullptr);
+  editor->LockPage(1);
+  EXPECT_LT(editor->FindAnnotByRef(23), 0);
+  editor->UnlockPage();
+
+  ASSERT_TRUE(Press(Body(24)));
+  ASSERT_EQ(layer->OnViewNotify(kBookAnnotsChanged, 0x70000018), 1);
+  ASSERT_NE(layer->GetActiveEditor(), nullptr);
+  const std::u16string face = layer->GetActiveEditor()->content->logFont.face;
+  EXPECT_TRUE(face == u"Microsoft Sans Serif" || face == u"Tahoma" || face == u"Arial")
+      << std::string(face.begin(), face.end());
+  layer->Deselect();
+  EXPECT_EQ(A(24)->contents, L"Odd") << "a deselected edit stores nothing";
+}
+
+// A document from an address writes its talk list as its annotation file at the automatic
+// save; a write that fails leaves both modified flags for the next change to try again.
+TEST_F(AnnotLayerTest, ARemoteDocumentsAnnotationFileIsWrittenOrRetried) {
+  struct Setting {
+    int kept = gAutoSaveAnnotation;
+    ~Setting() { gAutoSaveAnnotation = kept; }
+  } setting;
+  CTalkClient talks;
+  talks.messageSink = [](void*, LPCWSTR) {};
+  Internals(book).talkClient = &talks;
+  Internals(book).sourcePath = L"http://127.0.0.1/books/remote-book.pdf";
+  const CString file = CLayerAnnotation::GetRemoteAnnotXmlPath(book);
+  ::DeleteFileW(file);
+  ::RemoveDirectoryW(file);
+  gAutoSaveAnnotation = 1;
+  manager->SetModified(true);
+  layer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF);
+  const std::string xml = ReadAll((LPCWSTR)file);
+  EXPECT_NE(xml.find("<Talks"), std::string::npos) << (LPCWSTR)file;
+  EXPECT_TRUE(manager->GetModified()) << "set again, so the next change writes the file again";
+  EXPECT_TRUE(book->IsModified());
+  ::DeleteFileW(file);
+
+  // A folder in the file's place makes the write fail.
+  ASSERT_TRUE(::CreateDirectoryW(file, nullptr));
+  talks.modified = TRUE;
+  EXPECT_FALSE(CLayerAnnotation::SaveRemoteAnnotXml(book));
+  EXPECT_TRUE(manager->GetModified());
+  EXPECT_TRUE(talks.modified);
+  ::RemoveDirectoryW(file);
+  EXPECT_TRUE(CLayerAnnotation::SaveRemoteAnnotXml(book));
+  EXPECT_FALSE(manager->GetModified());
+  EXPECT_FALSE(talks.modified);
+  ::DeleteFileW(file);
+  Internals(book).sourcePath = L"";
 }
 
 }  // namespace
