@@ -19,6 +19,7 @@ class CDockBar;
 class CSolDockBar;
 class CSolBarNcAreaButton;
 class CSolPopupMenuWnd;
+class CSolMiniDockFrameWnd;
 
 class CSolControlBar : public CControlBar, public CSolMouseCaptureSink {
   DECLARE_DYNCREATE(CSolControlBar)
@@ -145,6 +146,13 @@ public:
   CSolDockBar* GetSolDockBar() const;
 
   virtual void ShowBar(BOOL bShow, BOOL bDelay);
+  // The double-click action: a fixed-dock bar toggles through its dock context; a docked
+  // resizable bar floats at its last floating place; a floating one stays where it is.
+  virtual void ToggleDocking();
+  // Whether the bar is moved live while dragged instead of a tracking rectangle being drawn.
+  virtual BOOL IsShowContentWhenDragging() const { return FALSE; }
+  // The toolkit floating frame the bar is the hosted bar of, null otherwise.
+  CSolMiniDockFrameWnd* GetHostingMiniFrame() const;
   virtual void ToggleOrActivate(bool bNoHide);
   virtual BOOL EnsureVisible();
   virtual void PaintClientBackground(CDC& dc, const CRect& rect);

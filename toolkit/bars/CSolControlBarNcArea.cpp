@@ -10,6 +10,7 @@
 #include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -102,9 +103,15 @@ void CSolControlBar::NcButtonsDelete() {
 
 UINT CSolControlBar::HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppButton) {
   if (ppButton) *ppButton = nullptr;
-  if (!m_hWnd || IsFloating() || (m_nTrackFlags & kDragging)) return HTCLIENT;
+  if (!m_hWnd || (m_nTrackFlags & kDragging)) return HTCLIENT;
+  // A floating bar's buttons sit in its toolkit floating frame's caption.
+  CSolMiniDockFrameWnd* pMini = GetHostingMiniFrame();
+  if (IsFloating() && !pMini) return HTCLIENT;
   CRect rw;
-  GetWindowRect(&rw);
+  if (pMini)
+    pMini->GetWindowRect(&rw);
+  else
+    GetWindowRect(&rw);
   const CPoint pt(ptScreen.x - rw.left, ptScreen.y - rw.top);
   UINT result = HTCLIENT;
   bool bRepaint = false;
@@ -126,7 +133,12 @@ UINT CSolControlBar::HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppBu
     result = code;
     bRepaint = true;
   }
-  if (bRepaint) SendMessage(WM_NCPAINT);
+  if (bRepaint) {
+    if (pMini)
+      pMini->SendMessage(WM_NCPAINT);
+    else
+      SendMessage(WM_NCPAINT);
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/window/CDockBar.h"
 #include "platform/mfc/window/CDockContext.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
 #include "toolkit/bars/CSolBarNcAreaButton.h"
@@ -194,9 +195,30 @@ void CSolControlBar::UpdateCursor(CPoint ptClient) {
 }
 
 void CSolControlBar::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
-  if (m_pDockBar && nHitTest == HTCAPTION && m_pDockContext) {
-    m_pDockContext->ToggleDocking();
+  if (m_pDockBar && nHitTest == HTCAPTION) {
+    ToggleDocking();
     return;
   }
   CControlBar::OnNcLButtonDblClk(nHitTest, point);
+}
+
+void CSolControlBar::ToggleDocking() {
+  if (IsFixedDockStyle()) {
+    if (m_pDockContext) m_pDockContext->ToggleDocking();
+    if (CFrameWnd* pFrame = GetDockSiteFrame()) pFrame->DelayRecalcLayout(TRUE);
+    RecalcNcArea();
+    return;
+  }
+  if (!m_pDockBar || !IsDocked() || m_pDockBar->m_bFloating) return;
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pSite) return;
+  pSite->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
+}
+
+CSolMiniDockFrameWnd* CSolControlBar::GetHostingMiniFrame() const {
+  if (!m_hWnd || !IsFloating()) return nullptr;
+  CFrameWnd* pFrame = GetParentFrame();
+  if (!pFrame || !pFrame->IsKindOf(RUNTIME_CLASS(CSolMiniDockFrameWnd))) return nullptr;
+  auto* pMini = static_cast<CSolMiniDockFrameWnd*>(pFrame);
+  return pMini->GetControlBar() == this ? pMini : nullptr;
 }
