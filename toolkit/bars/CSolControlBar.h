@@ -12,6 +12,7 @@
 
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/window/CControlBar.h"
+#include "toolkit/bars/rules/DragTrackingRules.h"
 #include "toolkit/controls/common/CSolMouseCaptureSink.h"
 
 class CFrameWnd;
@@ -190,6 +191,41 @@ public:
   virtual void DrawRowResizingTracker(bool bErase);
   virtual void DrawInRowResizingTracker(bool bErase);
 
+  // Dragging: the toolkit's own loop moves a resizable bar by its caption, shows where it would
+  // go as an inverted tracking rectangle and applies that at the release (Ctrl floats it, a key
+  // or another button cancels). Fixed-mode bars keep the class library's dock context drag.
+  using DraggingState = kv::toolkit::DraggingState;
+  // The process-wide previous and current states of the drag under way.
+  static DraggingState& PreviousDraggingState();
+  static DraggingState& CurrentDraggingState();
+  // The bar being dragged, null when none is.
+  static CSolControlBar* GetDraggedBar();
+  virtual void DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThreshold, int cyThreshold);
+  virtual void DraggingTrack(CPoint ptScreen, bool bCtrl);
+  virtual void DraggingStop(bool bCancel);
+  virtual void OnDraggingStarted();
+  virtual void OnDraggingStopped(bool bCancel);
+  virtual BOOL OnMouseMoveTracking(UINT nFlags, CPoint ptClient);
+  virtual BOOL CanTabWith(CSolControlBar* pBar) const;
+  virtual BOOL CanDockBeside(CSolControlBar*) const { return TRUE; }
+  virtual BOOL CanDockRelativeToBars() const { return TRUE; }
+  // Fills the state for a cursor position (screen).
+  void CalcTrackingState(DraggingState& state, CPoint ptScreen, bool bNoDocking);
+  void DrawTrackedState(const DraggingState& state, bool bErase);
+  // Moves the bar where the state says; FALSE when the state is empty or the bar cannot go.
+  virtual BOOL ApplyDraggingState(const DraggingState& state, bool bFinal);
+  // The record of one tracking-rectangle paint, offered to the frame with
+  // "CSolControlBar::g_nMsgDrawTackedArea" before the default inversion.
+  struct TrackedAreaPaint {
+    CSolControlBar* m_pBar;
+    HDC m_hDC;
+    int m_nKind;  // 2 a ring, 3 a ring with a tab
+    RECT m_rc;
+    BYTE m_nFlags;  // bit 0 erase, bit 1 handled
+    bool OfferToFrame();
+    void PaintDefault();
+  };
+
   // Sizes (row sharing and splitters).
   virtual int GetMinWidth() const;
   virtual int GetMinHeight() const;
@@ -278,6 +314,12 @@ public:
   static void RemoveFromBarList(CSolControlBar* pBar);
 
 protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnCancelMode();
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnNcRButtonUp(UINT nHitTest, CPoint point);

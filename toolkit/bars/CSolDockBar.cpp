@@ -606,7 +606,12 @@ void CSolDockBar::RemoveAllPlaceholders(bool bSearchFrame) {
 void CSolDockBar::DockControlBarInEdgeRow(CControlBar* pBar, bool bInnerSide) {
   if (!pBar || !pBar->m_hWnd || !m_hWnd) return;
   const UINT nID = UINT(GetDlgCtrlID());
-  const bool bFirstRow = bInnerSide && (nID == AFX_IDW_DOCKBAR_RIGHT || nID == AFX_IDW_DOCKBAR_BOTTOM);
+  DockControlBarAsRow(pBar, bInnerSide && (nID == AFX_IDW_DOCKBAR_RIGHT || nID == AFX_IDW_DOCKBAR_BOTTOM));
+}
+
+void CSolDockBar::DockControlBarAsRow(CControlBar* pBar, bool bFirstRow) {
+  if (!pBar || !pBar->m_hWnd || !m_hWnd) return;
+  const UINT nID = UINT(GetDlgCtrlID());
   const int nPos = FindBar(pBar);
   if (nPos > 0) {
     if (nPos == 1) return;

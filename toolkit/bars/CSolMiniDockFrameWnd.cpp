@@ -44,6 +44,7 @@ int CaptionHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION); }
 
 // Whether any toolkit bar is being dragged right now.
 bool AnyBarDragged() {
+  if (CSolControlBar::GetDraggedBar()) return true;
   for (CSolControlBar* pBar : CSolControlBar::BarListSnapshot())
     if (CSolControlBar::IsBarListed(pBar) && (pBar->m_nTrackFlags & CSolControlBar::kDragging)) return true;
   return false;
@@ -227,7 +228,13 @@ bool CSolMiniDockFrameWnd::OnNcLButtonDownFrame(UINT nHit, CPoint pt) {
     if (hRoot && hRoot != m_hWnd) ::SetActiveWindow(hRoot);
     if (pBar) BringWindowToTop();
     if (m_wndDockBar.GetBarStyle() & CBRS_FLOAT_MULTI) return false;
-    // The drag of the bar: the class library's dock context moves or docks it.
+    if (pBar && !pBar->IsFixedMode()) {
+      // The toolkit's drag, the frame following the cursor from where it was grabbed.
+      const int d = std::max(0, std::min(pBar->m_rcCaption.Width(), pBar->m_rcCaption.Height()));
+      pBar->DraggingStart(pt, CPoint(pt.x - rw.left - d, pt.y - rw.top - d / 2), 1, 1);
+      return true;
+    }
+    // Fixed-mode bars: the class library's dock context moves or docks them.
     if (pFirst && pFirst->m_pDockContext) pFirst->m_pDockContext->StartDrag(pt);
     return true;
   }

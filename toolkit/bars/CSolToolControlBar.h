@@ -65,7 +65,7 @@ public:
   BOOL IsShowContentWhenDragging() const override { return TRUE; }
   int HelpHitTest(CPoint pt) override;
   // The mouse moving over the bar: hover, the pressed look, the capture.
-  virtual BOOL OnMouseMoveTracking(UINT nFlags, CPoint point);
+  BOOL OnMouseMoveTracking(UINT nFlags, CPoint point) override;
 
   // New operations.
   virtual void GetButtonRect(int nIndex, RECT* pRect) const;
