@@ -15,6 +15,7 @@
 #include "toolkit/bars/rules/BarFilterRules.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
+#include "toolkit/foundation/resource/CSolResourceManager.h"
 
 namespace {
 
@@ -76,7 +77,15 @@ void SetDragStatus(CSolControlBar* pBar, UINT nID) {
   CWnd* pOwner = pBar->GetOwner();
   if (!pOwner || pOwner == pBar->GetParent()) pOwner = pBar->GetDockSiteFrame();
   if (!pOwner) pOwner = pBar->GetParent();
-  if (pOwner && pOwner->m_hWnd) ::SendMessageW(pOwner->m_hWnd, kSetMessageString, nID, 0);
+  if (!pOwner || !pOwner->m_hWnd) return;
+  // A program without the bars' strings shows the built-in English hint.
+  CString text;
+  if (nID == kStatusDragHint &&
+      (!g_ResourceManager.Get() || !g_ResourceManager->LoadString(text, nID) || text.IsEmpty())) {
+    ::SendMessageW(pOwner->m_hWnd, kSetMessageString, 0, LPARAM(L"Press the Ctrl key to prevent docking"));
+    return;
+  }
+  ::SendMessageW(pOwner->m_hWnd, kSetMessageString, nID, 0);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ void CSolControlBar::CalcCaptionTextRect(CRect& rc) const {
   if (!pLeftmost) return;
   bool bTop = false;
   IsBarWithGripper(&bTop, nullptr);
+  // A floating bar's caption is its floating frame's, always across the top.
+  if (IsFloating()) bTop = true;
   rc = NcRectFromInt(
       kv::toolkit::ShortenCaptionText(NcRectToInt(rc), NcRectToInt(pLeftmost->m_rc), bTop, false));
 }
