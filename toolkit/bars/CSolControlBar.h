@@ -214,6 +214,11 @@ public:
   void DrawTrackedState(const DraggingState& state, bool bErase);
   // Moves the bar where the state says; FALSE when the state is empty or the bar cannot go.
   virtual BOOL ApplyDraggingState(const DraggingState& state, bool bFinal);
+  // Docks this bar beside the target, which keeps the rest of its place (MulDiv of percent): both
+  // go into a new container bar in the target's place (a top or left split puts this bar first).
+  virtual BOOL DockBesideBar(int nPercent, CSolControlBar* pTarget, kv::toolkit::DockSide side, bool bRecalc);
+  // Called on the target: builds the container.
+  virtual BOOL DockBesideBarSplit(CSolControlBar* pBar, kv::toolkit::DockSide side, int nPercent);
   // The record of one tracking-rectangle paint, offered to the frame with
   // "CSolControlBar::g_nMsgDrawTackedArea" before the default inversion.
   struct TrackedAreaPaint {

@@ -10,6 +10,7 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/bars/rules/BarFilterRules.h"
@@ -56,6 +57,13 @@ CRect WindowRectOf(const CWnd* pWnd) {
   CRect rc;
   if (pWnd && pWnd->m_hWnd) pWnd->GetWindowRect(&rc);
   return rc;
+}
+
+// A container whose bar left collapses (the dock bar may be gone already).
+void CollapseDockBar(HWND hDock) {
+  CWnd* pWnd = hDock && ::IsWindow(hDock) ? CWnd::FromHandlePermanent(hDock) : nullptr;
+  if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CSolDockBar)) && !static_cast<CSolDockBar*>(pWnd)->m_bFloating)
+    static_cast<CSolDockBar*>(pWnd)->CollapseNestedContainers();
 }
 
 HBRUSH HalftoneBrush() {
@@ -576,7 +584,9 @@ BOOL CSolControlBar::ApplyDraggingState(const DraggingState& state, bool bFinal)
         }
       }
       const CPoint at(state.rc.left, state.rc.top);
+      const HWND hOldDock = m_pDockBar ? m_pDockBar->m_hWnd : nullptr;
       pSite->FloatControlBar(this, at, CBRS_ALIGN_TOP);
+      CollapseDockBar(hOldDock);
       if (!::IsWindow(hWnd)) return TRUE;
       m_ptFloatPos = at;
       if (m_pDockContext) m_pDockContext->m_ptMRUFloatPos = at;
@@ -622,10 +632,138 @@ BOOL CSolControlBar::ApplyDraggingState(const DraggingState& state, bool bFinal)
     case kNoChange:
       pSite->DelayRecalcLayout(TRUE);
       return TRUE;
+    case kBesideTop:
+    case kBesideBottom:
+    case kBesideLeft:
+    case kBesideRight:
+      if (CSolControlBar* pTarget = BarOf(state.target))
+        DockBesideBar(50, pTarget, SideOf(state.mode - kBesideTop), true);
+      return TRUE;
     default:
-      // Beside a bar, into a tabbed group: the targets' containers are not built here yet; the
-      // bar stays where it is.
+      // Into a tabbed group: the groups are not built here yet; the bar stays where it is.
       (void)bFinal;
-      return state.mode >= kBesideTop && state.mode <= kLast;
+      return state.mode >= kMarkerFrameFirst && state.mode <= kLast;
   }
+}
+
+// ---- docking beside a bar ---------------------------------------------------------------------
+
+BOOL CSolControlBar::DockBesideBar(int nPercent, CSolControlBar* pTarget, rules::DockSide side,
+                                   bool bRecalc) {
+  if (!pTarget || pTarget == this || !pTarget->m_hWnd || !m_hWnd) return FALSE;
+  CFrameWnd* pOldFrame = IsFloating() ? GetParentFrame() : nullptr;
+  const HWND hOldFrame = pOldFrame ? pOldFrame->m_hWnd : nullptr;
+  if (!pTarget->DockBesideBarSplit(this, side, nPercent)) return FALSE;
+  if (bRecalc) {
+    CFrameWnd* pFrame = pTarget->GetParentFrame();
+    if (pFrame) pFrame->RecalcLayout();
+    if (hOldFrame && ::IsWindow(hOldFrame) && pOldFrame != pFrame) pOldFrame->RecalcLayout();
+    CFrameWnd* pSite = pTarget->GetDockSiteFrame();
+    if (pSite && pSite != pFrame) pSite->RecalcLayout();
+  }
+  UpdateOleControlContainerFlags(GetDockSiteFrame());
+  return TRUE;
+}
+
+BOOL CSolControlBar::DockBesideBarSplit(CSolControlBar* pBar, rules::DockSide side, int nPercent) {
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pBar || pBar == this || !m_pDockBar || !m_hWnd || !pSite) return FALSE;
+  // The bar leaves its old place first: its window goes to the dock site, so that an emptied
+  // floating frame takes nothing with it, and a container it leaves collapses (which may move
+  // this bar into that container's place).
+  // While it moves, hiding and showing it must not set lengths aside or take them back.
+  struct InReposition {
+    CSolControlBar* p;
+    ~InReposition() {
+      if (::IsWindow(p->m_hWnd)) {
+        p->m_nTrackFlags &= ~kInReposition;
+        p->m_nPendingLength = 0;
+      }
+    }
+  } guard{pBar};
+  pBar->m_nTrackFlags |= kInReposition;
+  if (CDockBar* pOld = pBar->m_pDockBar) {
+    const HWND hOld = pOld->m_hWnd;
+    pBar->ShowWindow(SW_HIDE);
+    pBar->SetParent(pSite);
+    if (CSolDockBar* pOldSol = DYNAMIC_DOWNCAST(CSolDockBar, pOld); pOldSol && !pOld->m_bFloating) {
+      pOldSol->RemoveBarEntry(pBar, -1, 0, false);
+      CollapseDockBar(hOld);
+    } else {
+      pOld->RemoveControlBar(pBar, -1, 0);
+    }
+    pBar->m_pDockBar = nullptr;
+  }
+  CDockBar* pDock = m_pDockBar;
+  if (!pDock || !::IsWindow(m_hWnd)) return FALSE;
+  CRect r;
+  GetWindowRect(&r);
+  pDock->ScreenToClient(&r);
+  const rules::BesideSplit split = rules::SplitBeside(ToInt(r), side, nPercent);
+  const UINT nInnerID = split.stacked ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP;
+
+  auto* pContainer = new CSolDynControlBar;
+  const DWORD style = WS_CHILD | WS_VISIBLE | (GetBarStyle() & CBRS_ALIGN_ANY) | CBRS_BORDER_ANY |
+                      CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC;
+  if (!pContainer->Create(L"", pSite, nInnerID, style) || !pContainer->m_pInnerDockBar) {
+    if (!pContainer->m_hWnd) delete pContainer;
+    return FALSE;
+  }
+  pContainer->m_nHorzLength = m_nHorzLength;
+  pContainer->m_nHorzThickness = m_nHorzThickness;
+  pContainer->m_nVertLength = m_nVertLength;
+  pContainer->m_nVertThickness = m_nVertThickness;
+  pContainer->m_nFloatWidth = r.Width();
+  pContainer->m_nFloatHeight = r.Height();
+  pContainer->EnableDocking(CBRS_ALIGN_ANY);
+  pContainer->m_pDockSite = m_pDockSite;
+
+  // The container takes this bar's entry and place.
+  const int nPos = pDock->FindBar(this);
+  if (nPos <= 0) {
+    pContainer->DestroyWindow();
+    return FALSE;
+  }
+  m_nTrackFlags |= kInReposition;
+  pContainer->m_nTrackFlags |= kInReposition;
+  pDock->m_arrBars[nPos] = pContainer;
+  pContainer->SetParent(pDock);
+  pContainer->m_pDockBar = pDock;
+  pContainer->MoveWindow(&r, FALSE);
+
+  // Both bars into the container's dock bar, in one row, the new bar first for a top or left split.
+  CSolDockDynBar* pInner = pContainer->m_pInnerDockBar;
+  CSolControlBar* first = split.newFirst ? pBar : this;
+  CSolControlBar* second = split.newFirst ? this : pBar;
+  pInner->m_arrBars.RemoveAll();
+  pInner->m_arrBars.Add(nullptr);
+  pInner->m_arrBars.Add(first);
+  pInner->m_arrBars.Add(second);
+  pInner->m_arrBars.Add(nullptr);
+  const DWORD align = split.stacked ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP;
+  for (CSolControlBar* p : {first, second}) {
+    p->SetParent(pInner);
+    p->m_pDockBar = pInner;
+    p->SetBarStyle((p->GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | align | CBRS_BORDER_ANY);
+    const CRect own = FromInt(p == pBar ? split.newBar : split.target);
+    if (split.stacked) {
+      p->m_nVertLength = own.Height();
+      p->m_nVertThickness = own.Width();
+    } else {
+      p->m_nHorzLength = own.Width();
+      p->m_nHorzThickness = own.Height();
+    }
+    p->SetWindowPos(nullptr, own.left - r.left, own.top - r.top, own.Width(), own.Height(),
+                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  }
+  m_nTrackFlags &= ~kInReposition;
+  pBar->m_nTrackFlags &= ~kInReposition;
+  pContainer->m_nTrackFlags &= ~kInReposition;
+  m_nPendingLength = 0;
+
+  if (CFrameWnd* pFrame = pContainer->GetParentFrame()) pFrame->RecalcLayout();
+  pContainer->RepositionChildWindow(-1, -1, TRUE);
+  pInner->RecalcNestedLayout();
+  UpdateOleControlContainerFlags(pSite);
+  return TRUE;
 }

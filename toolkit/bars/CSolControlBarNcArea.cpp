@@ -10,6 +10,7 @@
 #include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
@@ -222,7 +223,8 @@ void CSolControlBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncs
       for (int i = pos + 1; i < end; i++) place.last = place.last && !visibleAt(i);
       for (int i = 1; i < first; i++) place.earlier = place.earlier || visibleAt(i);
       for (int i = end; i < pDock->m_arrBars.GetSize(); i++) place.later = place.later || visibleAt(i);
-      in.permissions = kv::toolkit::ComputeSplitterPermissions(in.side, false, pDock->m_nRingNo, place);
+      in.permissions = kv::toolkit::ComputeSplitterPermissions(
+          in.side, pDock->IsKindOf(RUNTIME_CLASS(CSolDockDynBar)) != FALSE, pDock->m_nRingNo, place);
     }
   }
   if (!in.fixed) {

@@ -212,7 +212,12 @@ void CSolControlBar::ToggleDocking() {
   if (!m_pDockBar || !IsDocked() || m_pDockBar->m_bFloating) return;
   CFrameWnd* pSite = GetDockSiteFrame();
   if (!pSite) return;
+  const HWND hOldDock = m_pDockBar->m_hWnd;
   pSite->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
+  // A container the bar left collapses.
+  CWnd* pOld = ::IsWindow(hOldDock) ? CWnd::FromHandlePermanent(hOldDock) : nullptr;
+  if (pOld && pOld->IsKindOf(RUNTIME_CLASS(CSolDockBar)))
+    static_cast<CSolDockBar*>(pOld)->CollapseNestedContainers();
 }
 
 CSolMiniDockFrameWnd* CSolControlBar::GetHostingMiniFrame() const {

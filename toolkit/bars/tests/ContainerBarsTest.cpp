@@ -1,0 +1,192 @@
+// Container bars under Wine: a bar docked beside another makes a container that shares the
+// target's place between them, a second bar on the same side of the container nests, and
+// floating the bars away collapses the container into its last bar and then away.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/mfc/window/CFrameWnd.h"
+#include "platform/mfc/window/CWinApp.h"
+#include "toolkit/bars/CSolControlBar.h"
+#include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/SolBarFrameServices.h"
+
+namespace {
+
+namespace rules = kv::toolkit;
+
+class ContainerApp : public CWinApp {
+public:
+  ContainerApp() : CWinApp(L"KaviroContainerBarsTests") {}
+};
+
+void ContainerPump() {
+  for (int i = 0; i < 5; ++i) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(5);
+  }
+}
+
+struct ContainerSetup {
+  ContainerApp app;
+  CFrameWnd* frame = nullptr;
+  CSolControlBar* target = nullptr;  // docked at the left
+  CSolControlBar* bar = nullptr;     // docked at the top
+  CSolControlBar* third = nullptr;   // docked at the bottom
+
+  CSolControlBar* Make(UINT id, const wchar_t* title, UINT side) {
+    auto* b = new CSolControlBar;
+    b->m_bAutoDelete = TRUE;
+    if (!b->Create(title, frame, id, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC))
+      return nullptr;
+    b->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(b, side);
+    return b;
+  }
+  bool Build() {
+    frame = new CFrameWnd;
+    if (!frame->Create(nullptr, L"Containers", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 830, 630)))
+      return false;
+    ContainerPump();
+    if (!FrameEnableDocking(frame, CBRS_ALIGN_ANY, true)) return false;
+    target = Make(3001, L"Target", AFX_IDW_DOCKBAR_LEFT);
+    bar = Make(3002, L"Bar", AFX_IDW_DOCKBAR_TOP);
+    third = Make(3003, L"Third", AFX_IDW_DOCKBAR_BOTTOM);
+    if (!target || !bar || !third) return false;
+    target->m_nVertThickness = 241;
+    frame->RecalcLayout();
+    ContainerPump();
+    return true;
+  }
+  ~ContainerSetup() {
+    if (frame && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    ContainerPump();
+  }
+  // Applies a drag's final state as a drop of b with the given mode over t would.
+  static void Drop(CSolControlBar* b, CSolControlBar* t, int mode) {
+    rules::DraggingState s;
+    s.flags = 0;
+    s.mode = mode;
+    s.bar = b;
+    s.target = t;
+    if (t) {
+      CRect rc;
+      t->GetWindowRect(&rc);
+      s.rc = {rc.left, rc.top, rc.right, rc.bottom};
+    } else {
+      s.rc = {400, 300, 600, 450};
+    }
+    b->ApplyDraggingState(s, true);
+    ContainerPump();
+  }
+};
+
+CRect ContainerRectOf(CWnd* wnd) {
+  CRect rc;
+  wnd->GetWindowRect(&rc);
+  return rc;
+}
+
+CSolDynControlBar* ContainerOf(CSolControlBar* bar) {
+  CDockBar* dock = bar->m_pDockBar;
+  if (!dock || !dock->IsKindOf(RUNTIME_CLASS(CSolDockDynBar))) return nullptr;
+  CWnd* parent = dock->GetParent();
+  return parent && parent->IsKindOf(RUNTIME_CLASS(CSolDynControlBar))
+             ? static_cast<CSolDynControlBar*>(parent)
+             : nullptr;
+}
+
+TEST(ContainerBars, ABarDroppedLeftOfAnotherSharesItsPlaceInANewContainer) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  const CRect before = ContainerRectOf(s.target);
+  CDockBar* leftDock = s.target->m_pDockBar;
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kBesideLeft);
+
+  CSolDynControlBar* container = ContainerOf(s.target);
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(ContainerOf(s.bar), container);
+  EXPECT_EQ(container->m_pDockBar, leftDock);
+  EXPECT_GT(leftDock->FindBar(container), 0);
+  EXPECT_LT(leftDock->FindBar(s.target), 0);
+  // In order: the dropped bar first, at the left, and equal halves of the container.
+  const CSolDockDynBar* inner = container->m_pInnerDockBar;
+  ASSERT_EQ(inner->m_arrBars.GetSize(), 4);
+  EXPECT_EQ(inner->m_arrBars[1], s.bar);
+  EXPECT_EQ(inner->m_arrBars[2], s.target);
+  const CRect b = ContainerRectOf(s.bar), t = ContainerRectOf(s.target), c = ContainerRectOf(container);
+  EXPECT_LE(b.right, t.left + 1);
+  EXPECT_LE(std::abs(b.Width() - t.Width()), 1);
+  EXPECT_NEAR(c.Width(), before.Width(), 2);
+  EXPECT_EQ(b.top, t.top);
+  EXPECT_TRUE(s.bar->IsWindowVisible());
+  // A container never shows in the bars list and has no caption of its own.
+  EXPECT_FALSE(container->IsBarWithGripper());
+  EXPECT_EQ(container->m_nBarFlags & CSolControlBar::kListInPanelsMenu, 0);
+  // Its minimum (the side-by-side row): across, the row's smallest minimum thickness; the
+  // height reports the row's minimum length, as the class has always answered.
+  EXPECT_EQ(container->GetMinWidth(), std::min(s.bar->GetMinHeight(), s.target->GetMinHeight()));
+  EXPECT_EQ(container->GetMinHeight(), s.bar->GetMinWidth() + s.target->GetMinWidth());
+}
+
+TEST(ContainerBars, ABarDroppedAboveStacksThemAndTheLastOneLeftTakesTheContainersPlace) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  CDockBar* leftDock = s.target->m_pDockBar;
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kBesideTop);
+  CSolDynControlBar* container = ContainerOf(s.target);
+  ASSERT_NE(container, nullptr);
+  const CRect b = ContainerRectOf(s.bar), t = ContainerRectOf(s.target);
+  EXPECT_LE(b.bottom, t.top + 1);
+  EXPECT_EQ(b.left, t.left);
+  EXPECT_LE(std::abs(b.Height() - t.Height()), 1);
+
+  // A third bar beside the target inside the container nests a container in it.
+  ContainerSetup::Drop(s.third, s.target, rules::dock_mode::kBesideRight);
+  CSolDynControlBar* nested = ContainerOf(s.target);
+  ASSERT_NE(nested, nullptr);
+  EXPECT_NE(nested, container);
+  EXPECT_EQ(nested->m_pDockBar, container->m_pInnerDockBar);
+
+  // Floated away one by one: the nested container gives its place to the target, the outer one
+  // to the last bar, which ends up in the frame's left dock bar at the container's size.
+  ContainerSetup::Drop(s.third, nullptr, rules::dock_mode::kFloat);
+  EXPECT_TRUE(s.third->IsFloating());
+  EXPECT_EQ(ContainerOf(s.target), container);
+  const CRect outer = ContainerRectOf(container);
+  ContainerSetup::Drop(s.bar, nullptr, rules::dock_mode::kFloat);
+  EXPECT_TRUE(s.bar->IsFloating());
+  EXPECT_EQ(s.target->m_pDockBar, leftDock);
+  EXPECT_EQ(ContainerOf(s.target), nullptr);
+  EXPECT_GT(leftDock->FindBar(s.target), 0);
+  EXPECT_EQ(ContainerRectOf(s.target).Width(), outer.Width());
+  // The target floated too: the left dock bar holds no container.
+  ContainerSetup::Drop(s.target, nullptr, rules::dock_mode::kFloat);
+  for (INT_PTR i = 0; i < leftDock->m_arrBars.GetSize(); ++i) {
+    CControlBar* p = leftDock->GetDockedControlBar(int(i));
+    EXPECT_TRUE(!p || !p->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)));
+  }
+}
+
+TEST(ContainerBars, ADoubleClickFloatsABarOutOfItsContainer) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  CDockBar* leftDock = s.target->m_pDockBar;
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kBesideLeft);
+  ASSERT_NE(ContainerOf(s.target), nullptr);
+  s.bar->m_ptFloatPos = CPoint(420, 320);
+  s.bar->ToggleDocking();
+  ContainerPump();
+  EXPECT_TRUE(s.bar->IsFloating());
+  EXPECT_EQ(ContainerOf(s.target), nullptr);
+  EXPECT_EQ(s.target->m_pDockBar, leftDock);
+}
+
+}  // namespace
