@@ -1,13 +1,14 @@
 // The gallery's docking page on the screen, driven with the real pointer: a row splitter
 // dragged, bars hidden and shown from the Bars menu, a bar closed with its caption button, and
 // the frame resized to 300 × 200 and back; bars dragged by their captions to an edge, floated
-// with Ctrl and docked again. Each step leaves a screenshot.
+// with Ctrl, docked again and dropped beside another bar. Each step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/DockingPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -257,6 +258,24 @@ TEST(DockingGallery, BarsDraggedToAnEdgeFloatedWithCtrlAndDockedAgain) {
   EXPECT_TRUE(kvgui::WaitFor([&] { return ::GetAncestor(page.bars[0], GA_ROOT) == page.frame; }));
   EXPECT_EQ(DockBarIdOf(page.bars[0]), 0xE81Bu);
   page.Shot(L"docking-gallery-docked-again.png");
+
+  // The right column's bar dropped on the left part of the left column's bar: the two share the
+  // column's place in a container, the dropped one first, at equal widths.
+  const RECT pages = WindowRectOf(page.bars[2]), search = WindowRectOf(page.bars[3]);
+  ASSERT_TRUE(DragCaption(page.bars[3], POINT{search.left + 30, search.top + 8},
+                          POINT{pages.left + 10, (pages.top + pages.bottom) / 2}, false,
+                          [&] { page.Shot(L"docking-gallery-beside-mid.png"); }));
+  HWND container = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    container = ::GetParent(::GetParent(page.bars[3]));
+    return container && container == ::GetParent(::GetParent(page.bars[2])) &&
+           kvgui::ClassName(container) == L"Solvane-ControlBar";
+  }));
+  EXPECT_EQ(DockBarIdOf(container), 0xE81Cu);
+  const RECT first = WindowRectOf(page.bars[3]), second = WindowRectOf(page.bars[2]);
+  EXPECT_LE(first.right, second.left + 1);
+  EXPECT_LE(std::abs((first.right - first.left) - (second.right - second.left)), 1);
+  page.Shot(L"docking-gallery-beside.png");
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(20000));
 }
