@@ -189,6 +189,7 @@ void CSolControlBar::DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThresho
         ::WaitMessage();
         continue;
       }
+      if (!::IsWindow(hWnd)) return;
       const bool mine = msg.hwnd == hWnd;
       const bool input = (msg.message >= WM_KEYFIRST && msg.message <= 0x0109) ||
                          (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
@@ -248,6 +249,8 @@ void CSolControlBar::DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThresho
     ::WaitMessage();
     while (::IsWindow(hWnd) && (m_nTrackFlags & kDragging) &&
            ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      // A message sent while peeking may have destroyed the bar (and deleted this object).
+      if (!::IsWindow(hWnd)) break;
       if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kDragTimer) {
         ::PeekMessageW(&msg, hWnd, WM_TIMER, WM_TIMER, PM_REMOVE);
         POINT pt;
@@ -321,7 +324,14 @@ void CSolControlBar::DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThresho
       }
     }
   }
-  if (::IsWindow(hWnd)) KillTimer(kDragTimer);
+  if (::IsWindow(hWnd)) {
+    KillTimer(kDragTimer);
+  } else {
+    // Destroyed while dragged: nothing is dragged any more.
+    g_previous.Clear(true, true);
+    g_current.Clear(true, true);
+    g_previous.bar = g_current.bar = nullptr;
+  }
 }
 
 void CSolControlBar::DraggingTrack(CPoint ptScreen, bool bCtrl) {

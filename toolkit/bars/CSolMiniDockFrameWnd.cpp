@@ -354,6 +354,7 @@ void CSolMiniDockFrameWnd::BeginResize(int nHit, CPoint ptScreen) {
     ::WaitMessage();
     MSG msg;
     while (::IsWindow(hWnd) && m_nResizeHit && ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!::IsWindow(hWnd)) return;  // destroyed by a message sent while peeking
       if (msg.message == WM_ACTIVATEAPP || msg.message == WM_COMMAND ||
           (msg.message >= WM_KEYFIRST && msg.message <= 0x0109)) {
         EndResize();

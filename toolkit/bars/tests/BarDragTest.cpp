@@ -38,9 +38,14 @@ public:
       statusIds.push_back(UINT(wParam));
       return 0;
     }
+    if (message == WM_APP && destroyOnRequest) {
+      destroyOnRequest->DestroyWindow();
+      return 1;
+    }
     return CFrameWnd::WindowProc(message, wParam, lParam);
   }
   std::vector<UINT> statusIds;
+  CWnd* destroyOnRequest = nullptr;
 };
 
 void DragPump() {
@@ -322,6 +327,31 @@ TEST(BarDrag, ADropFloatsTheBarAndADropAtTheEdgeDocksItThere) {
   CSolDockBar* dock = s.top->GetSolDockBar();
   ASSERT_NE(dock, nullptr);
   EXPECT_EQ(dock->m_nRingNo, 1);
+}
+
+TEST(BarDrag, ABarDestroyedWhileDraggedEndsTheDrag) {
+  DragSetup s;
+  ASSERT_TRUE(s.Build());
+  const HWND hTop = s.top->m_hWnd;
+  const CPoint at = DragSetup::CaptionPoint(s.top);
+  bool dragging = false;
+  RunScript([&] {
+    Pointer(at);
+    Pointer(at, MOUSEEVENTF_LEFTDOWN);
+    MoveInSteps(at, at + CPoint(60, 80));
+    dragging = Until([&] { return CSolControlBar::GetDraggedBar() != nullptr; });
+    s.frame->destroyOnRequest = s.top;
+    ::SendMessageW(s.frame->m_hWnd, WM_APP, 0, 0);
+    Pointer(at + CPoint(70, 90));
+    ::Sleep(100);
+    Pointer(at + CPoint(70, 90), MOUSEEVENTF_LEFTUP);
+    ::Sleep(50);
+  });
+  EXPECT_TRUE(dragging);
+  EXPECT_FALSE(::IsWindow(hTop));
+  EXPECT_EQ(CSolControlBar::GetDraggedBar(), nullptr);
+  EXPECT_TRUE(CSolControlBar::PreviousDraggingState().IsEmpty());
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 }  // namespace
