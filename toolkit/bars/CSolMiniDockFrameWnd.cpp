@@ -204,13 +204,22 @@ void CSolMiniDockFrameWnd::OnWindowPosChangedFrame(const WINDOWPOS* pPos) {
   GetWindowRect(&rw);
   // The bar floats here again when it is floated from its dock.
   pBar->m_ptFloatPos = rw.TopLeft();
-  int top = rw.top;
-  if (!rules::CorrectFrameTop(rw.top, CaptionHeight(), ToInt(WorkAreaOf(this)), top)) return;
+  const CRect work = WorkAreaOf(this);
+  int left = rw.left, top = rw.top;
+  if (!::MonitorFromRect(&rw, MONITOR_DEFAULTTONULL)) {
+    // On no monitor (one that was removed, a place remembered from another screen): back onto
+    // the nearest work area, whole.
+    const rules::IntRect fitted = rules::FitOntoWorkArea(ToInt(rw), ToInt(work));
+    left = fitted.left;
+    top = fitted.top;
+  }
+  const bool moveTop = rules::CorrectFrameTop(top, CaptionHeight(), ToInt(work), top);
+  if (!moveTop && left == rw.left && top == rw.top) return;
   m_bInTopCorrection = true;
   const HWND hWnd = m_hWnd;
-  SetWindowPos(nullptr, rw.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!::IsWindow(hWnd)) return;
-  pBar->m_ptFloatPos = CPoint(rw.left, top);
+  pBar->m_ptFloatPos = CPoint(left, top);
   pBar->NcButtonsReposition();
   PostMessage(WM_NCPAINT);
   CSolPaintManager::PassPaintMessages();

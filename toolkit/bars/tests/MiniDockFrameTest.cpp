@@ -197,6 +197,12 @@ TEST(MiniDockFrame, TheCaptionStaysOnTheWorkAreaAndTheSizeWithinIt) {
   mini->SetWindowPos(nullptr, 250, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   MiniPump(10);
   EXPECT_EQ(WindowRectOf(mini).top, 200);
+  // Left on no monitor at all: back onto the work area, whole.
+  mini->SetWindowPos(nullptr, work.right + 3000, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  MiniPump(10);
+  const CRect back = WindowRectOf(mini);
+  EXPECT_EQ(back.right, work.right);
+  EXPECT_EQ(back.top, 200);
 
   mini->SetWindowPos(nullptr, 0, 0, work.Width() + 400, work.Height() + 300,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -293,6 +299,18 @@ TEST(MiniDockFrame, ADoubleClickFloatsADockedBarAtItsLastPlaceAndDoesNotDockItBa
   MiniPump(20);
   EXPECT_TRUE(s.bar->IsFloating());
   EXPECT_EQ(s.bar->GetHostingMiniFrame(), mini);
+
+  // Floating the only bar of a floating frame moves that frame.
+  CSolControlBar::DraggingState state;
+  state.flags = 0;
+  state.mode = kv::toolkit::dock_mode::kFloat;
+  state.bar = s.bar;
+  state.rc = {150, 120, 350, 300};
+  EXPECT_TRUE(s.bar->ApplyDraggingState(state, true));
+  MiniPump(20);
+  EXPECT_EQ(s.bar->GetHostingMiniFrame(), mini);
+  EXPECT_EQ(WindowRectOf(mini).TopLeft(), CPoint(150, 120));
+  EXPECT_EQ(s.bar->m_ptFloatPos, CPoint(150, 120));
 }
 
 }  // namespace
