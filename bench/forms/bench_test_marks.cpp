@@ -32,11 +32,6 @@ namespace {
 
 const int kQuestions = 100;
 
-class CBenchApp : public CWinApp {
-public:
-  CBenchApp() : CWinApp(L"Kaviro Test Marks Bench") {}
-};
-
 // Questions TAVROTEST_i.Q (check boxes whose on-state /right is the answer) and answer boxes
 // TAVROTEST_i.A in ten columns of ten, with a line of text and a grey band behind each row.
 std::string makePage() {
@@ -93,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CBenchApp app;
+  CWinApp app(L"Kaviro Test Marks Bench");
   ULONG_PTR token = startBookBench();
   g_viewerPreferences.DeviceResolution = 96;
   CWnd host;

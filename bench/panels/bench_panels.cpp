@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/book/BookBenchHost.h"
 #include "book/CPDFBook.h"
 #include "engine/core/base/ByteString.h"
@@ -50,15 +51,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-class CBenchApp : public CWinApp {
-public:
-  CBenchApp() : CWinApp(L"Kaviro Panels Bench") {}
-};
-CBenchApp theApp;
+CWinApp theApp(L"Kaviro Panels Bench");
 
 // `tops` top-level entries of `kids` children each over `pages` pages (entry i of the reading
 // order leads to page i * pages / total + 1), open or closed.
@@ -123,7 +116,7 @@ double engineRead(const std::wstring& path, bool openOnly, Texts* texts) {
   std::string utf8(path.begin(), path.end());
   const auto t0 = Clock::now();
   PdfDocument doc(new ByteString(utf8.c_str()), nullptr);
-  const double openMs = msSince(t0);
+  const double openMs = Ms(t0);
   const auto t1 = Clock::now();
   PdfOutline* outline = doc.getOutline();
   struct Frame {
@@ -151,7 +144,7 @@ double engineRead(const std::wstring& path, bool openOnly, Texts* texts) {
     }
   }
   (void)openMs;
-  return msSince(t1);
+  return Ms(t1);
 }
 
 double bareInsert(HWND host, const Texts& texts) {
@@ -173,7 +166,7 @@ double bareInsert(HWND host, const Texts& texts) {
   }
   ::SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
   ::UpdateWindow(tree);
-  const double ms = msSince(t0);
+  const double ms = Ms(t0);
   ::DestroyWindow(tree);
   return ms;
 }
@@ -195,7 +188,7 @@ void fill(const wchar_t* label, const std::wstring& path, HWND host) {
   const auto t0 = Clock::now();
   view->SetBook(book.get());
   view->UpdateWindow();
-  const double fillMs = msSince(t0);
+  const double fillMs = Ms(t0);
   const unsigned items = view->GetTree().GetCount();
   wprintf(
       L"%ls: %u tree items (%zu entries read); fill %.2f ms, engine read %.2f ms, bare insert %.2f ms, "
@@ -220,7 +213,7 @@ void find(HWND host) {
   for (int page = 1; page <= 1000; ++page) {
     const auto t0 = Clock::now();
     found += view->FindItemForPage(page, FALSE) != nullptr;
-    times.push_back(msSince(t0));
+    times.push_back(Ms(t0));
   }
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
@@ -280,7 +273,7 @@ int attachment(const std::wstring& path, const std::wstring& folder) {
       book->LockDocument();
       written = item->SaveToFolder(folder.c_str());
       book->UnlockDocument();
-      const double ms = msSince(t0);
+      const double ms = Ms(t0);
       done = true;
       sampler.join();
       best = std::min(best, ms);
