@@ -446,7 +446,9 @@ void CSolControlBar::CalcTrackingState(DraggingState& state, CPoint pt, bool bNo
                            rules::kBarDockedRight);
     for (CSolControlBar* pBar : bars) {
       const CRect window = WindowRectOf(pBar);
-      if (pBar->IsFloating() || !window.PtInRect(pt)) continue;
+      // A container is no target of its own: the bars inside it are.
+      if (pBar->IsFloating() || !window.PtInRect(pt) || pBar->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)))
+        continue;
       rules::DockedTarget t;
       t.bar = pBar;
       t.window = ToInt(window);

@@ -1,7 +1,8 @@
 // The gallery's docking page on the screen, driven with the real pointer: a row splitter
 // dragged, bars hidden and shown from the Bars menu, a bar closed with its caption button, and
 // the frame resized to 300 × 200 and back; bars dragged by their captions to an edge, floated
-// with Ctrl, docked again and dropped beside another bar. Each step leaves a screenshot.
+// with Ctrl, docked again and dropped beside other bars (a container, then one nested in it).
+// Each step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/DockingPage.h"
@@ -276,6 +277,21 @@ TEST(DockingGallery, BarsDraggedToAnEdgeFloatedWithCtrlAndDockedAgain) {
   EXPECT_LE(first.right, second.left + 1);
   EXPECT_LE(std::abs((first.right - first.left) - (second.right - second.left)), 1);
   page.Shot(L"docking-gallery-beside.png");
+
+  // The inner ring's bar dropped on the upper part of the bar now inside that container (below
+  // its caption): the two stack in a container nested in the first.
+  const RECT pagesNow = WindowRectOf(page.bars[2]), inner = WindowRectOf(page.bars[5]);
+  ASSERT_TRUE(DragCaption(page.bars[5], POINT{inner.left + 30, inner.top + 8},
+                          POINT{(pagesNow.left + pagesNow.right) / 2, pagesNow.top + 40}, false,
+                          [&] { page.Shot(L"docking-gallery-nested-mid.png"); }));
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    const HWND nested = ::GetParent(::GetParent(page.bars[5]));
+    return nested && nested == ::GetParent(::GetParent(page.bars[2])) &&
+           ::GetParent(::GetParent(nested)) == container;
+  }));
+  const RECT above = WindowRectOf(page.bars[5]), below = WindowRectOf(page.bars[2]);
+  EXPECT_LE(above.bottom, below.top + 1);
+  page.Shot(L"docking-gallery-nested.png");
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(20000));
 }
