@@ -219,6 +219,10 @@ public:
   virtual BOOL DockBesideBar(int nPercent, CSolControlBar* pTarget, kv::toolkit::DockSide side, bool bRecalc);
   // Called on the target: builds the container.
   virtual BOOL DockBesideBarSplit(CSolControlBar* pBar, kv::toolkit::DockSide side, int nPercent);
+  // Makes the bar a page of this bar's tabbed group (made in this bar's place when there is none;
+  // a page passes the request to its group) at the index, the last page when negative. FALSE
+  // unless both accept each other and neither is fixed.
+  virtual BOOL DockIntoTabbedBar(CSolControlBar* pBar, int nIndex, CFrameWnd* pFrame, bool bRecalc);
   // The record of one tracking-rectangle paint, offered to the frame with
   // "CSolControlBar::g_nMsgDrawTackedArea" before the default inversion.
   struct TrackedAreaPaint {

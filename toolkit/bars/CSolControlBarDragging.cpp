@@ -11,6 +11,7 @@
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/bars/rules/BarFilterRules.h"
@@ -446,8 +447,12 @@ void CSolControlBar::CalcTrackingState(DraggingState& state, CPoint pt, bool bNo
                            rules::kBarDockedRight);
     for (CSolControlBar* pBar : bars) {
       const CRect window = WindowRectOf(pBar);
-      // A container is no target of its own: the bars inside it are.
-      if (pBar->IsFloating() || !window.PtInRect(pt) || pBar->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)))
+      // A container is no target of its own, the bars inside it are; a tabbed group is one, its
+      // pages are not.
+      const bool tabbed = pBar->IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar)) != FALSE;
+      if (pBar->IsFloating() || !window.PtInRect(pt) ||
+          (pBar->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)) && !tabbed) ||
+          (pBar->m_pDockBar && pBar->m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar))))
         continue;
       rules::DockedTarget t;
       t.bar = pBar;
@@ -460,6 +465,20 @@ void CSolControlBar::CalcTrackingState(DraggingState& state, CPoint pt, bool bNo
       t.minHeight = pBar->GetMinHeight();
       t.tabMutual = pBar != this && CanTabWith(pBar) && pBar->CanTabWith(this);
       t.besideMutual = pBar != this && CanDockBeside(pBar) && pBar->CanDockBeside(this);
+      if (tabbed) {
+        CSolDockDynTabBar* pTabs = static_cast<CSolDynTabControlBar*>(pBar)->GetTabBar();
+        t.tabbed = true;
+        if (pTabs && pTabs->m_wndTabs.m_hWnd && pTabs->m_wndTabs.IsWindowVisible()) {
+          t.tabStripVisible = true;
+          const CRect strip = WindowRectOf(&pTabs->m_wndTabs);
+          t.tabStrip = ToInt(strip);
+          const CPoint local = pt - strip.TopLeft();
+          int index = pTabs->m_wndTabs.GetItemCount();
+          for (int i = 0; i < pTabs->m_wndTabs.GetItemCount(); i++)
+            if (pTabs->m_wndTabs.GetItemRect(i).PtInRect(local)) index = i;
+          t.tabIndexAtCursor = index;
+        }
+      }
       in.dockedTargets.push_back(t);
     }
 
@@ -651,8 +670,15 @@ BOOL CSolControlBar::ApplyDraggingState(const DraggingState& state, bool bFinal)
       if (CSolControlBar* pTarget = BarOf(state.target))
         DockBesideBar(50, pTarget, SideOf(state.mode - kBesideTop), true);
       return TRUE;
+    case kTab:
+    case kTabIntoGroup:
+    case kTabAtIndex:
+    case kTabAtIndexFromMarker:
+      if (CSolControlBar* pTarget = BarOf(state.target))
+        pTarget->DockIntoTabbedBar(this, state.TabIndexForMode(), nullptr, true);
+      return TRUE;
     default:
-      // Into a tabbed group: the groups are not built here yet; the bar stays where it is.
+      // The dock markers' modes: this look never shows markers.
       (void)bFinal;
       return state.mode >= kMarkerFrameFirst && state.mode <= kLast;
   }
@@ -778,4 +804,98 @@ BOOL CSolControlBar::DockBesideBarSplit(CSolControlBar* pBar, rules::DockSide si
   pInner->RecalcNestedLayout();
   UpdateOleControlContainerFlags(pSite);
   return TRUE;
+}
+
+// ---- tabbed groups ------------------------------------------------------------------------------
+
+BOOL CSolControlBar::DockIntoTabbedBar(CSolControlBar* pBar, int nIndex, CFrameWnd* pFrame, bool bRecalc) {
+  if (!pBar || pBar == this || !m_hWnd || !pBar->m_hWnd) return FALSE;
+  if (!CanTabWith(pBar) || !pBar->CanTabWith(this) || IsFixedMode() || IsFixedDockStyle() ||
+      pBar->IsFixedMode() || pBar->IsFixedDockStyle())
+    return FALSE;
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pSite || !m_pDockBar) return FALSE;
+  // A page passes the request to its group.
+  if (m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar))) {
+    CWnd* pGroup = m_pDockBar->GetParent();
+    return pGroup && pGroup->IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar))
+               ? static_cast<CSolDynTabControlBar*>(pGroup)->DockIntoTabbedBar(pBar, nIndex, pFrame, bRecalc)
+               : FALSE;
+  }
+  CFrameWnd* pOldFrame = pBar->IsFloating() ? pBar->GetParentFrame() : nullptr;
+  const HWND hOldFrame = pOldFrame ? pOldFrame->m_hWnd : nullptr;
+  // The bar leaves its old place first (as for docking beside a bar).
+  pBar->m_nTrackFlags |= kInReposition;
+  if (CDockBar* pOld = pBar->m_pDockBar) {
+    const HWND hOld = pOld->m_hWnd;
+    pBar->ShowWindow(SW_HIDE);
+    pBar->SetParent(pSite);
+    if (CSolDockBar* pOldSol = DYNAMIC_DOWNCAST(CSolDockBar, pOld); pOldSol && !pOld->m_bFloating) {
+      pOldSol->RemoveBarEntry(pBar, -1, 0, false);
+      CollapseDockBar(hOld);
+    } else {
+      pOld->RemoveControlBar(pBar, -1, 0);
+    }
+    pBar->m_pDockBar = nullptr;
+  }
+  auto finish = [&](BOOL result) {
+    if (::IsWindow(pBar->m_hWnd)) {
+      pBar->m_nTrackFlags &= ~kInReposition;
+      pBar->m_nPendingLength = 0;
+    }
+    if (result && bRecalc) {
+      pSite->RecalcLayout();
+      if (hOldFrame && ::IsWindow(hOldFrame) && pOldFrame != pSite) pOldFrame->RecalcLayout();
+    }
+    return result;
+  };
+  if (IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar)))
+    return finish(static_cast<CSolDynTabControlBar*>(this)->InsertPage(pBar, nIndex));
+
+  // A new group in this bar's place: the dock site may supply it.
+  CDockBar* pDock = m_pDockBar;
+  if (!pDock) return finish(FALSE);
+  CSolDynTabControlBar* pGroup = nullptr;
+  pSite->SendMessage(g_nMsgCreateTabbedBar, WPARAM(&pGroup), 0);
+  if (!pGroup) pGroup = new CSolDynTabControlBar;
+  UINT nID = GetDockBarID();
+  if (SideIndexOf(nID) < 0) nID = AFX_IDW_DOCKBAR_TOP;
+  const DWORD style = WS_CHILD | WS_VISIBLE | (GetBarStyle() & CBRS_ALIGN_ANY) | CBRS_GRIPPER |
+                      CBRS_BORDER_ANY | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC;
+  if (!pGroup->Create(L"", pSite, nID, style) || !pGroup->m_pInnerDockBar) {
+    if (!pGroup->m_hWnd) delete pGroup;
+    return finish(FALSE);
+  }
+  CRect r;
+  GetWindowRect(&r);
+  pDock->ScreenToClient(&r);
+  pGroup->m_nHorzLength = m_nHorzLength;
+  pGroup->m_nHorzThickness = m_nHorzThickness;
+  pGroup->m_nVertLength = m_nVertLength;
+  pGroup->m_nVertThickness = m_nVertThickness;
+  pGroup->m_nFloatWidth = m_nFloatWidth;
+  pGroup->m_nFloatHeight = m_nFloatHeight;
+  pGroup->EnableDocking(CBRS_ALIGN_ANY);
+  pGroup->m_pDockSite = m_pDockSite;
+  const int nPos = pDock->FindBar(this);
+  if (nPos <= 0) {
+    pGroup->DestroyWindow();
+    return finish(FALSE);
+  }
+  m_nTrackFlags |= kInReposition;
+  pDock->m_arrBars[nPos] = pGroup;
+  pGroup->SetParent(pDock);
+  pGroup->m_pDockBar = pDock;
+  pGroup->MoveWindow(&r, FALSE);
+  pGroup->InsertPage(this, -1);
+  pGroup->InsertPage(pBar, -1);
+  pGroup->GetTabBar()->SelectPage(this);
+  m_nTrackFlags &= ~kInReposition;
+  m_nPendingLength = 0;
+  if (CFrameWnd* pGroupFrame = pGroup->GetParentFrame()) pGroupFrame->RecalcLayout();
+  pGroup->RepositionChildWindow(-1, -1, TRUE);
+  pGroup->m_pInnerDockBar->RecalcNestedLayout();
+  pGroup->SendMessage(WM_NCPAINT);
+  UpdateOleControlContainerFlags(pSite);
+  return finish(TRUE);
 }

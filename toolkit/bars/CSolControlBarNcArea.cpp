@@ -11,6 +11,7 @@
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
@@ -42,6 +43,8 @@ BOOL CSolControlBar::IsBarWithGripper(bool* pbCaptionAtTop, bool* pbHasText) con
   if (pbCaptionAtTop) *pbCaptionAtTop = false;
   if (pbHasText) *pbHasText = false;
   if (!m_hWnd || !(m_dwStyle & CBRS_GRIPPER) || IsFloating()) return FALSE;
+  // A page of a tabbed group shows no caption: the group's is its.
+  if (m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar))) return FALSE;
   if (pbCaptionAtTop) *pbCaptionAtTop = (m_nBarFlags & kCaptionAlwaysAtTop) || IsDockedVertically();
   if (pbHasText) *pbHasText = true;
   return TRUE;

@@ -1,8 +1,8 @@
 // The gallery's docking page on the screen, driven with the real pointer: a row splitter
 // dragged, bars hidden and shown from the Bars menu, a bar closed with its caption button, and
 // the frame resized to 300 × 200 and back; bars dragged by their captions to an edge, floated
-// with Ctrl, docked again and dropped beside other bars (a container, then one nested in it).
-// Each step leaves a screenshot.
+// with Ctrl, docked again, dropped beside other bars (a container, then one nested in it) and
+// onto another's top (a tabbed group). Each step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/DockingPage.h"
@@ -292,6 +292,21 @@ TEST(DockingGallery, BarsDraggedToAnEdgeFloatedWithCtrlAndDockedAgain) {
   const RECT above = WindowRectOf(page.bars[5]), below = WindowRectOf(page.bars[2]);
   EXPECT_LE(above.bottom, below.top + 1);
   page.Shot(L"docking-gallery-nested.png");
+
+  // The bottom bar dropped on the top of another bar: the two become a tabbed group in that bar's
+  // place, its first page shown above the strip.
+  const RECT notesNow = WindowRectOf(page.bars[0]), output = WindowRectOf(page.bars[4]);
+  ASSERT_TRUE(DragCaption(page.bars[4], POINT{output.left + 30, output.top + 8},
+                          POINT{(notesNow.left + notesNow.right) / 2, notesNow.top + 10}, false,
+                          [&] { page.Shot(L"docking-gallery-tab-mid.png"); }));
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    const HWND group = ::GetParent(::GetParent(page.bars[4]));
+    return group && group == ::GetParent(::GetParent(page.bars[0])) &&
+           kvgui::ClassName(group) == L"Solvane-ControlBar";
+  }));
+  EXPECT_TRUE(::IsWindowVisible(page.bars[0]));
+  EXPECT_LT(WindowRectOf(page.bars[4]).left, -10000);  // the second page waits outside
+  page.Shot(L"docking-gallery-tabbed.png");
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(20000));
 }

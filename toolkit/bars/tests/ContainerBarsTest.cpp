@@ -12,6 +12,7 @@
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 
 namespace {
@@ -187,6 +188,89 @@ TEST(ContainerBars, ADoubleClickFloatsABarOutOfItsContainer) {
   EXPECT_TRUE(s.bar->IsFloating());
   EXPECT_EQ(ContainerOf(s.target), nullptr);
   EXPECT_EQ(s.target->m_pDockBar, leftDock);
+}
+
+CSolDynTabControlBar* GroupOf(CSolControlBar* bar) {
+  CDockBar* dock = bar->m_pDockBar;
+  if (!dock || !dock->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar))) return nullptr;
+  CWnd* parent = dock->GetParent();
+  return parent && parent->IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar))
+             ? static_cast<CSolDynTabControlBar*>(parent)
+             : nullptr;
+}
+
+TEST(TabbedGroups, BarsDroppedOnACaptionBecomePagesShownOneAtATime) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  CDockBar* leftDock = s.target->m_pDockBar;
+  const CRect before = ContainerRectOf(s.target);
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kTab);
+  CSolDynTabControlBar* group = GroupOf(s.target);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(GroupOf(s.bar), group);
+  EXPECT_EQ(group->m_pDockBar, leftDock);
+  EXPECT_EQ(ContainerRectOf(group).Width(), before.Width());
+  CSolDockDynTabBar* tabs = group->GetTabBar();
+  // Where a shown page goes: the group's client area above the strip.
+  auto pageRect = [&] {
+    CRect client;
+    tabs->GetClientRect(&client);
+    tabs->ClientToScreen(&client);
+    client.bottom = ContainerRectOf(&tabs->m_wndTabs).top;
+    return client;
+  };
+  EXPECT_EQ(tabs->GetPages(false), (std::vector<CSolControlBar*>{s.target, s.bar}));
+  // The first page is shown with the strip below it; its title is the group's caption.
+  EXPECT_EQ(tabs->GetSelectedPage(), s.target);
+  EXPECT_TRUE(tabs->m_wndTabs.IsWindowVisible());
+  EXPECT_EQ(tabs->m_wndTabs.GetItemCount(), 2);
+  CString caption;
+  group->GetCaptionText(caption);
+  EXPECT_EQ(caption, CString(L"Target"));
+  EXPECT_FALSE(s.target->IsBarWithGripper());
+  EXPECT_TRUE(ContainerRectOf(s.target) == pageRect());
+  EXPECT_LT(ContainerRectOf(s.bar).left, -10000);
+
+  // A bar dropped on the group's caption is a third page and is shown.
+  ContainerSetup::Drop(s.third, group, rules::dock_mode::kTabIntoGroup);
+  EXPECT_EQ(tabs->GetPages(false), (std::vector<CSolControlBar*>{s.target, s.bar, s.third}));
+  EXPECT_EQ(tabs->GetSelectedPage(), s.third);
+  EXPECT_TRUE(ContainerRectOf(s.third) == pageRect());
+  EXPECT_LT(ContainerRectOf(s.target).left, -10000);
+
+  // Choosing a tab shows its page.
+  tabs->m_wndTabs.SetSelection(1);
+  ContainerPump();
+  EXPECT_EQ(tabs->GetSelectedPage(), s.bar);
+  EXPECT_TRUE(ContainerRectOf(s.bar) == pageRect());
+
+  // Floated away, the pages leave; the last one takes the group's place.
+  ContainerSetup::Drop(s.third, nullptr, rules::dock_mode::kFloat);
+  EXPECT_TRUE(s.third->IsFloating());
+  EXPECT_EQ(tabs->GetPages(false).size(), 2u);
+  ContainerSetup::Drop(s.bar, nullptr, rules::dock_mode::kFloat);
+  EXPECT_EQ(GroupOf(s.target), nullptr);
+  EXPECT_EQ(s.target->m_pDockBar, leftDock);
+  EXPECT_EQ(ContainerRectOf(s.target).Width(), before.Width());
+  EXPECT_TRUE(s.target->IsBarWithGripper());
+}
+
+TEST(TabbedGroups, OneVisiblePageHidesTheStripAndFillsTheGroup) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kTab);
+  CSolDynTabControlBar* group = GroupOf(s.target);
+  ASSERT_NE(group, nullptr);
+  CSolDockDynTabBar* tabs = group->GetTabBar();
+  s.frame->ShowControlBar(s.target, FALSE, FALSE);
+  s.frame->RecalcLayout();
+  ContainerPump();
+  EXPECT_EQ(tabs->GetSelectedPage(), s.bar);
+  EXPECT_FALSE(tabs->m_wndTabs.IsWindowVisible());
+  CRect client;
+  tabs->GetClientRect(&client);
+  tabs->ClientToScreen(&client);
+  EXPECT_TRUE(ContainerRectOf(s.bar) == client);
 }
 
 }  // namespace
