@@ -1,12 +1,15 @@
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CDockContext.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolControlBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolToolControlBar.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/bars/rules/MiniFrameRules.h"
@@ -48,6 +51,22 @@ bool AnyBarDragged() {
   for (CSolControlBar* pBar : CSolControlBar::BarListSnapshot())
     if (CSolControlBar::IsBarListed(pBar) && (pBar->m_nTrackFlags & CSolControlBar::kDragging)) return true;
   return false;
+}
+
+// The visible bars inside a container, nested containers walked (to a bounded depth).
+void CollectVisibleBars(CSolDynControlBar* pContainer, std::vector<CSolControlBar*>& bars, int depth) {
+  if (!pContainer->m_pInnerDockBar || !pContainer->m_pInnerDockBar->m_hWnd || depth > 32) return;
+  std::vector<CControlBar*> inner;
+  pContainer->m_pInnerDockBar->CollectBars(inner);
+  for (CControlBar* p : inner) {
+    if (!p->IsVisible() || !p->IsKindOf(RUNTIME_CLASS(CSolControlBar))) continue;
+    auto* pSol = static_cast<CSolControlBar*>(p);
+    if (pSol->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)) &&
+        !pSol->IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar)))
+      CollectVisibleBars(static_cast<CSolDynControlBar*>(pSol), bars, depth + 1);
+    else if (!pSol->IsFixedMode())
+      bars.push_back(pSol);
+  }
 }
 
 bool IsAlwaysHorizontalToolBar(CSolControlBar* pBar) {
@@ -302,6 +321,22 @@ void CSolMiniDockFrameWnd::OnTimerFrame(UINT_PTR nID) {
   }
 }
 
+void CSolMiniDockFrameWnd::GetFrameCaptionText(CString& text) const {
+  text.Empty();
+  CSolControlBar* pBar = GetControlBar();
+  if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CSolDynControlBar)) &&
+      !pBar->IsKindOf(RUNTIME_CLASS(CSolDynTabControlBar))) {
+    // A plain container shows the title of its one visible bar, none with several.
+    std::vector<CSolControlBar*> shown;
+    CollectVisibleBars(static_cast<CSolDynControlBar*>(pBar), shown, 0);
+    if (shown.size() == 1) shown.front()->GetCaptionText(text);
+  } else if (pBar) {
+    pBar->GetCaptionText(text);
+  } else if (m_hWnd) {
+    GetWindowText(text);
+  }
+}
+
 void CSolMiniDockFrameWnd::OnNcPaintFrame() {
   CRect rw, rc;
   GetWindowRect(&rw);
@@ -321,10 +356,7 @@ void CSolMiniDockFrameWnd::OnNcPaintFrame() {
     CSolPaintManager::PaintGripperData frame(this, rw, rc, true, resizable, false);
     g_PaintManager->PaintDockingFrame(mem, frame);
     CString text;
-    if (pBar)
-      pBar->GetCaptionText(text);
-    else
-      GetWindowText(text);
+    GetFrameCaptionText(text);
     CRect textRect = m_rcCaption;
     if (pBar)
       pBar->CalcCaptionTextRect(textRect);

@@ -38,6 +38,9 @@ public:
   CControlBar* GetFirstBar() const;
   bool IsResizing() const { return m_nResizeHit != 0; }
 
+  // The caption's text: the hosted bar's; for a plain container the title of its one visible
+  // bar (none with several); without a toolkit bar the frame's own text.
+  void GetFrameCaptionText(CString& text) const;
   // The non-client geometry of this frame (window-relative), for the hosted bar's buttons.
   const CRect& GetCaptionRect() const { return m_rcCaption; }
 

@@ -13,6 +13,7 @@
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/bars/CSolDynControlBar.h"
 #include "toolkit/bars/CSolDynTabControlBar.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 
 namespace {
@@ -271,6 +272,26 @@ TEST(TabbedGroups, OneVisiblePageHidesTheStripAndFillsTheGroup) {
   tabs->GetClientRect(&client);
   tabs->ClientToScreen(&client);
   EXPECT_TRUE(ContainerRectOf(s.bar) == client);
+}
+
+TEST(ContainerBars, AFloatingContainerShowsTheTitleOfItsOneVisibleBar) {
+  ContainerSetup s;
+  ASSERT_TRUE(s.Build());
+  // The target floats, then a bar is dropped beside it: a floating container of two.
+  ContainerSetup::Drop(s.target, nullptr, rules::dock_mode::kFloat);
+  ASSERT_TRUE(s.target->IsFloating());
+  ContainerSetup::Drop(s.bar, s.target, rules::dock_mode::kBesideRight);
+  CSolDynControlBar* container = ContainerOf(s.target);
+  ASSERT_NE(container, nullptr);
+  CSolMiniDockFrameWnd* mini = container->GetHostingMiniFrame();
+  ASSERT_NE(mini, nullptr);
+  CString text;
+  mini->GetFrameCaptionText(text);
+  EXPECT_TRUE(text.IsEmpty());
+  s.frame->ShowControlBar(s.bar, FALSE, FALSE);
+  ContainerPump();
+  mini->GetFrameCaptionText(text);
+  EXPECT_EQ(text, CString(L"Target"));
 }
 
 }  // namespace
