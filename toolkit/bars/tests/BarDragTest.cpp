@@ -18,6 +18,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 
@@ -352,6 +353,34 @@ TEST(BarDrag, ABarDestroyedWhileDraggedEndsTheDrag) {
   EXPECT_EQ(CSolControlBar::GetDraggedBar(), nullptr);
   EXPECT_TRUE(CSolControlBar::PreviousDraggingState().IsEmpty());
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST(BarDrag, TheTopOfAFloatingFrameProposesATabbedGroup) {
+  DragSetup s;
+  ASSERT_TRUE(s.Build());
+  s.left->m_ptFloatPos = CPoint(420, 260);
+  s.left->ToggleDocking();
+  DragPump();
+  CSolMiniDockFrameWnd* mini = s.left->GetHostingMiniFrame();
+  ASSERT_NE(mini, nullptr);
+  const CRect f = RectOf(mini);
+  const CPoint at = DragSetup::CaptionPoint(s.top);
+  const CPoint over(f.left + f.Width() / 2, f.top + 10);
+  int mode = -1;
+  RunScript([&] {
+    Pointer(at);
+    Pointer(at, MOUSEEVENTF_LEFTDOWN);
+    MoveInSteps(at, over, 8);
+    Until([&] { return CSolControlBar::CurrentDraggingState().mode == modes::kTab; }, 1500);
+    mode = CSolControlBar::CurrentDraggingState().mode;
+    Pointer(over, MOUSEEVENTF_LEFTUP);
+    Until([&] { return CSolControlBar::GetDraggedBar() == nullptr; });
+    ::Sleep(150);
+  });
+  EXPECT_EQ(mode, modes::kTab);
+  // The drop makes the two a tabbed group in the floating frame.
+  EXPECT_TRUE(s.top->m_pDockBar && s.top->m_pDockBar == s.left->m_pDockBar);
+  EXPECT_TRUE(s.top->m_pDockBar && s.top->m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar)));
 }
 
 }  // namespace
