@@ -7,6 +7,7 @@
 #include "platform/mfc/window/CMiniFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
 #include "toolkit/foundation/paint/CSolPaintManagerHolder.h"
@@ -35,8 +36,17 @@ BOOL CSolBarNcAreaButton::GetBarNcAreaInfo(CRect* pCaption, CRect* pWindow, bool
   if (pbCaptionAtTop) *pbCaptionAtTop = false;
   if (pbOnFloatingFrame) *pbOnFloatingFrame = false;
   if (!m_pBar || !m_pBar->m_hWnd) return FALSE;
-  // A floating bar's caption is its floating frame's: the toolkit's floating frame draws it.
-  if (m_pBar->IsFloating()) return FALSE;
+  // A floating bar's caption is its floating frame's: the toolkit's floating frame draws it
+  // and places the buttons in it (window-relative to the frame).
+  if (m_pBar->IsFloating()) {
+    CSolMiniDockFrameWnd* pFrame = m_pBar->GetHostingMiniFrame();
+    if (!pFrame) return FALSE;
+    if (pWindow) pFrame->GetWindowRect(pWindow);
+    if (pbCaptionAtTop) *pbCaptionAtTop = true;
+    if (pbOnFloatingFrame) *pbOnFloatingFrame = true;
+    if (pCaption) *pCaption = pFrame->GetCaptionRect();
+    return TRUE;
+  }
   if (pWindow) m_pBar->GetWindowRect(pWindow);
   bool bTop = false, bText = false;
   const BOOL bCaption = m_pBar->IsBarWithGripper(&bTop, &bText);

@@ -12,6 +12,7 @@
 
 #include "platform/mfc/base/CCriticalSection.h"
 #include "platform/mfc/window/CControlBar.h"
+#include "toolkit/bars/rules/DragTrackingRules.h"
 #include "toolkit/controls/common/CSolMouseCaptureSink.h"
 
 class CFrameWnd;
@@ -19,6 +20,7 @@ class CDockBar;
 class CSolDockBar;
 class CSolBarNcAreaButton;
 class CSolPopupMenuWnd;
+class CSolMiniDockFrameWnd;
 
 class CSolControlBar : public CControlBar, public CSolMouseCaptureSink {
   DECLARE_DYNCREATE(CSolControlBar)
@@ -145,6 +147,13 @@ public:
   CSolDockBar* GetSolDockBar() const;
 
   virtual void ShowBar(BOOL bShow, BOOL bDelay);
+  // The double-click action: a fixed-dock bar toggles through its dock context; a docked
+  // resizable bar floats at its last floating place; a floating one stays where it is.
+  virtual void ToggleDocking();
+  // Whether the bar is moved live while dragged instead of a tracking rectangle being drawn.
+  virtual BOOL IsShowContentWhenDragging() const { return FALSE; }
+  // The toolkit floating frame the bar is the hosted bar of, null otherwise.
+  CSolMiniDockFrameWnd* GetHostingMiniFrame() const;
   virtual void ToggleOrActivate(bool bNoHide);
   virtual BOOL EnsureVisible();
   virtual void PaintClientBackground(CDC& dc, const CRect& rect);
@@ -181,6 +190,50 @@ public:
   virtual void InRowResizingStop(bool bCancel);
   virtual void DrawRowResizingTracker(bool bErase);
   virtual void DrawInRowResizingTracker(bool bErase);
+
+  // Dragging: the toolkit's own loop moves a resizable bar by its caption, shows where it would
+  // go as an inverted tracking rectangle and applies that at the release (Ctrl floats it, a key
+  // or another button cancels). Fixed-mode bars keep the class library's dock context drag.
+  using DraggingState = kv::toolkit::DraggingState;
+  // The process-wide previous and current states of the drag under way.
+  static DraggingState& PreviousDraggingState();
+  static DraggingState& CurrentDraggingState();
+  // The bar being dragged, null when none is.
+  static CSolControlBar* GetDraggedBar();
+  virtual void DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThreshold, int cyThreshold);
+  virtual void DraggingTrack(CPoint ptScreen, bool bCtrl);
+  virtual void DraggingStop(bool bCancel);
+  virtual void OnDraggingStarted();
+  virtual void OnDraggingStopped(bool bCancel);
+  virtual BOOL OnMouseMoveTracking(UINT nFlags, CPoint ptClient);
+  virtual BOOL CanTabWith(CSolControlBar* pBar) const;
+  virtual BOOL CanDockBeside(CSolControlBar*) const { return TRUE; }
+  virtual BOOL CanDockRelativeToBars() const { return TRUE; }
+  // Fills the state for a cursor position (screen).
+  void CalcTrackingState(DraggingState& state, CPoint ptScreen, bool bNoDocking);
+  void DrawTrackedState(const DraggingState& state, bool bErase);
+  // Moves the bar where the state says; FALSE when the state is empty or the bar cannot go.
+  virtual BOOL ApplyDraggingState(const DraggingState& state, bool bFinal);
+  // Docks this bar beside the target, which keeps the rest of its place (MulDiv of percent): both
+  // go into a new container bar in the target's place (a top or left split puts this bar first).
+  virtual BOOL DockBesideBar(int nPercent, CSolControlBar* pTarget, kv::toolkit::DockSide side, bool bRecalc);
+  // Called on the target: builds the container.
+  virtual BOOL DockBesideBarSplit(CSolControlBar* pBar, kv::toolkit::DockSide side, int nPercent);
+  // Makes the bar a page of this bar's tabbed group (made in this bar's place when there is none;
+  // a page passes the request to its group) at the index, the last page when negative. FALSE
+  // unless both accept each other and neither is fixed.
+  virtual BOOL DockIntoTabbedBar(CSolControlBar* pBar, int nIndex, CFrameWnd* pFrame, bool bRecalc);
+  // The record of one tracking-rectangle paint, offered to the frame with
+  // "CSolControlBar::g_nMsgDrawTackedArea" before the default inversion.
+  struct TrackedAreaPaint {
+    CSolControlBar* m_pBar;
+    HDC m_hDC;
+    int m_nKind;  // 2 a ring, 3 a ring with a tab
+    RECT m_rc;
+    BYTE m_nFlags;  // bit 0 erase, bit 1 handled
+    bool OfferToFrame();
+    void PaintDefault();
+  };
 
   // Sizes (row sharing and splitters).
   virtual int GetMinWidth() const;
@@ -270,6 +323,12 @@ public:
   static void RemoveFromBarList(CSolControlBar* pBar);
 
 protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnCancelMode();
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnNcRButtonUp(UINT nHitTest, CPoint point);

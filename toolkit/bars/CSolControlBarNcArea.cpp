@@ -10,6 +10,9 @@
 #include "toolkit/bars/CSolBarNcAreaButton.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
+#include "toolkit/bars/CSolDynTabControlBar.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/rules/NcAreaRules.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/paint/CSolPaintManager.h"
@@ -40,6 +43,8 @@ BOOL CSolControlBar::IsBarWithGripper(bool* pbCaptionAtTop, bool* pbHasText) con
   if (pbCaptionAtTop) *pbCaptionAtTop = false;
   if (pbHasText) *pbHasText = false;
   if (!m_hWnd || !(m_dwStyle & CBRS_GRIPPER) || IsFloating()) return FALSE;
+  // A page of a tabbed group shows no caption: the group's is its.
+  if (m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar))) return FALSE;
   if (pbCaptionAtTop) *pbCaptionAtTop = (m_nBarFlags & kCaptionAlwaysAtTop) || IsDockedVertically();
   if (pbHasText) *pbHasText = true;
   return TRUE;
@@ -57,6 +62,8 @@ void CSolControlBar::CalcCaptionTextRect(CRect& rc) const {
   if (!pLeftmost) return;
   bool bTop = false;
   IsBarWithGripper(&bTop, nullptr);
+  // A floating bar's caption is its floating frame's, always across the top.
+  if (IsFloating()) bTop = true;
   rc = NcRectFromInt(
       kv::toolkit::ShortenCaptionText(NcRectToInt(rc), NcRectToInt(pLeftmost->m_rc), bTop, false));
 }
@@ -102,9 +109,15 @@ void CSolControlBar::NcButtonsDelete() {
 
 UINT CSolControlBar::HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppButton) {
   if (ppButton) *ppButton = nullptr;
-  if (!m_hWnd || IsFloating() || (m_nTrackFlags & kDragging)) return HTCLIENT;
+  if (!m_hWnd || (m_nTrackFlags & kDragging)) return HTCLIENT;
+  // A floating bar's buttons sit in its toolkit floating frame's caption.
+  CSolMiniDockFrameWnd* pMini = GetHostingMiniFrame();
+  if (IsFloating() && !pMini) return HTCLIENT;
   CRect rw;
-  GetWindowRect(&rw);
+  if (pMini)
+    pMini->GetWindowRect(&rw);
+  else
+    GetWindowRect(&rw);
   const CPoint pt(ptScreen.x - rw.left, ptScreen.y - rw.top);
   UINT result = HTCLIENT;
   bool bRepaint = false;
@@ -126,7 +139,12 @@ UINT CSolControlBar::HitTestNcButton(CPoint ptScreen, CSolBarNcAreaButton** ppBu
     result = code;
     bRepaint = true;
   }
-  if (bRepaint) SendMessage(WM_NCPAINT);
+  if (bRepaint) {
+    if (pMini)
+      pMini->SendMessage(WM_NCPAINT);
+    else
+      SendMessage(WM_NCPAINT);
+  }
   return result;
 }
 
@@ -208,7 +226,8 @@ void CSolControlBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncs
       for (int i = pos + 1; i < end; i++) place.last = place.last && !visibleAt(i);
       for (int i = 1; i < first; i++) place.earlier = place.earlier || visibleAt(i);
       for (int i = end; i < pDock->m_arrBars.GetSize(); i++) place.later = place.later || visibleAt(i);
-      in.permissions = kv::toolkit::ComputeSplitterPermissions(in.side, false, pDock->m_nRingNo, place);
+      in.permissions = kv::toolkit::ComputeSplitterPermissions(
+          in.side, pDock->IsKindOf(RUNTIME_CLASS(CSolDockDynBar)) != FALSE, pDock->m_nRingNo, place);
     }
   }
   if (!in.fixed) {

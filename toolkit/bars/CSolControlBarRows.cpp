@@ -5,6 +5,7 @@
 
 #include "platform/mfc/window/CDockBar.h"
 #include "platform/mfc/window/CDockContext.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
 #include "toolkit/bars/CSolBarNcAreaButton.h"
@@ -194,9 +195,35 @@ void CSolControlBar::UpdateCursor(CPoint ptClient) {
 }
 
 void CSolControlBar::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
-  if (m_pDockBar && nHitTest == HTCAPTION && m_pDockContext) {
-    m_pDockContext->ToggleDocking();
+  if (m_pDockBar && nHitTest == HTCAPTION) {
+    ToggleDocking();
     return;
   }
   CControlBar::OnNcLButtonDblClk(nHitTest, point);
+}
+
+void CSolControlBar::ToggleDocking() {
+  if (IsFixedDockStyle()) {
+    if (m_pDockContext) m_pDockContext->ToggleDocking();
+    if (CFrameWnd* pFrame = GetDockSiteFrame()) pFrame->DelayRecalcLayout(TRUE);
+    RecalcNcArea();
+    return;
+  }
+  if (!m_pDockBar || !IsDocked() || m_pDockBar->m_bFloating) return;
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pSite) return;
+  const HWND hOldDock = m_pDockBar->m_hWnd;
+  pSite->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
+  // A container the bar left collapses.
+  CWnd* pOld = ::IsWindow(hOldDock) ? CWnd::FromHandlePermanent(hOldDock) : nullptr;
+  if (pOld && pOld->IsKindOf(RUNTIME_CLASS(CSolDockBar)))
+    static_cast<CSolDockBar*>(pOld)->CollapseNestedContainers();
+}
+
+CSolMiniDockFrameWnd* CSolControlBar::GetHostingMiniFrame() const {
+  if (!m_hWnd || !IsFloating()) return nullptr;
+  CFrameWnd* pFrame = GetParentFrame();
+  if (!pFrame || !pFrame->IsKindOf(RUNTIME_CLASS(CSolMiniDockFrameWnd))) return nullptr;
+  auto* pMini = static_cast<CSolMiniDockFrameWnd*>(pFrame);
+  return pMini->GetControlBar() == this ? pMini : nullptr;
 }

@@ -3,7 +3,6 @@
 // draws an inverted tracker band over the frame and applies the new sizes at the release; a
 // key, another button or a lost capture cancels it with every length left as it was.
 #include <algorithm>
-#include <windowsx.h>
 
 #include "platform/mfc/window/CDockBar.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -75,7 +74,7 @@ void CSolControlBar::RunSplitterLoop(bool bRow) {
     }
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
       ::PeekMessageW(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
-      POINT p = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      POINT p = {short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
       ::ClientToScreen(msg.hwnd, &p);
       bRow ? RowResizingTrack(CPoint(p)) : InRowResizingTrack(CPoint(p));
       if (msg.message == WM_LBUTTONUP) {

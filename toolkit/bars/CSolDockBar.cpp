@@ -9,6 +9,7 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
+#include "toolkit/bars/CSolDynControlBar.h"
 #include "toolkit/bars/SolBarFrameServices.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
@@ -414,14 +415,42 @@ CSize CSolDockBar::LayoutRows(BOOL bStretch, BOOL bHorzArg, bool bOuter) {
   return bHorz ? CSize(extent.along, extent.across) : CSize(extent.across, extent.along);
 }
 
+namespace {
+
+// The dynamic dock bars of the containers in the array (as windows: a collapse may destroy one
+// while the others are visited).
+std::vector<HWND> NestedDockBars(const CDockBar* pDock) {
+  std::vector<HWND> nested;
+  for (INT_PTR i = 1; i < pDock->m_arrBars.GetSize(); i++) {
+    CControlBar* pBar = pDock->GetDockedControlBar(int(i));
+    if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CSolDynControlBar))) {
+      CSolDockDynBar* pInner = static_cast<CSolDynControlBar*>(pBar)->m_pInnerDockBar;
+      if (pInner && pInner->m_hWnd) nested.push_back(pInner->m_hWnd);
+    }
+  }
+  return nested;
+}
+
+CSolDockBar* LiveDockBar(HWND hWnd) {
+  CWnd* pWnd = ::IsWindow(hWnd) ? CWnd::FromHandlePermanent(hWnd) : nullptr;
+  return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CSolDockBar)) ? static_cast<CSolDockBar*>(pWnd) : nullptr;
+}
+
+}  // namespace
+
 void CSolDockBar::RecalcNestedLayout() {
   if (m_bLayoutSuspended || m_bInNestedRecalc) return;
-  // Containers hold dock bars of their own; until they exist there is nothing nested.
   m_bInNestedRecalc = true;
+  for (HWND h : NestedDockBars(this))
+    if (CSolDockBar* p = LiveDockBar(h)) p->RecalcNestedLayout();
   m_bInNestedRecalc = false;
 }
 
-void CSolDockBar::CollapseNestedContainers() {}
+void CSolDockBar::CollapseNestedContainers() {
+  if (m_bLayoutSuspended) return;
+  for (HWND h : NestedDockBars(this))
+    if (CSolDockBar* p = LiveDockBar(h)) p->CollapseNestedContainers();
+}
 
 // ---- docking -----------------------------------------------------------------------------
 
@@ -606,7 +635,12 @@ void CSolDockBar::RemoveAllPlaceholders(bool bSearchFrame) {
 void CSolDockBar::DockControlBarInEdgeRow(CControlBar* pBar, bool bInnerSide) {
   if (!pBar || !pBar->m_hWnd || !m_hWnd) return;
   const UINT nID = UINT(GetDlgCtrlID());
-  const bool bFirstRow = bInnerSide && (nID == AFX_IDW_DOCKBAR_RIGHT || nID == AFX_IDW_DOCKBAR_BOTTOM);
+  DockControlBarAsRow(pBar, bInnerSide && (nID == AFX_IDW_DOCKBAR_RIGHT || nID == AFX_IDW_DOCKBAR_BOTTOM));
+}
+
+void CSolDockBar::DockControlBarAsRow(CControlBar* pBar, bool bFirstRow) {
+  if (!pBar || !pBar->m_hWnd || !m_hWnd) return;
+  const UINT nID = UINT(GetDlgCtrlID());
   const int nPos = FindBar(pBar);
   if (nPos > 0) {
     if (nPos == 1) return;

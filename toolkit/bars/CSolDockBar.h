@@ -48,6 +48,8 @@ public:
   void RemovePlaceholder(const void* pBarOrId, bool bSearchFrame, bool* pbRemoved);
   void RemoveAllPlaceholders(bool bSearchFrame);
   void DockControlBarInEdgeRow(CControlBar* pBar, bool bInnerSide);
+  // Docks a bar as a row of its own, the array's first row or its last.
+  void DockControlBarAsRow(CControlBar* pBar, bool bFirstRow);
   // Docks a bar as a row of its own just before or after the row of the anchor bar.
   void DockControlBarNewRow(CControlBar* pAnchor, CControlBar* pBar, bool bBefore);
   // Every bar goes back to the frame; the array is left as two nulls.

@@ -61,10 +61,11 @@ public:
   void ReservedHookB(LPARAM lParam) override;
   BOOL ReservedQuery() override { return !(m_nToolBarFlags & kAlwaysHorizontal); }
   void OnSettingChangeRecalc() override;
-  virtual void ToggleDocking();
+  void ToggleDocking() override;
+  BOOL IsShowContentWhenDragging() const override { return TRUE; }
   int HelpHitTest(CPoint pt) override;
   // The mouse moving over the bar: hover, the pressed look, the capture.
-  virtual BOOL OnMouseMoveTracking(UINT nFlags, CPoint point);
+  BOOL OnMouseMoveTracking(UINT nFlags, CPoint point) override;
 
   // New operations.
   virtual void GetButtonRect(int nIndex, RECT* pRect) const;

@@ -8,6 +8,7 @@
 #include "platform/mfc/base/CWinThread.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMiniDockFrameWnd.h"
+#include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "platform/mfc/window/CMiniFrameWnd.h"
 #include "platform/mfc/window/CPreviewView.h"
 #include "platform/mfc/window/CStatusBar.h"
@@ -157,7 +158,8 @@ bool FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bool bToolkitFloat
   for (UINT nID : sides)
     if (!ReplaceDockBar(nID, dwDockStyle, pFrame)) return false;
   if (bToolkitFloatingFrames) {
-    // The toolkit's floating frame when it is linked in, else the class library's.
+    // The toolkit's floating frame.
+    CSolMiniDockFrameWnd::RegisterAsToolkitClass();
     CRuntimeClass* pClass = CSolToolkitClasses::Get().pMiniDockFrameWnd;
     pFrame->m_pFloatingFrameClass = pClass ? pClass : RUNTIME_CLASS(CMiniDockFrameWnd);
   }

@@ -1,11 +1,17 @@
 // The gallery's docking page on the screen, driven with the real pointer: a row splitter
 // dragged, bars hidden and shown from the Bars menu, a bar closed with its caption button, and
-// the frame resized to 300 × 200 and back. Each step leaves a screenshot.
+// the frame resized to 300 × 200 and back; bars dragged by their captions to an edge, floated
+// with Ctrl, docked again, dropped beside other bars (a container, then one nested in it) and
+// onto another's top (a tabbed group). Each step leaves a screenshot.
 #include "GuiHarness.h"
 
 #include "../gallery/DockingPage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 using gallery::docking::kBarIds;
 
@@ -61,6 +67,48 @@ bool DragSplitter(HWND frame, POINT fromScreen, POINT toScreen) {
   }
   kvgui::PointerAt(toScreen, MOUSEEVENTF_LEFTUP);
   return kvgui::WaitFor([&] { return kvgui::CaptureOf(frame) == nullptr; }, 5000);
+}
+
+void KeyState(WORD vk, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  ::SendInput(1, &in, sizeof(in));
+}
+
+UINT DockBarIdOf(HWND bar) { return UINT(::GetDlgCtrlID(::GetParent(bar))); }
+
+// The status bar's first pane, asked of the status control itself (another process's window text
+// would be its stored title).
+std::wstring StatusText(HWND frame) {
+  wchar_t text[256] = {};
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(::GetDlgItem(frame, 0xE801), WM_GETTEXT, 256, LPARAM(text), SMTO_BLOCK, 2000,
+                        &result);
+  return text;
+}
+
+// A bar's caption dragged by hand: pressed, held until the bar has taken the mouse, moved in
+// steps (with Ctrl held when asked) and, after the screenshot and check of the middle, let go.
+bool DragCaption(HWND bar, POINT from, POINT to, bool ctrl, const std::function<void()>& middle) {
+  kvgui::PointerAt(from);
+  ::Sleep(50);
+  kvgui::PointerAt(from, MOUSEEVENTF_LEFTDOWN);
+  if (!kvgui::WaitFor([&] { return kvgui::CaptureOf(bar) != nullptr; }, 5000)) {
+    kvgui::PointerAt(from, MOUSEEVENTF_LEFTUP);
+    return false;
+  }
+  for (int i = 1; i <= 10; ++i) {
+    kvgui::PointerAt(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+    ::Sleep(25);
+  }
+  if (ctrl) KeyState(VK_CONTROL, false);
+  ::Sleep(250);
+  middle();
+  kvgui::PointerAt(to, MOUSEEVENTF_LEFTUP);
+  if (ctrl) KeyState(VK_CONTROL, true);
+  return kvgui::WaitFor([&] { return kvgui::CaptureOf(bar) == nullptr; }, 5000);
 }
 
 struct Page {
@@ -153,6 +201,112 @@ TEST(DockingGallery, SplittersMenuCaptionButtonsAndResizing) {
     EXPECT_GE(r.bottom - r.top, 0);
   }
   page.Shot(L"docking-gallery-restored.png");
+  ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(page.program.WaitForExit(20000));
+}
+
+TEST(DockingGallery, BarsDraggedToAnEdgeFloatedWithCtrlAndDockedAgain) {
+  Page page;
+  ASSERT_NE(page.frame, nullptr);
+  for (HWND bar : page.bars) ASSERT_NE(bar, nullptr);
+  const HWND view = ::GetDlgItem(page.frame, 0xE900);
+  ASSERT_NE(view, nullptr);
+  const RECT v = WindowRectOf(view);
+
+  // The second top row's bar dragged by its caption to the view's left edge: a tracking
+  // rectangle along that edge while dragging, the bar in a left column after.
+  const RECT outline = WindowRectOf(page.bars[1]);
+  std::wstring during;
+  ASSERT_TRUE(DragCaption(page.bars[1], POINT{outline.left + 40, outline.top + 8},
+                          POINT{v.left + 4, (v.top + v.bottom) / 2}, false, [&] {
+                            during = StatusText(page.frame);
+                            page.Shot(L"docking-gallery-drag-to-left-mid.png");
+                          }));
+  EXPECT_EQ(during, L"Press the Ctrl key to prevent docking");
+  EXPECT_TRUE(kvgui::WaitFor([&] { return DockBarIdOf(page.bars[1]) == 0xE81C; }));
+  EXPECT_NE(StatusText(page.frame), L"Press the Ctrl key to prevent docking");
+  page.Shot(L"docking-gallery-drag-to-left.png");
+
+  // The first top row's bar dragged to the same edge with Ctrl held: it floats where dropped.
+  const RECT notes = WindowRectOf(page.bars[0]);
+  const RECT v2 = WindowRectOf(view);
+  ASSERT_TRUE(DragCaption(page.bars[0], POINT{notes.left + 40, notes.top + 8},
+                          POINT{v2.left + 4, (v2.top + v2.bottom) / 2}, true,
+                          [&] { page.Shot(L"docking-gallery-ctrl-drag-mid.png"); }));
+  HWND floating = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    floating = ::GetAncestor(page.bars[0], GA_ROOT);
+    return floating && floating != page.frame && ::IsWindowVisible(floating);
+  }));
+  page.Shot(L"docking-gallery-floating.png");
+
+  // A double click on the floating frame's caption leaves it floating.
+  const RECT f = WindowRectOf(floating);
+  const POINT caption = {f.left + 30, f.top + 10};
+  kvgui::PointerAt(caption);
+  ::Sleep(50);
+  for (int i = 0; i < 2; ++i) {
+    kvgui::PointerAt(caption, MOUSEEVENTF_LEFTDOWN);
+    kvgui::PointerAt(caption, MOUSEEVENTF_LEFTUP);
+  }
+  ::Sleep(300);
+  EXPECT_EQ(::GetAncestor(page.bars[0], GA_ROOT), floating);
+
+  // Its caption dragged to the view's top edge docks it there again.
+  const RECT v3 = WindowRectOf(view);
+  ASSERT_TRUE(DragCaption(page.bars[0], caption, POINT{(v3.left + v3.right) / 2, v3.top + 4}, false,
+                          [&] { page.Shot(L"docking-gallery-dock-back-mid.png"); }));
+  EXPECT_TRUE(kvgui::WaitFor([&] { return ::GetAncestor(page.bars[0], GA_ROOT) == page.frame; }));
+  EXPECT_EQ(DockBarIdOf(page.bars[0]), 0xE81Bu);
+  page.Shot(L"docking-gallery-docked-again.png");
+
+  // The right column's bar dropped on the left part of the left column's bar: the two share the
+  // column's place in a container, the dropped one first, at equal widths.
+  const RECT pages = WindowRectOf(page.bars[2]), search = WindowRectOf(page.bars[3]);
+  ASSERT_TRUE(DragCaption(page.bars[3], POINT{search.left + 30, search.top + 8},
+                          POINT{pages.left + 10, (pages.top + pages.bottom) / 2}, false,
+                          [&] { page.Shot(L"docking-gallery-beside-mid.png"); }));
+  HWND container = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    container = ::GetParent(::GetParent(page.bars[3]));
+    return container && container == ::GetParent(::GetParent(page.bars[2])) &&
+           kvgui::ClassName(container) == L"Solvane-ControlBar";
+  }));
+  EXPECT_EQ(DockBarIdOf(container), 0xE81Cu);
+  const RECT first = WindowRectOf(page.bars[3]), second = WindowRectOf(page.bars[2]);
+  EXPECT_LE(first.right, second.left + 1);
+  EXPECT_LE(std::abs((first.right - first.left) - (second.right - second.left)), 1);
+  page.Shot(L"docking-gallery-beside.png");
+
+  // The inner ring's bar dropped on the upper part of the bar now inside that container (below
+  // its caption): the two stack in a container nested in the first.
+  const RECT pagesNow = WindowRectOf(page.bars[2]), inner = WindowRectOf(page.bars[5]);
+  ASSERT_TRUE(DragCaption(page.bars[5], POINT{inner.left + 30, inner.top + 8},
+                          POINT{(pagesNow.left + pagesNow.right) / 2, pagesNow.top + 40}, false,
+                          [&] { page.Shot(L"docking-gallery-nested-mid.png"); }));
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    const HWND nested = ::GetParent(::GetParent(page.bars[5]));
+    return nested && nested == ::GetParent(::GetParent(page.bars[2])) &&
+           ::GetParent(::GetParent(nested)) == container;
+  }));
+  const RECT above = WindowRectOf(page.bars[5]), below = WindowRectOf(page.bars[2]);
+  EXPECT_LE(above.bottom, below.top + 1);
+  page.Shot(L"docking-gallery-nested.png");
+
+  // The bottom bar dropped on the top of another bar: the two become a tabbed group in that bar's
+  // place, its first page shown above the strip.
+  const RECT notesNow = WindowRectOf(page.bars[0]), output = WindowRectOf(page.bars[4]);
+  ASSERT_TRUE(DragCaption(page.bars[4], POINT{output.left + 30, output.top + 8},
+                          POINT{(notesNow.left + notesNow.right) / 2, notesNow.top + 10}, false,
+                          [&] { page.Shot(L"docking-gallery-tab-mid.png"); }));
+  ASSERT_TRUE(kvgui::WaitFor([&] {
+    const HWND group = ::GetParent(::GetParent(page.bars[4]));
+    return group && group == ::GetParent(::GetParent(page.bars[0])) &&
+           kvgui::ClassName(group) == L"Solvane-ControlBar";
+  }));
+  EXPECT_TRUE(::IsWindowVisible(page.bars[0]));
+  EXPECT_LT(WindowRectOf(page.bars[4]).left, -10000);  // the second page waits outside
+  page.Shot(L"docking-gallery-tabbed.png");
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(20000));
 }
