@@ -28,11 +28,8 @@ inline bool WriteFile(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
-inline std::wstring HereFile(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, folder);
-  return std::wstring(folder) + L"\\" + name;
-}
+// A file of the test's own beside the test program (the build folder, wherever it is started from).
+inline std::wstring HereFile(const wchar_t* name) { return apptest::programFolder() + name; }
 
 // A colour's blob on the screen: the centre of the pixels within 40 of it per channel, and the
 // rectangle of the rows and columns that hold at least five of them (stray pixels at the edges of
