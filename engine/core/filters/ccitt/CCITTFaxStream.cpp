@@ -76,6 +76,7 @@ void CCITTFaxStream::growLines(int needed) {
 }
 
 void CCITTFaxStream::reset() {
+  clearDecodeError();
   source->reset();
   eof = false;
   row = 0;
@@ -147,6 +148,7 @@ int CCITTFaxStream::getTwoDimCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad two dim code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   return endOfData;
 }
 
@@ -175,6 +177,7 @@ int CCITTFaxStream::getWhiteCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad white code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   eatBits(1);  // a harmless run, and the decoder always advances
   return 1;
 }
@@ -203,6 +206,7 @@ int CCITTFaxStream::getBlackCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad black code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   eatBits(1);
   return 1;
 }
@@ -230,6 +234,7 @@ void CCITTFaxStream::addPixels(long long a1, int blackPixels) {
     if (a1 > columns) {
       reportError(errSyntaxError, getPos(), "CCITTFax row is wrong length ({0:d})",
                   (int)(a1 > INT_MAX ? INT_MAX : a1));
+      setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
       err = true;
       a1 = columns;
     }
@@ -247,6 +252,7 @@ void CCITTFaxStream::addPixelsNeg(long long a1, int blackPixels) {
   } else if (a1 < codingLine[a0i]) {
     if (a1 < 0) {
       reportError(errSyntaxError, getPos(), "Invalid CCITTFax code");
+      setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
       err = true;
       a1 = 0;
     }
@@ -331,6 +337,7 @@ bool CCITTFaxStream::decodeTwoDimRow() {
         break;
       default:
         reportError(errSyntaxError, getPos(), "Bad 2D code {0:04x} in CCITTFax stream", mode);
+        setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
         addPixels(columns, 0);
         err = true;
         break;
