@@ -86,12 +86,19 @@ TEST(FilterErrorCode, EachFilterReportsItsDamageAndDeliversWhatDecoded) {
       {"ascii85 whole", [&] { return new ASCII85Stream(makeMemStream(toBytes("87cURD]i,\"Ebo80~>"))); }, 0,
        toBytes("Hello World!"), false},
       // The group with the stray character decodes to other bytes; the next group is intact.
-      {"ascii85 outside its alphabet", [&] { return new ASCII85Stream(makeMemStream(toBytes("87cU{D]i,\"~>"))); },
-       streamErrDamaged, Bytes(), false},
-      {"runlength cut inside a run", [&] { return new RunLengthStream(makeMemStream({0x05, 'a', 'b'})); },
+      {"ascii85 outside its alphabet",
+       [&] { return new ASCII85Stream(makeMemStream(toBytes("87cU{D]i,\"~>"))); }, streamErrDamaged, Bytes(),
+       false},
+      {"runlength cut inside a run",
+       [&] {
+         return new RunLengthStream(makeMemStream({0x05, 'a', 'b'}));
+       },
        streamErrDamaged, toBytes("ab\xff\xff\xff\xff"), false},
-      {"runlength whole", [&] { return new RunLengthStream(makeMemStream({0x01, 'a', 'b', 0xFE, 'c', 0x80})); }, 0,
-       toBytes("abccc"), false},
+      {"runlength whole",
+       [&] {
+         return new RunLengthStream(makeMemStream({0x01, 'a', 'b', 0xFE, 'c', 0x80}));
+       },
+       0, toBytes("abccc"), false},
       // A damaged filter below answers for the chain; so does a fetch that failed below it.
       {"flate over damaged hex",
        [&] {
@@ -100,7 +107,8 @@ TEST(FilterErrorCode, EachFilterReportsItsDamageAndDeliversWhatDecoded) {
        },
        streamErrDamaged, toBytes("abc"), false},
       {"flate over a failed fetch",
-       [&] { return new FlateStream(new FetchFailingStream(makeMemStream(cut)), 1, 1, 1, 8); }, 10, text, true},
+       [&] { return new FlateStream(new FetchFailingStream(makeMemStream(cut)), 1, 1, 1, 8); }, 10, text,
+       true},
   };
   for (const FilterErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +122,8 @@ TEST(FilterErrorCode, EachFilterReportsItsDamageAndDeliversWhatDecoded) {
       if (c.prefixOnly) {
         EXPECT_FALSE(got.empty());
         EXPECT_LT(got.size(), c.expected.size());
-        EXPECT_TRUE(got.size() <= c.expected.size() && std::equal(got.begin(), got.end(), c.expected.begin()));
+        EXPECT_TRUE(got.size() <= c.expected.size() &&
+                    std::equal(got.begin(), got.end(), c.expected.begin()));
       } else if (std::string(c.name).find("ascii85 outside") == std::string::npos) {
         EXPECT_EQ(got, c.expected);
       } else {
