@@ -378,8 +378,8 @@ TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
   p.book->UnlockDocument();
   std::set<std::wstring> got = FilesIn(folder);
   EXPECT_EQ(got.size(), 12u);  // the earlier a.txt and eleven new ones
-  for (const wchar_t* name : {L"evil.txt", L"win.ini", L"x", L"b", L"_CON", L"_nul.txt", L"y", L"name",
-                              L"a (2).txt", L"a (3).txt"})
+  for (const wchar_t* name :
+       {L"evil.txt", L"win.ini", L"x", L"b", L"_CON", L"_nul.txt", L"y", L"name", L"a (2).txt", L"a (3).txt"})
     EXPECT_EQ(got.count(name), 1u) << name;
   EXPECT_EQ(got.count(L"broken.txt"), 0u);
   EXPECT_TRUE(paths[11].IsEmpty());
