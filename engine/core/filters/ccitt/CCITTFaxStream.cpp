@@ -15,6 +15,14 @@ const int endOfData = -1;            // what the code readers answer when no bit
 const int eolCode = 0x001;           // eleven zero bits and a one
 // Both lines start this small and grow with the row's changing elements.
 const int initialLineEntries = 1024;
+// The most changing elements one row may hold (16 MB a line): rows of real images have at most
+// one per column, and data that asks for more (a row billions of columns wide alternating
+// colours at every code, cheap to make through a filter that expands) ends the row instead.
+const int maxLineEntries = 1 << 22;
+// The most bits passed over in one search for a code (fill bits, or garbage before the next
+// end-of-line code): data that holds more (a filter below that expands to gigabytes of one
+// value) ends there.
+const int maxSkippedBits = 1 << 20;
 }  // namespace
 
 CCITTFaxStream::CCITTFaxStream(Stream* source, int encoding, bool endOfLine, bool byteAlign, int columns,
@@ -68,7 +76,7 @@ void CCITTFaxStream::growLines(int needed) {
   long long capacity = (long long)lineCapacity * 2;
   if (capacity < needed) capacity = needed;
   long long most = (long long)columns + 4;
-  if (most > INT_MAX) most = INT_MAX;
+  if (most > (long long)maxLineEntries + 4) most = (long long)maxLineEntries + 4;
   if (capacity > most) capacity = most;
   codingLine = (int*)memReallocArray(codingLine, (int)capacity, sizeof(int));
   refLine = (int*)memReallocArray(refLine, (int)capacity, sizeof(int));
@@ -88,7 +96,13 @@ void CCITTFaxStream::reset() {
   nextCol = columns;
   a0i = 0;
   err = false;
-  while (lookBits(12) == 0) eatBits(1);
+  for (int skipped = 0; lookBits(12) == 0; ++skipped) {
+    if (skipped >= maxSkippedBits) {
+      endSkippedData();
+      return;
+    }
+    eatBits(1);
+  }
   if (lookBits(12) == eolCode) {
     // Data that starts with an end-of-line code has one at every row.
     eatBits(12);
@@ -98,6 +112,12 @@ void CCITTFaxStream::reset() {
     nextLine2D = !lookBits(1);
     eatBits(1);
   }
+}
+
+void CCITTFaxStream::endSkippedData() {
+  reportError(errSyntaxError, getPos(), "CCITTFax data holds no code in {0:d} bits", maxSkippedBits);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
+  eof = true;
 }
 
 // --- Bit input --------------------------------------------------------------------------------
@@ -239,6 +259,13 @@ void CCITTFaxStream::addPixels(long long a1, int blackPixels) {
       a1 = columns;
     }
     if ((a0i & 1) ^ blackPixels) {
+      if (a0i + 2 > maxLineEntries) {
+        reportError(errSyntaxError, getPos(), "CCITTFax row has too many changing elements");
+        setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
+        err = true;
+        codingLine[a0i] = columns;  // the row ends here
+        return;
+      }
       growLines(a0i + 2);
       ++a0i;
     }
@@ -381,17 +408,19 @@ bool CCITTFaxStream::readRow() {
     // With byte alignment but no end-of-line codes, zero padding could imitate one, so
     // none is looked for then.
     int code = lookBits(12);
+    int skipped = 0;
     if (endOfLine) {
-      while (code != endOfData && code != eolCode) {
+      while (code != endOfData && code != eolCode && skipped++ < maxSkippedBits) {
         eatBits(1);
         code = lookBits(12);
       }
     } else {
-      while (code == 0) {
+      while (code == 0 && skipped++ < maxSkippedBits) {
         eatBits(1);
         code = lookBits(12);
       }
     }
+    if (skipped > maxSkippedBits) endSkippedData();
     if (code == eolCode) {
       eatBits(12);
       gotEOL = true;
