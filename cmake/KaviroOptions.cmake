@@ -26,8 +26,23 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 # named its checkout in a string and missed the cache in any other checkout.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
+# Linux programs link with lld where it is installed: the test programs' links are most of a
+# warm build, and GNU ld takes several times as long over the same archives.
+if(NOT WIN32)
+  find_program(KAVIRO_LLD ld.lld)
+  if(KAVIRO_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(KAVIRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The code asks __SANITIZE_ADDRESS__, which GCC defines and clang 14 does not (it answers only
+  # __has_feature): without it the sanitized corpus checks ran on every corpus file, ten times
+  # their work, and the tests that bound memory counted the sanitizer's own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_definitions(__SANITIZE_ADDRESS__=1)
+  endif()
   add_link_options(-fsanitize=address,undefined)
   # The corpus checks start the sanitized kvtool thousands of times; as a position-independent
   # program each start spent a third of its time applying relocations to its 90 MB.
@@ -42,10 +57,14 @@ if(KAVIRO_SANITIZE)
 endif()
 if(KAVIRO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_definitions(__SANITIZE_THREAD__=1)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 if(KAVIRO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_definitions(__SANITIZE_ADDRESS__=1)  # as for the sanitized build above
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -89,7 +89,9 @@ function(kaviro_add_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIRO_UNITY_TESTS})
     # A fixture in a file's anonymous namespace is still local to the unit; the compiler only
     # sees that the test class deriving from it was written in an included file.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   else()
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()

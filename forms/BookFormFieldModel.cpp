@@ -47,6 +47,12 @@ void BookFormFieldModel::IndexFields() {
   for (int i = 0; i < model.GetFieldCount(); ++i) indexes[model.GetField(i)] = i;
 }
 
+int BookFormFieldModel::FlattenForm() {
+  const int result = model.FlattenForm();
+  IndexFields();
+  return result;
+}
+
 int BookFormFieldModel::GetFieldCount() { return model.GetFieldCount(); }
 
 void BookFormFieldModel::DeleteFieldList() {

@@ -34,6 +34,8 @@ public:
   int ImportFdfValues(FdfFieldList* fields) override;
   int ExportFdfValues(XQzFDFWriter* fdf) override;
 
+  // Flattens the model's form and indexes the records left; the model's result.
+  int FlattenForm();
   // The model itself, for the widget layer and the test manager.
   FormFieldModel* GetModel() { return &model; }
   // The index of a handle, -1 for none.

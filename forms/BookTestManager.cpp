@@ -33,18 +33,35 @@ void BookTestManager::ScanFields() {
   checker.Scan(checkOnClick);
   // A line answer's pen: its widget's border width and colour.
   FormFieldModel* fields = model->GetModel();
+  // A question shows its marks instead of its own appearance, a line answer its lines and a spot
+  // its finding: their widgets are marked removed, which keeps them off the page's image.
   checker.ForEach([&](TestObject* object) {
-    if (object->kind != TestObjectKind::Line) return;
+    const bool line = object->kind == TestObjectKind::Line;
+    if (!line && !object->isQuestion && object->kind != TestObjectKind::SpotDifference) return;
     const int page = fields->GetWidgetPage(object->fieldIndex, object->widgetIndex);
     if (page < 1 || editor->LockPage(page) < 0) return;
     const int index = editor->FindAnnotByRef(object->widgetObjNum);
-    if (index >= 0) {
+    if (index >= 0) editor->MarkAnnotRemoved(index);
+    auto part = [](double c) {
+      return (unsigned)(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, 1.0) * 255 + 0.5);
+    };
+    if (index >= 0 && object->kind == TestObjectKind::SpotDifference && object->isQuestion) {
+      double r = 0, g = 0, b = 0;
+      if (editor->GetColor(index, &r, &g, &b))
+        object->strokeColor = (int)(part(r) | part(g) << 8 | part(b) << 16);
+      if (editor->GetFillColor(index, &r, &g, &b))
+        object->fillColor = (int)(part(r) | part(g) << 8 | part(b) << 16);
+      if (editor->GetTextColor(index, &r, &g, &b))
+        object->foundColor = (int)(part(r) | part(g) << 8 | part(b) << 16);
+      const double opacity = editor->GetOpacity(index);
+      if (std::isfinite(opacity)) object->opacity = (int)(std::clamp(opacity, 0.0, 1.0) * 255);
+      const double width = editor->GetBorderWidth(index);
+      if (std::isfinite(width) && width >= 0 && width < 1000) object->borderWidth = width;
+    }
+    if (index >= 0 && line) {
       const double width = editor->GetBorderWidth(index);
       if (std::isfinite(width) && width >= 0 && width < 1000) object->lineWidth = (int)width;
       double r = 0, g = 0, b = 0;
-      auto part = [](double c) {
-        return (unsigned)(std::clamp(std::isfinite(c) ? c : 0.0, 0.0, 1.0) * 255 + 0.5);
-      };
       if (editor->GetColor(index, &r, &g, &b)) object->lineColor = part(r) | part(g) << 8 | part(b) << 16;
     }
     editor->UnlockPage();

@@ -36,7 +36,15 @@ struct MarkJob {
   std::vector<std::array<double, 4>> dests;
   int lineWidth = 0;
   unsigned lineColor = 0;
+  bool spot = false;
+  int strokeColor = -1, fillColor = -1, foundColor = 0, opacity = 255;
+  double borderWidth = 0;
 };
+
+// A colour kept as red | green << 8 | blue << 16 with an alpha, as GDI+ takes it.
+ARGB WithAlpha(int alpha, unsigned c) {
+  return (ARGB)(std::clamp(alpha, 0, 255)) << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
 
 const double kRingBox = 36, kCheckWidth = 183, kCheckHeight = 220;
 
@@ -303,8 +311,21 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
     auto hold = Hold();
     for (const Seen& s : seen) {
       const TestObject* o = checker.Find(s.num);
-      // The spot-difference objects draw nothing yet.
-      if (!o || o->kind == TestObjectKind::SpotDifference) continue;
+      if (!o) continue;
+      if (o->kind == TestObjectKind::SpotDifference) {
+        // A question shows its frame and fill always, an answer only once checked or found.
+        if (!o->isQuestion && o->markState < 0) continue;
+        MarkJob job{
+            {s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, std::wstring()};
+        job.spot = true;
+        job.strokeColor = o->strokeColor;
+        job.fillColor = o->fillColor;
+        job.foundColor = o->foundColor;
+        job.opacity = o->opacity;
+        job.borderWidth = o->borderWidth;
+        jobs.push_back(std::move(job));
+        continue;
+      }
       const bool line = o->kind == TestObjectKind::Line && !o->isQuestion;
       if (o->markState < 0 && !(line && o->selectedLine >= 0)) continue;
       MarkJob job{{s.rect[0], s.rect[1], s.rect[2], s.rect[3]}, o->isQuestion, o->markState, o->answerText};
@@ -367,9 +388,58 @@ void BookTestManager::DrawTestMarks(Gdiplus::GpBitmap* image, int page, int regi
       }
     }
   }
+  // Spot-difference markers: a question's frame, fill and found spot, an answer's ellipse in
+  // the found or the missed pen.
+  for (const MarkJob& job : jobs) {
+    if (!job.spot) continue;
+    const double* r = job.rect;
+    if (!std::isfinite(r[0] + r[1] + r[2] + r[3])) continue;
+    if (r[2] < crop[0] - margin || r[0] > crop[2] + margin || r[3] < crop[1] - margin ||
+        r[1] > crop[3] + margin)
+      continue;
+    double m[4] = {r[0], r[1], r[2], r[3]};
+    testrules::PageRectToImageRect(crop, rotation, scale, m);
+    const REAL x = (REAL)(std::min(m[0], m[2]) - regionLeft), y = (REAL)(std::min(m[1], m[3]) - regionTop);
+    const REAL w = (REAL)std::fabs(m[2] - m[0]), h = (REAL)std::fabs(m[3] - m[1]);
+    if (w <= 0 || h <= 0) continue;
+    if (!lines) {
+      if (GdipGetImageGraphicsContext(image, &lines) != Ok) lines = nullptr;
+      if (!lines) break;
+      GdipSetPageUnit(lines, UnitPixel);
+      GdipSetSmoothingMode(lines, SmoothingModeHighQuality);
+      GdipSetPixelOffsetMode(lines, PixelOffsetModeHalf);
+    }
+    if (job.isQuestion) {
+      GpSolidFill* fill = nullptr;
+      if (job.fillColor != -1 &&
+          GdipCreateSolidFill(WithAlpha(job.opacity, (unsigned)job.fillColor), &fill) == Ok) {
+        GdipFillRectangle(lines, fill, x, y, w, h);
+        GdipDeleteBrush(fill);
+      }
+      GpPen* pen = nullptr;
+      const REAL width = (REAL)std::max(1, (int)(job.borderWidth * scale));
+      if (job.strokeColor != -1 &&
+          GdipCreatePen1(WithAlpha(job.opacity, (unsigned)job.strokeColor), width, UnitPixel, &pen) == Ok) {
+        GdipDrawRectangle(lines, pen, x, y, w, h);
+        GdipDeletePen(pen);
+      }
+      if (job.markState >= 1 && w > 4 && h > 4 &&
+          GdipCreateSolidFill(WithAlpha(job.opacity, (unsigned)job.foundColor), &fill) == Ok) {
+        GdipFillEllipse(lines, fill, x + 2, y + 2, w - 4, h - 4);
+        GdipDeleteBrush(fill);
+      }
+    } else {
+      GpPen* pen = nullptr;
+      const ARGB colour = job.markState >= 1 ? 0xC80000FFu : 0xC8FF0000u;
+      if (GdipCreatePen1(colour, 3, UnitPixel, &pen) == Ok) {
+        GdipDrawEllipse(lines, pen, x, y, w, h);
+        GdipDeletePen(pen);
+      }
+    }
+  }
   if (lines) GdipDeleteGraphics(lines);
   for (const MarkJob& job : jobs) {
-    if (job.line) continue;
+    if (job.line || job.spot) continue;
     const double* r = job.rect;
     if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]))
       continue;

@@ -37,6 +37,7 @@ class PrivateFontCollection;
 // The layer's commands and notifications.
 enum WidgetLayerCodes {
   kWidgetFocusLeaves = 2,
+  kWidgetColoring = 22,
   kWidgetActivate = 18,
   kWidgetHostAction = 23,
   kWidgetPlayRecord = 26,
@@ -53,6 +54,33 @@ enum WidgetLayerCodes {
   kWidgetBind = 512,
   kWidgetOpenFailed = 1024,
   kWidgetClosing = 1280,
+};
+
+// The file dialogs of the form-data commands: the class library's open and save dialogs and
+// the protected-mode save functions. Tests put a double in their place.
+class WidgetFormDataDialogs {
+public:
+  virtual ~WidgetFormDataDialogs() = default;
+  // An open (open) or save dialog with the flags; false when cancelled.
+  virtual bool ChooseFile(CWnd* owner, bool open, const CString& title, const CString& filter,
+                          LPCWSTR extension, DWORD flags, CString* path);
+  virtual bool IsProtectedMode();
+  // The protected-mode save dialog; its save state, null when cancelled. path holds MAX_PATH.
+  virtual HANDLE ShowProtectedSaveDialog(HWND owner, const CString& filter, LPCWSTR extension, LPWSTR path);
+  virtual int SaveProtectedFile(HANDLE state, LPCWSTR path);
+  virtual int CancelProtectedSave(HANDLE state);
+};
+// Null puts the program's own back.
+void SetWidgetFormDataDialogs(WidgetFormDataDialogs* dialogs);
+
+// The commands the page view routes to the layer.
+enum WidgetLayerCommands {
+  kImportFormDataCommand = 33284,
+  kExportFormDataCommand = 33285,
+  kHighlightFieldsCommand = 33287,
+  kCheckAnswersCommand = 33374,
+  kClearAnswersCommand = 33375,
+  kSaveFormDataCommand = 40016,
 };
 
 class CLayerWidget : public CLayerBase {
@@ -102,6 +130,27 @@ public:
   void InvalidateFieldWidgets(int field);
   void FlashWidget(int objNum);
 
+  // The form-data commands (CLayerWidgetCommands.cpp).
+  afx_msg void OnImportFormData();
+  afx_msg void OnExportFormData();
+  afx_msg void OnHighlightFields();
+  afx_msg void OnCheckAnswers();
+  afx_msg void OnClearAnswers();
+  afx_msg void OnSaveFormDataToDocument();
+  afx_msg void OnUpdateOpenDocument(CCmdUI* ui);
+  afx_msg void OnUpdateHighlightFields(CCmdUI* ui);
+  afx_msg void OnUpdateSaveFormDataToDocument(CCmdUI* ui);
+  // 1 when the form was stored and flattened, 0 otherwise (also when a required field is empty).
+  int SaveFormDataToDocument();
+  // The object number of the first shown widget of a required field whose value is empty, in
+  // page and annotation order; -1 when there is none.
+  int FindEmptyRequiredField();
+
+  // A colouring region pressed: the region's widget and its palettes' first widgets announced
+  // to the host (code 22), or a palette button under the point switched on and announced; 1
+  // when something was announced, 0 otherwise (and without a book view).
+  int ClickColoring(TestObject* object, POINT press);
+
   int GetFocusedWidget() const { return focusedWidget; }
   bool IsHighlighting() const { return highlightFields; }
   bool ShowsFocusFrame() const { return showFocusFrame; }
@@ -148,8 +197,15 @@ protected:
   int OnSetScore(LinkAction* action);
   // The classroom-test object of a widget, null without the book's test manager or an object.
   TestObject* TestWidgetOf(int objNum);
-  // A click on a test widget (click step 3): TRUE when it took the click.
-  bool ClickTestWidget(TestObject* object);
+  // A click on a test widget (click step 3): TRUE when it took the click. press (client
+  // coordinates) is the click's point; without one (an activation) no answer is tracked.
+  bool ClickTestWidget(TestObject* object, const POINT* press = nullptr);
+  // A line answer's line drawn from its box (CLayerWidgetTests.cpp): 2 when a line was drawn and
+  // its destination (or none) stored, 1 when the mouse did not move, 0 without a book.
+  int TrackLineAnswer(TestObject* object, POINT press);
+  // A spot-difference answer pressed: 2 when released over the spot, which is then found with
+  // its question, 1 otherwise (a question, or a spot found before, at once).
+  int TrackSpotAnswer(TestObject* object, POINT press);
   int OnCommandText(LPCWSTR text);
   void Reformat(int field);
   // Draws a placeholder text into the rectangle (client pixels) on the graphics.
@@ -180,4 +236,6 @@ protected:
   Gdiplus::Pen* requiredFocusPen = nullptr;
   Gdiplus::PrivateFontCollection* fontCollection = nullptr;
   Gdiplus::FontFamily* fontFamily = nullptr;
+
+  DECLARE_MESSAGE_MAP()
 };

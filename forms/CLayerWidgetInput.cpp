@@ -126,7 +126,7 @@ BOOL CLayerWidget::OnLButtonDown(UINT, POINT point) {
     host->UpdateWindow();
   }
   TestObject* test = TestWidgetOf(hit);
-  if (test && ClickTestWidget(test)) return TRUE;
+  if (test && ClickTestWidget(test, &point)) return TRUE;
   WidgetSpot spot;
   if (!Locate(hit, &spot)) return TRUE;
   RunAction(hit, spot.page, "D", L"D");
@@ -151,7 +151,7 @@ TestObject* CLayerWidget::TestWidgetOf(int objNum) {
   return tests && objNum > 0 ? tests->Checker().Find(objNum) : nullptr;
 }
 
-bool CLayerWidget::ClickTestWidget(TestObject* test) {
+bool CLayerWidget::ClickTestWidget(TestObject* test, const POINT* press) {
   auto hold = tests->Hold();
   TestChecker& checker = tests->Checker();
   if (test->isQuestion && test->checkOnClick) {
@@ -172,7 +172,21 @@ bool CLayerWidget::ClickTestWidget(TestObject* test) {
   // An answer touched: its question's marks go; the answer itself takes the click as its field.
   if (!test->isQuestion && test->testType != L"Coloring")
     checker.ClearAnswers(checker.QuestionOf(test), false, true);
-  return false;
+  // The answers a field cannot take by itself track the mouse; the lock is not held meanwhile,
+  // so that pages render while the mouse moves.
+  const bool line = test->kind == TestObjectKind::Line && !test->isQuestion;
+  const bool spot = test->kind == TestObjectKind::SpotDifference;
+  const bool coloring = test->kind == TestObjectKind::Coloring;
+  if (!press || !(line || spot || coloring)) return false;
+  hold.unlock();
+  const int result = line   ? TrackLineAnswer(test, *press)
+                     : spot ? TrackSpotAnswer(test, *press)
+                            : ClickColoring(test, *press);
+  if (result > 1) {
+    book->SetModified(true);
+    book->FlushAnnotChanges();
+  }
+  return result > 0;
 }
 
 BOOL CLayerWidget::OnMouseMove(UINT, POINT point) {

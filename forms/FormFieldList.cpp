@@ -181,7 +181,14 @@ void FormFieldList::AddWidget(FormField* field, PdfDict* node, PdfRef ref) {
   if (p.num > 0) page = catalog->findPage(p.num, p.gen);
   if (page < 1 || page > pageCount) page = PageListing(ref.num);
   if (page < 1 || page > pageCount) return;
-  if (PdfAnnot* annot = PageAnnot(page, ref)) field->widgets.push_back(annot);
+  PdfAnnot* annot = PageAnnot(page, ref);
+  // A /P naming another page than the one whose Annots lists the widget (pages copied with
+  // their widgets keep the first page's /P): the page that lists it holds it.
+  if (!annot && p.num > 0) {
+    const int listing = PageListing(ref.num);
+    if (listing >= 1 && listing <= pageCount && listing != page) annot = PageAnnot(listing, ref);
+  }
+  if (annot) field->widgets.push_back(annot);
 }
 
 int FormFieldList::PageListing(int num) {

@@ -16,6 +16,7 @@ class ByteString;
 class PdfAnnot;
 class PdfDict;
 class PdfDocument;
+class XPDUpdater;
 
 // What the walk of a field tree carries down from one level to the next, and the guard that
 // every walk of the tree (building, pruning) shares: nodes seen and the depth reached.
@@ -49,6 +50,14 @@ public:
   int FindByName(const std::string& name) const;
   // The field that has a widget matching ref (a negative generation matches any), or -1.
   int FindByWidget(PdfRef ref) const;
+
+  // After objects were deleted through the writer: their entries leave the AcroForm's Fields
+  // and the Kids of the nodes below it (a node whose Kids empties is deleted too), and the
+  // records whose field object is gone leave the list. The number of records removed.
+  int PruneDeletedFields(PdfDocument* document, XPDUpdater* updater);
+  // The step of the above for one node (dict, the object ref): its Kids pruned from the last
+  // to the first, each kid's own Kids first.
+  void PruneKids(PdfDict* dict, PdfRef ref, XPDUpdater* updater, FieldTreeGuard* guard, int depth);
 
   std::vector<std::unique_ptr<FormField>> fields;
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/objects/PdfObject.h"
 #include "forms/FormFieldList.h"
@@ -106,6 +107,20 @@ public:
   // up to max indexes into out, the count of all.
   int CollectGroupFields(const wchar_t* prefix, int* out, int max);
 
+  // --- flattening (FormFlatten.cpp, under the lock) ---
+  // Draws every widget of the text, choice, button and pen fields into its page's content and
+  // removes the widgets and the field objects left without one. 1 when every page succeeded;
+  // 0 without list, update layer or font embedder, or when a page failed: the pages flattened
+  // before it stay flattened, their widgets deleted and their fonts written.
+  int FlattenForm();
+  // Regenerates and draws one page's widgets; the annotation editor's result (above 0 is
+  // success). The widgets are detached from the field tree only once they are drawn.
+  int FlattenPageWidgets(int page, const std::vector<PdfAnnot*>& widgets);
+  // Removes object num from its parent's Kids (a parent left without kids is removed in turn,
+  // up to the top) or, without a parent reference, from the AcroForm's Fields; the number of
+  // levels detached.
+  int DetachFromFieldTree(int num, int gen, const PdfObject* parent);
+
   // The prefix of every classroom-test field, and of the question fields an area gathers.
   static const char* const testPrefix;
   static const char* const questionPrefix;
@@ -128,6 +143,11 @@ private:
   // Lookups of one inheritable entry of the field, fetched afresh; withAcroForm lets the
   // AcroForm dictionary answer too.
   bool LookupAttr(int i, const char* key, bool withAcroForm, PdfObject* out);
+
+  // One level of DetachFromFieldTree, with the guard of the walk up.
+  int DetachLevel(int num, int gen, const PdfObject* parent, FieldTreeGuard* guard, int depth);
+  // Drops the widgets from every record, and the records left without a widget.
+  void ForgetWidgets(const std::vector<PdfAnnot*>& widgets);
 
   PdfDocument* document = nullptr;
   XPDUpdater* updater = nullptr;

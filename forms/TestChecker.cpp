@@ -68,9 +68,10 @@ void TestChecker::Scan(int checkOnClickSetting) {
         object->group = fields->NameAttr(f, "TAVROTEST_GROUP");
         object->deduction = fields->RealAttr(f, "TAVROTEST_DEDUCTION", 0);
         object->score = fields->RealAttr(f, "TAVROTEST_SCORE", 1);
-        if (kind == TestObjectKind::SpotDifference) object->markState = fields->IsWidgetOn(f, i) ? 1 : -1;
         object->checkOnClick = checkOnClick;
       }
+      // A spot found before the document was saved, on either picture, is found again.
+      if (kind == TestObjectKind::SpotDifference) object->markState = fields->IsWidgetOn(f, i) ? 1 : -1;
       TestObject* kept = object.get();
       widgets.emplace(objNum, std::move(object));
       if (question && !kept->group.empty()) {

@@ -87,6 +87,11 @@ public:
   std::vector<std::array<double, 4>> dests;
   int lineWidth = 2;
   unsigned lineColor = 0;  // red | green << 8 | blue << 16
+  // A spot-difference question's looks, as its widget gives them (colours as lineColor, -1
+  // none): the frame, the fill and the found spot, their opacity (0 to 255) and the frame's
+  // width in points.
+  int strokeColor = -1, fillColor = -1, foundColor = 0, opacity = 255;
+  double borderWidth = 2.0;
 };
 
 class TestChecker {

@@ -152,3 +152,37 @@ bool hidesAppearanceWhileEditing(bool textOrCombo, bool hasBackground, bool valu
 std::wstring editedFieldText(int field, const std::wstring& text) {
   return std::to_wstring(field) + L"|" + text;
 }
+
+std::wstring formXmlForDocument(const std::wstring& xml) {
+  std::wstring body = xml;
+  auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? (wchar_t)(c - L'A' + L'a') : c; };
+  bool declared = body.size() >= 6;
+  for (size_t i = 0; declared && i < 5; ++i) declared = lower(body[i]) == L"<?xml"[i];
+  if (declared) {
+    const size_t end = body.find(L"?>");
+    if (end != std::wstring::npos) {
+      size_t from = end + 2;
+      while (from < body.size() &&
+             (body[from] == L'\r' || body[from] == L'\n' || body[from] == L'\t' || body[from] == L' '))
+        ++from;
+      body.erase(0, from);
+    }
+  }
+  return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+}
+
+std::wstring formDataExtension(const std::wstring& path, bool withDot) {
+  const size_t dot = path.rfind(L'.');
+  std::wstring ext;
+  if (withDot) {
+    ext = dot != std::wstring::npos && dot != 0 ? path.substr(dot) : path;
+  } else if (dot != std::wstring::npos) {
+    ext = path.substr(dot + 1);
+  }
+  for (wchar_t& c : ext)
+    if (c >= L'A' && c <= L'Z') c = (wchar_t)(c - L'A' + L'a');
+  const wchar_t* known[] = {L"fdf", L"xfdf", L"xml"};
+  for (const wchar_t* k : known)
+    if (ext == (withDot ? std::wstring(L".") + k : std::wstring(k))) return ext;
+  return std::wstring();
+}

@@ -74,3 +74,13 @@ InPlaceEditorPlan planInPlaceEditor(const InPlaceEditorInput& in);
 bool hidesAppearanceWhileEditing(bool textOrCombo, bool hasBackground, bool valueEmpty);
 // The text of notification 3846: the field index and the committed text, "%d|%s".
 std::wstring editedFieldText(int field, const std::wstring& text);
+
+// The form-data XML as it is stored inside the document: a declaration of its own at the start
+// (up to its "?>", then the white space after it) gives way to the UTF-8 declaration and one line
+// feed. A start "<?xml" never closed by "?>" is left as it is, the declaration put in front.
+std::wstring formXmlForDocument(const std::wstring& xml);
+// The extension of a chosen file, "fdf", "xfdf" or "xml" in small letters by the text after its
+// last dot (compared without regard to case), empty for any other; withDot takes the path from
+// its last dot on, dot included, and answers ".fdf" and so on, provided the dot is not the
+// path's first character.
+std::wstring formDataExtension(const std::wstring& path, bool withDot);

@@ -7,8 +7,9 @@
 
 namespace kv::panels {
 
-// The seven side panels, each opened by its command.
-enum PanelKind {
+// The seven side panels, each opened by its command. Its type is fixed: callers hand over any
+// index (-1 for none), which the rules refuse.
+enum PanelKind : int {
   kPanelOutline = 0,      // "Contents View"
   kPanelSearch = 1,       // "Search View"
   kPanelThumbnails = 2,   // "Page View"

@@ -4,18 +4,22 @@
 // typed into a text field (Hangul too), Tab moves to a multi-line field that takes two lines, and
 // a drop-down box's and a list's options are picked with the mouse. Each time a copy is saved
 // (57611) and opened in a new Kaviro.exe, which shows the same states and values. The copies are
-// then read by qpdf and mutool (forms/tests/check_widget_copy.sh and check_typed_copy.sh, after
+// then read by qpdf and mutool (forms/tests/check_widget_copy.py and check_typed_copy.py, after
 // the program). Screenshots go to the screenshot folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/tests/KaviroOnScreen.h"
 #include "tests/support/PdfFixture.h"
+#include "engine/core/cache/CachedBlockStream.h"
+#include "writer/update/AddDataStore.h"
+#include "writer/update/tests/UpdateTestSupport.h"
 
 using kaviroscreen::Blob;
 using kaviroscreen::Find;
@@ -147,6 +151,46 @@ std::string QuizBook() {
   f.stream(25, look("180 30"), "0.6 0.8 1 rg 0 0 180 30 re f");
   f.stream(26, look("60 30"), "1 0 1 rg 0 0 60 30 re f");
   return f.finishClassic("/Root 1 0 R");
+}
+
+// Under the field "form" (30), whose name is the form-data XML's root: a required text field 10
+// ("req", cyan, empty) and a text field 11 ("other", light blue) holding "kept"; each shows its
+// value on its colour.
+std::string RequiredBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R] >>");
+  f.object(5, "<< /Fields [30 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(30, "<< /T (form) /Kids [10 0 R 11 0 R] >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  f.object(
+      10,
+      "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [20 200 280 240] /Parent 30 0 R /FT /Tx /Ff 2 "
+      "/T (req) "
+      "/DA (/Helv 16 Tf 0 g) /MK << /BG [0 1 1] >> /AP << /N 20 0 R >> >>");
+  f.object(11,
+           "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [20 100 280 140] /Parent 30 0 R /FT /Tx "
+           "/T (other) "
+           "/V (kept) /DA (/Helv 16 Tf 0 g) /MK << /BG [0.6 0.8 1] >> /AP << /N 21 0 R >> >>");
+  const std::string box = "/Type /XObject /Subtype /Form /BBox [0 0 260 40]";
+  f.stream(20, box, "0 1 1 rg 0 0 260 40 re f");
+  f.stream(21, box + " /Resources << /Font << /Helv 6 0 R >> >>",
+           "0.6 0.8 1 rg 0 0 260 40 re f /Tx BMC BT /Helv 16 Tf 0 g 2 14 Td (kept) Tj ET EMC");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+// Where a question of the quiz lies on the screen (its box spans 20 to 50 and y0 to y1 in page
+// units), found from the Text question's answer box (70 230 280 260) on the same screen.
+Blob QuestionBeside(const Blob& answer, double y0, double y1) {
+  const double scale = (answer.box.right - answer.box.left) / 210.0;
+  const double left = answer.box.left - 70 * scale, top = answer.box.top - (300 - 260) * scale;
+  Blob q;
+  q.count = 1;
+  q.box = RECT{LONG(left + 20 * scale), LONG(top + (300 - y1) * scale), LONG(left + 50 * scale),
+               LONG(top + (300 - y0) * scale)};
+  q.centre = POINT{(q.box.left + q.box.right) / 2, (q.box.top + q.box.bottom) / 2};
+  return q;
 }
 
 // The bands of rows of the area that hold dark pixels (text): their middles, top to bottom.
@@ -352,12 +396,13 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
     Viewer v(source);
     ASSERT_TRUE(v.frame && v.view);
     const kvgui::Image start = v.Shot(L"quiz-start");
-    const Blob question = Find(start, kQuestion), answer = Find(start, kAnswer), check = Find(start, kCheck),
-               score = Find(start, kScore), button = Find(start, kButton);
+    const Blob answer = Find(start, kAnswer), score = Find(start, kScore), button = Find(start, kButton);
     const Blob boxes = Find(start, kGrey);
-    ASSERT_GT(question.count, 50);
     ASSERT_GT(answer.count, 100);
-    ASSERT_GT(check.count, 50);
+    // The questions show their marks, not their own looks: they are found beside the answer box.
+    EXPECT_EQ(Find(start, kQuestion).count, 0) << "the Text question's own look is drawn";
+    EXPECT_EQ(Find(start, kCheck).count, 0) << "the Check question's own look is drawn";
+    const Blob question = QuestionBeside(answer, 230, 260), check = QuestionBeside(answer, 170, 200);
     ASSERT_GT(score.count, 100);
     ASSERT_GT(button.count, 50);
     ASSERT_GT(boxes.count, 30);
@@ -411,8 +456,82 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
   Viewer again(copy);
   ASSERT_TRUE(again.frame && again.view);
   const kvgui::Image shown = again.Shot(L"quiz-copy-opened");
-  const Blob question = Find(shown, kQuestion), score = Find(shown, kScore);
-  ASSERT_GT(question.count, 50);
+  const Blob answer = Find(shown, kAnswer), score = Find(shown, kScore);
+  ASSERT_GT(answer.count, 100);
+  const Blob question = QuestionBeside(answer, 230, 260);
   EXPECT_EQ(reds(shown, question.box), 0) << "marks are not part of the file";
   EXPECT_GT(DarkPixels(shown, score.box), 40) << "the score text in the copy";
+}
+
+// Save Form Data chosen from the menu (Advanced, Form) in Kaviro.exe: with the required field
+// empty its editor opens over it and nothing is flattened; with a value typed the fields become
+// page content that no click edits. The copy saved and opened again shows the values, and its
+// stored form data holds the typed value (the peers then read it: forms/tests/check_flattened_copy.py).
+TEST(FormWidgetsGui, SaveFormDataInsistsOnTheRequiredFieldThenFlattensTheForm) {
+  const std::wstring source = HereFile(L"form-required.pdf"), copy = HereFile(L"flattened-session-copy.pdf");
+  ASSERT_TRUE(WriteFile(source, RequiredBook()));
+  ::DeleteFileW(copy.c_str());
+  const uint32_t kCyan = kvgui::Rgb(0, 255, 255), kLightBlue = kvgui::Rgb(153, 204, 255);
+  // Advanced, Form, Save Form Data through the menu's keys.
+  auto chooseSaveFormData = [](Viewer& v) {
+    ::SetForegroundWindow(v.frame);
+    kvgui::KeyChord('A', false, false, true);
+    ::Sleep(300);
+    kvgui::PressKey('F');
+    ::Sleep(300);
+    kvgui::PressKey('S');
+    ::Sleep(800);
+    kvgui::WaitUntilSettled(v.program, v.frame);
+  };
+  Blob field, other;
+  {
+    Viewer v(source);
+    ASSERT_TRUE(v.frame && v.view);
+    const kvgui::Image start = v.Shot(L"required-start");
+    field = Find(start, kCyan);
+    other = Find(start, kLightBlue);
+    ASSERT_GT(field.count, 100) << "the required field is not on the screen";
+    ASSERT_GT(other.count, 100);
+
+    chooseSaveFormData(v);
+    HWND editor = Control(v.view, L"TB_TextEdit");
+    ASSERT_NE(editor, nullptr) << "the empty required field did not take the focus";
+    v.Shot(L"required-focused");
+    ASSERT_TRUE(kvgui::TypeText(L"Ada Lovelace"));
+    chooseSaveFormData(v);
+    const kvgui::Image flattened = v.Shot(L"required-flattened");
+    EXPECT_GT(DarkPixels(flattened, field.box), 40) << "the typed value is not on the page";
+    EXPECT_GT(DarkPixels(flattened, other.box), 20) << "the other value is not on the page";
+    // A click on the field opens no editor now.
+    ASSERT_TRUE(kvgui::Click(v.view, field.centre));
+    ::Sleep(800);
+    HWND after = ::FindWindowExW(v.view, nullptr, nullptr, L"TB_TextEdit");
+    EXPECT_FALSE(after && ::IsWindowVisible(after)) << "the flattened field still takes clicks";
+    ASSERT_TRUE(v.SaveCopy(copy));
+  }
+  {
+    Viewer again(copy);
+    ASSERT_TRUE(again.frame && again.view);
+    const kvgui::Image shown = again.Shot(L"required-copy-opened");
+    const Blob reopened = Find(shown, kCyan);
+    ASSERT_GT(reopened.count, 100);
+    EXPECT_GT(DarkPixels(shown, reopened.box), 40) << "the value is not shown in the copy";
+  }
+  // The form data stored inside the copy, read back through the writer's store.
+  std::string path;
+  for (wchar_t c : copy) path += (char)c;
+  EditSession session(path);
+  ASSERT_TRUE(session.doc && session.doc->isOk());
+  AddDataStore store;
+  store.doc = session.doc;
+  store.updater = session.updater.get();
+  store.writer = session.writer.get();
+  std::unique_ptr<CachedBlockStream> stream(store.openRead());
+  ASSERT_TRUE(stream) << "no form data in the copy";
+  std::string data;
+  char block[4096];
+  stream->seek(0);
+  for (int got; (got = stream->read(block, sizeof block)) > 0;) data.append(block, (size_t)got);
+  EXPECT_EQ(data.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << data;
+  EXPECT_NE(data.find("<req>Ada Lovelace</req>"), std::string::npos) << data;
 }

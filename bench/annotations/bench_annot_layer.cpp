@@ -22,8 +22,8 @@
 
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
-#include "bench/book/BookBenchHost.h"
-#include "bench/book/BookBenchOpen.h"
+#include "bench/BenchTiming.h"
+#include "bench/book/LayerBenchHost.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -37,20 +37,6 @@
 namespace {
 
 const int kAnnots = 200, kSelected = 50, kWidth = 1280, kHeight = 1024;
-
-class CBenchApp : public CWinApp {
-public:
-  CBenchApp() : CWinApp(L"Kaviro Annotation Layer Bench") {}
-};
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string makePage() {
   PdfFixture f;
@@ -94,19 +80,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CBenchApp app;
-  ULONG_PTR token = startBookBench();
-  g_viewerPreferences.DeviceResolution = 96;
-  CWnd host;
-  if (!host.CreateEx(0, nullptr, L"annotation layer", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                     nullptr))
-    return 1;
-  const std::wstring path = folder + L"\\layer.pdf";
-  if (!writeBenchFile(path, makePage())) return 1;
+  LayerBenchHost bench(L"Kaviro Annotation Layer Bench");
   static ManagerFactory factory;
-  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
-  if (!book) return 1;
+  if (!bench.Open(L"annotation layer", kWidth, kHeight, folder + L"\\layer.pdf", makePage(), &factory))
+    return 1;
+  CPDFBook* book = bench.book;
+  CWnd& host = bench.host;
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
   auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
   if (!manager || !editor) return 1;
@@ -138,7 +117,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto start = std::chrono::steady_clock::now();
     layer.DrawSelection(window, round, round / 2, nullptr);
     layer.DrawSelection(window, round + 1, (round + 1) / 2, nullptr);
-    ghosts.push_back(msSince(start));
+    ghosts.push_back(Ms(start));
   }
   layer.DrawSelection(window, rounds, rounds / 2, nullptr);
   GdiFlush();
@@ -172,21 +151,21 @@ int wmain(int argc, wchar_t** argv) {
     layer.SetVisible(1);
     auto start = std::chrono::steady_clock::now();
     paint();
-    shown.push_back(msSince(start));
+    shown.push_back(Ms(start));
     layer.SetVisible(0);
     start = std::chrono::steady_clock::now();
     paint();
-    hidden.push_back(msSince(start));
+    hidden.push_back(Ms(start));
     // The two parts apart: the book's paint, and the layer's paint with its drawing on.
     start = std::chrono::steady_clock::now();
     book->Draw(memory, &client);
     GdiFlush();
-    bookAlone.push_back(msSince(start));
+    bookAlone.push_back(Ms(start));
     layer.SetVisible(1);
     start = std::chrono::steady_clock::now();
     layer.Paint(&dc);
     GdiFlush();
-    layerAlone.push_back(msSince(start));
+    layerAlone.push_back(Ms(start));
   }
   layer.SetVisible(1);
   dc.Detach();
@@ -195,18 +174,15 @@ int wmain(int argc, wchar_t** argv) {
   DeleteDC(memory);
   ReleaseDC(host.m_hWnd, window);
 
-  const double ghost = median(ghosts), withLayer = median(shown), without = median(hidden);
+  const double ghost = Median(ghosts), withLayer = Median(shown), without = Median(hidden);
   printf("annotations %d, selected %d, window %d x %d\n", manager->GetAnnotCount(1), layer.GetSelectedCount(),
          kWidth, kHeight);
   printf("move ghost redrawn (erase + draw)  median %.3f ms (target under 16 ms)\n", ghost);
   printf("view paint, layer drawing          median %.3f ms\n", withLayer);
   printf("view paint, SetVisible(0)          median %.3f ms\n", without);
   printf("  of which the book's paint          median %.3f ms, the layer's paint %.3f ms\n",
-         median(bookAlone), median(layerAlone));
+         Median(bookAlone), Median(layerAlone));
   printf("ratio                              %.2f (target within 1.2)\n",
          without > 0 ? withLayer / without : 0.0);
-  closeBenchBook(book);
-  host.DestroyWindow();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

@@ -25,11 +25,6 @@ namespace {
 const int kWidth = 1280, kHeight = 1024;
 const double kBudgetMs = 16.0;
 
-class CBenchApp : public CWinApp {
-public:
-  CBenchApp() : CWinApp(L"Kaviro Ink Stroke Benchmark") {}
-};
-
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -42,7 +37,7 @@ double Percentile(std::vector<double> values, double share) {
 int wmain(int argc, wchar_t** argv) {
   const int points = argc > 1 ? std::max(2, _wtoi(argv[1])) : 2000;
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 3;
-  CBenchApp app;
+  CWinApp app(L"Kaviro Ink Stroke Benchmark");
   CWnd window;
   if (!window.CreateEx(0, nullptr, L"ink stroke", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
                        nullptr)) {

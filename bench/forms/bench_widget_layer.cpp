@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "annotations/editor/CPDFAnnotEditor.h"
-#include "bench/book/BookBenchHost.h"
-#include "bench/book/BookBenchOpen.h"
+#include "bench/BenchTiming.h"
+#include "bench/book/LayerBenchHost.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -33,20 +33,6 @@
 namespace {
 
 const int kFields = 500, kWidth = 1280, kHeight = 1024;
-
-class CBenchApp : public CWinApp {
-public:
-  CBenchApp() : CWinApp(L"Kaviro Widget Layer Bench") {}
-};
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string makePage() {
   PdfFixture f;
@@ -89,19 +75,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CBenchApp app;
-  ULONG_PTR token = startBookBench();
-  g_viewerPreferences.DeviceResolution = 96;
-  CWnd host;
-  if (!host.CreateEx(0, nullptr, L"widget layer", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                     nullptr))
-    return 1;
-  const std::wstring path = folder + L"\\fields.pdf";
-  if (!writeBenchFile(path, makePage())) return 1;
+  LayerBenchHost bench(L"Kaviro Widget Layer Bench");
   static Factory factory;
-  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
-  if (!book) return 1;
+  if (!bench.Open(L"widget layer", kWidth, kHeight, folder + L"\\fields.pdf", makePage(), &factory)) return 1;
+  CPDFBook* book = bench.book;
+  CWnd& host = bench.host;
   auto* layer = new CLayerWidget(book, &host);
   if (!layer->IsBound()) return 1;
   MSG msg;
@@ -141,20 +119,20 @@ int wmain(int argc, wchar_t** argv) {
     layer->OnViewNotify(kWidgetHighlight, 1);
     auto start = std::chrono::steady_clock::now();
     paint();
-    on.push_back(msSince(start));
+    on.push_back(Ms(start));
     layer->OnViewNotify(kWidgetHighlight, 0);
     start = std::chrono::steady_clock::now();
     paint();
-    off.push_back(msSince(start));
+    off.push_back(Ms(start));
     start = std::chrono::steady_clock::now();
     layer->Paint(&dc);
     GdiFlush();
-    layerOff.push_back(msSince(start));
+    layerOff.push_back(Ms(start));
     layer->OnViewNotify(kWidgetHighlight, 1);
     start = std::chrono::steady_clock::now();
     layer->Paint(&dc);
     GdiFlush();
-    layerOn.push_back(msSince(start));
+    layerOn.push_back(Ms(start));
   }
   dc.Detach();
   SelectObject(memory, old);
@@ -162,18 +140,15 @@ int wmain(int argc, wchar_t** argv) {
   DeleteDC(memory);
   ReleaseDC(host.m_hWnd, window);
 
-  const double withTint = median(on), without = median(off);
+  const double withTint = Median(on), without = Median(off);
   printf("fields %d, window %d x %d, a field's centre tinted to #%02X%02X%02X\n", kFields, kWidth, kHeight,
          GetRValue(tinted), GetGValue(tinted), GetBValue(tinted));
   printf("view paint, fields tinted          median %.3f ms\n", withTint);
   printf("view paint, tint off               median %.3f ms\n", without);
-  printf("  the layer's paint alone          median %.3f ms tinted, %.3f ms without\n", median(layerOn),
-         median(layerOff));
+  printf("  the layer's paint alone          median %.3f ms tinted, %.3f ms without\n", Median(layerOn),
+         Median(layerOff));
   printf("ratio                              %.2f (target within 1.3)\n",
          without > 0 ? withTint / without : 0.0);
   delete layer;
-  closeBenchBook(book);
-  host.DestroyWindow();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

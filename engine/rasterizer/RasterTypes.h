@@ -2,8 +2,9 @@
 // Shared vocabulary of the rasterizer: pixel formats, colours and the results of its
 // operations. Nothing here knows about PDF.
 
-// Pixel format of a RasterBitmap.
-enum RasterPixelMode {
+// Pixel format of a RasterBitmap. Its type is fixed so that a mode read from elsewhere that is
+// none of these stays a value the rasterizer can refuse, not undefined behaviour.
+enum RasterPixelMode : int {
   mono1 = 0,  // one bit per pixel, most significant bit leftmost; 1 = white
   mono8 = 1,  // one grey byte
   rgb8 = 2,   // red, green, blue

@@ -6,6 +6,7 @@
 
 #include "engine/document/annots/PdfAnnot.h"
 #include "forms/tests/FormFixtures.h"
+#include "tests/support/PdfFixture.h"
 
 using namespace std::string_literals;
 
@@ -88,6 +89,24 @@ TEST_F(FormWalk, WidgetsWithoutPFindTheirPageThroughTheAnnotsArrays) {
     EXPECT_EQ(s.model.GetWidgetPage(i, 0), 2);
   }
   EXPECT_EQ(s.model.GetWidgetPage(s.field(L"name"), 0), 1);
+}
+
+// Pages copied with their widgets keep the first page's /P: the page whose Annots lists the
+// widget holds it.
+TEST(FormWalkCopies, AWidgetWhosePNamesAnotherPageIsFoundOnThePageListingIt) {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R] >>");
+  f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [11 0 R] >>");
+  f.object(5, "<< /Fields [10 0 R 11 0 R] >>");
+  f.object(10, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (a) /Rect [0 0 10 10] >>");
+  f.object(11, "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (b) /Rect [0 0 10 10] >>");
+  FormFile file(f.finishClassic("/Root 1 0 R"));
+  FormSession s(file.path);
+  ASSERT_EQ(s.model.GetFieldCount(), 2);
+  EXPECT_EQ(s.model.GetWidgetPage(s.field(L"a"), 0), 1);
+  EXPECT_EQ(s.model.GetWidgetPage(s.field(L"b"), 0), 2);
 }
 
 TEST_F(FormWalk, OptionsOfBothKindsAndTheirAccessors) {

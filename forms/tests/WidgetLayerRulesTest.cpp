@@ -133,3 +133,40 @@ TEST(WidgetLayerRules, AppearanceHidingAndTheEditedFieldText) {
   EXPECT_FALSE(hidesAppearanceWhileEditing(false, false, false));
   EXPECT_EQ(editedFieldText(3, L"홍길동"), L"3|홍길동");
 }
+
+TEST(FormDataRules, TheStoredXmlKeepsOnlyItsUtf8Declaration) {
+  const std::wstring head = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  struct Case {
+    const wchar_t* xml;
+    std::wstring stored;
+  } cases[] = {
+      {L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n\t <form/>", head + L"<form/>"},
+      {L"<?XML version=\"1.0\"?><form/>", head + L"<form/>"},
+      {L"<form a=\"1\"/>", head + L"<form a=\"1\"/>"},
+      // Never closed: the text stays as it is behind the declaration.
+      {L"<?xml version=\"1.0\" <form/>", head + L"<?xml version=\"1.0\" <form/>"},
+      // Too short to hold a declaration.
+      {L"<?xml", head + L"<?xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formXmlForDocument(c.xml), c.stored) << c.xml;
+}
+
+TEST(FormDataRules, TheExtensionChoosesTheFormatWhateverItsCase) {
+  struct Case {
+    const wchar_t* path;
+    bool withDot;
+    const wchar_t* ext;
+  } cases[] = {
+      {L"C:\\a\\DATA.FDF", false, L"fdf"},
+      {L"C:\\a\\data.fdf", false, L"fdf"},
+      {L"x.XFdf", false, L"xfdf"},
+      {L"x.xml", false, L"xml"},
+      {L"x.pdf", false, L""},
+      {L"x", false, L""},
+      {L"C:\\a.b\\data", true, L""},
+      {L"C:\\out.XFDF", true, L".xfdf"},
+      {L"noext", true, L""},
+      {L"C:\\d.fdf.txt", false, L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formDataExtension(c.path, c.withDot), c.ext) << c.path;
+}

@@ -28,6 +28,7 @@
 #include "book/tests/BookTestHost.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/RefCountLock.h"
+#include "engine/content/fontfile/tables/BuiltinFontTables.h"
 #include "engine/core/objects/PdfDict.h"
 #include "engine/core/parser/CrossRefTable.h"
 #include "engine/document/PdfDocument.h"
@@ -44,6 +45,7 @@
 #include "layers/textbox/TB_List.h"
 #include "layers/CToolBase.h"
 #include "platform/mfc/gdi/CDC.h"
+#include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "platform/mfc/window/CWnd.h"
@@ -291,7 +293,7 @@ public:
         code == kBookQueryZoom)
       return 0;
     codes.push_back(code);
-    (void)value;
+    values.push_back(value);
     return 0;
   }
   afx_msg LRESULT OnCaptureNow(WPARAM, LPARAM) {
@@ -302,6 +304,7 @@ public:
   CPDFBook* book = nullptr;
   CLayerWidget* layer = nullptr;
   std::vector<WPARAM> codes;
+  std::vector<LPARAM> values;  // of the codes recorded last
   std::vector<std::wstring> edited;
   std::vector<kvgui::Image> shots;
   DECLARE_MESSAGE_MAP()
@@ -793,7 +796,7 @@ TEST_F(WidgetLayerTest, HostileWidgetsLeaveThePageWorking) {
 
 // A person's session on the form: a check box clicked, a radio button chosen, Tab to the next
 // check box and Space, a picture chosen for a push button; the saved copy keeps it all (qpdf
-// and mutool read it after the program, forms/tests/check_widget_copy.sh).
+// and mutool read it after the program, forms/tests/check_widget_copy.py).
 TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
   EXPECT_TRUE(Click(Centre(kAgree)));
   EXPECT_TRUE(Click(Centre(kRadioB)));
@@ -825,6 +828,318 @@ TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
   Repaint();
   SaveShot(Shot(), L"after-session");
   ASSERT_EQ(book->SaveCopyAs(L"widget-layer-copy.pdf"), 1);
+}
+
+// The form-data commands over the form: the file dialogs answered with typed names, the
+// protected-mode road through a double, storing the form data and flattening.
+class FormDataTest : public WidgetLayerTest {
+protected:
+  // The standard fonts' widths, which the program's engine settings make available at its start:
+  // the flattened values are set in Helvetica.
+  void SetUp() override {
+    buildStandardFontWidths();
+    WidgetLayerTest::SetUp();
+  }
+  std::wstring Folder() {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, folder);
+    return std::wstring(folder) + L"\\form-data-";
+  }
+  // Runs the command while a person types the name into its file dialog and presses OK; the
+  // dialog's title.
+  std::wstring Answer(UINT command, const std::wstring& path) {
+    std::wstring title;
+    std::thread answer([&] {
+      HWND dialog = apptest::waitForDialog(::GetCurrentProcessId());
+      if (!dialog) return;
+      title = apptest::windowText(dialog);
+      HWND edit = apptest::firstVisibleEdit(dialog);
+      if (edit) ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    layer->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+    answer.join();
+    return title;
+  }
+  std::string Head(const std::wstring& path, size_t bytes) {
+    std::string text(bytes, '\0');
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return "(none)";
+    text.resize(fread(&text[0], 1, bytes, f));
+    fclose(f);
+    return text;
+  }
+  std::wstring Value(int objNum) {
+    std::unique_ptr<ByteString> v(model->GetFieldValue(model->FindFieldByWidget(objNum)));
+    std::unique_ptr<wchar_t[]> wide(pdfTextToNewWide(v.get()));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+  }
+};
+
+// A protected-mode double: the chosen path, and what became of the pending save.
+struct ProtectedDialogs : WidgetFormDataDialogs {
+  std::wstring chosen;
+  std::wstring saved;
+  int cancelled = 0;
+  bool IsProtectedMode() override { return true; }
+  HANDLE ShowProtectedSaveDialog(HWND, const CString&, LPCWSTR, LPWSTR path) override {
+    wcsncpy(path, chosen.c_str(), MAX_PATH - 1);
+    return reinterpret_cast<HANDLE>(7);
+  }
+  int SaveProtectedFile(HANDLE state, LPCWSTR path) override {
+    saved = state == reinterpret_cast<HANDLE>(7) ? path : L"(wrong state)";
+    return 0;
+  }
+  int CancelProtectedSave(HANDLE) override { return ++cancelled; }
+};
+
+// The titles are the program's string resources; the test program has none, so the dialogs
+// carry the layer's own titles.
+TEST_F(FormDataTest, ExportsByTheTypedExtensionAndImportsWhateverItsCase) {
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kName), L"Exported"), 1);
+  const std::wstring base = Folder();
+  for (const wchar_t* ext : {L"fdf", L"xfdf", L"xml", L"txt"}) ::DeleteFileW((base + L"out." + ext).c_str());
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.fdf"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.xfdf"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  EXPECT_EQ(Answer(kExportFormDataCommand, base + L"out.xml"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uB0B4\uBCF4\uB0B4\uAE30");
+  Answer(kExportFormDataCommand, base + L"out.txt");
+  EXPECT_EQ(Head(base + L"out.fdf", 4), "%FDF");
+  EXPECT_NE(Head(base + L"out.xfdf", 400).find("<xfdf"), std::string::npos);
+  EXPECT_EQ(Head(base + L"out.xml", 5), "<?xml");
+  EXPECT_EQ(Head(base + L"out.txt", 4), "(none)") << "another extension writes nothing";
+
+  // "DATA.FDF" is an FDF file like "data.fdf".
+  ::CopyFileW((base + L"out.fdf").c_str(), (base + L"DATA.FDF").c_str(), FALSE);
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kName), L"Changed"), 1);
+  EXPECT_EQ(Answer(kImportFormDataCommand, base + L"DATA.FDF"),
+            L"\uC591\uC2DD \uB370\uC774\uD130 \uAC00\uC838\uC624\uAE30");
+  EXPECT_EQ(Value(kName), L"Exported");
+
+  // In protected mode a path without a dot writes nothing and cancels; ".xfdf" hands over a
+  // temporary file holding XFDF.
+  ProtectedDialogs dialogs;
+  SetWidgetFormDataDialogs(&dialogs);
+  dialogs.chosen = L"C:\\somewhere\\nodot";
+  layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(dialogs.cancelled, 1);
+  EXPECT_TRUE(dialogs.saved.empty());
+  dialogs.chosen = L"C:\\somewhere\\out.XFDF";
+  layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+  SetWidgetFormDataDialogs(nullptr);
+  EXPECT_EQ(dialogs.cancelled, 1);
+  ASSERT_FALSE(dialogs.saved.empty());
+  EXPECT_NE(Head(dialogs.saved, 400).find("<xfdf"), std::string::npos)
+      << std::string(dialogs.saved.begin(), dialogs.saved.end());
+}
+
+// A dialog double that answers every file dialog with one path.
+struct PathDialogs : WidgetFormDataDialogs {
+  std::wstring path;
+  bool ChooseFile(CWnd*, bool, const CString&, const CString&, LPCWSTR, DWORD, CString* out) override {
+    *out = path.c_str();
+    return true;
+  }
+  bool IsProtectedMode() override { return false; }
+};
+
+// Answers every message box of this thread with OK, counting them, while it lives.
+struct BoxCloser {
+  static int seen;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          wchar_t cls[32] = {};
+          ::GetClassNameW(w, cls, 32);
+          if (wcscmp(cls, L"#32770") || !::IsWindowVisible(w)) return TRUE;
+          ++seen;
+          ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        0);
+  }
+  BoxCloser() { timer = ::SetTimer(nullptr, 0, 50, Tick); }
+  ~BoxCloser() { ::KillTimer(nullptr, timer); }
+  UINT_PTR timer;
+};
+int BoxCloser::seen = 0;
+
+TEST_F(FormDataTest, DamagedOrEmptyFilesChangeNothingAndAReadOnlyTargetIsNotWrittenOver) {
+  const int name = model->FindFieldByWidget(kName);
+  ASSERT_EQ(model->SetFieldValue(name, L"before"), 1);
+  const std::wstring base = Folder();
+  auto write = [&](const wchar_t* file, const std::string& bytes) {
+    const std::wstring path = base + file;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (f) {
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+    }
+    return path;
+  };
+  const std::string secret = "secret-from-an-entity";
+  const std::wstring outside = write(L"outside.txt", secret);
+  const std::string outsideUrl = "file:///" + std::string(outside.begin(), outside.end());
+  const struct {
+    const wchar_t* file;
+    std::string bytes;
+  } files[] = {
+      {L"empty.fdf", ""},
+      {L"damaged.fdf", "%FDF-1.2\n1 0 obj << /FDF << /Fields [<< /T (name) /V (x"},
+      {L"nofield.fdf", "%FDF-1.2\n1 0 obj << /FDF << >> >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"},
+      {L"empty.xfdf", ""},
+      {L"damaged.xfdf", "<?xml version=\"1.0\"?><xfdf><fields><field name=\"name\"><value>x"},
+      {L"nofield.xfdf", "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"/>"},
+      {L"empty.xml", ""},
+      {L"damaged.xml", "<name>x</nam"},
+      {L"entity.xml",
+       "<?xml version=\"1.0\"?><!DOCTYPE name [<!ENTITY e SYSTEM \"" + outsideUrl + "\">]><name>&e;</name>"},
+  };
+  PathDialogs dialogs;
+  SetWidgetFormDataDialogs(&dialogs);
+  {
+    BoxCloser closer;
+    for (const auto& f : files) {
+      dialogs.path = write(f.file, f.bytes);
+      layer->OnCmdMsg(kImportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+      EXPECT_EQ(Value(kName), L"before") << std::wstring(f.file).c_str();
+    }
+  }
+  std::unique_ptr<ByteString> v(model->GetFieldValue(name));
+  EXPECT_EQ(std::string(v ? v->data : ""), "before");
+
+  // A target that cannot be written: the export fails and what is there stays. (The tests run
+  // as root, for whom Wine lets a read-only file be written: the file is also held open without
+  // sharing, as another program holding it would.)
+  const std::wstring target = write(L"readonly.fdf", "precious");
+  ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  dialogs.path = target;
+  {
+    BoxCloser closer;
+    BoxCloser::seen = 0;
+    layer->OnCmdMsg(kExportFormDataCommand, CN_COMMAND, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(BoxCloser::seen, 0) << "the failed export shows no message";
+  }
+  SetWidgetFormDataDialogs(nullptr);
+  ::CloseHandle(held);
+  EXPECT_EQ(Head(target, 64), "precious");
+  ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The document still saves clean (the peers read the copy after the program).
+  ASSERT_EQ(book->SaveCopyAs(L"widget-layer-bad-input.pdf"), 1);
+}
+
+TEST_F(FormDataTest, HighlightTogglesWithItsCheckMark) {
+  struct Ui : CCmdUI {
+    int checked = -1;
+    void SetCheck(int check) override { checked = check; }
+    void Enable(BOOL) override {}
+  } ui;
+  ui.m_nID = kHighlightFieldsCommand;
+  const bool before = layer->IsHighlighting();
+  layer->OnCmdMsg(kHighlightFieldsCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_NE(layer->IsHighlighting(), before);
+  layer->OnUpdateHighlightFields(&ui);
+  EXPECT_EQ(ui.checked, layer->IsHighlighting() ? 1 : 0);
+  layer->OnCmdMsg(kHighlightFieldsCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(layer->IsHighlighting(), before);
+}
+
+TEST_F(FormDataTest, AnEmptyRequiredFieldFlashesAndTakesTheFocusThenTheFormIsStoredAndFlattened) {
+  EXPECT_EQ(layer->FindEmptyRequiredField(), kRequired);
+  // Hidden, it stops nothing: the next required field does.
+  editor->LockPage(1);
+  const int flags = editor->GetAnnotFlagsByRef(kRequired, 0);
+  editor->SetAnnotFlagsByRef(kRequired, 0, flags | 2);
+  editor->UnlockPage();
+  EXPECT_EQ(layer->FindEmptyRequiredField(), kMust);
+  editor->LockPage(1);
+  editor->SetAnnotFlagsByRef(kRequired, 0, flags);
+  editor->UnlockPage();
+
+  // The flash, watched from another thread while the command runs.
+  std::vector<kvgui::Image> shots;
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    while (!done && shots.size() < 200) {
+      shots.push_back(WindowPixels(host.m_hWnd));
+      ::Sleep(15);
+    }
+  });
+  const int fields = model->GetFieldCount();
+  {
+    struct Ui : CCmdUI {
+      int enabled = -1;
+      void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    } ui;
+    ui.m_nID = kSaveFormDataCommand;
+    layer->OnUpdateSaveFormDataToDocument(&ui);
+    EXPECT_EQ(ui.enabled, 1) << "a form the book may change";
+  }
+  EXPECT_EQ(layer->SaveFormDataToDocument(), 0);
+  done = true;
+  watch.join();
+  EXPECT_EQ(model->GetFieldCount(), fields) << "nothing was flattened";
+  EXPECT_FALSE(book->ReadPrivateData()) << "nothing was stored";
+  EXPECT_EQ(layer->GetFocusedWidget(), kRequired);
+  EXPECT_NE(layer->GetActiveEditor(), nullptr) << "its editor is open";
+
+  // The pen's colours on the widget's frame, in that order.
+  const RECT r = Client(kRequired);
+  int firstOrange = -1, firstBlue = -1;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const uint32_t c = shots[i].At(r.left, (r.top + r.bottom) / 2);
+    if (firstOrange < 0 && Near(c, 255, 200, 120, 8)) {
+      firstOrange = (int)i;
+      SaveShot(shots[i], L"flash-1");
+    }
+    if (firstOrange >= 0 && firstBlue < 0 && Near(c, 120, 200, 255, 8)) {
+      firstBlue = (int)i;
+      SaveShot(shots[i], L"flash-2");
+    }
+  }
+  EXPECT_GE(firstOrange, 0) << shots.size() << " shots, " << std::hex <<
+      [&] {
+        std::string seen;
+        for (auto& shot : shots) {
+          char b[16];
+          snprintf(b, sizeof b, " %06x", shot.At(r.left, (r.top + r.bottom) / 2));
+          seen += b;
+        }
+        return seen;
+      }() << " at " << std::dec
+                            << r.left << "," << (r.top + r.bottom) / 2;
+  EXPECT_GT(firstBlue, firstOrange);
+
+  layer->EndEdit(true);
+  ASSERT_EQ(model->SetFieldValue(model->FindFieldByWidget(kRequired), L"Filled in"), 1);
+  ASSERT_EQ(model->SetButtonState(model->FindFieldByWidget(kMust), 0, 1), 1);
+  book->SetModified(false);
+  EXPECT_EQ(layer->SaveFormDataToDocument(), 1);
+  EXPECT_EQ(model->GetFieldCount(), 0);
+  EXPECT_TRUE(book->IsModified());
+  std::unique_ptr<std::string> stored = book->ReadPrivateData();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << *stored;
+  EXPECT_EQ(stored->find("<?xml", 1), std::string::npos) << "one declaration";
+  EXPECT_NE(stored->find("Filled in"), std::string::npos) << *stored;
+  Repaint();
+  SaveShot(Shot(), L"flattened");
+  // The fields no longer take clicks.
+  EXPECT_EQ(layer->HitTestWidget(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 0);
+  // With no field left there is nothing to store: the command is greyed.
+  struct Ui : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } ui;
+  ui.m_nID = kSaveFormDataCommand;
+  layer->OnUpdateSaveFormDataToDocument(&ui);
+  EXPECT_EQ(ui.enabled, 0);
+  ASSERT_EQ(book->SaveCopyAs(L"widget-layer-flattened.pdf"), 1);
 }
 
 }  // namespace
@@ -959,6 +1274,231 @@ protected:
     return wide ? std::wstring(wide.get()) : std::wstring();
   }
 };
+
+// Questions on two pages and none on the third: TAVROTEST_1 (question 10, answer 11) on page 1,
+// TAVROTEST_2 (12, 13) on page 2; beside them on page 1 the fields "TAVROTEST_FREE" (20) and
+// "tavrotest_free" (21), filled, with no test object.
+std::string TwoPageQuizBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 3 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 20 0 R 21 0 R] >>");
+  f.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [12 0 R 13 0 R] >>");
+  f.object(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.object(5,
+           "<< /Fields [10 0 R 11 0 R 12 0 R 13 0 R 20 0 R 21 0 R] /DA (/Helv 10 Tf 0 g) "
+           "/DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  auto box = [](const char* name, int page, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P " + std::to_string(page) + " 0 R /F 4 /FT /Btn /T (" +
+           std::string(name) + ") /Rect [" + rect +
+           "] /AS /Off /AP << /N << /dog 30 0 R /Off 31 0 R >> >> /TAVROTEST_TYPE /Text >>";
+  };
+  auto text = [](const char* name, int page, const char* rect, const char* value) {
+    return "<< /Type /Annot /Subtype /Widget /P " + std::to_string(page) + " 0 R /F 4 /FT /Tx /T (" +
+           std::string(name) + ") /V (" + value + ") /Rect [" + rect + "] >>";
+  };
+  f.object(10, box("TAVROTEST_1.Q", 3, "20 250 40 270"));
+  f.object(11, text("TAVROTEST_1.A", 3, "60 250 200 270", "cat"));
+  f.object(12, box("TAVROTEST_2.Q", 4, "20 250 40 270"));
+  f.object(13, text("TAVROTEST_2.A", 4, "60 250 200 270", "cat"));
+  f.object(20, text("TAVROTEST_FREE", 3, "60 150 200 170", "free"));
+  f.object(21, text("tavrotest_free", 3, "60 100 200 120", "kept"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 20 20]";
+  f.stream(30, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(31, form, "0.8 0.8 0.8 rg 3 3 14 14 re f");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+// A spot-difference question TAVROTEST_7 (check box 10) whose answer field (30) has a spot on
+// each picture (check boxes 11 and 12), and a line question TAVROTEST_8 (13) whose answer 14 has
+// two destinations that overlap between 140 and 160; two plain text fields (15, 16); a colouring
+// question TAVROTEST_9 (17) with its region 18 and the palettes ".COLOR" (19) and ".WIDTH" (23).
+std::string TrackerBook() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3,
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R "
+           "15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 23 0 R] >>");
+  f.object(
+      5,
+      "<< /Fields [10 0 R 30 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 23 0 R] /DA (/Helv 10 Tf "
+      "0 g) /DR << /Font << /Helv 6 0 R >> >> >>");
+  f.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const std::string look = "/AS /Off /AP << /N << /Yes 20 0 R /Off 21 0 R >> >>";
+  auto widget = [](const std::string& entries, const char* rect) {
+    return "<< /Type /Annot /Subtype /Widget /P 3 0 R /F 4 /Rect [" + std::string(rect) + "] " + entries +
+           " >>";
+  };
+  f.object(10,
+           widget("/FT /Btn /T (TAVROTEST_7.Q) /TAVROTEST_TYPE /SpotDifference " + look, "20 250 40 270"));
+  f.object(30, "<< /FT /Btn /T (TAVROTEST_7.A) /TAVROTEST_TYPE /SpotDifference /Kids [11 0 R 12 0 R] >>");
+  f.object(11, widget("/Parent 30 0 R " + look, "100 200 130 230"));
+  f.object(12, widget("/Parent 30 0 R " + look, "200 200 230 230"));
+  f.object(13, widget("/FT /Btn /T (TAVROTEST_8.Q) /TAVROTEST_TYPE /Line " + look, "20 150 40 170"));
+  f.object(
+      14, widget("/FT /Ch /T (TAVROTEST_8.A) /TAVROTEST_TYPE /Line /Opt [(a) (b)] "
+                 "/TAVRO_LINE_DESTS [[100 50 160 110] [140 50 200 110]] /MK << /BC [0 0 1] >> /BS << /W 1 >>",
+                 "20 60 60 100"));
+  f.object(15, widget("/FT /Tx /T (plain1)", "250 10 290 30"));
+  f.object(16, widget("/FT /Tx /T (plain2)", "250 40 290 60"));
+  f.object(17, widget("/FT /Btn /T (TAVROTEST_9.Q) /TAVROTEST_TYPE /Coloring " + look, "20 280 30 290"));
+  f.object(18, widget("/FT /Btn /Ff 65536 /T (TAVROTEST_9.A) /TAVROTEST_TYPE /Coloring", "150 240 240 290"));
+  f.object(19, widget("/FT /Btn /T (TAVROTEST_9.COLOR) " + look, "250 250 270 270"));
+  f.object(23, widget("/FT /Btn /T (TAVROTEST_9.WIDTH) " + look, "250 220 270 240"));
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 30 30]";
+  f.stream(20, form, "0 0 1 rg 3 3 14 14 re f");
+  f.stream(21, form, "");
+  return f.finishClassic("/Root 1 0 R");
+}
+
+class TrackerTest : public QuizLayerTest {
+protected:
+  std::string Document() override { return TrackerBook(); }
+  // A page point (PDF units) in the window's client coordinates.
+  POINT At(double x, double y) {
+    const double rect[4] = {x, y, x, y};
+    RECT r = book->PageToViewRect(1, rect);
+    return POINT{r.left, r.top};
+  }
+};
+
+TEST_F(TrackerTest, ALineGoesToTheLastListedDestinationUnderTheMouseOrToNone) {
+  TestObject* line = Test(14);
+  ASSERT_TRUE(line && line->kind == TestObjectKind::Line);
+  const int field = Field(L"TAVROTEST_8.A");
+  const POINT box = At(40, 80);
+  // Released where only the first destination lies: "a".
+  EXPECT_TRUE(Click(box, {At(80, 80), At(110, 80)}));
+  EXPECT_EQ(line->selectedLine, 0);
+  EXPECT_EQ(model->GetSelectedIndex(field), 0);
+  EXPECT_TRUE(book->IsModified());
+  // In the overlap the one listed last wins; the line is seen while the button is down.
+  host.shots.clear();
+  EXPECT_TRUE(Click(box, {At(120, 80), At(150, 80)}, true));
+  ASSERT_EQ(host.shots.size(), 2u);
+  SaveShot(host.shots[1], L"line-dragged");
+  // The line runs from the box's centre to the second destination's centre (170, 80): its
+  // middle is drawn, in the XOR of the hatched pen over white.
+  const POINT middle = At(105, 80);
+  int marked = 0;
+  for (int dy = -3; dy <= 3; ++dy) marked += host.shots[1].At(middle.x, middle.y + dy) != 0xFFFFFF ? 1 : 0;
+  EXPECT_GT(marked, 0) << "no line between the box and the destination";
+  EXPECT_EQ(line->selectedLine, 1);
+  EXPECT_EQ(model->GetSelectedIndex(field), 1);
+  EXPECT_EQ(Wide(L"TAVROTEST_8.A"), L"b");
+  // Released outside every destination: no selection is stored.
+  EXPECT_TRUE(Click(box, {At(150, 200), At(250, 250)}));
+  EXPECT_EQ(line->selectedLine, -1);
+  EXPECT_EQ(model->GetSelectedIndex(field), -1);
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr) << "a line answer opens no list";
+}
+
+TEST_F(TrackerTest, ASpotReleasedOverItIsFoundOnBothPicturesWithItsQuestion) {
+  TestObject* spot = Test(11);
+  ASSERT_TRUE(spot && spot->kind == TestObjectKind::SpotDifference);
+  // Pressed on the spot but released outside: nothing.
+  EXPECT_TRUE(Click(At(115, 215), {At(150, 215), At(170, 250)}));
+  EXPECT_EQ(spot->markState, -1);
+  EXPECT_FALSE(On(11));
+  // Released over it: both pictures' spots and the question are found.
+  EXPECT_TRUE(Click(At(115, 215), {At(120, 220)}));
+  EXPECT_EQ(spot->markState, 1);
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+  EXPECT_TRUE(On(11) && On(12) && On(10));
+  EXPECT_TRUE(book->IsModified());
+  // Drawn into the page: each picture's spot ringed in the found pen (blue over white), the
+  // question's found spot filled in its found colour (black: it names none).
+  Repaint();
+  const kvgui::Image found = Shot();
+  SaveShot(found, L"spot-found");
+  for (int num : {11, 12}) {
+    const RECT r = Client(num);
+    int blue = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) blue += Near(found.At(x, y), 55, 55, 255, 40) ? 1 : 0;
+    EXPECT_GT(blue, 20) << "no found ring on widget " << num;
+  }
+  const RECT q = Client(10);
+  EXPECT_TRUE(Near(found.At((q.left + q.right) / 2, (q.top + q.bottom) / 2), 0, 0, 0, 40));
+  // Found again after a rescan, from the check boxes.
+  book->GetTestManager()->ScanFields();
+  EXPECT_EQ(Test(11)->markState, 1);
+  EXPECT_EQ(Test(12)->markState, 1);
+  EXPECT_EQ(Test(10)->markState, 1);
+}
+
+TEST_F(TrackerTest, AColouringRegionAnnouncesItselfAndItsPalettes) {
+  TestObject* region = Test(18);
+  ASSERT_TRUE(region && region->kind == TestObjectKind::Coloring);
+  host.codes.clear();
+  host.values.clear();
+  EXPECT_TRUE(Click(At(195, 265)));
+  std::vector<LPARAM> announced;
+  for (size_t i = 0; i < host.codes.size(); ++i)
+    if (host.codes[i] == kWidgetColoring) announced.push_back(host.values[i]);
+  EXPECT_EQ(announced, (std::vector<LPARAM>{18, 19, 23}));
+  EXPECT_EQ(layer->GetActiveEditor(), nullptr);
+  // A palette button under the point is switched on (once) and announced each time.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(layer->ClickColoring(region, At(260, 230)), 1);
+    EXPECT_TRUE(On(23));
+  }
+  EXPECT_EQ(layer->ClickColoring(region, At(100, 20)), 0) << "neither the region nor a palette";
+}
+
+class AnswersTest : public QuizLayerTest {
+protected:
+  std::string Document() override { return TwoPageQuizBook(); }
+};
+
+TEST_F(AnswersTest, CheckingTakesTheCurrentPageOnlyAndFlushesWhenItCheckedSomething) {
+  ASSERT_TRUE(Test(10) && Test(12));
+  book->GoToPage(3, false);
+  editor->ClearChanges();
+  editor->AddAnnotChangeRecord(3, 1, 10, 10, 20, 20);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(editor->GetChangeCount(), 1) << "a page without questions flushes nothing";
+  book->GoToPage(1, false);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(Test(10)->markState, 0) << "answered wrongly";
+  EXPECT_EQ(Test(12)->markState, -1) << "another page's question is not checked";
+  EXPECT_EQ(editor->GetChangeCount(), 0) << "flushed";
+  EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(AnswersTest, AnOpenEditorCommitsBeforeTheQuestionsAreChecked) {
+  book->GoToPage(1, false);
+  ASSERT_EQ(model->SetFieldValue(Field(L"TAVROTEST_1.A"), L""), 1);
+  layer->FocusWidget(11);
+  ASSERT_NE(layer->GetTextEditor(), nullptr);
+  ASSERT_EQ(layer->GetActiveEditor(), layer->GetTextEditor());
+  ::SendMessageW(layer->GetTextEditor()->m_hWnd, WM_SETFOCUS, 0, 0);
+  for (wchar_t c : std::wstring(L"dog")) ::SendMessageW(layer->GetTextEditor()->m_hWnd, WM_CHAR, c, 0);
+  Pump();
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"dog") << "the typed answer was committed";
+  EXPECT_EQ(Test(10)->markState, 1) << "and checked as the right one";
+}
+
+TEST_F(AnswersTest, ClearingEmptiesTheQuestionsAndTheTestFieldsOfThePage) {
+  book->GoToPage(1, false);
+  layer->OnCmdMsg(kCheckAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(Test(10)->markState, 0);
+  book->SetModified(false);
+  layer->OnCmdMsg(kClearAnswersCommand, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(Test(10)->markState, -1);
+  EXPECT_EQ(Wide(L"TAVROTEST_1.A"), L"");
+  EXPECT_EQ(Wide(L"TAVROTEST_FREE"), L"");
+  EXPECT_EQ(Wide(L"tavrotest_free"), L"kept") << "the prefix counts in capitals only";
+  EXPECT_EQ(Wide(L"TAVROTEST_2.A"), L"cat") << "another page";
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_EQ(editor->GetChangeCount(), 0);
+}
 
 TEST_F(QuizLayerTest, AClickOnAQuestionFillsInOrChecksIt) {
   ASSERT_NE(Test(10), nullptr);

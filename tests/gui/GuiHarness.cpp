@@ -199,7 +199,9 @@ bool Drag(HWND hWnd, POINT from, POINT to, Button button, int steps) {
     const POINT p = {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps};
     in.push_back(MouseAt(p, MOUSEEVENTF_MOVE));
   }
-  in.push_back(MouseAt(b, UpFlag(button)));
+  // The release carries its own position: once in a while (seen on a Wine session's first
+  // program) the last move was not yet the pointer's position when a bare release came.
+  in.push_back(MouseAt(b, MOUSEEVENTF_MOVE | UpFlag(button)));
   return ::SendInput(UINT(in.size()), in.data(), sizeof(INPUT)) == in.size();
 }
 

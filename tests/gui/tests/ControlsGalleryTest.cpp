@@ -701,8 +701,14 @@ TEST(ControlsGallery, DISABLED_SystemColourChangeReachesButtonsTabsAndMenus) {
                         nullptr);
   kvgui::Image restored;
   EXPECT_TRUE(kvgui::WaitFor(
-      [&] { return SettledScreen(restored) && ChangedShare(before, restored, rcPush) < 0.02; }, 10000));
+      [&] { return SettledScreen(restored) && ChangedShare(before, restored, rcPush) < 0.02; }, 10000))
+      << "the push button's face differs in " << ChangedShare(before, restored, rcPush)
+      << " of its pixels (controls-syscolors-before.png, controls-syscolors-restored.png)";
   EXPECT_LT(ChangedShare(before, restored, rcStrip), 0.02);
+  if (::testing::Test::HasFailure()) {
+    kvgui::SavePng(before, kvgui::ScreenshotFolder() + L"\\controls-syscolors-before.png");
+    kvgui::SavePng(restored, kvgui::ScreenshotFolder() + L"\\controls-syscolors-restored.png");
+  }
   ::PostMessageW(hFrame, WM_CLOSE, 0, 0);
   program.WaitForExit(20000);
 }

@@ -197,7 +197,7 @@ TEST(PropertyGridGallery, EditEveryKindSwitchViewsResizeTheTipAndReadTheStore) {
   const int tipBefore = Field(state(), L"tip");
   ASSERT_TRUE(kvgui::Drag(tip, POINT{40, 0}, POINT{40, -60}, kvgui::Button::Left, 2));
   EXPECT_TRUE(kvgui::WaitFor([&] { return Field(state(), L"tip") == tipBefore + 60; }, 5000))
-      << Narrow(state());
+      << "tip " << tipBefore << " before the drag; now " << Narrow(state());
   EXPECT_TRUE(Shot(dialog, L"property-grid-tip.png"));
 
   // OK: the store holds what was entered.
