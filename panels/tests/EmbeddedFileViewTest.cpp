@@ -329,7 +329,8 @@ TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
       {std::string(300, 'L') + ".txt", "9", ""},
       {"a.txt", "10", ""},
       {"a.txt", "11", ""},
-      // A stream whose filter fails and a Size of -1: listed with what it decodes to.
+      // A stream whose filter fails and a Size of -1: listed with what it decodes to, and not
+      // saved, since its data is damaged.
       {"broken.txt", "not flate data at all", "/Size -1", true, "/Filter /FlateDecode"},
   };
   Panel p(BookPdf(files));
@@ -353,10 +354,12 @@ TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
     if (!item->m_fromAnnot) paths.push_back(item->SaveToFolder(folder.c_str()));
   p.book->UnlockDocument();
   std::set<std::wstring> got = wintest::FilesIn(folder);
-  EXPECT_EQ(got.size(), 13u);  // the earlier a.txt and twelve new ones
-  for (const wchar_t* name : {L"evil.txt", L"win.ini", L"x", L"b", L"_CON", L"_nul.txt", L"y", L"name",
-                              L"a (2).txt", L"a (3).txt", L"broken.txt"})
+  EXPECT_EQ(got.size(), 12u);  // the earlier a.txt and eleven new ones
+  for (const wchar_t* name :
+       {L"evil.txt", L"win.ini", L"x", L"b", L"_CON", L"_nul.txt", L"y", L"name", L"a (2).txt", L"a (3).txt"})
     EXPECT_EQ(got.count(name), 1u) << name;
+  EXPECT_EQ(got.count(L"broken.txt"), 0u);
+  EXPECT_TRUE(paths[11].IsEmpty());
   const std::wstring longName = std::wstring(kv::panels::kMaxAttachmentName - 5, L'L') + L".txt";
   EXPECT_EQ(got.count(longName), 1u);
   EXPECT_EQ(wintest::ReadWhole((folder + L"\\a.txt").c_str()), "mine");

@@ -14,6 +14,7 @@ Stream* ASCII85Stream::clone() { return new ASCII85Stream(source->clone()); }
 int ASCII85Stream::getStreamKind() { return streamKindASCII85; }
 
 void ASCII85Stream::reset() {
+  clearDecodeError();
   source->reset();
   index = n = 0;
   eof = false;
@@ -56,7 +57,13 @@ int ASCII85Stream::peekChar() {
     for (; k < 5; ++k) c[k] = 'u';
   }
   unsigned t = 0;
-  for (k = 0; k < 5; ++k) t = t * 85u + (unsigned)(c[k] - 33);
+  for (k = 0; k < 5; ++k) {
+    // Outside '!'..'u' (a 'z' inside a group too) the group decodes to bytes that were not
+    // encoded: they are delivered as before, and the data is reported damaged.
+    if (c[k] < '!' || c[k] > 'u')
+      setDecodeError(streamErrDamaged, "ASCII85 data holds a character outside its alphabet");
+    t = t * 85u + (unsigned)(c[k] - 33);
+  }
   for (k = 3; k >= 0; --k) {
     b[k] = (int)(t & 0xff);
     t >>= 8;

@@ -23,6 +23,7 @@ Stream* ASCIIHexStream::clone() { return new ASCIIHexStream(source->clone()); }
 int ASCIIHexStream::getStreamKind() { return streamKindASCIIHex; }
 
 void ASCIIHexStream::reset() {
+  clearDecodeError();
   source->reset();
   buf = -1;
   eof = false;
@@ -61,6 +62,7 @@ int ASCIIHexStream::peekChar() {
   } else {
     if (high < 0) {
       reportError(errSyntaxError, getPos(), "Illegal character <{0:02x}> in ASCIIHex stream", c1);
+      setDecodeError(streamErrDamaged, "ASCIIHex data holds a character that is not a hex digit");
       high = 0;
     }
     value = high << 4;
@@ -70,6 +72,7 @@ int ASCIIHexStream::peekChar() {
       value = 0;
     } else if (low < 0) {
       reportError(errSyntaxError, getPos(), "Illegal character <{0:02x}> in ASCIIHex stream", c2);
+      setDecodeError(streamErrDamaged, "ASCIIHex data holds a character that is not a hex digit");
     } else {
       value += low;
     }

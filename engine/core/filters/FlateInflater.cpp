@@ -44,6 +44,8 @@ int FlateInflater::inflateInto(unsigned char* out, int room, Stream* source, boo
     if (result == Z_OK) continue;
     *ended = true;
     if (result == Z_STREAM_END) break;
+    failedWith =
+        result == Z_BUF_ERROR ? "Flate data ends before the end of its zlib stream" : "Flate data is damaged";
     if (result == Z_BUF_ERROR) {
       reportError(errSyntaxWarning, source->getPos(), "Unexpected end of data in flate stream");
     } else if (result == Z_DATA_ERROR && zs.avail_in == 0) {

@@ -20,6 +20,9 @@ public:
   // Inflates into out (room bytes), refilling the input from source. Sets ended when the zlib
   // stream ended or the data failed; reports what went wrong. Returns the bytes produced.
   int inflateInto(unsigned char* out, int room, Stream* source, bool* ended);
+  // Why the data ended when it did not end with the zlib stream's own end: null while it has
+  // not ended or ended whole, else a text that lives as long as the program.
+  const char* failure() const { return failedWith; }
 
 private:
   z_stream zs;
@@ -27,4 +30,5 @@ private:
   int inputSize;
   bool ok;
   int initResult;
+  const char* failedWith = nullptr;
 };

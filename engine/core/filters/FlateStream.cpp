@@ -61,12 +61,17 @@ void FlateStream::releaseInflater() {
 
 void FlateStream::reset() {
   releaseInflater();
+  clearDecodeError();
   source->reset();
   if (pred) pred->reset();
-  if (failed) return;
+  if (failed) {
+    setDecodeError(streamErrNoDecoder, "Flate predictor rows are too large");
+    return;
+  }
   inflater = new FlateInflater(source->isEmbedded());
   if (!inflater->isOk()) {
     reportError(errSyntaxError, getPos(), "Flate stream error: {0:s}", inflater->message());
+    setDecodeError(streamErrDamaged, "Flate decoder could not be started");
     delete inflater;
     inflater = nullptr;
     return;
@@ -92,6 +97,7 @@ void FlateStream::fillBuffer() {
   const int firstFillSize = 1024;
   remain = inflater->inflateInto(window, firstFill ? firstFillSize : windowSize, source, &ended);
   firstFill = false;
+  if (inflater->failure()) setDecodeError(streamErrDamaged, inflater->failure());
   // After the zlib stream ended or failed nothing more is decoded; what came out is delivered.
   if (ended || remain == 0) eof = endOfBlock = true;
 }
@@ -147,6 +153,7 @@ int FlateStream::readRawBlock(char* buffer, int n) {
       bool ended = false;
       int got = inflater->inflateInto((unsigned char*)buffer + count, n - count, source, &ended);
       count += got;
+      if (inflater->failure()) setDecodeError(streamErrDamaged, inflater->failure());
       if (ended || got == 0) eof = endOfBlock = true;
       continue;
     }

@@ -37,9 +37,11 @@ Stream* LZWStream::clone() {
 int LZWStream::getStreamKind() { return streamKindLZW; }
 
 void LZWStream::reset() {
+  clearDecodeError();
   source->reset();
   if (pred) pred->reset();
   eof = failed;
+  if (failed) setDecodeError(streamErrNoDecoder, "LZW predictor rows are too large");
   inputBits = 0;
   inputBuf = 0;
   clearTable();
@@ -78,6 +80,7 @@ bool LZWStream::processNextCode() {
   }
   if (nextCode >= 4097) {
     reportError(errSyntaxError, getPos(), "Bad LZW stream - expected clear-table code");
+    setDecodeError(streamErrDamaged, "LZW data lacks a clear-table code");
     clearTable();
   }
 
@@ -98,6 +101,7 @@ bool LZWStream::processNextCode() {
     ++seqLength;
   } else {
     reportError(errSyntaxError, getPos(), "Bad LZW stream - unexpected code");
+    setDecodeError(streamErrDamaged, "LZW data holds a code out of sequence");
     eof = true;
     return false;
   }

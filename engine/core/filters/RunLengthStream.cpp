@@ -14,6 +14,7 @@ Stream* RunLengthStream::clone() { return new RunLengthStream(source->clone()); 
 int RunLengthStream::getStreamKind() { return streamKindRunLength; }
 
 void RunLengthStream::reset() {
+  clearDecodeError();
   source->reset();
   bufPtr = bufEnd = buf;
   eof = false;
@@ -31,10 +32,14 @@ bool RunLengthStream::fillBuffer() {
     count = length + 1;
     int got = source->readBlock(buf, count);
     if (got < 0) got = 0;
-    memset(buf + got, 0xff, count - got);  // bytes missing at the end of the data
+    if (got < count) {
+      memset(buf + got, 0xff, count - got);  // bytes missing at the end of the data
+      setDecodeError(streamErrDamaged, "Run-length data ends inside a run");
+    }
   } else {
     count = 0x101 - length;
     int c = source->readChar();
+    if (c < 0) setDecodeError(streamErrDamaged, "Run-length data ends inside a run");
     memset(buf, c < 0 ? 0xff : c, count);
   }
   bufPtr = buf;

@@ -1,6 +1,8 @@
 #include "engine/core/stream/EOFStream.h"
 
-EOFStream::EOFStream(Stream* source) : FilterStream(source) {}
+EOFStream::EOFStream(Stream* source) : FilterStream(source) {
+  setDecodeError(streamErrNoDecoder, "No decoder could be built for the stream's filters");
+}
 
 EOFStream::~EOFStream() = default;
 

@@ -36,3 +36,24 @@ Stream* FilterStream::getRawSource() { return source->getRawSource(); }
 PdfDict* FilterStream::getDictionary() { return source->getDictionary(); }
 
 Stream* FilterStream::getSource() { return source; }
+
+int FilterStream::getErrorCode() {
+  int code = source ? source->getErrorCode() : 0;
+  return code ? code : decodeError;
+}
+
+const char* FilterStream::getErrorMessage() {
+  if (source && source->getErrorCode()) return source->getErrorMessage();
+  return decodeError ? decodeMessage : "";
+}
+
+void FilterStream::setDecodeError(int code, const char* message) {
+  if (decodeError) return;
+  decodeError = code;
+  decodeMessage = message ? message : "";
+}
+
+void FilterStream::clearDecodeError() {
+  decodeError = streamErrNone;
+  decodeMessage = "";
+}

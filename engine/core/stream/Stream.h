@@ -33,6 +33,21 @@ enum StreamColorMode {
   streamColorModeCMYK = 3
 };
 
+// Codes of Stream::getErrorCode that decoding filters set. Streams that fetch bytes (block
+// caches, downloads) have codes of their own; a filter answers its source's code before its own,
+// so the first failure down a chain is the one reported.
+enum StreamErrorCode {
+  streamErrNone = 0,
+  // libjpeg refused the data before its first line: the stream delivers nothing.
+  streamErrJpegStart = 3,
+  // The encoded data is damaged or cut short: the decoder delivered what it decoded up to the
+  // fault and then ended the data.
+  streamErrDamaged = 7,
+  // No decoder could be built for the data (an unknown filter name, a malformed or too long
+  // filter list, a predictor row too large to hold): the stream reads as empty.
+  streamErrNoDecoder = 8
+};
+
 // The lexer's white-space class: NUL, HT, LF, FF, CR and space; false outside 0..255.
 bool isPdfWhiteSpace(int c);
 

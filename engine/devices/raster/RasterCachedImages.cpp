@@ -104,7 +104,10 @@ FetchedImageStream::~FetchedImageStream() {
   obj.release();
 }
 
-int FetchedImageStream::errorCode() { return stream ? stream->getErrorCode() : 0; }
+int FetchedImageStream::errorCode() {
+  const int code = stream ? stream->getErrorCode() : 0;
+  return code == streamErrDamaged || code == streamErrNoDecoder ? 0 : code;
+}
 
 void FetchedImageStream::close() {
   if (stream && !closed) stream->close();

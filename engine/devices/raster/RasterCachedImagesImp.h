@@ -75,6 +75,8 @@ public:
   FetchedImageStream(const FetchedImageStream&) = delete;
   FetchedImageStream& operator=(const FetchedImageStream&) = delete;
   Stream* stream;  // null when the object is no stream
+  // A failure that leaves nothing to draw: bytes that could not be fetched, or JPEG data that
+  // does not start. Damaged data is drawn as far as it decoded, so its code is not answered.
   int errorCode();
   // Closes the stream early (the holder releases the object later).
   void close();

@@ -176,11 +176,13 @@ void PdfAnnot::readBorder(PdfDict* annotDict) {
 }
 
 void PdfAnnot::noteMissingAppearance(PdfDict* annotDict) {
-  // Programs that omit AP leave highlights, underlines, boxes and ellipses that other
-  // readers draw from the annotation's own entries. An AP entry of any form (also one this
-  // reader cannot use) keeps the annotation as it is.
-  static const char* const drawnWithout[] = {"Highlight", "Underline", "Squiggly",
-                                             "StrikeOut", "Square",    "Circle"};
+  // Programs that omit AP leave highlights, underlines, boxes, ellipses, stamps and
+  // redactions that other readers draw from the annotation's own entries. An AP entry of any
+  // form (also one this reader cannot use) keeps the annotation as it is. Not among them: a
+  // link, of which other readers draw no caption or background (MK), only its border; and free
+  // text, whose recipe typesets with the update layer's embedded fonts, which a drawing has not.
+  static const char* const drawnWithout[] = {"Highlight", "Underline", "Squiggly", "StrikeOut",
+                                             "Square",    "Circle",    "Stamp",    "Redact"};
   if (!ok || !subtype || !appearance.isNone() || annotDict->find("AP")) return;
   for (const char* name : drawnWithout) {
     if (subtype->compare(name) == 0) {

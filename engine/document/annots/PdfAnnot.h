@@ -190,7 +190,8 @@ public:
 
 private:
   std::mutex formLock;  // guards cachedForm when the document has no external lock
-  // The dictionary of a text markup, square or circle annotation made without an AP entry
+  // The dictionary of a text markup, square, circle, stamp or redaction annotation made
+  // without an AP entry
   // (one reference; none for every other annotation). Such annotations are drawn from an
   // appearance generated for the drawing only, as the annotation editor would generate it;
   // nothing is written into the document.

@@ -153,10 +153,21 @@ void drawNamedStampAppearance(PdfAnnot* a, AppearanceState* st) {
   fonts.getDict()->set("Times", &v);
   st->resources->set("Font", &fonts);
   st->addProcSet("Text");
+  // A Rect of other proportions shows the stamp whole and undistorted, centred in it: the box
+  // grows to the Rect's proportions around the stamp's own.
+  double bw = stampW, bh = stampH;
+  const double rw = a->xMax - a->xMin, rh = a->yMax - a->yMin;
+  if (rw > 0 && rh > 0 && std::isfinite(rw / rh)) {
+    if (rw * stampH > rh * stampW)
+      bw = stampH * rw / rh;
+    else
+      bh = stampW * rh / rw;
+  }
   st->hasOwnBox = true;
-  st->box[0] = st->box[1] = 0;
-  st->box[2] = stampW;
-  st->box[3] = stampH;
+  st->box[0] = (stampW - bw) / 2;
+  st->box[1] = (stampH - bh) / 2;
+  st->box[2] = stampW + (bw - stampW) / 2;
+  st->box[3] = stampH + (bh - stampH) / 2;
 }
 
 void drawImageStampAppearance(PdfAnnot* a, AppearanceState* st) {

@@ -3,6 +3,7 @@
 #include "writer/update/EmbeddedFiles.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/base/ByteString.h"
 #include "engine/core/objects/PdfArray.h"
 #include "engine/core/objects/PdfDict.h"
+#include "engine/core/stream/Stream.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 #include "writer/encoders/CEncoder.h"
@@ -178,4 +180,61 @@ TEST(EmbeddedFileWriter, AWrittenFileIsListedAndExtractedByThePeer) {
   EXPECT_NE(out.find("data.bin"), std::string::npos) << out;
   ASSERT_TRUE(runCommand("qpdf --show-attachment=data.bin " + shellQuote(path), &out));
   EXPECT_TRUE(out == bytes) << out.size();
+}
+
+// An attachment whose data is damaged hands out what decoded and says so, so that a save of it
+// can refuse to pass a damaged file off as whole; sound data says nothing.
+TEST(EmbeddedFileList, DamagedDataReportsItsDamageAfterWhatDecoded) {
+  std::string body;
+  for (int i = 0; body.size() < 20000; ++i) body += "line " + std::to_string(i * 7919 % 10007) + "\n";
+  uLongf size = compressBound((uLong)body.size());
+  std::string packed(size, '\0');
+  ASSERT_EQ(compress2((Bytef*)&packed[0], &size, (const Bytef*)body.data(), (uLong)body.size(), 9), Z_OK);
+  packed.resize(size);
+  auto hexStream = [](const std::string& data) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : data) hex += {digits[c >> 4], digits[c & 15]};
+    hex += '>';
+    return "<< /Type /EmbeddedFile /Filter [/ASCIIHexDecode /FlateDecode] /Length " +
+           std::to_string(hex.size()) + " >>\nstream\n" + hex + "\nendstream";
+  };
+  std::string badCheck = packed;
+  badCheck.back() ^= 0x21;
+  struct {
+    const char* name;
+    std::string data;
+    int code;
+    bool whole;
+  } cases[] = {
+      {"sound", packed, 0, true},
+      {"cut short", packed.substr(0, packed.size() / 2), streamErrDamaged, false},
+      {"wrong check", badCheck, streamErrDamaged, true},
+  };
+  TestTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path("damaged.pdf");
+    writeWholeFile(path,
+                   pageWithContent("",
+                                   {hexStream(c.data), "<< /Type /Filespec /F (a.txt) /EF << /F 5 0 R >> >>",
+                                    "<< /Names [(a) 6 0 R] >>"},
+                                   "/Contents 4 0 R", "/Names << /EmbeddedFiles 7 0 R >>"));
+    EditSession s(path);
+    ASSERT_EQ(s.opened, 0);
+    EmbeddedFileList list = ListOf(s);
+    ASSERT_EQ(list.getCount(), 1);
+    PdfObject stream;
+    ASSERT_TRUE(list.getFileStream(0, &stream));
+    const std::string got = decoded(stream.getStream());
+    EXPECT_EQ(stream.getStream()->getErrorCode(), c.code);
+    if (c.whole) {
+      EXPECT_EQ(got, body);
+    } else {
+      EXPECT_GT(got.size(), 1000u);
+      EXPECT_LT(got.size(), body.size());
+      EXPECT_EQ(got, body.substr(0, got.size()));
+    }
+    stream.release();
+  }
 }

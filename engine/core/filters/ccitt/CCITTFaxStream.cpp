@@ -15,6 +15,14 @@ const int endOfData = -1;            // what the code readers answer when no bit
 const int eolCode = 0x001;           // eleven zero bits and a one
 // Both lines start this small and grow with the row's changing elements.
 const int initialLineEntries = 1024;
+// The most changing elements one row may hold (16 MB a line): rows of real images have at most
+// one per column, and data that asks for more (a row billions of columns wide alternating
+// colours at every code, cheap to make through a filter that expands) ends the row instead.
+const int maxLineEntries = 1 << 22;
+// The most bits passed over in one search for a code (fill bits, or garbage before the next
+// end-of-line code): data that holds more (a filter below that expands to gigabytes of one
+// value) ends there.
+const int maxSkippedBits = 1 << 20;
 }  // namespace
 
 CCITTFaxStream::CCITTFaxStream(Stream* source, int encoding, bool endOfLine, bool byteAlign, int columns,
@@ -68,7 +76,7 @@ void CCITTFaxStream::growLines(int needed) {
   long long capacity = (long long)lineCapacity * 2;
   if (capacity < needed) capacity = needed;
   long long most = (long long)columns + 4;
-  if (most > INT_MAX) most = INT_MAX;
+  if (most > (long long)maxLineEntries + 4) most = (long long)maxLineEntries + 4;
   if (capacity > most) capacity = most;
   codingLine = (int*)memReallocArray(codingLine, (int)capacity, sizeof(int));
   refLine = (int*)memReallocArray(refLine, (int)capacity, sizeof(int));
@@ -76,6 +84,7 @@ void CCITTFaxStream::growLines(int needed) {
 }
 
 void CCITTFaxStream::reset() {
+  clearDecodeError();
   source->reset();
   eof = false;
   row = 0;
@@ -87,7 +96,13 @@ void CCITTFaxStream::reset() {
   nextCol = columns;
   a0i = 0;
   err = false;
-  while (lookBits(12) == 0) eatBits(1);
+  for (int skipped = 0; lookBits(12) == 0; ++skipped) {
+    if (skipped >= maxSkippedBits) {
+      endSkippedData();
+      return;
+    }
+    eatBits(1);
+  }
   if (lookBits(12) == eolCode) {
     // Data that starts with an end-of-line code has one at every row.
     eatBits(12);
@@ -97,6 +112,12 @@ void CCITTFaxStream::reset() {
     nextLine2D = !lookBits(1);
     eatBits(1);
   }
+}
+
+void CCITTFaxStream::endSkippedData() {
+  reportError(errSyntaxError, getPos(), "CCITTFax data holds no code in {0:d} bits", maxSkippedBits);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
+  eof = true;
 }
 
 // --- Bit input --------------------------------------------------------------------------------
@@ -147,6 +168,7 @@ int CCITTFaxStream::getTwoDimCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad two dim code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   return endOfData;
 }
 
@@ -175,6 +197,7 @@ int CCITTFaxStream::getWhiteCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad white code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   eatBits(1);  // a harmless run, and the decoder always advances
   return 1;
 }
@@ -203,6 +226,7 @@ int CCITTFaxStream::getBlackCode() {
     }
   }
   reportError(errSyntaxError, getPos(), "Bad black code ({0:04x}) in CCITTFax stream", code);
+  setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
   eatBits(1);
   return 1;
 }
@@ -230,10 +254,18 @@ void CCITTFaxStream::addPixels(long long a1, int blackPixels) {
     if (a1 > columns) {
       reportError(errSyntaxError, getPos(), "CCITTFax row is wrong length ({0:d})",
                   (int)(a1 > INT_MAX ? INT_MAX : a1));
+      setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
       err = true;
       a1 = columns;
     }
     if ((a0i & 1) ^ blackPixels) {
+      if (a0i + 2 > maxLineEntries) {
+        reportError(errSyntaxError, getPos(), "CCITTFax row has too many changing elements");
+        setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
+        err = true;
+        codingLine[a0i] = columns;  // the row ends here
+        return;
+      }
       growLines(a0i + 2);
       ++a0i;
     }
@@ -247,6 +279,7 @@ void CCITTFaxStream::addPixelsNeg(long long a1, int blackPixels) {
   } else if (a1 < codingLine[a0i]) {
     if (a1 < 0) {
       reportError(errSyntaxError, getPos(), "Invalid CCITTFax code");
+      setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
       err = true;
       a1 = 0;
     }
@@ -331,6 +364,7 @@ bool CCITTFaxStream::decodeTwoDimRow() {
         break;
       default:
         reportError(errSyntaxError, getPos(), "Bad 2D code {0:04x} in CCITTFax stream", mode);
+        setDecodeError(streamErrDamaged, "CCITTFax data holds a code that does not decode");
         addPixels(columns, 0);
         err = true;
         break;
@@ -374,17 +408,19 @@ bool CCITTFaxStream::readRow() {
     // With byte alignment but no end-of-line codes, zero padding could imitate one, so
     // none is looked for then.
     int code = lookBits(12);
+    int skipped = 0;
     if (endOfLine) {
-      while (code != endOfData && code != eolCode) {
+      while (code != endOfData && code != eolCode && skipped++ < maxSkippedBits) {
         eatBits(1);
         code = lookBits(12);
       }
     } else {
-      while (code == 0) {
+      while (code == 0 && skipped++ < maxSkippedBits) {
         eatBits(1);
         code = lookBits(12);
       }
     }
+    if (skipped > maxSkippedBits) endSkippedData();
     if (code == eolCode) {
       eatBits(12);
       gotEOL = true;

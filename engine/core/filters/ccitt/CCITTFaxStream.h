@@ -39,6 +39,8 @@ private:
   void addPixels(long long a1, int blackPixels);
   void addPixelsNeg(long long a1, int blackPixels);
   void growLines(int needed);
+  // Ends the data after a search for a code passed over too many bits (reported as damage).
+  void endSkippedData();
   int getTwoDimCode();
   int getWhiteCode();
   int getBlackCode();

@@ -9,7 +9,6 @@
 
 DCTStream::DCTStream(Stream* source, int colorTransform)
     : FilterStream(source),
-      errorCode(0),
       decoder(nullptr),
       colorTransform(colorTransform),
       line(nullptr),
@@ -23,6 +22,7 @@ Stream* DCTStream::clone() { return new DCTStream(source->clone(), colorTransfor
 int DCTStream::getStreamKind() { return streamKindDCT; }
 
 void DCTStream::releaseDecoder() {
+  if (decoder && decoder->isDamaged()) setDecodeError(streamErrDamaged, "JPEG data is damaged or cut short");
   delete decoder;
   decoder = nullptr;
   free(line);
@@ -31,12 +31,13 @@ void DCTStream::releaseDecoder() {
 
 void DCTStream::reset() {
   releaseDecoder();
+  clearDecodeError();
   source->reset();
-  errorCode = 0;
   decoder = new DctDecoder(source);
   if (!decoder->start(colorTransform)) {
     releaseDecoder();
-    errorCode = 3;
+    clearDecodeError();
+    setDecodeError(streamErrJpegStart, "JPEG data could not be decoded from its start");
     return;
   }
   line = (unsigned char*)memAlloc(decoder->getLineSize());
@@ -109,4 +110,7 @@ ByteString* DCTStream::getFilterText(int psLevel, const char* indent) {
 
 bool DCTStream::isBinaryData(bool last) { return source->isBinaryData(true); }
 
-int DCTStream::getErrorCode() { return errorCode; }
+int DCTStream::getErrorCode() {
+  if (decoder && decoder->isDamaged()) setDecodeError(streamErrDamaged, "JPEG data is damaged or cut short");
+  return FilterStream::getErrorCode();
+}

@@ -21,13 +21,14 @@ public:
   int readBlock(char* buffer, int n) override;
   ByteString* getFilterText(int psLevel, const char* indent) override;
   bool isBinaryData(bool last = true) override;
+  // Also tells a decoder still open that its data ran out or failed.
   int getErrorCode() override;
 
 private:
   bool nextLine();
+  // Notes a decoder that found its data damaged; then releases it.
   void releaseDecoder();
 
-  int errorCode;
   DctDecoder* decoder;
   int colorTransform;
   unsigned char* line;

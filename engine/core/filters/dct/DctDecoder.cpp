@@ -7,6 +7,8 @@
 #include "engine/core/base/Memory.h"
 #include "engine/core/stream/Stream.h"
 
+#include <jerror.h>
+
 DctDecoder::DctDecoder(Stream* source)
     : source(source), input(nullptr), transform(0), lineSize(0), created(false), live(false), armed(false) {
   memset(&cinfo, 0, sizeof(cinfo));
@@ -31,7 +33,9 @@ void DctDecoder::errorExit(j_common_ptr info) {
 }
 
 void DctDecoder::emitMessage(j_common_ptr info, int level) {
-  // Warnings (corrupt data that libjpeg works around) and traces are not reported.
+  // Warnings (corrupt data that libjpeg works around) and traces are not reported; entropy data
+  // that ends before the image does marks the data damaged.
+  if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER) ((ErrorManager*)info->err)->owner->ranOut = true;
 }
 
 void DctDecoder::initSource(j_decompress_ptr info) {}
@@ -44,6 +48,10 @@ void DctDecoder::fill() {
   int want = source->isEmbedded() ? 1 : inputBufferSize;
   int got = source->readBlock((char*)input, want);
   if (got <= 0) {
+    // Sequential data decoding its lines learns from libjpeg's warning whether bits were
+    // missing (an absent end-of-image marker alone is no fault); progressive data is read whole
+    // before the first line, and there running out is taken as data cut short.
+    if (!live || cinfo.progressive_mode) ranOut = true;
     // Out of data: hand libjpeg an end-of-image marker, so that it completes the image.
     input[0] = 0xFF;
     input[1] = JPEG_EOI;
@@ -137,6 +145,7 @@ int DctDecoder::readScanlines(unsigned char* out, int maxLines) {
   if (setjmp(jump)) {
     armed = false;
     live = false;
+    failedMidway = true;
     finish();
     return 0;
   }

@@ -34,6 +34,9 @@ public:
   int getLineSize() const { return lineSize; }
   bool hasMoreLines() const { return live && cinfo.output_scanline < cinfo.output_height; }
   int getColorTransform() const { return transform; }
+  // True once libjpeg failed after the start, or the data ran out before the last scanline
+  // (libjpeg then completes the image from what it has).
+  bool isDamaged() const { return failedMidway || ranOut; }
 
   // libjpeg's hooks.
   struct ErrorManager {
@@ -64,6 +67,8 @@ private:
   bool created;  // cinfo holds libjpeg state to destroy
   bool live;     // decompression started and not failed or finished
   bool armed;
+  bool failedMidway = false;
+  bool ranOut = false;  // set by the hooks: the data ended before the image did
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
 };

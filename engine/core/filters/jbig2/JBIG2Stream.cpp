@@ -61,6 +61,7 @@ void deleteSegments(PtrList*& list) {
 
 void JBIG2Stream::reset() {
   close();
+  clearDecodeError();
   globalSegments = new PtrList();
   if (globals.isStream()) {
     segments = globalSegments;
@@ -204,7 +205,10 @@ bool JBIG2Stream::skipData(unsigned long long n) {
   return true;
 }
 
-void JBIG2Stream::reportEof() { reportError(errSyntaxError, getPos(), "Unexpected EOF in JBIG2 stream"); }
+void JBIG2Stream::reportEof() {
+  reportError(errSyntaxError, getPos(), "Unexpected EOF in JBIG2 stream");
+  setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
+}
 
 void JBIG2Stream::startArithDecoder() {
   // Encoders may leave out the marker that ends arithmetic data: the decoder would then read
@@ -269,6 +273,7 @@ void JBIG2Stream::readSegments() {
     if (((type >= 4 && type <= 7) || (type >= 20 && type <= 43)) && !pageBitmap) {
       reportError(errSyntaxError, getPos(),
                   "First JBIG2 segment associated with a page must be a page information segment");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
 
@@ -338,6 +343,7 @@ void JBIG2Stream::readSegments() {
                                     huffReader.byteCount() + mmrReader.byteCount();
       if (consumed > length || length - consumed > 65536) {
         reportError(errSyntaxError, getPos(), "Invalid segment length in JBIG2 stream");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return;
       }
       skipData(length - consumed);
@@ -357,11 +363,13 @@ void JBIG2Stream::onPageInformation() {
   uint32_t current = height == 0xFFFFFFFFu ? (striping & 0x7FFF) : height;
   if (width == 0 || height == 0 || !JBIG2Bitmap::validSize(width, current)) {
     reportError(errSyntaxError, getPos(), "Bad page size in JBIG2 stream");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   JBIG2Bitmap* bitmap = JBIG2Bitmap::create(0, (int)width, (int)current);
   if (!bitmap) {
     reportError(errSyntaxError, getPos(), "Bad page size in JBIG2 stream");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   pageWidth = width;
@@ -417,6 +425,7 @@ void JBIG2Stream::onCodeTable(uint32_t number, uint32_t length) {
     if (((long long)lines.size() + 1) * (prefixBits + rangeBits) + closingBits > availableBits ||
         huffReader.pastEnd()) {
       reportError(errSyntaxError, getPos(), "Bad code table in JBIG2 stream");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     JBIG2HuffLine line;
@@ -426,6 +435,7 @@ void JBIG2Stream::onCodeTable(uint32_t number, uint32_t length) {
     line.prefix = 0;
     if (line.rangeLength >= 32) {
       reportError(errSyntaxError, getPos(), "Bad code table in JBIG2 stream");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     lines.push_back(line);
@@ -433,6 +443,7 @@ void JBIG2Stream::onCodeTable(uint32_t number, uint32_t length) {
   }
   if ((long long)lines.size() * (prefixBits + rangeBits) + closingBits > availableBits) {
     reportError(errSyntaxError, getPos(), "Bad code table in JBIG2 stream");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   lines.push_back({(int)((uint32_t)lowest - 1u), huffReader.takeBits(prefixBits), jbig2HuffLow, 0});

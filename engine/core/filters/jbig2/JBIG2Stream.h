@@ -30,7 +30,6 @@ public:
   bool isBinaryData(bool last = true) override;
   bool isEmbedded() override { return false; }
   bool isEncoding() override { return false; }
-  int getErrorCode() override { return 0; }
 
 private:
   // The segment store.

@@ -266,6 +266,7 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength)
     auto addElement = [&](int a) {
       if (a > width) {
         reportError(errSyntaxError, getPos(), "JBIG2 MMR row is wrong length ({0:d})", a);
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         a = width;
       }
       if (!coding.empty() && a < coding.back()) a = coding.back();
@@ -302,12 +303,14 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength)
         int a1 = b1 + offsets[code];
         if (a1 < 0) {
           reportError(errSyntaxError, getPos(), "Invalid JBIG2 MMR code");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           a1 = 0;
         }
         a0 = addElement(a1);
         colour ^= 1;
       } else {
         reportError(errSyntaxError, getPos(), "Illegal code in JBIG2 MMR bitmap data");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         break;
       }
     }
@@ -335,6 +338,7 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, long long mmrDataLength)
     mmrReader.skipTo(mmrDataLength > 0xFFFFFFFFLL ? 0xFFFFFFFFu : (unsigned)mmrDataLength);
   } else if (mmrReader.peek24() != 0x001001) {
     reportError(errSyntaxError, getPos(), "Missing EOFB in JBIG2 MMR bitmap data");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
   }
 }
 

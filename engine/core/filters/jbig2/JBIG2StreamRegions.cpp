@@ -22,6 +22,7 @@ void JBIG2Stream::onGenericRegion(uint32_t number, bool immediate, uint32_t leng
   if (!readRegionInfo(&w, &h, &x, &y, &extOp)) return;
   if (w == 0 || h == 0 || !JBIG2Bitmap::validSize(w, h)) {
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 generic region segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (!readU8(&flags)) {
@@ -48,6 +49,7 @@ void JBIG2Stream::onGenericRegion(uint32_t number, bool immediate, uint32_t leng
       decodeGenericBitmap(mmr, (int)w, (int)h, templ, tpgdon, false, nullptr, atx, aty, mmrLength);
   if (!bitmap) {
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 generic region segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (immediate) {
@@ -70,6 +72,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
   if (!readRegionInfo(&w, &h, &x, &y, &extOp)) return;
   if (w == 0 || h == 0 || !JBIG2Bitmap::validSize(w, h)) {
     reportError(errSyntaxError, getPos(), "Bad size in JBIG2 generic refinement region segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (!readU8(&flags)) {
@@ -90,6 +93,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
   if (nRefs == 0 || immediate) growPageFor((long long)y + h);
   if (nRefs > 1) {
     reportError(errSyntaxError, getPos(), "Bad reference in JBIG2 generic refinement segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   JBIG2Bitmap* reference;
@@ -98,6 +102,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
     JBIG2Segment* segment = lookupSegment(refs[0]);
     if (!segment || segment->segmentKind() != jbig2SegmentBitmap) {
       reportError(errSyntaxError, getPos(), "Bad bitmap reference in JBIG2 generic refinement segment");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     reference = (JBIG2Bitmap*)segment;
@@ -105,6 +110,7 @@ void JBIG2Stream::onRefinementRegion(uint32_t number, bool immediate, const uint
     cutOut = pageBitmap->extract(x, y, (int)w, (int)h);
     if (!cutOut) {
       reportError(errSyntaxError, getPos(), "Bad size in JBIG2 generic refinement region segment");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     reference = cutOut;
@@ -136,6 +142,7 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
   if (patternWidth == 0 || patternHeight == 0 || count > maxPatterns ||
       !JBIG2Bitmap::validSize((long long)count * patternWidth, patternHeight)) {
     reportError(errSyntaxError, getPos(), "Bad size in JBIG2 pattern dictionary segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   bool mmr = flags & 1;
@@ -150,6 +157,7 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
                                                 false, false, nullptr, atx, aty, mmrLength);
   if (!collective) {
     reportError(errSyntaxError, getPos(), "Bad size in JBIG2 pattern dictionary segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   JBIG2PatternDict* dict = new JBIG2PatternDict(number);
@@ -158,6 +166,7 @@ void JBIG2Stream::onPatternDictionary(uint32_t number, uint32_t length) {
         collective->extract((int)(i * patternWidth), 0, (int)patternWidth, (int)patternHeight);
     if (!pattern) {
       reportError(errSyntaxError, getPos(), "Bad size in JBIG2 pattern dictionary segment");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       delete dict;
       delete collective;
       return;
@@ -180,17 +189,20 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
   }
   if (w == 0 || h == 0 || !JBIG2Bitmap::validSize(w, h)) {
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 halftone segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (gridWidth == 0 || gridHeight == 0 ||
       (unsigned long long)gridWidth * gridHeight > (unsigned long long)maxGridCells) {
     reportError(errSyntaxError, getPos(), "Bad grid size in JBIG2 halftone segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   JBIG2Segment* segment = nRefs == 1 ? lookupSegment(refs[0]) : nullptr;
   if (!segment || segment->segmentKind() != jbig2SegmentPatternDict ||
       ((JBIG2PatternDict*)segment)->getSize() == 0) {
     reportError(errSyntaxError, getPos(), "Bad symbol dictionary reference in JBIG2 halftone segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   JBIG2PatternDict* patterns = (JBIG2PatternDict*)segment;
@@ -211,6 +223,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
   JBIG2Bitmap* region = JBIG2Bitmap::create(number, (int)w, (int)h);
   if (!region) {
     reportError(errSyntaxError, getPos(), "Bad bitmap size in JBIG2 halftone segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (defaultPixel) region->fillOne();
@@ -223,6 +236,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
     if (!skip) {
       delete region;
       reportError(errSyntaxError, getPos(), "Bad grid size in JBIG2 halftone segment");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     for (uint32_t m = 0; m < gridHeight; ++m) {
@@ -261,6 +275,7 @@ void JBIG2Stream::onHalftoneRegion(uint32_t number, bool immediate, const uint32
         if (skip && skip->pixelAt((int)n, (int)m)) continue;
         if (gray[k] >= numPatterns) {
           reportError(errSyntaxError, getPos(), "Bad gray value in JBIG2 halftone segment");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           ok = false;
           break;
         }

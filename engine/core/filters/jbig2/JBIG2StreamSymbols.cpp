@@ -69,6 +69,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       inputDict = (JBIG2SymbolDict*)segment;
       if ((unsigned long long)syms.size() + inputDict->getSize() > maxSymbols) {
         reportError(errSyntaxError, getPos(), "Too many input symbols in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       syms.insert(syms.end(), inputDict->bitmaps.begin(), inputDict->bitmaps.end());
@@ -79,6 +80,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   const uint32_t numInput = (uint32_t)syms.size();
   if ((unsigned long long)numInput + numNew > maxSymbols) {
     reportError(errSyntaxError, getPos(), "Too many input symbols in JBIG2 symbol dictionary");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return false;
   }
   unsigned codeLength = jbig2BitsFor(numInput + numNew);
@@ -99,6 +101,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     aggInstTable = aggInstChoice == 0 ? jbig2StandardTable(1) : user();
     if (missing) {
       reportError(errSyntaxError, getPos(), "Missing code table in JBIG2 symbol dictionary");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return false;
     }
   }
@@ -129,12 +132,14 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   while (created.bitmaps.size() < numNew) {
     if (dataEnded()) {
       reportError(errSyntaxError, getPos(), "Too few symbols in JBIG2 symbol dictionary");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return false;
     }
     bool gotHeight = decode(&value, dhTable, iadh);
     height += value;
     if (!gotHeight || height <= 0 || height > 0x7FFFFFFF) {
       reportError(errSyntaxError, getPos(), "Bad delta-height value in JBIG2 symbol dictionary");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return false;
     }
     long long width = 0, totalWidth = 0;
@@ -145,17 +150,20 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       if (!decode(&value, dwTable, iadw)) break;
       if (created.bitmaps.size() >= numNew) {
         reportError(errSyntaxError, getPos(), "Too many symbols in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       width += value;
       if (width <= 0 || width > 0x7FFFFFFF) {
         reportError(errSyntaxError, getPos(), "Bad delta-height value in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       if (huffman && !refAgg) {
         totalWidth += width;
         if (totalWidth > 0x7FFFFFF8LL) {
           reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           return false;
         }
         classWidths.push_back((int)width);
@@ -164,6 +172,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       }
       if (!JBIG2Bitmap::validSize(width, height)) {
         reportError(errSyntaxError, getPos(), "Bad delta-height value in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       JBIG2Bitmap* symbol = nullptr;
@@ -186,6 +195,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
           }
           if (id >= numInput + created.bitmaps.size()) {
             reportError(errSyntaxError, getPos(), "Invalid symbol ID in JBIG2 symbol dictionary");
+            setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
             return false;
           }
           const JBIG2Bitmap* reference = id < numInput ? syms[id] : created.bitmaps[id - numInput];
@@ -230,6 +240,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       }
       if (!symbol) {
         reportError(errSyntaxError, getPos(), "Bad delta-height value in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       created.bitmaps.push_back(symbol);
@@ -237,11 +248,13 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
 
     if (created.bitmaps.size() == firstInClass && ++emptyClasses > 1024) {
       reportError(errSyntaxError, getPos(), "Too few symbols in JBIG2 symbol dictionary");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return false;
     }
     if (huffman && !refAgg) {
       if (totalWidth == 0) {
         reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       int bmSize = 0;
@@ -249,6 +262,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       huffReader.restart();
       if (!JBIG2Bitmap::validSize(totalWidth, height)) {
         reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       JBIG2Bitmap* collective;
@@ -273,6 +287,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
       }
       if (!collective) {
         reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return false;
       }
       int x = 0;
@@ -283,6 +298,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
         if (!symbol) {
           delete collective;
           reportError(errSyntaxError, getPos(), "Invalid height class width in JBIG2 symbol dictionary");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           return false;
         }
       }
@@ -304,6 +320,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
     if (run < 0 || index + (unsigned)run > total ||
         (exported && dict->getSize() + (unsigned long long)run > numExported)) {
       reportError(errSyntaxError, getPos(), "Too many exported symbols in JBIG2 symbol dictionary");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       delete dict;
       return false;
     }
@@ -313,6 +330,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
         JBIG2Bitmap* copy = source->copy();
         if (!copy) {
           reportError(errSyntaxError, getPos(), "Too many exported symbols in JBIG2 symbol dictionary");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           delete dict;
           return false;
         }
@@ -325,6 +343,7 @@ bool JBIG2Stream::onSymbolDictionary(uint32_t number, const uint32_t* refs, unsi
   }
   if (dict->getSize() != numExported) {
     reportError(errSyntaxError, getPos(), "Too few symbols in JBIG2 symbol dictionary");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     delete dict;
     return false;
   }

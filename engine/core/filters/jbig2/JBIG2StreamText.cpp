@@ -87,6 +87,7 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
       }
       if (id >= p.numSyms) {
         reportError(errSyntaxError, getPos(), "Invalid symbol number in JBIG2 text region");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       } else {
         JBIG2Bitmap* sym = p.syms[id];
         JBIG2Bitmap* refined = nullptr;
@@ -115,6 +116,7 @@ JBIG2Bitmap* JBIG2Stream::decodeTextRegionBitmap(const TextRegionParams& p) {
           long long w = (long long)sym->getWidth() + rdw, h = (long long)sym->getHeight() + rdh;
           if (!JBIG2Bitmap::validSize(w, h)) {
             reportError(errSyntaxError, getPos(), "Bad refinement size in JBIG2 text region");
+            setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
             delete bitmap;
             return nullptr;
           }
@@ -163,6 +165,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
   if (!readRegionInfo(&w, &h, &x, &y, &extOp)) return;
   if (w == 0 || h == 0 || !JBIG2Bitmap::validSize(w, h)) {
     reportError(errSyntaxError, getPos(), "Bad size in JBIG2 text region segment");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   if (!readU16(&flags)) {
@@ -202,6 +205,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
     JBIG2Segment* segment = lookupSegment(refs[i]);
     if (!segment) {
       reportError(errSyntaxError, getPos(), "Invalid segment reference in JBIG2 text region");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
     if (segment->segmentKind() == jbig2SegmentSymbolDict) {
@@ -217,6 +221,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
   if (p.numSyms <= 1) p.symCodeLength = p.huffman ? 1 : 0;
   if (p.symCodeLength > 24) {
     reportError(errSyntaxError, getPos(), "Invalid segment reference in JBIG2 text region");
+    setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
     return;
   }
   p.symCodeTable = nullptr;
@@ -245,6 +250,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
     p.rsize = ((huffFlags >> 14) & 1) == 0 ? jbig2StandardTable(1) : user();
     if (missing) {
       reportError(errSyntaxError, getPos(), "Missing code table in JBIG2 text region");
+      setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
       return;
     }
 
@@ -261,6 +267,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
       int code;
       if (!huffReader.decodeValue(&code, runCodes)) {
         reportError(errSyntaxError, getPos(), "Invalid symbol code table in JBIG2 text region");
+        setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
         return;
       }
       unsigned length = 0, repeat = 1;
@@ -270,6 +277,7 @@ void JBIG2Stream::onTextRegion(uint32_t number, bool immediate, const uint32_t* 
       } else if (code == 32) {
         if (i == 0) {
           reportError(errSyntaxError, getPos(), "Invalid symbol code table in JBIG2 text region");
+          setDecodeError(streamErrDamaged, "JBIG2 data is damaged or cut short");
           return;
         }
         length = previous;

@@ -57,6 +57,7 @@ void JPXStream::decodeImage() {
     size_t have = data.size();
     if ((long long)have + piece > imageBudget) {
       reportError(errSyntaxError, getPos(), "JPX stream too large to decode");
+      setDecodeError(streamErrDamaged, "JPEG 2000 data is too large to decode");
       dataSource->close();
       return;
     }
@@ -67,8 +68,10 @@ void JPXStream::decodeImage() {
     if (got < piece) break;
   }
   dataSource->close();
-  if (data.empty()) return;
-  image = JpxDecoder::decode(data.data(), data.size(), imageBudget, hasIndexedColorSpace(), opacityView);
+  if (!data.empty()) {
+    image = JpxDecoder::decode(data.data(), data.size(), imageBudget, hasIndexedColorSpace(), opacityView);
+  }
+  if (!image) setDecodeError(streamErrDamaged, "JPEG 2000 data could not be decoded");
 }
 
 // An image whose dictionary gives an /Indexed colour space looks its samples up in that
@@ -88,7 +91,10 @@ bool JPXStream::hasIndexedColorSpace() {
 
 void JPXStream::reset() {
   // An inline image cannot say where JPEG 2000 data ends: it reads as empty.
-  if (!image && !dataSource->isEmbedded()) decodeImage();
+  if (!image && !dataSource->isEmbedded()) {
+    clearDecodeError();
+    decodeImage();
+  }
   position = 0;
   total = image ? image->size() : 0;
 }

@@ -2,6 +2,7 @@
 // are drawn at all, the keys of the image cache, and pages with masked, soft-masked and inline
 // images.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdlib>
@@ -549,5 +550,58 @@ TEST(RasterOutputDevImagesTest, ImagesNamedWithALoneNumberSignAreDrawn) {
     auto page = render(pdf);
     ASSERT_TRUE(page) << name;
     EXPECT_EQ(pixel(*page, 50, 50), (Rgb{0, 0, 0})) << name;
+  }
+}
+
+// Image data cut short (its stream reports the damage) draws the rows that decoded, on every
+// road: the direct colour and lookup roads, the cached road of a soft-masked image, and each
+// with and without the image cache.
+TEST(RasterOutputDevImages, DamagedImagesDrawTheRowsThatDecoded) {
+  const int n = 64;
+  std::string rgb, grey, index;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      rgb += bytes({x * 4, y * 4, 160});
+      // A little noise, so that half of the compressed data reaches past the first rows.
+      const int noise = (int)(((unsigned)(x * 7 + y * 13) * 2654435761u) >> 30);
+      grey += (char)(x * 4 + noise);
+      index += (char)((x / 8 + y / 8 + (noise == 3 && x > 16)) % 4);
+    }
+  }
+  auto cutFlate = [](const std::string& data) {
+    uLongf size = compressBound((uLong)data.size());
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2((Bytef*)&out[0], &size, (const Bytef*)data.data(), (uLong)data.size(), 9), Z_OK);
+    return out.substr(0, size / 2);
+  };
+  const std::string flate = " /Filter /FlateDecode";
+  std::vector<std::string> extra = {
+      imageObject(n, n, "/DeviceRGB", 8, cutFlate(rgb), flate),
+      imageObject(n, n, "/DeviceGray", 8, cutFlate(grey), flate),
+      imageObject(n, n, "[/Indexed /DeviceRGB 3 <ff0000 00ff00 0000ff ffff00>]", 8, cutFlate(index), flate),
+      imageObject(n, n, "/DeviceRGB", 8, cutFlate(rgb), flate + " /SMask 9 0 R"),
+      imageObject(n, n, "/DeviceGray", 8, std::string((size_t)n * n, '\xff'))};
+  std::string resources = "<< /XObject << /A 5 0 R /B 6 0 R /C 7 0 R /D 8 0 R >> >>";
+  std::string pdf = onePage(
+      "q 64 0 0 64 4 4 cm /A Do Q q 64 0 0 64 72 4 cm /B Do Q q 64 0 0 64 140 4 cm /C Do Q "
+      "q 64 0 0 64 208 4 cm /D Do Q",
+      resources, 276, 72, extra);
+  TestTempDir dir;
+  static std::string cacheDir;
+  cacheDir = dir.path();
+  RenderOptions cached;
+  cached.setUp = [](RasterOutputDev* d) { d->imageCache = new RasterImageCache(cacheDir.c_str(), 0); };
+  for (int pass = 0; pass < 3; ++pass) {  // plain, then the cache filled, then read back
+    SCOPED_TRACE(pass);
+    auto page = pass == 0 ? render(pdf) : render(pdf, cached);
+    ASSERT_TRUE(page);
+    // Image row 0 (decoded in all four) lies at device row 4; column 8 at 8 past the image's
+    // left edge.
+    EXPECT_TRUE(near(pixel(*page, 4 + 8, 4), Rgb{32, 0, 160}, 3)) << pixel(*page, 12, 4);
+    EXPECT_TRUE(near(pixel(*page, 72 + 40, 4), Rgb{160, 160, 160}, 3)) << pixel(*page, 112, 4);
+    EXPECT_TRUE(near(pixel(*page, 140 + 2, 4), Rgb{255, 0, 0}, 3)) << pixel(*page, 142, 4);
+    EXPECT_TRUE(near(pixel(*page, 208 + 8, 4), Rgb{32, 0, 160}, 3)) << pixel(*page, 216, 4);
+    // The colour image's data reaches row 30: drawn there too.
+    EXPECT_TRUE(near(pixel(*page, 4 + 8, 4 + 30), Rgb{32, 120, 160}, 3)) << pixel(*page, 12, 34);
   }
 }

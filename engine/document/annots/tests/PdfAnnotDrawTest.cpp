@@ -195,8 +195,8 @@ TEST(PdfAnnotNoZoomTest, SizeStaysInDevicePixels) {
   EXPECT_NE(ignoring.getText().find("strokePath ctm=[2 0 0 -2 "), std::string::npos) << ignoring.getText();
 }
 
-// Markup annotations made without an AP entry are drawn from the appearance the annotation
-// editor would generate (a fill or stroke in their colour); the file keeps no AP, and an
+// Markup, stamp and redaction annotations made without an AP entry are drawn from the appearance
+// the annotation editor would generate (a fill or stroke in their colour); the file keeps no AP, and an
 // annotation with an AP entry, also one that cannot be used, or of another subtype is drawn
 // as before (not at all here).
 TEST(PdfAnnotWithoutAppearanceTest, MarkupsAreDrawnFromAGeneratedAppearance) {
@@ -210,8 +210,14 @@ TEST(PdfAnnotWithoutAppearanceTest, MarkupsAreDrawnFromAGeneratedAppearance) {
       {"/Subtype /StrikeOut /QuadPoints [10 60 60 60 10 40 60 40] /C [0 0 1]", true},
       {"/Subtype /Square /C [0 0 1]", true},
       {"/Subtype /Circle /C [0 0 1] /IC [0 0 1]", true},
+      {"/Subtype /Stamp /Name /Approved /C [0 0 1]", true},
+      {"/Subtype /Redact /OC [0 0 1]", true},
       {"/Subtype /Square /C [0 0 1] /AP << /N << >> >>", false},  // an AP of its own, unusable
+      {"/Subtype /Stamp /Name /Approved /C [0 0 1] /AP << /N << >> >>", false},
       {"/Subtype /Ink /InkList [[10 10 60 60]] /C [0 0 1]", false},
+      // Free text needs the update layer's fonts; of a link only the border is drawn.
+      {"/Subtype /FreeText /DA (/Helv 12 Tf 0 0 1 rg) /C [0 0 1] /Contents (text)", false},
+      {"/Subtype /Link /Border [0 0 0] /MK << /BG [0 0 1] /CA (Open) >>", false},
   };
   createRefCountLock();
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "engine/document/annots/tests/AppearanceTestSupport.h"
 
@@ -280,6 +281,19 @@ TEST(StampAppearance, NamedStampFramesItsWords) {
     EXPECT_EQ(t.formEntry("BBox"), "[0 0 190 50]");
     EXPECT_TRUE(has(t.formEntry("Resources"), "/BaseFont /Times-Bold")) << t.formEntry("Resources");
     EXPECT_EQ(t.entry("Rect"), "[10 10 200 60]");
+  }
+  // A Rect of other proportions shows the stamp undistorted and centred: the box takes the
+  // Rect's proportions around the stamp's 190 x 50.
+  for (const auto& [rect, bbox, shift] :
+       {std::tuple<const char*, const char*, const char*>{"[10 10 190 55]", "[0 0 200 50]",
+                                                          "q 1 0 0 1 5.0000 0.0000 cm"},
+        {"[10 10 105 110]", "[0 0 190 200]", "q 1 0 0 1 0.0000 75.0000 cm"}}) {
+    SCOPED_TRACE(rect);
+    AnnotUnderTest t(pictureAnnot("Stamp", std::string("/Rect ") + rect + " /Name /Approved"));
+    t.generate();
+    EXPECT_EQ(t.formEntry("BBox"), bbox);
+    EXPECT_TRUE(has(t.content(), shift)) << t.content();
+    EXPECT_EQ(t.entry("Rect"), rect);
   }
   AnnotUnderTest own(pictureAnnot("Stamp", "/Rect [10 10 200 60] /Name /Draft /AP << /N 10 0 R >>"),
                      {streamObject("/Subtype /Form /BBox [0 0 1 1]", "0 g 0 0 1 1 re f")});

@@ -251,6 +251,44 @@ TEST(CCITTFaxStream, HugeColumnsCostWhatTheDataHolds) {
   delete s;
 }
 
+// A row of two billion columns whose data alternates the colour at every pixel holds millions of
+// changing elements: past a bound the row ends, reported as damaged data, rather than its lines
+// growing to what no allocation holds.
+TEST(CCITTFaxStream, RowsOfTooManyChangingElementsEnd) {
+  Params p;
+  p.columns = INT_MAX;
+  // White 1, black 1, eight times: nine bytes; repeated for some five million elements.
+  std::string pair = "000111 010";
+  std::string eight;
+  for (int i = 0; i < 8; ++i) eight += pair;
+  const Bytes block = bits(eight);
+  ASSERT_EQ(block.size(), 9u);
+  Bytes data;
+  for (int i = 0; i < 330000; ++i) data.insert(data.end(), block.begin(), block.end());
+  ErrorCapture errors;
+  CCITTFaxStream* s = makeFax(data, p);
+  s->reset();
+  char buf[64];
+  ASSERT_EQ(s->readBlock(buf, 64), 64);
+  EXPECT_EQ((unsigned char)buf[0], 0xAA);  // white and black pixels by turns
+  EXPECT_EQ(errors.count("CCITTFax row has too many changing elements"), 1);
+  EXPECT_EQ(s->getErrorCode(), streamErrDamaged);
+  delete s;
+  // Megabits of zeros where fill bits or an end-of-line code would be: the search for a code
+  // gives up and the data ends there.
+  for (bool endOfLine : {false, true}) {
+    SCOPED_TRACE(endOfLine);
+    p.columns = 1728;
+    p.endOfLine = endOfLine;
+    ErrorCapture zeros;
+    s = makeFax(Bytes(400000, 0), p);
+    EXPECT_EQ(readAll(s).size(), 0u);
+    EXPECT_EQ(zeros.count("CCITTFax data holds no code in"), 1);
+    EXPECT_EQ(s->getErrorCode(), streamErrDamaged);
+    delete s;
+  }
+}
+
 TEST(CCITTFaxStream, FilterTextAndKind) {
   Params p;
   p.k = 4;

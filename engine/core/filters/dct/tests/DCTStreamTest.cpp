@@ -141,7 +141,8 @@ TEST(DCTStream, CmykWithoutAdobeMarkerIsRaw) {
   EXPECT_LE(maxDifference(decodeDct(jpeg, -1), cmyk), 8);
 }
 
-TEST(DCTStream, CutMidScanGivesTheWholeImageWithoutError) {
+// libjpeg completes a cut image from what it has; the stream reports the data damaged.
+TEST(DCTStream, CutMidScanGivesTheWholeImageAndReportsDamage) {
   int w = 64, h = 64;
   for (bool progressive : {false, true}) {
     Bytes jpeg = encodeJpeg(testImage(w, h, 3), w, h, 3, JCS_YCbCr, false, progressive);
@@ -149,9 +150,17 @@ TEST(DCTStream, CutMidScanGivesTheWholeImageWithoutError) {
     ErrorCapture errors;
     int errorCode = -1;
     EXPECT_EQ(decodeDct(jpeg, -1, 4096, &errorCode).size(), (size_t)(w * h * 3));
-    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(errorCode, streamErrDamaged);
     EXPECT_TRUE(errors.empty());
   }
+  // Whole data, also without its end-of-image marker, is no error.
+  Bytes jpeg = encodeJpeg(testImage(w, h, 3), w, h, 3, JCS_YCbCr, false);
+  int errorCode = -1;
+  EXPECT_EQ(decodeDct(jpeg, -1, 4096, &errorCode).size(), (size_t)(w * h * 3));
+  EXPECT_EQ(errorCode, 0);
+  jpeg.resize(jpeg.size() - 2);
+  EXPECT_EQ(decodeDct(jpeg, -1, 4096, &errorCode).size(), (size_t)(w * h * 3));
+  EXPECT_EQ(errorCode, 0);
 }
 
 TEST(DCTStream, CorruptHeaderReportsAndReadsEmpty) {
@@ -161,7 +170,7 @@ TEST(DCTStream, CorruptHeaderReportsAndReadsEmpty) {
     ErrorCapture errors;
     int errorCode = 0;
     EXPECT_EQ(decodeDct(data, -1, 4096, &errorCode), Bytes());
-    EXPECT_EQ(errorCode, 3);
+    EXPECT_EQ(errorCode, streamErrJpegStart);
     EXPECT_EQ(errors.count("libjpeg error:"), 1);
     EXPECT_EQ(errors.all()[0].category, 1);
   }
