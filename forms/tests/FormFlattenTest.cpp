@@ -394,13 +394,8 @@ TEST(FormFlattenCorpus, CorpusFormsFlattenClean) {
       if (type && type->text != "/Sig") ++left;
     }
     EXPECT_EQ(left, 0) << "fields that should have been flattened";
-    // Known, and not the flattening's: the annotation editor places a widget's appearance by
-    // its rectangle's corner, without the form's BBox and Matrix, so an animation's frame
-    // whose appearance is scaled and flipped by its Matrix lands beside the page.
-    const bool scaledAppearances = e.file.find("pst-contourplot") != std::string::npos;
     int page = 0;
     for (int p : pages) {
-      if (scaledAppearances) break;
       if (++page > 3) break;
       Gray a = drawPage(source, p, dir.path()), b = drawPage(out, p, dir.path());
       EXPECT_LE(differingPerMille(a, b), 30) << "page " << p;
