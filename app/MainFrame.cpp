@@ -21,6 +21,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "panels/CPanelHost.h"
+#include "panels/CSearchView.h"
 #include "panels/PanelHostRules.h"
 #include "panels/SidePanels.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -427,6 +428,16 @@ LRESULT CMainFrame::OnBookNotify(WPARAM code, LPARAM value) {
     case kBookAttached:
       SetMessageText(L"");
       view->SetFocus();
+      // "/s:": the search panel opens once with the text and looks first at the start page
+      // (after the view took the focus, which would put the frame over a panel shown before).
+      if (panels && book && book->IsOpen() && !gInitialSearchText.IsEmpty()) {
+        const CString text = gInitialSearchText;
+        gInitialSearchText.Empty();
+        if (!panels->IsShown(kv::panels::kPanelSearch))
+          panels->OnPanelCommand(UINT(kv::panels::panelCommand(kv::panels::kPanelSearch)));
+        if (CSearchView* search = SearchViewOf(panels->Panel(kv::panels::kPanelSearch)))
+          search->Search(text, book->GetCurrentPage());
+      }
       if (gPrintOnOpen) {
         // "/print": the book prints at once, without a dialog, and the program ends. A print
         // the document forbids is refused before the print runs: it failed all the same.

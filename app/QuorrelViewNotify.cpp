@@ -3,6 +3,7 @@
 // before the view's own reactions, and the rest passed on to the frame.
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
+#include "text/CTextSelection.h"
 #include "book/CPDFBook.h"
 #include "book/BookLauncher.h"
 #include "book/BookResource.h"
@@ -211,6 +212,20 @@ LRESULT CQuorrelView::OnViewReaction(WPARAM code, LPARAM value) {
         ZoomAtPoint(info->zoom, info->pointPage > 0 ? info->pointPage : info->page, info->centerX,
                     info->centerY);
         if (info->zoomMode > 0) fitMode = info->zoomMode;
+      }
+      break;
+    case kBookSelectionChanged:
+      // The search panel's selection: its first page's box comes into view.
+      if (value && IsBookOpen()) {
+        int page = 0;
+        double box[4] = {0, 0, 0, 0};
+        if (CTextSelection* selection = book->LockTextSelection()) {
+          page = selection->pageNumber;
+          selection->GetBoundingBox(box);
+        }
+        book->UnlockTextSelection();
+        if (page > 0) ScrollPageRectIntoView(page, box);
+        Invalidate(FALSE);
       }
       break;
     case kBookScrollToRect:

@@ -1,5 +1,6 @@
 // The value texts of skin INI files over any text: popup positions, button-map buttons,
-// colours, progress-control and command names, the numbers of the chapters' config file and page
+// colours (the bars' transparent colour too), progress-control and command names, the page edit's
+// selection, the numbers of the chapters' config file and page
 // labels, and the names and addresses a downloaded skin gives. No
 // answer overflows, a button's rectangle is never inverted, and a name that passes the safety
 // check never leaves the skin folder.
@@ -10,6 +11,7 @@
 
 #include "fuzz/FuzzByteReader.h"
 #include "reader/rules/PageWindowRules.h"
+#include "reader/rules/ReaderBarRules.h"
 #include "reader/rules/SkinNameRules.h"
 #include "reader/rules/SkinValueParsers.h"
 
@@ -37,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto color = ParseSkinColor(text)) {
     if (*color > 0xFFFFFF) std::abort();
   }
+  if (const auto color = ParseBarTransparentColor(text)) {
+    if (*color > 0xFFFFFF) std::abort();
+  }
+  const int end = PageEditSelectionEnd(text);
+  if (end < 0 || size_t(end) > text.size()) std::abort();
+  if (CutPageEditText(text).size() > kPageEditTextLimit) std::abort();
+  PageLabelDisplayOffset(text, int(text.size()));
   if (IsSafeSkinName(text)) {
     // Nothing that roots or names a drive or a stream, and no part that the system reads as a
     // step up or as nothing (it drops a part's trailing dots and blanks).

@@ -4,6 +4,7 @@
 #include "panels/CBookmarkView.h"
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
+#include "panels/CSearchView.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -112,7 +113,37 @@ private:
   bool created = false;
 };
 
+// The search panel floats beside the frame; it takes a pending search (the start switch's text
+// and page) once it has an open book.
+class SearchPanel : public HostedPanel {
+public:
+  explicit SearchPanel(CWnd* frame) : view(new CSearchView(frame, IDD_SEARCH_VIEW_READER)) {
+    if (!view->Create(IDD_SEARCH_VIEW_READER, frame)) return;
+    created = true;
+    if (frame && frame->GetSafeHwnd()) PlaceBesideFrame(frame, view);
+  }
+  ~SearchPanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (created) view->SetBook(book);
+  }
+  void OnBookNotify(WPARAM, LPARAM) override {}
+  CSearchView* View() { return created ? view : nullptr; }
+
+private:
+  CSearchView* view;
+  bool created = false;
+};
+
 }  // namespace
+
+CSearchView* SearchViewOf(HostedPanel* panel) {
+  auto* search = dynamic_cast<SearchPanel*>(panel);
+  return search ? search->View() : nullptr;
+}
 
 HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
   switch (kind) {
@@ -122,6 +153,8 @@ HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
       return new BookmarkPanel(frame);
     case kv::panels::kPanelAttachments:
       return new AttachmentsPanel(frame);
+    case kv::panels::kPanelSearch:
+      return new SearchPanel(frame);
     default:
       return nullptr;
   }

@@ -1,7 +1,12 @@
 // The program's maker of side panels for a panel host: the panels built so far (the outline,
-// bookmark and attachments panels); the other kinds answer null until their issues add them.
+// search, bookmark and attachments panels); the other kinds answer null until their issues add
+// them.
 #pragma once
 
 #include "panels/CPanelHost.h"
 
 HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame);
+
+class CSearchView;
+// The search panel's window of a panel the maker made (null for another kind).
+CSearchView* SearchViewOf(HostedPanel* panel);

@@ -43,11 +43,14 @@ const wchar_t kCompanionBoardProgram[] = L"Whiteboard.exe";
 const wchar_t kCompanionViewerProgram[] = L"PageViewer.exe";
 const wchar_t kCompanionDictionary[] = L"Dictionary\\Dictionary.pdf";
 
-// --- the default parts: no bars or panels yet, the program's own dialogs and the shell
+// --- the default parts: the skinned bars, no panels yet, the program's own dialogs and the shell
 
-CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame*, const CString&, int) { return nullptr; }
-CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame*, const CString&, int) {
-  return nullptr;
+CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame* frame, const CString& skin, int alignment) {
+  return new CFullScreenTool(frame, skin, alignment);
+}
+CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame* frame, const CString& skin,
+                                                       int alignment) {
+  return new CFullScreenBottomTool(frame, skin, alignment);
 }
 CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame*) { return nullptr; }
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }

@@ -133,6 +133,8 @@ public:
   int freeZoom = 1;
   int dimmed = 0;
   int toolPopupShown = 0, bottomBarExpanded = 0;
+  // Whether the pointer slides the bottom bar (cleared while the bar is locked).
+  int bottomBarTracking = 1;
   int contextMenuId = 144;
   int accelId = 129;
   // A page icon armed by another process's request: placed at the next click on a page (kind 0:

@@ -15,8 +15,25 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenWnd.h"
+#include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "shell/AppGlobals.h"
+
+namespace {
+
+// The frame's top bar laid out again for a page layout and lock: it forgets its width class,
+// takes the two values and is sized again.
+void SetTopBarLayout(CWnd* parent, int onePage, int unlocked) {
+  auto* frame = dynamic_cast<CFullScreenFrame*>(parent);
+  if (!frame || !frame->m_pTopBar || !::IsWindow(frame->m_pTopBar->m_hWnd)) return;
+  frame->m_pTopBar->ForgetWidthClass();
+  frame->m_pTopBar->SetLayoutButtons(onePage, unlocked);
+  RECT client;
+  frame->m_pTopBar->GetClientRect(&client);
+  frame->m_pTopBar->SendMessage(WM_SIZE, client.bottom, client.right);
+}
+
+}  // namespace
 
 namespace {
 
@@ -277,6 +294,14 @@ bool CFullScreenWnd::RunCommand(UINT id) {
       toolPopupShown = !toolPopupShown;
       return true;
     case 1207:
+      // The lock: an unlocked bar follows the pointer, a locked one stays; its pictures follow.
+      if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
+        const int unlocked = bottomBarExpanded ? 1 : 0;
+        if (frame->m_pBottomBar && ::IsWindow(frame->m_pBottomBar->m_hWnd))
+          frame->m_pBottomBar->SetRangeOption(unlocked);
+        bottomBarTracking = unlocked;
+        frame->ShowBottomBar(unlocked ? FALSE : TRUE);
+      }
       bottomBarExpanded = !bottomBarExpanded;
       return true;
     case 57632:
@@ -320,6 +345,7 @@ void CFullScreenWnd::DoToolCommand(int id) {
   switch (id) {
     case 902:
       if (!book) break;
+      SetTopBarLayout(GetParent(), book->GetViewMode() == kViewModeSingle ? 1 : 0, !toolPopupShown);
       if (book->GetViewMode() == kViewModeSingle) {
         ChangeLayout(2);
       } else {
@@ -341,6 +367,7 @@ void CFullScreenWnd::DoToolCommand(int id) {
       PostMessage(kBookNotifyMessage, kBookReaderCommand, 41001);
       break;
     case 920:
+      SetTopBarLayout(GetParent(), book && book->GetViewMode() != kViewModeSingle ? 1 : 0, toolPopupShown);
       RunCommand(920);
       break;
     default:

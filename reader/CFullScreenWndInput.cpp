@@ -118,7 +118,7 @@ void CFullScreenWnd::OnMouseMove(UINT flags, CPoint point) {
   // The reader's bars slide in and out under the pointer.
   if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent())) {
     frame->TrackTopBar(point.x, point.y);
-    frame->TrackBottomBar(point.x, point.y);
+    if (bottomBarTracking) frame->TrackBottomBar(point.x, point.y);
   }
   // Overlay buttons that show only under the pointer.
   CPoint screen = point;

@@ -3,9 +3,9 @@
 // (CFullScreenScrollBar) and the side panels (CFullScreenPanel), each a window with the calls the
 // frame makes on it; and ReaderFrameParts, which makes them and holds what the frame asks of the
 // rest of the program: its message boxes, the close question, the lesson-progress dialog, the
-// activity popup and the starts of the textbook package's companion programs. The bars' skinned
-// windows and the panels come with their own pieces: until then the default parts make none and
-// the frame does without them, as it does whenever one is missing. Tests put recording parts in
+// activity popup and the starts of the textbook package's companion programs. The default parts
+// make the skinned bars; the panels come with their own pieces: until then the default parts make
+// none and the frame does without them, as it does whenever one is missing. Tests put recording parts in
 // place. The application's values the reader reads are ReaderAppValues (gReaderApp), filled by the
 // program at start-up.
 #pragma once
@@ -15,66 +15,12 @@
 
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWnd.h"
+#include "reader/CFullScreenBottomTool.h"
+#include "reader/CFullScreenTool.h"
 #include "reader/rules/ReaderFrameRules.h"
 
 class CFullScreenFrame;
 class CPDFBook;
-
-// The top bar. The frame sets the fields before CreateBar.
-class CFullScreenTool : public CWnd {
-public:
-  ~CFullScreenTool() override = default;
-  BOOL docked = FALSE;
-  BOOL hasArticles = FALSE;
-  int readerMode = 1;
-  // The alignment its skin file gives (layouts called with FALSE use it).
-  int skinAlignment = 5;
-  // Makes the window, hidden, owned by the frame.
-  virtual BOOL CreateBar(CWnd* frame) = 0;
-  // Which of the layout buttons apply.
-  virtual void SetLayoutButtons(int first, int second) {}
-  // Takes the main window's width (background style 5).
-  virtual void FitWidth() {}
-  virtual void UpdateForBook(CPDFBook* book) {}
-};
-
-// The bottom bar. The frame sets the fields before CreateBar.
-class CFullScreenBottomTool : public CWnd {
-public:
-  ~CFullScreenBottomTool() override = default;
-  int pageCount = 34;
-  BOOL docked = FALSE;
-  int readerMode = 1;
-  int skinAlignment = 4;
-  // The zoom value in percent the bar holds.
-  int zoomValue = 100;
-  virtual BOOL CreateBar(CWnd* frame) = 0;
-  virtual HWND PageSlider() { return nullptr; }
-  virtual HWND ZoomSlider() { return nullptr; }
-  virtual void SetBackgroundImage(const CString& path) {}
-  virtual void SetEditButtonCaption(const CString& text) {}
-  virtual void SetRangeOption(int value) {}
-  virtual void FitWidth() {}
-  // The page display: the label (empty without one), the page number and the page count.
-  virtual void ShowPageDisplay(const CString& label, int page, int count) {}
-  virtual bool HasPageBox() { return false; }
-  virtual CString GetPageBoxText() { return CString(); }
-  virtual void SetPageBoxText(const CString& text) {}
-  // The page value and the page slider.
-  virtual void SetPageValue(int page) {}
-  virtual void SetPageCount(int count) {}
-  virtual bool HasZoomBox() { return false; }
-  virtual CString GetZoomBoxText() { return CString(); }
-  // The controls from the bar's data, and the data from the controls.
-  virtual void RefreshControls() {}
-  virtual void ReadControls() {}
-  virtual void SetZoomSlider(int percent, int maximum) {}
-  virtual void SetZoomText(const CString& text) {}
-  virtual void SetChapterTable(const std::vector<std::wstring>& table) {}
-  // The search button's screen rectangle (empty without one) and the search box's text.
-  virtual CRect SearchButtonRect() { return CRect(); }
-  virtual CString GetSearchText() { return CString(); }
-};
 
 // The page window's scroll bar.
 class CFullScreenScrollBar : public CWnd {
@@ -147,6 +93,9 @@ struct ReaderAppValues {
   CString unitDocument;
   CString sectionDocument;
   int unitPage = 0;
+  // The clip reader's course table and the course, unit and section its top bar's combos chose.
+  std::vector<kv::reader::Course> courses;
+  kv::reader::TocChoice tocChoice;
 };
 extern ReaderAppValues gReaderApp;
 

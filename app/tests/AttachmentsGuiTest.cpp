@@ -24,6 +24,7 @@
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/WinFiles.h"
 
 namespace {
 
@@ -39,31 +40,6 @@ std::wstring windowsPath(const std::string& unixPath) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return Wide(path);
-}
-
-std::string readAll(const std::wstring& path) {
-  std::string out;
-  HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return out;
-  char buffer[65536];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
-  ::CloseHandle(file);
-  return out;
-}
-
-std::set<std::wstring> filesIn(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.insert(found.cFileName);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
 }
 
 // A list item's text or state change in another process: the record and its buffer are placed
@@ -201,8 +177,9 @@ struct TextRecorder {
   // The path the program received, waited for.
   std::wstring received() {
     std::string text;
-    kvgui::WaitFor([&] { return !(text = readAll(log)).empty() && text.find('\n') != std::string::npos; },
-                   20000);
+    kvgui::WaitFor(
+        [&] { return !(text = wintest::ReadWhole(log)).empty() && text.find('\n') != std::string::npos; },
+        20000);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
       text.pop_back();
     return Wide(text);
@@ -234,7 +211,7 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
 #else
   const std::string folder = KAVIRO_ATTACHMENT_FIXTURE;
   const std::wstring book = windowsPath(folder + "/attachments.pdf");
-  std::string annotNumber = readAll(windowsPath(folder + "/annot-number.txt"));
+  std::string annotNumber = wintest::ReadWhole(windowsPath(folder + "/annot-number.txt"));
   ASSERT_FALSE(annotNumber.empty());
   TestTempDir dir;
   TextRecorder recorder(windowsPath(dir.path("opened.txt")));
@@ -242,7 +219,7 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
   wchar_t appData[MAX_PATH] = {};
   ASSERT_TRUE(::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, TRUE));
   const std::wstring perUser = std::wstring(appData) + L"\\TavroReader\\EmbeddedFiles";
-  const std::set<std::wstring> perUserBefore = filesIn(perUser);
+  const std::set<std::wstring> perUserBefore = wintest::FilesIn(perUser);
   wchar_t tempPath[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, tempPath);
 
@@ -302,8 +279,8 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
     kvgui::WaitFor([&] { return !::IsWindow(dialog); }, 10000);
     if (cancel) EXPECT_EQ(::GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);
   }
-  kvgui::WaitFor([&] { return readAll(copy).size() == 1024; }, 10000);
-  EXPECT_EQ(readAll(copy), readAll(windowsPath(folder + "/table.xlsx.shown")));
+  kvgui::WaitFor([&] { return wintest::ReadWhole(copy).size() == 1024; }, 10000);
+  EXPECT_EQ(wintest::ReadWhole(copy), wintest::ReadWhole(windowsPath(folder + "/table.xlsx.shown")));
 
   // Open of notes.txt: the warning, "No" opens nothing and the next Open asks again; "Yes" hands
   // the written file to the program of ".txt"; a second Open does not ask.
@@ -312,12 +289,12 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
   const std::wstring warning = answerWarning(program.Id(), IDNO);
   EXPECT_EQ(warning.find(L"Attachment 'notes.txt'\n"), 0u) << warning;
   ::Sleep(1000);
-  EXPECT_TRUE(readAll(recorder.log).empty());
+  EXPECT_TRUE(wintest::ReadWhole(recorder.log).empty());
   click(panel, kOpen);
   answerWarning(program.Id(), IDYES);
   const std::wstring opened = recorder.received();
   EXPECT_EQ(opened.substr(0, perUser.size()), perUser) << opened;
-  EXPECT_EQ(readAll(opened), readAll(windowsPath(folder + "/notes.txt.shown")));
+  EXPECT_EQ(wintest::ReadWhole(opened), wintest::ReadWhole(windowsPath(folder + "/notes.txt.shown")));
   ::DeleteFileW(recorder.log.c_str());
   click(panel, kOpen);
   EXPECT_EQ(recorder.received(), opened);  // without a warning
@@ -329,7 +306,7 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
   answerWarning(program.Id(), IDYES);
   const std::wstring remark = recorder.received();
   EXPECT_NE(remark.find(L"remark.txt"), std::wstring::npos) << remark;
-  EXPECT_EQ(readAll(remark), "A remark on page two.\r\n");
+  EXPECT_EQ(wintest::ReadWhole(remark), "A remark on page two.\r\n");
 
   // A reload forgets the answers: notes.txt asks again.
   ::PostMessageW(panel, kBookNotify, 50, LPARAM(0x10000000u));
@@ -358,7 +335,7 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
   const std::wstring lessonPath = line.substr(quote + 2, line.size() - quote - 3);
   EXPECT_EQ(line.back(), L'"') << line;
   EXPECT_EQ(lessonPath.substr(0, perUser.size()), perUser) << line;
-  EXPECT_EQ(readAll(lessonPath), readAll(windowsPath(folder + "/lesson.PDF.shown")));
+  EXPECT_EQ(wintest::ReadWhole(lessonPath), wintest::ReadWhole(windowsPath(folder + "/lesson.PDF.shown")));
   ::Sleep(3000);
   shot(other.found, L"attachments-lesson-viewer.png");
   ::PostMessageW(other.found, WM_CLOSE, 0, 0);
@@ -372,9 +349,9 @@ TEST(AttachmentsGui, ListsOpensAndSavesTheBooksFiles) {
   EXPECT_EQ(::GetFileAttributesW(opened.c_str()) != INVALID_FILE_ATTRIBUTES, true);
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.WaitForExit(30000));
-  EXPECT_EQ(filesIn(perUser), perUserBefore);
-  for (const std::wstring& name : filesIn(tempPath))
-    EXPECT_EQ(filesIn(std::wstring(tempPath) + name).count(L"table.xlsx"), 0u) << name;
+  EXPECT_EQ(wintest::FilesIn(perUser), perUserBefore);
+  for (const std::wstring& name : wintest::FilesIn(tempPath))
+    EXPECT_EQ(wintest::FilesIn(std::wstring(tempPath) + name).count(L"table.xlsx"), 0u) << name;
 #endif
 }
 
@@ -388,7 +365,7 @@ TEST(AttachmentsGui, CorpusAttachmentsAreListed) {
   const std::string corpus =
       corpusVariable && *corpusVariable ? corpusVariable : "/var/cache/kaviro/corpus-dev";
   std::istringstream lines(
-      readAll(windowsPath(std::string(KAVIRO_ATTACHMENT_FIXTURE) + "/corpus-attachments.tsv")));
+      wintest::ReadWhole(windowsPath(std::string(KAVIRO_ATTACHMENT_FIXTURE) + "/corpus-attachments.tsv")));
   std::string line;
   int files = 0;
   while (std::getline(lines, line)) {

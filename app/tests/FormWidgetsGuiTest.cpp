@@ -4,7 +4,7 @@
 // typed into a text field (Hangul too), Tab moves to a multi-line field that takes two lines, and
 // a drop-down box's and a list's options are picked with the mouse. Each time a copy is saved
 // (57611) and opened in a new Kaviro.exe, which shows the same states and values. The copies are
-// then read by qpdf and mutool (forms/tests/check_widget_copy.sh and check_typed_copy.sh, after
+// then read by qpdf and mutool (forms/tests/check_widget_copy.py and check_typed_copy.py, after
 // the program). Screenshots go to the screenshot folder.
 #include <windows.h>
 
@@ -466,7 +466,7 @@ TEST(FormWidgetsGui, AQuizIsAnsweredCheckedAndScored) {
 // Save Form Data chosen from the menu (Advanced, Form) in Kaviro.exe: with the required field
 // empty its editor opens over it and nothing is flattened; with a value typed the fields become
 // page content that no click edits. The copy saved and opened again shows the values, and its
-// stored form data holds the typed value (the peers then read it: forms/tests/check_flattened_copy.sh).
+// stored form data holds the typed value (the peers then read it: forms/tests/check_flattened_copy.py).
 TEST(FormWidgetsGui, SaveFormDataInsistsOnTheRequiredFieldThenFlattensTheForm) {
   const std::wstring source = HereFile(L"form-required.pdf"), copy = HereFile(L"flattened-session-copy.pdf");
   ASSERT_TRUE(WriteFile(source, RequiredBook()));

@@ -3,12 +3,7 @@
 // on the second brings it back; hidden again, the page is saved as a copy (57611), which a new
 // Kaviro.exe shows without the square. The page is made by qpdf beforehand and the copy read by
 // qpdf and mutool afterwards (app/tests/screens/annot_view_check.py). Screenshots go to the
-// screenshot folder.
-//
-// Kaviro.exe's link layer is still the base layer, which performs no link: a click on a link does
-// nothing yet, so the run is disabled until that layer presses links (the same /Hide road through
-// the book and its editor is run in process by EditorThroughBook.HideActions...). Run it by hand
-// with --gtest_also_run_disabled_tests.
+// screenshot folder. The clicks reach the links through the view's link layer.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -40,7 +35,7 @@ void ClickOn(Viewer& v, const Blob& blob) {
 
 }  // namespace
 
-TEST(HideLinksGui, DISABLED_TheLinksHideAndShowTheSquareAndTheCopyKeepsItHidden) {
+TEST(HideLinksGui, TheLinksHideAndShowTheSquareAndTheCopyKeepsItHidden) {
   const std::wstring source = AnnotViewFile("hide-links.pdf"), copy = AnnotViewFile("hide-links-copy.pdf");
   if (!AnnotViewFileMade(source)) GTEST_SKIP() << "no page made by qpdf (annot_view_check.py --make)";
   ::DeleteFileW(copy.c_str());

@@ -374,6 +374,13 @@ TEST(PanelsGui, TheBookmarkPanelAddsARetitledTagThatThePageShows) {
   const std::string file = corpusFolder() + "/qpdf--page-labels-and-outlines.pdf";
   if (!std::ifstream(file).good()) GTEST_SKIP() << "no corpus file " << file;
   KeptViewMode keptMode;
+  // The tags the panel keeps for this book: none before the test (an earlier run in this Wine
+  // session left its own) and none after it.
+  struct NoKeptTags {
+    const wchar_t* path = L"C:\\DorvanConfig\\qpdf--page-labels-and-outlines.bookmark.bmk";
+    NoKeptTags() { ::DeleteFileW(path); }
+    ~NoKeptTags() { ::DeleteFileW(path); }
+  } noKeptTags;
   kvgui::Program program;
   ASSERT_TRUE(program.Start(apptest::kaviroPath(), L"/page:21 \"" + windowsPath(file) + L"\""));
   HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);

@@ -23,8 +23,7 @@
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/BenchTiming.h"
-#include "bench/book/BookBenchHost.h"
-#include "bench/book/BookBenchOpen.h"
+#include "bench/book/LayerBenchHost.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -81,19 +80,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CWinApp app(L"Kaviro Annotation Layer Bench");
-  ULONG_PTR token = startBookBench();
-  g_viewerPreferences.DeviceResolution = 96;
-  CWnd host;
-  if (!host.CreateEx(0, nullptr, L"annotation layer", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                     nullptr))
-    return 1;
-  const std::wstring path = folder + L"\\layer.pdf";
-  if (!writeBenchFile(path, makePage())) return 1;
+  LayerBenchHost bench(L"Kaviro Annotation Layer Bench");
   static ManagerFactory factory;
-  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
-  if (!book) return 1;
+  if (!bench.Open(L"annotation layer", kWidth, kHeight, folder + L"\\layer.pdf", makePage(), &factory))
+    return 1;
+  CPDFBook* book = bench.book;
+  CWnd& host = bench.host;
   auto* manager = dynamic_cast<CTavroAnnotManager*>(book->annotManager);
   auto* editor = dynamic_cast<CPDFAnnotEditor*>(book->annotEditor);
   if (!manager || !editor) return 1;
@@ -192,8 +184,5 @@ int wmain(int argc, wchar_t** argv) {
          Median(bookAlone), Median(layerAlone));
   printf("ratio                              %.2f (target within 1.2)\n",
          without > 0 ? withLayer / without : 0.0);
-  closeBenchBook(book);
-  host.DestroyWindow();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

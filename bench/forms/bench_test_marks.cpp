@@ -18,8 +18,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/BenchTiming.h"
-#include "bench/book/BookBenchHost.h"
-#include "bench/book/BookBenchOpen.h"
+#include "bench/book/LayerBenchHost.h"
 #include "book/engine/CMyPDF.h"
 #include "forms/BookFormFieldModel.h"
 #include "forms/BookTestManager.h"
@@ -87,18 +86,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CWinApp app(L"Kaviro Test Marks Bench");
-  ULONG_PTR token = startBookBench();
-  g_viewerPreferences.DeviceResolution = 96;
-  CWnd host;
-  if (!host.CreateEx(0, nullptr, L"test marks", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr))
-    return 1;
-  const std::wstring path = folder + L"\\quiz.pdf";
-  if (!writeBenchFile(path, makePage())) return 1;
+  LayerBenchHost bench(L"Kaviro Test Marks Bench");
   static Factory factory;
-  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
-  if (!book) return 1;
+  const std::wstring path = folder + L"\\quiz.pdf";
+  if (!bench.Open(L"test marks", 800, 600, path, makePage(), &factory)) return 1;
+  CPDFBook* book = bench.book;
   auto* manager = dynamic_cast<BookTestManager*>(book->GetTestManager());
   if (!manager) return 1;
   CFormFieldModel* model = book->GetFormModel();
@@ -156,8 +148,5 @@ int wmain(int argc, wchar_t** argv) {
   printf("render and the marks          median %.3f ms (the marks alone %.3f ms)\n", with,
          Median(marksAlone));
   printf("ratio                         %.3f (target at most 1.05)\n", without > 0 ? with / without : 0.0);
-  closeBenchBook(book);
-  host.DestroyWindow();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

@@ -18,8 +18,7 @@
 
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "bench/BenchTiming.h"
-#include "bench/book/BookBenchHost.h"
-#include "bench/book/BookBenchOpen.h"
+#include "bench/book/LayerBenchHost.h"
 #include "book/BookInternals.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -76,19 +75,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring folder = argv[1];
   const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 40;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CWinApp app(L"Kaviro Widget Layer Bench");
-  ULONG_PTR token = startBookBench();
-  g_viewerPreferences.DeviceResolution = 96;
-  CWnd host;
-  if (!host.CreateEx(0, nullptr, L"widget layer", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                     nullptr))
-    return 1;
-  const std::wstring path = folder + L"\\fields.pdf";
-  if (!writeBenchFile(path, makePage())) return 1;
+  LayerBenchHost bench(L"Kaviro Widget Layer Bench");
   static Factory factory;
-  CPDFBook* book = openBenchBook(path, host.m_hWnd, &factory);
-  if (!book) return 1;
+  if (!bench.Open(L"widget layer", kWidth, kHeight, folder + L"\\fields.pdf", makePage(), &factory)) return 1;
+  CPDFBook* book = bench.book;
+  CWnd& host = bench.host;
   auto* layer = new CLayerWidget(book, &host);
   if (!layer->IsBound()) return 1;
   MSG msg;
@@ -159,8 +150,5 @@ int wmain(int argc, wchar_t** argv) {
   printf("ratio                              %.2f (target within 1.3)\n",
          without > 0 ? withTint / without : 0.0);
   delete layer;
-  closeBenchBook(book);
-  host.DestroyWindow();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

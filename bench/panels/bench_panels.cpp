@@ -17,6 +17,14 @@
 // set grew above where it stood before (sampled every millisecond by a second thread). The host
 // side, bench/panels/attachment.sh, makes the document with a 100 MB attachment and times qpdf
 // --show-attachment beside it.
+//
+//   wine bench_panels.exe --search FILE WORD [--reps N]
+// The search panel over FILE (the 1,000-page textbook of bench/panels/search.sh): from Start to
+// "Completed" with its one-second polls, and the longest poll (fetching the hits and building
+// their snippets); beside it, in the same run, the text services' own search of the same book on
+// a freshly opened copy (bench_search's loop over CTextFindTool::SearchPage). Prints both times,
+// the ratio and the hits; besides, what explains the difference: the snippets of every hit
+// built alone (they read each page with hits once more) and the background worker alone.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -27,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,10 +51,14 @@
 #include "book/BookManagers.h"
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
+#include "panels/CSearchView.h"
 #include "panels/OutlinePanelRules.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "tests/support/PdfFixture.h"
+#include "text/CTextFindTool.h"
+#include "text/CTextSelection.h"
+#include "text/WordSearcher.h"
 
 namespace {
 
@@ -295,11 +308,126 @@ int attachment(const std::wstring& path, const std::wstring& folder) {
   return failures ? 1 : 0;
 }
 
+struct SearchRun {
+  double ms = 0;
+  double longestPollMs = 0;
+  int polls = 0;
+  int pages = 0;
+  long long hits = 0;
+  int rows = 0;
+};
+
+// The panel from Start to the poll that sees the search done.
+SearchRun panelSearch(const std::wstring& file, const std::wstring& word, HWND host) {
+  SearchRun run;
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(file.c_str()) != 1) return run;
+  CWnd* parent = CWnd::FromHandle(host);
+  auto* view = new CSearchView(parent, IDD_SEARCH_VIEW_READER);
+  if (!view->Create(IDD_SEARCH_VIEW_READER, parent)) return run;
+  view->ShowWindow(SW_SHOW);
+  view->SetBook(book.get());
+  view->GetDlgItem(IDC_SEARCH_EDIT)->SetWindowText(word.c_str());
+  const Clock::time_point t0 = Clock::now();
+  view->SendMessage(WM_COMMAND, IDC_SEARCH_START, 0);
+  MSG msg;
+  while (view->GetPollTimer() && ::GetMessageW(&msg, nullptr, 0, 0)) {
+    const bool poll = msg.message == WM_TIMER && msg.hwnd == view->m_hWnd;
+    const Clock::time_point p0 = Clock::now();
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (poll) {
+      run.longestPollMs = std::max(run.longestPollMs, Ms(p0));
+      ++run.polls;
+    }
+  }
+  run.ms = Ms(t0);
+  run.pages = view->GetRowsConsumed();
+  run.rows = view->GetList().GetItemCount();
+  if (CTextFindTool* tool = view->GetFindTool()) {
+    std::lock_guard<std::mutex> guard(tool->lock);
+    for (CTextSelection* hit : tool->hits) run.hits += hit ? hit->GetRangeCount() : 0;
+  }
+  view->DestroyWindow();
+  delete view;
+  book->Close(false);
+  return run;
+}
+
+// The text services' own search of the book, page by page on this thread.
+SearchRun serviceSearch(const std::wstring& file, const std::wstring& word) {
+  SearchRun run;
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(file.c_str()) != 1) return run;
+  CTextFindTool tool(book->GetTextService());
+  std::vector<uint16_t> text(word.begin(), word.end());
+  text.push_back(0);
+  const Clock::time_point t0 = Clock::now();
+  for (int page = 1; page <= book->GetPageCount(); ++page) run.hits += tool.SearchPage(page, text.data());
+  run.ms = Ms(t0);
+  run.pages = int(tool.hits.size());
+  // What the panel adds to each hit: its snippet (the page's text read once a page).
+  const Clock::time_point s0 = Clock::now();
+  size_t snippets = 0;
+  for (CTextSelection* hit : tool.hits) {
+    std::vector<kv::panels::SnippetRange> ranges;
+    for (int j = 0; j < hit->GetRangeCount(); ++j) {
+      const TextRange* r = hit->GetRange(j);
+      ranges.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+    }
+    snippets += kv::panels::buildPageSnippets(book->GetTextService(), hit->pageNumber, ranges).size();
+  }
+  run.longestPollMs = Ms(s0);
+  run.rows = int(snippets);
+  book->Close(false);
+  return run;
+}
+
+// The same search by the background worker alone (lowest priority), without a panel.
+double workerSearch(const std::wstring& file, const std::wstring& word) {
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(file.c_str()) != 1) return 0;
+  CTextFindTool tool(book->GetTextService());
+  std::vector<uint16_t> text(word.begin(), word.end());
+  text.push_back(0);
+  const Clock::time_point t0 = Clock::now();
+  StartWordSearch(&tool, text.data(), book->GetPageCount());
+  while (CountWordSearcherJobs() > 0) ::Sleep(5);
+  const double ms = Ms(t0);
+  book->Close(false);
+  return ms;
+}
+
+int search(const std::wstring& file, const std::wstring& word, int reps, HWND host) {
+  double best = 1e30, bestService = 1e30, longest = 0;
+  SearchRun last, lastService;
+  for (int r = 0; r < reps; ++r) {
+    last = panelSearch(file, word, host);
+    lastService = serviceSearch(file, word);
+    best = std::min(best, last.ms);
+    bestService = std::min(bestService, lastService.ms);
+    longest = std::max(longest, last.longestPollMs);
+  }
+  wprintf(L"search \"%ls\": panel %d pages, %lld hits, %d rows, %d polls; service %d pages, %lld hits\n",
+          word.c_str(), last.pages, last.hits, last.rows, last.polls, lastService.pages, lastService.hits);
+  wprintf(L"the snippets of every hit alone: %.0f ms; the background worker alone %.0f ms\n",
+          lastService.longestPollMs, workerSearch(file, word));
+  wprintf(
+      L"panel Start to Completed %.0f ms, text services' search %.0f ms: ratio %.2f (target 1.2); longest "
+      L"poll "
+      L"%.1f ms (target 100)\n",
+      best, bestService, bestService > 0 ? best / bestService : 0.0, longest);
+  return last.pages == lastService.pages && last.hits == lastService.hits ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const ULONG_PTR token = startBookBench();
-  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES};
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&icc);
   HWND host = makeBookBenchHost(L"KvPanelsBench", L"panels bench");
   const std::wstring mode = argc > 1 ? argv[1] : L"--fill";
@@ -313,13 +441,21 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (mode == L"--find") {
     find(host);
+  } else if (mode == L"--search" && argc > 3) {
+    const int reps = argc > 5 && std::wstring(argv[4]) == L"--reps" ? std::max(1, _wtoi(argv[5])) : 1;
+    const int status = search(argv[2], argv[3], reps, host);
+    ::DestroyWindow(host);
+    Gdiplus::GdiplusShutdown(token);
+    return status;
   } else if (mode == L"--attachment" && argc > 3) {
     const int status = attachment(argv[2], argv[3]);
     ::DestroyWindow(host);
     Gdiplus::GdiplusShutdown(token);
     return status;
   } else {
-    wprintf(L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR\n");
+    wprintf(
+        L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR | --search FILE WORD [--reps "
+        L"N]\n");
   }
   ::DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);

@@ -796,7 +796,7 @@ TEST_F(WidgetLayerTest, HostileWidgetsLeaveThePageWorking) {
 
 // A person's session on the form: a check box clicked, a radio button chosen, Tab to the next
 // check box and Space, a picture chosen for a push button; the saved copy keeps it all (qpdf
-// and mutool read it after the program, forms/tests/check_widget_copy.sh).
+// and mutool read it after the program, forms/tests/check_widget_copy.py).
 TEST_F(WidgetLayerTest, ClicksTabSpaceAndAPictureSurviveASave) {
   EXPECT_TRUE(Click(Centre(kAgree)));
   EXPECT_TRUE(Click(Centre(kRadioB)));

@@ -5,8 +5,9 @@
 #include "layers/CLayerBookmark.h"
 #include "layers/CLayerText.h"
 #include "layers/annotation/CLayerAnnotation.h"
+#include "layers/link/CLayerLink.h"
 
-std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager*,
+std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAnimationManager* stickers,
                                           bool annotations, bool bookmarks) {
   // The layers whose behaviour is not built yet are base layers: each keeps its place and name.
   std::vector<CLayerBase*> layers;
@@ -17,11 +18,13 @@ std::vector<CLayerBase*> CreateViewLayers(CPDFBook* book, CWnd* view, CStickerAn
   if (annotations) layers.push_back(new CLayerAnnotation(book, view));
   if (bookmarks) layers.push_back(new CLayerBookmark(L"BOOKMARK", book, view));
   layers.push_back(new CLayerWidget(book, view));
-  layers.push_back(new CLayerBase(L"LINK", book, view));
+  auto* link = new CLayerLink(L"LINK", book, view);
+  link->stickerManager = stickers;
+  layers.push_back(link);
   return layers;
 }
 
-std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStickerAnimationManager*,
+std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStickerAnimationManager* stickers,
                                             bool annotations, bool drawings, bool bookmarks) {
   std::vector<CLayerBase*> layers;
   layers.push_back(new CLayerArticle(L"ARTICLE", book, window));
@@ -32,6 +35,8 @@ std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStick
   if (drawings) layers.push_back(new CLayerBase(L"DRAWDATA", book, window));
   if (bookmarks) layers.push_back(new CLayerBookmark(L"BOOKMARK", book, window));
   layers.push_back(new CLayerWidget(book, window));
-  layers.push_back(new CLayerBase(L"LINK", book, window));
+  auto* link = new CLayerLink(L"LINK", book, window);
+  link->stickerManager = stickers;
+  layers.push_back(link);
   return layers;
 }

@@ -1,5 +1,7 @@
 #include "layers/tools/ToolPrompts.h"
 
+#include "panels/dialogs/CSearchCopyDlg.h"
+#include "panels/dialogs/CSearchWebDlg.h"
 #include "platform/mfc/window/CFileDialog.h"
 #include "platform/mfc/window/CWnd.h"
 #include "reader/skin/CDorvanCommonDlg.h"
@@ -24,21 +26,15 @@ CString ToolText(UINT id, LPCWSTR fallback) {
 }
 
 int CToolPrompts::RunSearchCopy(CWnd* host) {
-  // The panels' popup is not there yet: a menu of the same three choices at the pointer.
-  HMENU menu = ::CreatePopupMenu();
-  if (!menu) return kPopupCancelled;
-  ::AppendMenuW(menu, MF_STRING, 1 + kPopupSearch, L"Search");
-  ::AppendMenuW(menu, MF_STRING, 1 + kPopupCopy, L"Copy");
-  ::AppendMenuW(menu, MF_STRING, 1 + kPopupHighlight, L"Highlight");
-  POINT at = {0, 0};
-  ::GetCursorPos(&at);
-  const int chosen = static_cast<int>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
-                                                       at.x, at.y, 0, WindowOf(host), nullptr));
-  ::DestroyMenu(menu);
-  return chosen > 0 ? chosen - 1 : kPopupCancelled;
+  CSearchCopyDlg popup(host);
+  if (popup.DoModal() != IDOK) return kPopupCancelled;
+  return popup.m_nChoice;
 }
 
-void CToolPrompts::RunWebSearch(const CString&, CWnd*) {}
+void CToolPrompts::RunWebSearch(const CString& text, CWnd* host) {
+  CSearchWebDlg popup(text, host);
+  popup.DoModal();
+}
 
 void CToolPrompts::ShowMessage(const CString& text, CWnd* host) {
   CommonMessageBox(text, CString(), 0, host);

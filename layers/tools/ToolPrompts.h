@@ -2,9 +2,9 @@
 // up: the text tool's search-copy popup and web search, the program's message box and message
 // dialog, a yes-or-no question, the open-file dialog and the annotation properties dialog. They
 // are reached through one replaceable set, so that the tests can answer them as a user would;
-// the default set shows the program's own windows where they exist and plain stand-ins where
-// the panels have none yet (a menu of the three choices for the search-copy popup; no web
-// search; the properties dialog answers Cancel).
+// the default set shows the program's own windows where they exist (the search-copy and
+// web-search popups among them) and plain stand-ins where the panels have none yet (the
+// properties dialog answers Cancel).
 #pragma once
 
 #include <windows.h>

@@ -23,6 +23,7 @@
 #include "panels/PanelsResource.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/WinFiles.h"
 
 namespace attachment_view_test {
 
@@ -40,30 +41,6 @@ CString Wide(const std::string& utf8) {
 std::string Bytes(size_t n, char seed) {
   std::string out(n, '\0');
   for (size_t i = 0; i < n; ++i) out[i] = char(seed + i * 7 + (i >> 9));
-  return out;
-}
-
-// The files directly in a folder.
-std::set<std::wstring> FilesIn(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.insert(found.cFileName);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
-}
-
-std::string ReadFile(const CString& path) {
-  std::string out;
-  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return out;
-  char buffer[65536];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
-  ::CloseHandle(file);
   return out;
 }
 
@@ -291,7 +268,7 @@ TEST(EmbeddedFileView, OpenAsksOnceAndStartsTheFileOrANewViewer) {
   }
   ASSERT_EQ(p.opened.size(), 1u);
   EXPECT_EQ(p.opened[0].first, static_cast<LPCWSTR>(notes->m_savedPath));
-  EXPECT_EQ(ReadFile(notes->m_savedPath), kNotes);
+  EXPECT_EQ(wintest::ReadWhole(notes->m_savedPath), kNotes);
   const CString folder = GetEmbeddedFilesFolder();
   EXPECT_EQ(notes->m_savedPath.Left(folder.GetLength() + 1), folder + L"\\");
   {
@@ -311,10 +288,10 @@ TEST(EmbeddedFileView, OpenAsksOnceAndStartsTheFileOrANewViewer) {
     ASSERT_EQ(p.opened.size(), 3u);
     EXPECT_EQ(p.opened[2].first, self);
     EXPECT_EQ(p.opened[2].second, L"\"" + std::wstring(p.Item(L"lesson.PDF")->m_savedPath) + L"\"");
-    EXPECT_EQ(ReadFile(p.Item(L"lesson.PDF")->m_savedPath), kLesson);
+    EXPECT_EQ(wintest::ReadWhole(p.Item(L"lesson.PDF")->m_savedPath), kLesson);
     p.view->SendMessage(kBookNotifyMessage, kBookAnnotChosen, LPARAM(0x90000000 + 50));
     ASSERT_EQ(p.opened.size(), 4u);
-    EXPECT_EQ(ReadFile(p.opened[3].first.c_str()), "annotated\r\n");
+    EXPECT_EQ(wintest::ReadWhole(p.opened[3].first.c_str()), "annotated\r\n");
   }
 }
 
@@ -336,7 +313,7 @@ TEST(EmbeddedFileView, SaveOffersTheFilterAndCopiesTheBytes) {
   EXPECT_EQ(::GetFileAttributesW(target), INVALID_FILE_ATTRIBUTES);  // cancelled: nothing copied
   cancel = false;
   EXPECT_TRUE(p.view->SaveAttachment(p.Item(L"table.xlsx")));
-  EXPECT_EQ(ReadFile(target), kTable);
+  EXPECT_EQ(wintest::ReadWhole(target), kTable);
 }
 
 TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
@@ -368,24 +345,24 @@ TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
   DWORD written = 0;
   ::WriteFile(existing, "mine", 4, &written, nullptr);
   ::CloseHandle(existing);
-  const std::set<std::wstring> parentBefore = FilesIn(parent);
+  const std::set<std::wstring> parentBefore = wintest::FilesIn(parent);
 
   std::vector<CString> paths;
   p.book->LockDocument();
   for (EmbeddedFileItem* item : p.view->Items())
     if (!item->m_fromAnnot) paths.push_back(item->SaveToFolder(folder.c_str()));
   p.book->UnlockDocument();
-  std::set<std::wstring> got = FilesIn(folder);
+  std::set<std::wstring> got = wintest::FilesIn(folder);
   EXPECT_EQ(got.size(), 13u);  // the earlier a.txt and twelve new ones
   for (const wchar_t* name : {L"evil.txt", L"win.ini", L"x", L"b", L"_CON", L"_nul.txt", L"y", L"name",
                               L"a (2).txt", L"a (3).txt", L"broken.txt"})
     EXPECT_EQ(got.count(name), 1u) << name;
   const std::wstring longName = std::wstring(kv::panels::kMaxAttachmentName - 5, L'L') + L".txt";
   EXPECT_EQ(got.count(longName), 1u);
-  EXPECT_EQ(ReadFile((folder + L"\\a.txt").c_str()), "mine");
-  EXPECT_EQ(ReadFile(paths[9]), "10");
-  EXPECT_EQ(ReadFile(paths[10]), "11");
-  EXPECT_EQ(FilesIn(parent), parentBefore);  // nothing beside the folder
+  EXPECT_EQ(wintest::ReadWhole((folder + L"\\a.txt").c_str()), "mine");
+  EXPECT_EQ(wintest::ReadWhole(paths[9]), "10");
+  EXPECT_EQ(wintest::ReadWhole(paths[10]), "11");
+  EXPECT_EQ(wintest::FilesIn(parent), parentBefore);  // nothing beside the folder
   EXPECT_EQ(p.view->GetList().GetItemText(p.Row(L"broken.txt"), 3), L"0 Byte");
 
   // A folder that is missing takes nothing and makes nothing.
@@ -413,12 +390,12 @@ TEST(EmbeddedFileView, HostileNamesStayInsideTheFolderAndGoWithThePanel) {
   EXPECT_FALSE(asked);
   EXPECT_TRUE(p.opened.empty());
   got.erase(L"a (3).txt");  // the file it wrote went with its new attempt
-  EXPECT_EQ(FilesIn(folder), got);
+  EXPECT_EQ(wintest::FilesIn(folder), got);
 
   // Destroying the panel deletes the files its items wrote and nothing else.
   p.view->DestroyWindow();
-  EXPECT_EQ(FilesIn(folder), std::set<std::wstring>{L"a.txt"});
-  EXPECT_EQ(FilesIn(parent), parentBefore);
+  EXPECT_EQ(wintest::FilesIn(folder), std::set<std::wstring>{L"a.txt"});
+  EXPECT_EQ(wintest::FilesIn(parent), parentBefore);
 }
 
 }  // namespace attachment_view_test

@@ -27,6 +27,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+import reader_bars
+
 GREEN = (0, 255, 0)  # the colour key of skinned windows: drawn transparent
 INK = (52, 72, 96)
 PAPER = (236, 240, 244)
@@ -243,6 +245,44 @@ POPUP_BUTTONS = [
 ]
 
 
+def sized_button(width, height, label, pressed):
+    """A picture button of any size: a rounded band like popup_button's; "search" draws a
+    magnifier, "pause" two bars, anything else its label."""
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    fill = TITLE_BLUE if pressed else (255, 255, 255)
+    ink = (255, 255, 255) if pressed else TITLE_BLUE
+    draw.rounded_rectangle((0, 0, width - 1, height - 1), radius=min(8, height // 3), fill=fill + (255,),
+                           outline=TITLE_BLUE + (255,), width=2)
+    if label == "search":
+        r = width // 4
+        cx, cy = width // 2 - 2, height // 2 - 2
+        draw.ellipse((cx - r, cy - r, cx + r, cy + r), outline=ink + (255,), width=2)
+        draw.line((cx + r - 1, cy + r - 1, width - 6, height - 6), fill=ink + (255,), width=3)
+    elif label == "pause":
+        draw.rectangle((width // 2 - 5, 6, width // 2 - 2, height - 7), fill=ink + (255,))
+        draw.rectangle((width // 2 + 2, 6, width // 2 + 5, height - 7), fill=ink + (255,))
+    else:
+        left, top, right, bottom = draw.textbbox((0, 0), label)
+        draw.text(((width - (right - left)) // 2 - left, (height - (bottom - top)) // 2 - top), label,
+                  fill=ink + (255,))
+    return image
+
+
+# The search panel's and the text tool's popups' picture buttons: (name, width, height, label).
+SIZED_POPUP_BUTTONS = [
+    ("search", 26, 26, "search"),
+    ("searchpause", 26, 26, "pause"),
+    ("srchcopy_search", 104, 104, "Search"),
+    ("srchcopy_copy", 104, 104, "Copy"),
+    ("srchcopy_highlight", 104, 104, "Highlight"),
+    ("external_1naver", 282, 52, "Naver"),
+    ("external_2daum", 282, 52, "Daum"),
+    ("external_3google", 282, 52, "Google"),
+    ("external_5naverdic", 282, 52, "Naver Dictionary"),
+]
+
+
 def popup_pictures(resources):
     """The popup dialogs' pictures, named by path in the resources folder."""
     write(os.path.join(resources, "btn_popup_close.bmp"), bmp_bytes(title_button("close")))
@@ -251,6 +291,10 @@ def popup_pictures(resources):
     for name, width, label in POPUP_BUTTONS:
         write(os.path.join(resources, "btn_popup_%s_nor.png" % name), png_bytes(popup_button(width, label, False)))
         write(os.path.join(resources, "btn_popup_%s_pre.png" % name), png_bytes(popup_button(width, label, True)))
+    for name, width, height, label in SIZED_POPUP_BUTTONS:
+        for state, pressed in (("nor", False), ("pre", True)):
+            write(os.path.join(resources, "btn_popup_%s_%s.png" % (name, state)),
+                  png_bytes(sized_button(width, height, label, pressed)))
     os.makedirs(os.path.join(resources, "Draw"), exist_ok=True)
     write(os.path.join(resources, "Draw", "btn_popup_tool_color_selected.bmp"), bmp_bytes(colour_selected()))
 
@@ -372,6 +416,8 @@ def generate(out):
             write(os.path.join(main, "btn_page_%s_%s.png" % (direction, state)),
                   png_bytes(page_button(direction, state == "pressed")))
     write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
+    # The full-screen reader's tool bars, their slider tip and the page icons' link tip.
+    reader_bars.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
     # The full-screen sub-skin: the popup buttons of the reader's page window.
     full_screen = ""
     for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
