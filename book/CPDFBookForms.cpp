@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/BookResource.h"
 #include "book/CPDFBook.h"
@@ -33,6 +34,35 @@ CString FromU16(const std::u16string& text) {
 bool HoldsDocument(CFormXMLDoc* xml, IXMLDOMDocument* handedOut) {
   if (handedOut) handedOut->Release();
   return xml->m_pDoc != nullptr;
+}
+
+// The first step of a field's full name, as written (index included).
+CString FirstStep(const CString& name) {
+  const int dot = name.Find(L'.');
+  return dot < 0 ? name : name.Left(dot);
+}
+
+// The root element that a new form-data document needs before the fields' values go in. When
+// every field's name starts with the same step, the first value written makes that step the
+// root and the others go below it: no root is needed (an empty name). Otherwise the first field
+// would become the root and the others its children, which hides its own value: a root that
+// is none of the fields' first names holds them all side by side.
+CString SharedRootFor(const std::vector<CString>& names) {
+  bool shared = true;
+  for (const CString& name : names) shared = shared && FirstStep(name) == FirstStep(names.front());
+  if (names.empty() || shared) return CString();
+  auto taken = [&](const CString& root) {
+    for (const CString& name : names) {
+      CString step = FirstStep(name);
+      step.TrimRight(L'\\');
+      const int bracket = step.Find(L'[');
+      if ((bracket < 0 ? step : step.Left(bracket)) == root) return true;
+    }
+    return false;
+  };
+  CString root = L"form";
+  for (int n = 1; taken(root); ++n) root.Format(L"form%d", n);
+  return root;
 }
 
 // Saves xml into a new file beside the target and moves it over the target only when the
@@ -166,13 +196,26 @@ int CPDFBook::CollectFormXml(CFormXMLDoc* xml) {
   }
   if (!formModel) return 1;
   const int count = formModel->GetFieldCount();
+  std::vector<CFormField*> fields;
+  std::vector<CString> names;
   for (int i = 0; i < count; ++i) {
-    CFormField* field = formModel->GetField(i);
-    if (!field) continue;
-    std::unique_ptr<ByteString> pdfText(formModel->GetFieldValue(field));
+    if (CFormField* field = formModel->GetField(i)) {
+      fields.push_back(field);
+      names.push_back(formModel->GetFieldName(field));
+    }
+  }
+  IXMLDOMElement* root = nullptr;
+  if (xml->m_pDoc && xml->m_pDoc->get_documentElement(&root) == S_OK && root) {
+    root->Release();
+  } else {
+    const CString shared = SharedRootFor(names);
+    if (!shared.IsEmpty()) xml->SetValue(shared, L"");
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::unique_ptr<ByteString> pdfText(formModel->GetFieldValue(fields[i]));
     CString value;
     PdfStringToCString(value, pdfText.get());
-    xml->SetValue(formModel->GetFieldName(field), value);
+    xml->SetValue(names[i], value);
   }
   return 1;
 }

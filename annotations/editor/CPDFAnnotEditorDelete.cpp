@@ -425,29 +425,30 @@ int CPDFAnnotEditor::FlattenAnnots(int page, const std::vector<PdfAnnot*>& reque
       name = ByteString::format("F{0:d}_{1:d}", a->ref.num, counter);
     }
     xobjects.getDict()->set(name->data, &copy);
-    if (a->isSubtype("Widget")) {
-      content->appendFormat("q 1 0 0 1 {0:.4f} {1:.4f} cm ", a->xMin, a->yMin);
-    } else {
-      double box[4], m[6] = {1, 0, 0, 1, 0, 0};
-      ScopedObject bboxObj, matrixObj;
-      formDict->lookup("BBox", &bboxObj);
-      formDict->lookup("Matrix", &matrixObj);
-      double sx = 1, sy = 1, tx = 0, ty = 0;
-      if (numbers(bboxObj, 4, box)) {
-        double unused[6];
-        if (numbers(matrixObj, 6, unused)) memcpy(m, unused, sizeof m);
-        const double ax = m[0] * box[0] + m[2] * box[1] + m[4], ay = m[1] * box[0] + m[3] * box[1] + m[5];
-        const double bx = m[0] * box[2] + m[2] * box[3] + m[4], by = m[1] * box[2] + m[3] * box[3] + m[5];
-        const double xa = ax < bx ? ax : bx, xb = ax < bx ? bx : ax;
-        const double ya = ay < by ? ay : by, yb = ay < by ? by : ay;
-        sx = xb - xa != 0 ? (a->xMax - a->xMin) / (xb - xa) : 1;
-        sy = yb - ya != 0 ? (a->yMax - a->yMin) / (yb - ya) : 1;
-        tx = a->xMin - xa * sx;
-        ty = a->yMin - ya * sy;
+    // The form's box, carried by its matrix, is fitted onto the rectangle.
+    double box[4], m[6] = {1, 0, 0, 1, 0, 0};
+    ScopedObject bboxObj, matrixObj;
+    formDict->lookup("BBox", &bboxObj);
+    formDict->lookup("Matrix", &matrixObj);
+    double sx = 1, sy = 1, tx = a->xMin, ty = a->yMin;
+    if (numbers(bboxObj, 4, box)) {
+      double given[6];
+      if (numbers(matrixObj, 6, given)) memcpy(m, given, sizeof m);
+      double xa = 0, xb = 0, ya = 0, yb = 0;
+      for (int corner = 0; corner < 4; ++corner) {
+        const double cx = box[corner & 1 ? 2 : 0], cy = box[corner & 2 ? 3 : 1];
+        const double x = m[0] * cx + m[2] * cy + m[4], y = m[1] * cx + m[3] * cy + m[5];
+        if (corner == 0 || x < xa) xa = x;
+        if (corner == 0 || x > xb) xb = x;
+        if (corner == 0 || y < ya) ya = y;
+        if (corner == 0 || y > yb) yb = y;
       }
-      content->appendFormat("q {0:.4f} {1:.4f} {2:.4f} {3:.4f} {4:.4f} {5:.4f} cm ", sx, 0.0, 0.0, sy, tx,
-                            ty);
+      sx = xb - xa != 0 ? (a->xMax - a->xMin) / (xb - xa) : 1;
+      sy = yb - ya != 0 ? (a->yMax - a->yMin) / (yb - ya) : 1;
+      tx = a->xMin - xa * sx;
+      ty = a->yMin - ya * sy;
     }
+    content->appendFormat("q {0:.6f} 0 0 {1:.6f} {2:.4f} {3:.4f} cm ", sx, sy, tx, ty);
     content->append("/")->append(name)->append(" Do Q\n");
     delete name;
   }

@@ -429,6 +429,56 @@ TEST_F(BookFormsTest, StoredFormDataIsAppliedAtTheOpenOrItsParserErrorShown) {
   }
 }
 
+// Fields whose names share no first step, one of them named like the root the others would
+// get: every value survives the form-data text, an export and import, and the copy stored in
+// a document and applied when it is opened again.
+TEST_F(BookFormsTest, FieldsWithoutACommonFirstNameKeepEveryValue) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<CString, CString>> fields;
+  } cases[] = {
+      {"flat names", "roots-flat", {{L"name", L"Kim"}, {L"score", L"7"}, {L"class.room", L"3"}}},
+      {"one named form", "roots-form", {{L"form", L"Kim"}, {L"score", L"7"}}},
+      {"two first names", "roots-two", {{L"student.name", L"Kim"}, {L"teacher.name", L"Han"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    factory.fields = c.fields;
+    const CString exported = SavedPath((c.file + ".xml").c_str());
+    const CString stored = SavedPath((c.file + ".pdf").c_str());
+    auto edited = [](const CString& value) { return value + L"!"; };
+    {
+      std::unique_ptr<CPDFBook> book = Open(c.file + "-source.pdf", PagesPdf(1));
+      for (auto& f : Model(book.get())->fields) f->value = edited(f->value);
+      const CString text = book->GetFormXmlString();
+      CFormXMLDoc xml;
+      ASSERT_TRUE(book->LoadFormXml(&xml, text.Mid(text.Find(L"?>") + 2).Trim()));
+      for (const auto& f : c.fields) {
+        CString value;
+        EXPECT_EQ(xml.GetValue(f.first, value), 1) << Narrow(f.first) << "\n" << Narrow(text);
+        EXPECT_EQ(Narrow(value), Narrow(edited(f.second))) << Narrow(f.first);
+      }
+      DeleteFileW(exported);
+      ASSERT_EQ(book->ExportFormXml(exported), 1);
+      const std::string utf8 = Narrow(text);
+      ASSERT_EQ(book->AddDataStream(utf8.data(), static_cast<int>(utf8.size())), 1);
+      Internals(book).modified = 1;
+      ASSERT_EQ(book->SaveCopyAs(stored), 1);
+      // The fields as they were, then the exported file brings the edited values back.
+      for (size_t i = 0; i < c.fields.size(); ++i) Model(book.get())->fields[i]->value = c.fields[i].second;
+      ASSERT_EQ(book->ImportFormXml(exported), 1);
+      for (const auto& f : c.fields)
+        EXPECT_EQ(Narrow(Model(book.get())->Value(f.first)), Narrow(edited(f.second))) << Narrow(f.first);
+    }
+    std::unique_ptr<CPDFBook> reopened = NewBook();
+    Internals(reopened).view->host = windows.host->GetSafeHwnd();
+    ASSERT_EQ(reopened->Open(stored), 1);
+    for (const auto& f : c.fields)
+      EXPECT_EQ(Narrow(Model(reopened.get())->Value(f.first)), Narrow(edited(f.second))) << Narrow(f.first);
+  }
+}
+
 TEST_F(BookFormsTest, ASaveWritesUtf8XmlAndAFailedOneLeavesTheTargetAsItWas) {
   std::unique_ptr<CPDFBook> book = Open("save.pdf", PagesPdf(1));
   ASSERT_EQ(

@@ -382,15 +382,7 @@ TEST(FormFlattenCorpus, CorpusFormsFlattenClean) {
     const bool warnedBefore = e.hasFeature("qpdf-check-warnings");
     std::string check;
     const int status = runCommandStatus("qpdf --check " + shellQuote(out) + " 2>&1", &check);
-    // Known, and not the flattening's: an incremental update of a file with cross-reference
-    // streams that deletes objects (the annotation editor deleting one widget is enough) makes
-    // qpdf warn "unexpected xref entry type"; no other warning is let through.
-    bool onlyXrefStreamWarnings = e.hasFeature("xref-stream");
-    std::istringstream lines(check);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("WARNING", 0) == 0 && line.find("has unexpected xref entry type") == std::string::npos)
-        onlyXrefStreamWarnings = false;
-    EXPECT_TRUE(status == 0 || (status == 3 && (warnedBefore || onlyXrefStreamWarnings))) << check;
+    EXPECT_TRUE(status == 0 || (status == 3 && warnedBefore)) << check;
     std::string acro = runAndCapture("qpdf --json --json-key=acroform " + shellQuote(out));
     JsonValue form;
     std::string error;
@@ -402,13 +394,8 @@ TEST(FormFlattenCorpus, CorpusFormsFlattenClean) {
       if (type && type->text != "/Sig") ++left;
     }
     EXPECT_EQ(left, 0) << "fields that should have been flattened";
-    // Known, and not the flattening's: the annotation editor places a widget's appearance by
-    // its rectangle's corner, without the form's BBox and Matrix, so an animation's frame
-    // whose appearance is scaled and flipped by its Matrix lands beside the page.
-    const bool scaledAppearances = e.file.find("pst-contourplot") != std::string::npos;
     int page = 0;
     for (int p : pages) {
-      if (scaledAppearances) break;
       if (++page > 3) break;
       Gray a = drawPage(source, p, dir.path()), b = drawPage(out, p, dir.path());
       EXPECT_LE(differingPerMille(a, b), 30) << "page " << p;

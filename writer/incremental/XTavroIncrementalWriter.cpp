@@ -120,6 +120,12 @@ bool XTavroIncrementalWriter::isListed(const XPDObj* o) const {
   return o->doc && o->doc == doc && o->origGen >= 0 && o->origNum >= 1 && o->origNum <= sourceCount;
 }
 
+bool XTavroIncrementalWriter::deletedFromObjectStream(const XPDObj* o) const {
+  if (o->state >= 0 || !isListed(o) || !usesXRefStream()) return false;
+  CrossRefTable* table = doc->getXRef();
+  return o->origNum < table->size && table->entries[o->origNum].type == xrefEntryCompressed;
+}
+
 int XTavroIncrementalWriter::countChangedObjects() {
   int n = 0;
   for (int i = 0; i < objects.length; ++i) {
@@ -240,6 +246,14 @@ int XTavroIncrementalWriter::writeBody(int* xrefStart) {
   }
   for (int i = 0; i < objects.length; ++i) {
     XPDObj* o = (XPDObj*)objects.items[i];
+    if (deletedFromObjectStream(o)) {
+      // The object stream that held it stays in use and still holds its copy. Some readers that
+      // meet a free entry for a member of a stream they open keep a broken entry for it, so the
+      // update gives the number a null object: a reference to it reads as to a deleted one.
+      o->offset = out->length;
+      out->printf("%d %d obj\nnull\nendobj\n", o->num, o->gen);
+      continue;
+    }
     if (o->state < 0 || (o->flags & xpdObjNotInUse)) continue;
     o->offset = out->length;
     o->write(out);
@@ -278,7 +292,7 @@ void XTavroIncrementalWriter::collectListed(std::vector<Listed>* listed, XPDObj*
     XPDObj* o = changed[next];
     flushSource(o->num);
     if (sourceNext == o->num) ++sourceNext;
-    if (o->state >= 0) {
+    if (o->state >= 0 || deletedFromObjectStream(o)) {
       listed->push_back({o->num, 1, (long long)o->offset + shift, o->gen});
     } else {
       int gen = o->gen + 1 > 65535 ? 65535 : o->gen + 1;

@@ -45,6 +45,8 @@ private:
     int gen;          // generation, or index in the object stream
   };
   bool isListed(const XPDObj* o) const;
+  // A deleted object that the source kept in an object stream: written as a null object.
+  bool deletedFromObjectStream(const XPDObj* o) const;
   // Offsets in the output become file offsets (relative to the data start) by this shift.
   int offsetShift() const;
   bool listsWholeTable() const;

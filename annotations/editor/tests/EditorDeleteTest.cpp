@@ -147,24 +147,32 @@ TEST(EditorFlatten, NamesAndMatrices) {
     const char* xobjects;     // the page's /XObject entries
     const char* formEntries;  // the appearance's dictionary
     const char* expected;
+    bool widget = false;
   } cases[] = {
-      {"free name", "", "/BBox [0 0 100 50]",
-       "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12 Do Q\n"},
+      {"free name", "", "/BBox [0 0 100 50]", "q 1.000000 0 0 1.000000 100.0000 100.0000 cm /F12 Do Q\n"},
       {"F12 taken", "/F12 30 0 R", "/BBox [0 0 100 50]",
-       "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12_0 Do Q\n"},
+       "q 1.000000 0 0 1.000000 100.0000 100.0000 cm /F12_0 Do Q\n"},
       {"F12 and F12_0 taken", "/F12 30 0 R /F12_0 30 0 R", "/BBox [0 0 100 50]",
-       "q 1.0000 0.0000 0.0000 1.0000 100.0000 100.0000 cm /F12_1 Do Q\n"},
+       "q 1.000000 0 0 1.000000 100.0000 100.0000 cm /F12_1 Do Q\n"},
       {"scaled and moved box", "", "/BBox [10 10 60 35]",
-       "q 2.0000 0.0000 0.0000 2.0000 80.0000 80.0000 cm /F12 Do Q\n"},
+       "q 2.000000 0 0 2.000000 80.0000 80.0000 cm /F12 Do Q\n"},
       {"rotating matrix", "", "/BBox [0 0 50 100] /Matrix [0 1 -1 0 0 0]",
-       "q 1.0000 0.0000 0.0000 1.0000 200.0000 100.0000 cm /F12 Do Q\n"},
+       "q 1.000000 0 0 1.000000 200.0000 100.0000 cm /F12 Do Q\n"},
+      {"a matrix turning by 30 degrees fits the box it makes", "",
+       "/BBox [0 0 100 100] /Matrix [0.866025 0.5 -0.5 0.866025 0 0]",
+       "q 0.732051 0 0 0.366026 136.6026 100.0000 cm /F12 Do Q\n"},
+      {"a widget's flipped and scaled box", "", "/BBox [0 100 200 200] /Matrix [0.5 0 0 -0.5 0 0]",
+       "q 1.000000 0 0 1.000000 100.0000 200.0000 cm /F12 Do Q\n", true},
+      {"a widget's box away from the origin", "", "/BBox [10 10 60 35]",
+       "q 2.000000 0 0 2.000000 80.0000 80.0000 cm /F12 Do Q\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestTempDir dir;
     AnnotDocSpec spec;
     spec.annots = {"/Subtype /Square /Rect [0 0 10 10] /F 2", "/Subtype /Popup /Rect [0 0 10 10]",
-                   "/Subtype /Square /Rect [100 100 200 150] /AP << /N 31 0 R >>"};
+                   std::string(c.widget ? "/Subtype /Widget /FT /Tx" : "/Subtype /Square") +
+                       " /Rect [100 100 200 150] /AP << /N 31 0 R >>"};
     spec.page1Entries = std::string("/Contents 33 0 R /Resources << /XObject << ") + c.xobjects + " >> >>";
     spec.extra[30] = appearance;
     spec.extra[31] =

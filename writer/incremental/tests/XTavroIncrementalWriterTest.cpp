@@ -49,6 +49,32 @@ std::string withXRefStream() {
   return f.data;
 }
 
+// A page whose two annotations (5, 6) live in an object stream (4), with a cross-reference
+// stream (7).
+std::string withObjectStream() {
+  PdfFixture f;
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [5 0 R 6 0 R] >>");
+  const std::string five = "<< /Type /Annot /Subtype /Square /Rect [10 10 40 40] >>",
+                    six = "<< /Type /Annot /Subtype /Circle /Rect [50 50 90 90] >>";
+  const std::string head = "5 0 6 " + std::to_string(five.size() + 1) + " ";
+  f.stream(4, "/Type /ObjStm /N 2 /First " + std::to_string(head.size()), head + five + "\n" + six);
+  int at = f.size();
+  std::vector<PdfFixture::XEntry> entries = {{0, 0, 65535},
+                                             {1, f.offsets[1], 0},
+                                             {1, f.offsets[2], 0},
+                                             {1, f.offsets[3], 0},
+                                             {1, f.offsets[4], 0},
+                                             {2, 4, 0},
+                                             {2, 4, 1},
+                                             {1, at, 0}};
+  const int w[3] = {1, 4, 2};
+  f.stream(7, "/Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R", PdfFixture::xrefStreamData(entries, w));
+  f.startxref(at);
+  return f.data;
+}
+
 struct Opened {
   std::unique_ptr<XTavroIncrementalWriter> writer;
   PdfDocument* doc;
@@ -374,5 +400,50 @@ TEST(XTavroIncrementalWriter, TheLargestObjectNumberBoundsTheNewOnes) {
     if (c.result == xtwOk) {
       EXPECT_EQ(added->num, c.num);
     }
+  }
+}
+
+// Deleting an object that the source kept in an object stream, whether the page still names it
+// or not: every reader (qpdf's check among them) reads the update without a warning, the object
+// reads as null and its neighbour in the stream as it was.
+TEST(XTavroIncrementalWriter, DeletingAMemberOfAnObjectStream) {
+  for (bool unlinked : {false, true}) {
+    SCOPED_TRACE(unlinked ? "no longer named by the page" : "still named by the page");
+    TestTempDir dir;
+    std::string path = dir.write("objstm.pdf", withObjectStream());
+    Opened o = openWith(path, (int)readWholeFile(path).size());
+    if (unlinked) {
+      XPDObj* page = o.writer->getObject(3, 0);
+      ASSERT_NE(page, nullptr);
+      PdfObject v, item;
+      v.makeDict(nullptr);
+      v.getDict()->set("Type", item.makeName("Page"));
+      v.getDict()->set("Parent", item.makeRef(2, 0));
+      item.makeArray(nullptr);
+      for (int edge : {0, 0, 100, 100}) {
+        PdfObject n;
+        item.getArray()->add(n.makeInt(edge));
+      }
+      v.getDict()->set("MediaBox", &item);
+      item.makeArray(nullptr);
+      PdfObject six;
+      item.getArray()->add(six.makeRef(6, 0));
+      v.getDict()->set("Annots", &item);
+      page->setValue(&v);
+    }
+    EXPECT_EQ(o.writer->removeObject(5, 0), 1);
+    std::string saved = dir.write("saved.pdf", o.source + update(o.writer.get()));
+    std::unique_ptr<PdfDocument> reopened(new PdfDocument(new ByteString(saved.c_str()), nullptr));
+    ASSERT_TRUE(reopened->isOk());
+    EXPECT_FALSE(reopened->wasReconstructed());
+    PdfObject v;
+    EXPECT_TRUE(reopened->getXRef()->fetch(5, 0, &v)->isNull());
+    ASSERT_TRUE(reopened->getXRef()->fetch(6, 0, &v)->isDict());
+    v.release();
+    if (!haveTool("qpdf")) continue;
+    std::string report;
+    EXPECT_EQ(runCommandStatus("qpdf --check " + shellQuote(saved) + " 2>&1", &report), 0) << report;
+    EXPECT_EQ(runCommandStatus("qpdf --json " + shellQuote(saved) + " 2>&1 >/dev/null", &report), 0)
+        << report;
   }
 }
