@@ -20,9 +20,10 @@
 //   mediaId                      annotNum                 the registry's key, the codes' value
 //   fadingDuration, lockDuration settings.position, settings.speed   seconds
 //   playSpeed                    settings.level           percent
-//   disableAutoplay, playExclusively, onlyOnce, togglePoster, mouseOverHighlight,
-//   hasMouseOverAnimation, playBeyondSubtitle, hasPoster
-//                                settings.options[0..7]   in this order
+//   disableAutoplay, playExclusively, onlyOnce, togglePoster, hasPoster, mouseOverHighlight,
+//   playBeyondSubtitle, hasMouseOverAnimation
+//                                settings.options[0..7]   in this order (the loader's
+//                                                         MediaPlayFlag numbers)
 //   controllerName               settings.label
 //   controllerPage, controllerStyle   settings.extra[0], settings.extra[1]
 //   controllerType               playerState0             the audio bar's mode 0, 1 or 2
