@@ -2757,11 +2757,11 @@ TEST_F(MainWindowPrinting, AHundredPagesKeepMemoryAndGuiObjectsLevel) {
   gPagesPrinted = 0;
   gWorkingSetAt10 = gWorkingSetAt100 = 0;
   const unsigned long gdiBefore = GdiObjectCount();
-  const DWORD userBefore = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const DWORD userBefore = UserObjectCount();
   const size_t windowsBefore = ThreadWindowCount();
   App().Frame()->SendMessage(WM_COMMAND, 57607);
   const unsigned long gdiAfter = GdiObjectCount();
-  const DWORD userAfter = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+  const DWORD userAfter = UserObjectCount();
   const size_t windowsAfter = ThreadWindowCount();
   gPrintBookPage = gRealPagePrinter;
   ::DeleteFileW(L"C:\\kaviro-test-printer.ps");

@@ -605,11 +605,11 @@ TEST_F(PageWindow, FiftyWindowsLeaveNoObjectsBehind) {
     Close();
     if (round == 0) {
       gdi = GdiObjectCount();
-      user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+      user = UserObjectCount();
     }
   }
   EXPECT_EQ(GdiObjectCount(), gdi);
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+  EXPECT_EQ(UserObjectCount(), user);
 }
 
 }  // namespace pagewindowtest

@@ -850,7 +850,7 @@ TEST(LoadingWindow, AHundredCyclesLeaveTheGdiAndUserObjectsAsTheyWere) {
     first.Create(f.parent.m_hWnd);
   }  // what the system makes once
   const unsigned long gdi = GdiObjectCount();
-  const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+  const DWORD user = UserObjectCount();
   for (int i = 0; i < 100; ++i) {
     CLoadingWnd loading;
     ASSERT_TRUE(loading.Create(f.parent.m_hWnd));
@@ -859,7 +859,7 @@ TEST(LoadingWindow, AHundredCyclesLeaveTheGdiAndUserObjectsAsTheyWere) {
   }
   Pump();
   EXPECT_EQ(GdiObjectCount(), gdi);
-  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
+  EXPECT_EQ(UserObjectCount(), user);
 }
 
 TEST(LoadingWindow, TheShippedPicturesDecode) {

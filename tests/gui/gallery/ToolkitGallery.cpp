@@ -163,29 +163,6 @@ ON_WM_SYSCOLORCHANGE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-// The USER objects the process holds. Wine answers 0 in GetGuiResources: there the windows of
-// the thread, children included, stand for them (a leaked tooltip or edit shows; icons and
-// cursors hold GDI bitmaps under Wine and show in the GDI count).
-BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
-  ++*reinterpret_cast<unsigned long*>(lParam);
-  return TRUE;
-}
-
-// A top-level window and every window under it (EnumChildWindows goes all the way down).
-BOOL CALLBACK CountWindowTree(HWND hWnd, LPARAM lParam) {
-  ++*reinterpret_cast<unsigned long*>(lParam);
-  ::EnumChildWindows(hWnd, CountWindow, lParam);
-  return TRUE;
-}
-
-unsigned long UserObjectCount() {
-  const DWORD reported = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-  if (reported != 0) return reported;
-  unsigned long windows = 0;
-  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindowTree, reinterpret_cast<LPARAM>(&windows));
-  return windows;
-}
-
 // Runs what is queued, a quit request of a page included (the cycle goes on).
 void PumpMessages() {
   MSG msg;

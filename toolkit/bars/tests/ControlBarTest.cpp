@@ -13,6 +13,7 @@
 #include "toolkit/bars/CSolDockBar.h"
 #include "toolkit/controls/tests/ControlsTestSupport.h"
 #include "toolkit/foundation/command/CSolCmdManager.h"
+#include "tests/support/GdiObjectCount.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(ControlBar, ManyBarsCreatedAndDestroyedLeaveTheListAndTheGdiObjectsAsTheyWe
   CaptionTestApp app;
   TestHost host;
   const size_t listed = CSolControlBar::BarListSnapshot().size();
-  const DWORD gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD gdi = GdiObjectCount();
   for (int i = 0; i < 1000; i++) {
     auto* bar = new CSolControlBar;
     ASSERT_TRUE(bar->Create(L"Many", &host, 0x8200));
@@ -175,7 +176,7 @@ TEST(ControlBar, ManyBarsCreatedAndDestroyedLeaveTheListAndTheGdiObjectsAsTheyWe
     delete bar;
   }
   EXPECT_EQ(CSolControlBar::BarListSnapshot().size(), listed);
-  EXPECT_LE(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdi + 2);
+  EXPECT_LE(GdiObjectCount(), gdi + 2);
 }
 
 }  // namespace

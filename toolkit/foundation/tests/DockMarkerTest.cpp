@@ -10,6 +10,7 @@
 #include "toolkit/foundation/rules/DockMarkerImages.h"
 #include "toolkit/foundation/rules/DockingPreview.h"
 #include "toolkit/foundation/rules/ToolkitColors.h"
+#include "tests/support/GdiObjectCount.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ DockMarkerImage BrokenLeftArrow(int nKind) {
 }
 
 TEST(DockMarker, AnUnreadablePictureFailsTheWholeGroup) {
-  const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD before = GdiObjectCount();
   CSolPaintManager::DockMarker::Images() = &BrokenLeftArrow;
   for (int nKind : {2, 5, 6, 7}) {
     CSolPaintManager::DockMarker marker;
@@ -188,7 +189,7 @@ TEST(DockMarker, AnUnreadablePictureFailsTheWholeGroup) {
   CSolPaintManager::DockMarker::Images() = &GetDockMarkerImage;
   EXPECT_TRUE(maker.made.empty());
   EXPECT_EQ(windows.GetSize(), 0);
-  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), before);
+  EXPECT_EQ(GdiObjectCount(), before);
   // Unknown kinds build nothing; -1 is the empty marker.
   CSolPaintManager::DockMarker marker;
   EXPECT_FALSE(marker.Build(9, CRect(0, 0, 10, 10)));
