@@ -24,16 +24,12 @@ RECT ToRect(const kv::reader::SkinRect& r) { return {r.left, r.top, r.right, r.b
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFullScreenBottomTool, CDialogSK)
+BEGIN_MESSAGE_MAP(CFullScreenBottomTool, CFullScreenBar)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SIZE()
-ON_WM_CLOSE()
-ON_WM_SHOWWINDOW()
-ON_WM_ACTIVATE()
-ON_MESSAGE(CFullScreenBottomTool::kRelayerMessage, OnRelayer)
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 ON_EN_SETFOCUS(CFullScreenBottomTool::kPageEditId, OnPageEditSetFocus)
@@ -45,18 +41,17 @@ ON_MESSAGE(CBitmapSlider::kChangedMessage, OnSliderChanged)
 END_MESSAGE_MAP()
 
 CFullScreenBottomTool::CFullScreenBottomTool()
-    : CDialogSK(kTemplate, nullptr),
+    : CFullScreenBar(kTemplate, nullptr),
       m_pageEdit(nullptr, 32801),
       m_searchEdit(nullptr, 23341),
       m_zoomEdit(nullptr, 0) {}
 
 CFullScreenBottomTool::CFullScreenBottomTool(CWnd* frame, const CString& skinFile, int alignment)
-    : CDialogSK(kTemplate, frame),
+    : CFullScreenBar(kTemplate, frame),
       m_pageEdit(frame, 32801),
       m_searchEdit(frame, 23341),
       m_zoomEdit(frame, 0),
-      m_skinFile(skinFile),
-      m_frame(frame) {
+      m_skinFile(skinFile) {
   m_map = CreateImageCommandMap();
   const ReaderBarSkin skin = ReadReaderBarSkin(skinFile, alignment, m_cropMode);
   skinAlignment = skin.alignment;
@@ -73,11 +68,6 @@ CFullScreenBottomTool::CFullScreenBottomTool(CWnd* frame, const CString& skinFil
 CFullScreenBottomTool::~CFullScreenBottomTool() {
   m_closing = TRUE;
   delete m_map;
-}
-
-CWnd* CFullScreenBottomTool::Frame() const {
-  if (m_frame && m_frame->GetSafeHwnd()) return m_frame;
-  return m_hWnd ? GetParent() : nullptr;
 }
 
 int CFullScreenBottomTool::FrameClientWidth() const {
@@ -349,47 +339,6 @@ void CFullScreenBottomTool::OnMouseMove(UINT, CPoint point) {
 void CFullScreenBottomTool::OnLButtonUp(UINT, CPoint point) {
   if (m_built && m_map && m_map->OnLButtonUp(point.x, point.y)) return;
   Default();
-}
-
-void CFullScreenBottomTool::OnShowWindow(BOOL show, UINT status) {
-  CDialogSK::OnShowWindow(show, status);
-  // The frame places a hidden bar without redrawing it and may slide it in: once shown, the bar
-  // comes to the top of its owner's windows and paints itself anew.
-  if (show && m_built && !m_reshowing) PostMessage(kRelayerMessage);
-}
-
-void CFullScreenBottomTool::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  CDialogSK::OnActivate(state, other, minimized);
-  // A click into the bar's edits activates it; when the frame takes the activation back the bar
-  // comes back above it.
-  if (state == WA_INACTIVE && m_built && !m_reshowing) PostMessage(kRelayerMessage);
-}
-
-LRESULT CFullScreenBottomTool::OnRelayer(WPARAM, LPARAM) {
-  if (!IsWindowVisible()) return 0;
-  // The frame takes the activation back after sliding the bar in; shown again without
-  // activation the bar comes back above it.
-  if (CWnd* frame = Frame(); frame && ::GetForegroundWindow() == frame->GetSafeHwnd()) {
-    m_reshowing = TRUE;
-    ShowWindow(SW_HIDE);
-    ShowWindow(SW_SHOWNA);
-    m_reshowing = FALSE;
-  }
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  return 0;
-}
-
-void CFullScreenBottomTool::OnClose() {
-  if (!m_built) {
-    Default();
-    return;
-  }
-  if (!m_closing) {
-    m_closing = TRUE;
-    if (CWnd* frame = Frame()) frame->PostMessage(WM_COMMAND, 32910, 0);
-    return;
-  }
-  CDialogSK::OnClose();
 }
 
 void CFullScreenBottomTool::OnDestroy() {

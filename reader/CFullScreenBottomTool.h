@@ -20,13 +20,13 @@
 #include "platform/mfc/window/CStatic.h"
 #include "reader/rules/ReaderBarRules.h"
 #include "reader/skin/CBitmapSlider.h"
-#include "reader/skin/CDialogSK.h"
+#include "reader/CFullScreenBar.h"
 #include "reader/skin/CEditButton.h"
 
 class CImageCommandMap;
 class CSliderTooltip;
 
-class CFullScreenBottomTool : public CDialogSK {
+class CFullScreenBottomTool : public CFullScreenBar {
 public:
   enum {
     kTemplate = 499,
@@ -38,7 +38,6 @@ public:
     kZoomTextId = 6237,
     kGoButtonId = 1120,
     kZoomTypedMessage = WM_USER + 200,
-    kRelayerMessage = WM_APP + 121,
   };
   CFullScreenBottomTool();
   CFullScreenBottomTool(CWnd* frame, const CString& skinFile, int alignment);
@@ -108,7 +107,6 @@ protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
-  CWnd* Frame() const;
   // The buttons' offsets for a client of that size and the controls over their buttons.
   void ApplyOffsets(int cx, int cy);
   int FrameClientWidth() const;
@@ -119,10 +117,6 @@ protected:
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnSize(UINT type, int cx, int cy);
-  afx_msg void OnClose();
-  afx_msg void OnShowWindow(BOOL show, UINT status);
-  afx_msg LRESULT OnRelayer(WPARAM, LPARAM);
-  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnDestroy();
   afx_msg void OnPageEditSetFocus();
   afx_msg void OnSearchSetFocus();
@@ -134,13 +128,9 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   CImageCommandMap* m_map = nullptr;
-  BOOL m_closing = FALSE;
-  BOOL m_reshowing = FALSE;
-  BOOL m_built = FALSE;
   BOOL m_zoomFromEdit = FALSE;
   int m_unlocked = 1;
   int m_widthClass = 0;
   int m_buildCount = 0;
   CFont m_smallFont, m_wideFont;
-  CWnd* m_frame = nullptr;
 };

@@ -34,17 +34,13 @@ ReaderBarSkin ReadReaderBarSkin(LPCWSTR skinFile, int alignmentDefault, int crop
   return skin;
 }
 
-BEGIN_MESSAGE_MAP(CFullScreenTool, CDialogSK)
+BEGIN_MESSAGE_MAP(CFullScreenTool, CFullScreenBar)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_SIZE()
-ON_WM_CLOSE()
-ON_WM_SHOWWINDOW()
-ON_WM_ACTIVATE()
-ON_MESSAGE(CFullScreenTool::kRelayerMessage, OnRelayer)
 ON_EN_SETFOCUS(CFullScreenTool::kPageEditId, OnPageEditSetFocus)
 ON_BN_CLICKED(CFullScreenTool::kGoButtonId, OnGoClicked)
 ON_CBN_SELCHANGE(CFullScreenTool::kCourseCombo, OnCourseSelChange)
@@ -52,10 +48,10 @@ ON_CBN_SELCHANGE(CFullScreenTool::kUnitCombo, OnUnitSelChange)
 ON_CBN_SELCHANGE(CFullScreenTool::kSectionCombo, OnSectionSelChange)
 END_MESSAGE_MAP()
 
-CFullScreenTool::CFullScreenTool() : CDialogSK(kTemplate, nullptr), m_pageEdit(nullptr, 32801) {}
+CFullScreenTool::CFullScreenTool() : CFullScreenBar(kTemplate, nullptr), m_pageEdit(nullptr, 32801) {}
 
 CFullScreenTool::CFullScreenTool(CWnd* frame, const CString& skinFile, int alignment)
-    : CDialogSK(kTemplate, frame), m_skinFile(skinFile), m_pageEdit(frame, 32801), m_frame(frame) {
+    : CFullScreenBar(kTemplate, frame), m_skinFile(skinFile), m_pageEdit(frame, 32801) {
   m_map = CreateImageCommandMap();
   const ReaderBarSkin skin = ReadReaderBarSkin(skinFile, alignment, m_cropMode);
   skinAlignment = skin.alignment;
@@ -70,11 +66,6 @@ CFullScreenTool::CFullScreenTool(CWnd* frame, const CString& skinFile, int align
 CFullScreenTool::~CFullScreenTool() {
   m_closing = TRUE;
   delete m_map;
-}
-
-CWnd* CFullScreenTool::Frame() const {
-  if (m_frame && m_frame->GetSafeHwnd()) return m_frame;
-  return m_hWnd ? GetParent() : nullptr;
 }
 
 BOOL CFullScreenTool::CreateBar(CWnd* frame) {
@@ -266,47 +257,6 @@ void CFullScreenTool::ApplyOffsets(int cx, int cy) {
   const bool maximised = frame && frame->GetSafeHwnd() && ::IsZoomed(frame->GetSafeHwnd());
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32932)) b->m_visible = !maximised;
   if (CImageCommandButton* b = m_map->FindButton(WM_COMMAND, 32933)) b->m_visible = maximised;
-}
-
-void CFullScreenTool::OnShowWindow(BOOL show, UINT status) {
-  CDialogSK::OnShowWindow(show, status);
-  // The frame places a hidden bar without redrawing it and may slide it in: once shown, the bar
-  // comes to the top of its owner's windows and paints itself anew.
-  if (show && m_built && !m_reshowing) PostMessage(kRelayerMessage);
-}
-
-void CFullScreenTool::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  CDialogSK::OnActivate(state, other, minimized);
-  // A click into the bar's edits activates it; when the frame takes the activation back the bar
-  // comes back above it.
-  if (state == WA_INACTIVE && m_built && !m_reshowing) PostMessage(kRelayerMessage);
-}
-
-LRESULT CFullScreenTool::OnRelayer(WPARAM, LPARAM) {
-  if (!IsWindowVisible()) return 0;
-  // The frame takes the activation back after sliding the bar in; shown again without
-  // activation the bar comes back above it.
-  if (CWnd* frame = Frame(); frame && ::GetForegroundWindow() == frame->GetSafeHwnd()) {
-    m_reshowing = TRUE;
-    ShowWindow(SW_HIDE);
-    ShowWindow(SW_SHOWNA);
-    m_reshowing = FALSE;
-  }
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  return 0;
-}
-
-void CFullScreenTool::OnClose() {
-  if (!m_built) {
-    Default();
-    return;
-  }
-  if (!m_closing) {
-    m_closing = TRUE;
-    if (CWnd* frame = Frame()) frame->PostMessage(WM_COMMAND, 32910, 0);
-    return;
-  }
-  CDialogSK::OnClose();
 }
 
 void CFullScreenTool::OnOK() {

@@ -12,7 +12,7 @@
 #include "platform/mfc/gdi/CFont.h"
 #include "reader/rules/ReaderBarRules.h"
 #include "reader/rules/SkinWindowRules.h"
-#include "reader/skin/CDialogSK.h"
+#include "reader/CFullScreenBar.h"
 #include "reader/skin/CEditButton.h"
 
 class CImageCommandMap;
@@ -31,14 +31,13 @@ struct ReaderBarSkin {
 // "Transparency" and "TransparentColor"; the defaults for what the file lacks or without a file.
 ReaderBarSkin ReadReaderBarSkin(LPCWSTR skinFile, int alignmentDefault, int cropModeDefault);
 
-class CFullScreenTool : public CDialogSK {
+class CFullScreenTool : public CFullScreenBar {
 public:
   enum {
     kTemplate = 23348,
     kClipTemplate = 23357,
     kPageEditId = 1112,
     kGoButtonId = 1120,
-    kRelayerMessage = WM_APP + 121
   };
   CFullScreenTool();
   CFullScreenTool(CWnd* frame, const CString& skinFile, int alignment);
@@ -79,7 +78,6 @@ public:
   int WidthClass() const { return m_widthClass; }
   // How often the buttons were made (resizes within a class make none).
   int BuildCount() const { return m_buildCount; }
-  BOOL IsClosing() const { return m_closing; }
 
   CString m_skinFile;
   int m_transparency = 100;
@@ -93,7 +91,6 @@ protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
-  CWnd* Frame() const;
   // The buttons' offsets for a client of that size and the page edit over its button.
   void ApplyOffsets(int cx, int cy);
   afx_msg void OnPaint();
@@ -102,10 +99,6 @@ protected:
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnSize(UINT type, int cx, int cy);
-  afx_msg void OnClose();
-  afx_msg void OnShowWindow(BOOL show, UINT status);
-  afx_msg LRESULT OnRelayer(WPARAM, LPARAM);
-  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnPageEditSetFocus();
   afx_msg void OnGoClicked();
   afx_msg void OnCourseSelChange();
@@ -115,10 +108,6 @@ protected:
   CFont m_comboFonts[3];
 
   CImageCommandMap* m_map = nullptr;
-  BOOL m_closing = FALSE;
-  BOOL m_reshowing = FALSE;
-  BOOL m_built = FALSE;
   int m_widthClass = 0;
   int m_buildCount = 0;
-  CWnd* m_frame = nullptr;
 };
