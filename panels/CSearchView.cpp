@@ -38,6 +38,10 @@ const UINT kGotoPageCommand = 32801;
 const ULONGLONG kPollBudgetMs = 40;
 const UINT kCatchUpInterval = 10;
 
+// The search worker's end, on its thread: the panel polls at once (a panel gone by then, or a
+// poll already disarmed, lets the message pass).
+void PollNow(void* window) { ::PostMessageW(reinterpret_cast<HWND>(window), WM_TIMER, kPollTimer, 0); }
+
 // Faces with Hangul for when the panel's own faces are missing, so that Korean words never show
 // as empty boxes.
 const wchar_t* const kSearchHangulFaces[] = {L"Malgun Gothic", L"Gulim",        L"Dotum",
@@ -331,6 +335,11 @@ void CSearchView::OnStart() {
   if (!text.empty()) {
     std::vector<uint16_t> units(text.begin(), text.end());
     units.push_back(0);
+    // The worker cuts each page's snippets from the page it searched (no worker runs now), and
+    // its end brings the next poll forward, so that "Completed" need not wait for the timer.
+    m_pFindTool->pageExtraMaker = m_bDisplayOutline ? nullptr : makeCachedSnippets;
+    m_pFindTool->searchEnded = PollNow;
+    m_pFindTool->searchEndedContext = reinterpret_cast<void*>(m_hWnd);
     if (StartWordSearch(m_pFindTool, units.data(), m_pBook->GetPageCount())) {
       m_nTimer = SetTimer(kPollTimer, m_nPollInterval, nullptr) ? kPollTimer : 0;
       ShowRunning(true);
@@ -416,7 +425,7 @@ std::wstring CSearchView::OutlineTitle(int page) {
   return item ? Wide(outline->GetTree().GetItemText(item)) : std::wstring();
 }
 
-int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit, HDC measure) {
+int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit, CTextFindTool::PageExtra* extra, HDC measure) {
   const int page = hit->pageNumber;
   wchar_t label[10];
   memset(label, 0, sizeof label);
@@ -431,15 +440,22 @@ int CSearchView::AddHitRows(int hitIndex, CTextSelection* hit, HDC measure) {
   const std::wstring column1 = searchPageColumn1(m_message1, ranges);
   const int row = m_list.AddRow(column0.c_str(), column1.c_str(), searchPageRowData(hitIndex), 0, 0, 0);
   if (m_bDisplayOutline) return row;
-  // The page's text is locked once for all its hits.
-  std::vector<SnippetRange> hits;
-  hits.reserve(size_t(ranges > 0 ? ranges : 0));
-  for (int j = 0; j < ranges; ++j) {
-    const TextRange* r = hit->GetRange(j);
-    hits.push_back(r ? SnippetRange{{r->startWord, r->startChar}, {r->endWord, r->endChar}}
-                     : SnippetRange{{0, 0}, {0, 0}});
+  // The snippets the worker cut from the page it searched; without them the page's text is
+  // locked once for all its hits.
+  std::vector<Snippet> snippets;
+  auto* cached = dynamic_cast<CachedPageSnippets*>(extra);
+  if (cached && cached->pageNumber == page && cached->snippets.size() == size_t(ranges > 0 ? ranges : 0)) {
+    snippets.swap(cached->snippets);
+  } else {
+    std::vector<SnippetRange> hits;
+    hits.reserve(size_t(ranges > 0 ? ranges : 0));
+    for (int j = 0; j < ranges; ++j) {
+      const TextRange* r = hit->GetRange(j);
+      hits.push_back(r ? SnippetRange{{r->startWord, r->startChar}, {r->endWord, r->endChar}}
+                       : SnippetRange{{0, 0}, {0, 0}});
+    }
+    snippets = buildPageSnippets(m_pTextService, page, hits);
   }
-  const std::vector<Snippet> snippets = buildPageSnippets(m_pTextService, page, hits);
   for (int j = 0; j < ranges && size_t(j) < snippets.size(); ++j) {
     const Snippet& snippet = snippets[size_t(j)];
     if (!snippet.ok) continue;
@@ -469,8 +485,14 @@ bool CSearchView::FetchSome(ULONGLONG budgetMs) {
   int select = m_nSelectPage > 0 ? -1 : 0;
   bool added = false;
   {
-    std::lock_guard<std::mutex> guard(m_pFindTool->lock);
-    const int total = int(m_pFindTool->hits.size());
+    // The tool's lock is held only to read the hits' list, never while rows are built, so that
+    // the worker is not kept waiting: the hits themselves stay until the results are cleared,
+    // which only this thread does.
+    int total;
+    {
+      std::lock_guard<std::mutex> guard(m_pFindTool->lock);
+      total = int(m_pFindTool->hits.size());
+    }
     if (total > m_nRowsConsumed) {
       m_message0 = L"%1";
       m_message1 = defaultCountTemplate(Wide(SearchString(IDS_SEARCH_WORDS, L"%d words")));
@@ -488,9 +510,15 @@ bool CSearchView::FetchSome(ULONGLONG budgetMs) {
           caughtUp = false;
           break;
         }
-        CTextSelection* hit = m_pFindTool->hits[size_t(i)];
+        CTextSelection* hit;
+        std::unique_ptr<CTextFindTool::PageExtra> extra;
+        {
+          std::lock_guard<std::mutex> guard(m_pFindTool->lock);
+          hit = m_pFindTool->hits[size_t(i)];
+          extra.reset(m_pFindTool->TakeExtra(size_t(i)));
+        }
         if (hit) {
-          const int row = AddHitRows(i, hit, measure);
+          const int row = AddHitRows(i, hit, extra.get(), measure);
           if (m_bSelectOnArrival && m_nSelectPage > 0 && m_nSelectPage == hit->pageNumber && row >= 0) {
             select = row;
             m_nSelectPage = 0;

@@ -17,11 +17,11 @@
 #include "platform/mfc/window/CStatic.h"
 #include "reader/skin/CEditButton.h"
 #include "reader/skin/CModelessDlg.h"
+#include "text/CTextFindTool.h"
 #include "toolkit/controls/common/CSolWFF.h"
 
 class CCmdUI;
 class CPDFBook;
-class CTextFindTool;
 class CTextSelection;
 class CTextService;
 
@@ -122,8 +122,9 @@ private:
   bool ServiceIsCurrent();
   // The outline panel's title for the page (empty without one).
   std::wstring OutlineTitle(int page);
-  // The page row of a hit and its hit rows: the page row's index.
-  int AddHitRows(int hitIndex, CTextSelection* hit, HDC measure);
+  // The page row of a hit and its hit rows (their snippets from the worker's extra when it
+  // kept them): the page row's index.
+  int AddHitRows(int hitIndex, CTextSelection* hit, CTextFindTool::PageExtra* extra, HDC measure);
   // Takes new hits into the list, a page at a time, until none is left or the time (0: none)
   // is spent: whether every hit was taken.
   bool FetchSome(ULONGLONG budgetMs);

@@ -340,22 +340,12 @@ std::wstring rangeText(const PageTextMap& map, SnippetPlace from, SnippetPlace t
 
 }  // namespace
 
-std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
-                                       const std::vector<SnippetRange>& hits) {
+namespace {
+
+// The snippets of the hits cut from a page's text map and lines.
+std::vector<Snippet> cutSnippets(const PageTextMap& map, const std::vector<SnippetRange>& lines,
+                                 const std::vector<SnippetRange>& hits) {
   std::vector<Snippet> snippets(hits.size());
-  if (!service || page < 1 || page > service->pageCount || hits.empty()) return snippets;
-  // The page's text is read once, under the service's lock; the snippets are cut from it after.
-  // A page the cache does not hold is extracted for this alone: it records no operator lists and
-  // pushes none of the pages the view reads out of the cache.
-  PageTextMap map;
-  std::vector<SnippetRange> lines;
-  CTextPageCacheEntry* entry = service->LockPageText(page, false, true, true);
-  if (entry) {
-    map = mapPageText(entry);
-    std::unique_ptr<CTextSelection> all(entry->SelectAll());
-    lines = linesOf(all.get());
-  }
-  service->UnlockPageText();
   for (size_t i = 0; i < hits.size(); ++i) {
     Snippet& snippet = snippets[i];
     const SnippetRange& hit = hits[i];
@@ -380,6 +370,62 @@ std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
       snippet.span = 0;
   }
   return snippets;
+}
+
+std::vector<SnippetRange> rangesOf(const CTextSelection* hits) {
+  std::vector<SnippetRange> ranges;
+  if (!hits) return ranges;
+  const int count = hits->GetRangeCount();
+  ranges.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int j = 0; j < count; ++j) {
+    const TextRange* r = hits->GetRange(j);
+    ranges.push_back(r ? SnippetRange{{r->startWord, r->startChar}, {r->endWord, r->endChar}}
+                       : SnippetRange{{0, 0}, {0, 0}});
+  }
+  return ranges;
+}
+
+}  // namespace
+
+std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
+                                       const std::vector<SnippetRange>& hits) {
+  if (!service || page < 1 || page > service->pageCount || hits.empty())
+    return std::vector<Snippet>(hits.size());
+  // The page's text is read once, under the service's lock; the snippets are cut from it after.
+  // A page the cache does not hold is extracted for this alone: it records no operator lists and
+  // pushes none of the pages the view reads out of the cache.
+  PageTextMap map;
+  std::vector<SnippetRange> lines;
+  CTextPageCacheEntry* entry = service->LockPageText(page, false, true, true);
+  if (entry) {
+    map = mapPageText(entry);
+    std::unique_ptr<CTextSelection> all(entry->SelectAll());
+    lines = linesOf(all.get());
+  }
+  service->UnlockPageText();
+  return cutSnippets(map, lines, hits);
+}
+
+std::vector<Snippet> buildEntrySnippets(CTextPageCacheEntry* entry, const std::vector<SnippetRange>& hits) {
+  if (!entry || !entry->blocks) return std::vector<Snippet>(hits.size());
+  const PageTextMap map = mapPageText(entry);
+  std::unique_ptr<CTextSelection> all(entry->SelectAll());
+  return cutSnippets(map, linesOf(all.get()), hits);
+}
+
+size_t CachedPageSnippets::Bytes() const {
+  size_t bytes = sizeof(*this) + snippets.capacity() * sizeof(Snippet);
+  for (const Snippet& s : snippets) bytes += (s.text.capacity() + s.match.capacity()) * sizeof(wchar_t);
+  return bytes;
+}
+
+CTextFindTool::PageExtra* makeCachedSnippets(CTextPageCacheEntry* entry, const CTextSelection* hits) {
+  // Only a laid-out page reads as the panel's own read would; anything else is left to it.
+  if (!entry || !entry->blocks || !hits) return nullptr;
+  auto* kept = new CachedPageSnippets();
+  kept->pageNumber = hits->pageNumber;
+  kept->snippets = buildEntrySnippets(entry, rangesOf(hits));
+  return kept;
 }
 
 }  // namespace kv::panels

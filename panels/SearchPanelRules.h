@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "text/CTextFindTool.h"
+
+class CTextPageCacheEntry;
 class CTextService;
 
 namespace kv::panels {
@@ -109,5 +112,19 @@ Snippet buildSnippet(CTextService* service, int page, SnippetRange hit,
 // The snippets of all of a page's hits, the page's text locked once for them.
 std::vector<Snippet> buildPageSnippets(CTextService* service, int page,
                                        const std::vector<SnippetRange>& hits);
+// The same cut from a page's laid-out text that the caller holds locked (no snippet for a page
+// not laid out).
+std::vector<Snippet> buildEntrySnippets(CTextPageCacheEntry* entry, const std::vector<SnippetRange>& hits);
+
+// A page's snippets cut by the search worker from the page it searched, kept beside its hits
+// until the panel takes them (the find tool's page extra).
+class CachedPageSnippets : public CTextFindTool::PageExtra {
+public:
+  int pageNumber = 0;
+  std::vector<Snippet> snippets;  // one per hit range, in the ranges' order
+  size_t Bytes() const override;
+};
+// The find tool's page-extra maker for the panel (called by the worker, the page locked).
+CTextFindTool::PageExtra* makeCachedSnippets(CTextPageCacheEntry* entry, const CTextSelection* hits);
 
 }  // namespace kv::panels

@@ -1,10 +1,12 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 class CPDFBook;
+class CTextPageCacheEntry;
 class CTextSelection;
 class CTextService;
 
@@ -23,7 +25,29 @@ public:
   std::atomic<bool> wholeWord;
   std::atomic<int> mode;  // 0 the whole phrase, 1 any word, 2 all words
   std::atomic<bool> crossLines;
+  // With `pageExtraMaker` set, the worker keeps what the maker cuts from each page with hits
+  // while it still holds the page's laid-out text (the search panel's snippets), so that the
+  // reader of the hits need not read the page again.
   std::atomic<bool> cachedSnippets;
+
+  // What is kept of a page beside its hits; opaque here.
+  class PageExtra {
+  public:
+    virtual ~PageExtra() = default;
+    // The memory it holds, for the bound on what waits to be taken.
+    virtual size_t Bytes() const = 0;
+  };
+  using PageExtraMaker = PageExtra* (*)(CTextPageCacheEntry* entry, const CTextSelection* hits);
+  // Set before a search starts (and not while one runs).
+  PageExtraMaker pageExtraMaker = nullptr;
+  // At most this much waits to be taken; past it pages are kept without extras.
+  size_t extraBudget = size_t(32) << 20;
+
+  // Called by the search worker once its job has left the job list (searched to the end or
+  // cancelled), with the context; it must touch nothing the tool owns. Set before a search
+  // starts: the job keeps the pair it started with.
+  void (*searchEnded)(void* context) = nullptr;
+  void* searchEndedContext = nullptr;
 
   explicit CTextFindTool(CTextService* service);
   virtual ~CTextFindTool();
@@ -31,6 +55,16 @@ public:
   CTextFindTool& operator=(const CTextFindTool&) = delete;
 
   void ClearResults();
+  // The extra kept beside hit `index`, handed to the caller (null when none was kept or it was
+  // taken); call under `lock`.
+  PageExtra* TakeExtra(size_t index);
+  // Of the extras waiting to be taken; under `lock`.
+  size_t ExtraBytes() const { return extraBytes; }
   // Searches one page (1-based) for the text: the number of occurrences, 0 when none.
   int SearchPage(int page, const uint16_t* text);
+
+private:
+  std::vector<PageExtra*> extras;  // one per hit, null when none is kept; owned; under `lock`
+  size_t extraBytes = 0;           // under `lock`
+  void dropExtras();               // under `lock`
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -79,6 +80,12 @@ public:
                bool matchAcrossLines);
   CTextSelection* FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode,
                            bool matchAcrossLines);
+  // FindText that also hands the laid-out page and its hits to `withPage` while the page's text
+  // is still locked, so that a caller cuts what it needs from the same read (not called for a
+  // page without hits).
+  CTextSelection* FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode,
+                           bool matchAcrossLines,
+                           const std::function<void(CTextPageCacheEntry*, const CTextSelection*)>& withPage);
   // Web and mail addresses of the page (a PtrList of CTextSelection*, each with its quads and
   // the address to open as text); null when none. Null patterns: the default markers.
   PtrList* FindWebAddresses(int page, const uint16_t* patterns);

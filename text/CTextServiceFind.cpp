@@ -282,6 +282,12 @@ int CTextService::HasMatch(int page, const uint16_t* text, bool matchCase, bool 
 
 CTextSelection* CTextService::FindText(int page, const uint16_t* text, bool matchCase, bool wholeWord,
                                        int mode, bool matchAcrossLines) {
+  return FindText(page, text, matchCase, wholeWord, mode, matchAcrossLines, nullptr);
+}
+
+CTextSelection* CTextService::FindText(
+    int page, const uint16_t* text, bool matchCase, bool wholeWord, int mode, bool matchAcrossLines,
+    const std::function<void(CTextPageCacheEntry*, const CTextSelection*)>& withPage) {
   if (page < 1 || page > pageCount || !text) return nullptr;
   CTextPageCacheEntry* entry = LockPageText(page, false, false, true);
   CTextSelection* selection = nullptr;
@@ -306,6 +312,7 @@ CTextSelection* CTextService::FindText(int page, const uint16_t* text, bool matc
       for (const Hit& h : hits) {
         selection->AddRange(h.range.startWord, h.range.startChar, h.range.endWord, h.range.endChar);
       }
+      if (withPage) withPage(entry, selection);
       break;
     }
   }

@@ -36,6 +36,8 @@ bool StartWordSearch(CTextFindTool* tool, const uint16_t* text, int lastPage) {
   job->firstPage = 1;
   job->lastPage = lastPage;
   job->cancel = 0;
+  job->ended = tool->searchEnded;
+  job->endedContext = tool->searchEndedContext;
   CancelWordSearcherJobs();
   {
     std::lock_guard<std::mutex> guard(jobs().searcherLock);
@@ -65,8 +67,11 @@ int WordSearcherThreadProc(st_WordSearcherData* job) {
     }
   }
   // The job leaves the list last: once the list is empty no worker touches a tool or a lock.
+  void (*ended)(void*) = job->ended;
+  void* context = job->endedContext;
   RemoveWordSearcherJob(job);
   delete job;
+  if (ended) ended(context);
   return 0;
 }
 

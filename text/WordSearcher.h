@@ -15,6 +15,9 @@ struct st_WordSearcherData {
   int lastPage;
   std::atomic<int> cancel;
   std::thread::id thread;  // set by the worker
+  // The tool's end call, taken at the start.
+  void (*ended)(void* context);
+  void* endedContext;
 };
 
 // The job of a single-word lookup. Nothing queues these yet; their cancel and wait return at once.

@@ -17,6 +17,7 @@
 #include "tests/support/FontDictTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
+#include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
 #include "text/CTextService.h"
 
@@ -386,4 +387,79 @@ TEST(SearchPanelSnippets, CorpusPagesAreCutAsTheirSelectionsRead) {
     }
   }
   EXPECT_GT(compared, 500);
+
+  // The worker's kept snippets are the ones the panel would cut; each is taken once, and what
+  // waits is counted and dropped with the results.
+  CTextFindTool tool(&service), plain(&service);
+  tool.pageExtraMaker = makeCachedSnippets;
+  std::vector<uint16_t> the = {'t', 'h', 'e', 0};
+  const int pages = std::min(40, service.pageCount);
+  for (int page = 1; page <= pages; ++page) {
+    EXPECT_EQ(tool.SearchPage(page, the.data()), plain.SearchPage(page, the.data())) << page;
+  }
+  std::lock_guard<std::mutex> guard(tool.lock);
+  ASSERT_EQ(tool.hits.size(), plain.hits.size());
+  ASSERT_GT(tool.hits.size(), 10u);
+  EXPECT_GT(tool.ExtraBytes(), 0u);
+  size_t kept = 0;
+  for (size_t i = 0; i < tool.hits.size(); ++i) {
+    CTextSelection* hit = tool.hits[i];
+    std::vector<SnippetRange> ranges;
+    for (int j = 0; j < hit->GetRangeCount(); ++j) {
+      const TextRange* r = hit->GetRange(j);
+      ranges.push_back({{r->startWord, r->startChar}, {r->endWord, r->endChar}});
+    }
+    std::unique_ptr<CTextFindTool::PageExtra> extra(tool.TakeExtra(i));
+    auto* cached = dynamic_cast<CachedPageSnippets*>(extra.get());
+    ASSERT_TRUE(cached) << i;
+    EXPECT_EQ(tool.TakeExtra(i), nullptr);
+    EXPECT_EQ(cached->pageNumber, hit->pageNumber);
+    const std::vector<Snippet> read = buildPageSnippets(&service, hit->pageNumber, ranges);
+    ASSERT_EQ(cached->snippets.size(), read.size()) << i;
+    for (size_t j = 0; j < read.size(); ++j) {
+      EXPECT_EQ(cached->snippets[j].ok, read[j].ok) << i << " " << j;
+      EXPECT_EQ(cached->snippets[j].text, read[j].text) << i << " " << j;
+      EXPECT_EQ(cached->snippets[j].span, read[j].span) << i << " " << j;
+      EXPECT_EQ(cached->snippets[j].rightToLeft, read[j].rightToLeft) << i << " " << j;
+      ++kept;
+    }
+  }
+  EXPECT_EQ(tool.ExtraBytes(), 0u);
+  EXPECT_GT(kept, 100u);
+}
+
+TEST(SearchPanelSnippets, KeptSnippetsStayWithinTheirBudgetAndGoWithTheResults) {
+  SnippetDoc doc({U"alpha beta alpha", U"gamma alpha"});
+  ASSERT_TRUE(doc.service);
+  std::vector<uint16_t> alpha = {'a', 'l', 'p', 'h', 'a', 0};
+  // The page searched twice: past the budget a page's hits are kept without their snippets.
+  struct Case {
+    bool on;
+    size_t budget;
+    size_t kept;
+  };
+  for (const Case& c : {Case{true, size_t(32) << 20, 2}, Case{true, 1, 1}, Case{true, 0, 0},
+                        Case{false, size_t(32) << 20, 0}}) {
+    CTextFindTool tool(doc.service.get());
+    tool.pageExtraMaker = makeCachedSnippets;
+    tool.extraBudget = c.budget;
+    tool.cachedSnippets = c.on;
+    EXPECT_EQ(tool.SearchPage(1, alpha.data()) + tool.SearchPage(1, alpha.data()), 6);
+    {
+      std::lock_guard<std::mutex> guard(tool.lock);
+      ASSERT_EQ(tool.hits.size(), 2u);
+      std::unique_ptr<CTextFindTool::PageExtra> second(tool.TakeExtra(1));
+      const size_t kept = (second ? 1 : 0) + (tool.ExtraBytes() > 0 ? 1 : 0);
+      EXPECT_EQ(kept, c.kept) << c.on << " " << c.budget;
+      if (auto* cached = dynamic_cast<CachedPageSnippets*>(second.get())) {
+        ASSERT_EQ(cached->snippets.size(), 3u);
+        EXPECT_EQ(cached->snippets[2].text.substr(cached->snippets[2].span & 0xFFFF, 5), L"alpha");
+      }
+    }
+    // What waits is dropped with the results (and with the tool, under the leak checker).
+    tool.ClearResults();
+    std::lock_guard<std::mutex> guard(tool.lock);
+    EXPECT_EQ(tool.ExtraBytes(), 0u);
+    EXPECT_EQ(tool.TakeExtra(0), nullptr);
+  }
 }
