@@ -44,8 +44,8 @@ public:
   size_t extraBudget = size_t(32) << 20;
 
   // Called by the search worker once its job has left the job list (searched to the end or
-  // cancelled), with the context; it must touch nothing the tool owns. Set before a search
-  // starts: the job keeps the pair it started with.
+  // cancelled), with the context; the tool may be gone by then, since its waiters have returned.
+  // Set before a search starts: the job keeps the pair it started with.
   void (*searchEnded)(void* context) = nullptr;
   void* searchEndedContext = nullptr;
 

@@ -429,6 +429,7 @@ TEST(SearchPanelSnippets, CorpusPagesAreCutAsTheirSelectionsRead) {
 }
 
 TEST(SearchPanelSnippets, KeptSnippetsStayWithinTheirBudgetAndGoWithTheResults) {
+  fonttest::ConfiguredSettings settings{""};
   SnippetDoc doc({U"alpha beta alpha", U"gamma alpha"});
   ASSERT_TRUE(doc.service);
   std::vector<uint16_t> alpha = {'a', 'l', 'p', 'h', 'a', 0};

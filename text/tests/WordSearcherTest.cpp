@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -80,8 +81,31 @@ TEST_F(WordSearcherTest, ABookSearchFindsItsPages) {
   EXPECT_TRUE(tool.hits.empty());
   EXPECT_EQ(tool.currentPage, -1);
 
+  // The end call comes once, after the job has left the list, so that the one it tells sees
+  // the search finished with all its hits.
+  struct Ended {
+    std::atomic<int> calls{0};
+    std::atomic<int> jobsLeft{-1};
+    std::atomic<size_t> hits{0};
+    CTextFindTool* tool;
+  } ended;
+  ended.tool = &tool;
+  tool.searchEnded = [](void* context) {
+    auto* e = static_cast<Ended*>(context);
+    e->jobsLeft = CountWordSearcherJobs();
+    std::lock_guard<std::mutex> guard(e->tool->lock);
+    e->hits = e->tool->hits.size();
+    ++e->calls;
+  };
+  tool.searchEndedContext = &ended;
   ASSERT_TRUE(StartWordSearch(&tool, target.data(), 50));
   WaitWordSearcherJobs();
+  for (int i = 0; i < 200 && ended.calls == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ended.calls, 1);
+  EXPECT_EQ(ended.jobsLeft, 0);
+  EXPECT_EQ(ended.hits, targetPages.size());
+  tool.searchEnded = nullptr;
   EXPECT_EQ(hitPages(&tool), targetPages);
   EXPECT_EQ(tool.currentPage, 50);
   EXPECT_EQ(CountWordSearcherJobs(), 0);
