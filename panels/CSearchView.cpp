@@ -35,7 +35,9 @@ const UINT kBookSelectionCode = 4;
 const UINT kFitColumnsCode = 34;
 const UINT kGotoPageCommand = 32801;
 // How long one poll may turn hits into rows, and how soon the next one follows while hits wait.
-const ULONGLONG kPollBudgetMs = 40;
+// The tick count moves in steps of up to 16 ms and letting the list redraw again costs some
+// 15 to 30 ms more, so that a poll stays well under 100 ms.
+const ULONGLONG kPollBudgetMs = 20;
 const UINT kCatchUpInterval = 10;
 
 // The search worker's end, on its thread: the panel polls at once (a panel gone by then, or a
