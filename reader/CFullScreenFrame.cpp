@@ -57,6 +57,8 @@ ON_MESSAGE(kBookNotifyMessage, OnBookViewNotify)
 ON_MESSAGE(kReaderOpenTocDocument, OnOpenTocDocument)
 ON_MESSAGE(kReaderGoToTocPage, OnGoToTocPage)
 ON_MESSAGE(kReaderZoomEntered, OnZoomEntered)
+ON_WM_ACTIVATE()
+ON_MESSAGE(kReaderRaiseOwned, OnRaiseOwned)
 END_MESSAGE_MAP()
 
 CFullScreenFrame::CFullScreenFrame(int embedded) : m_bEmbedded(embedded) {
@@ -750,4 +752,30 @@ void CFullScreenFrame::OnDestroy() {
   }
   if (m_pLoadingWnd && m_pLoadingWnd->m_hWnd) m_pLoadingWnd->DestroyWindow();
   DeleteChildren();
+}
+
+void CFullScreenFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CFrameWnd::OnActivate(state, other, minimized);
+  if (state != WA_INACTIVE) PostMessage(kReaderRaiseOwned);
+}
+
+// Owned windows stay above their owner on Windows; under Wine without a window manager the
+// activated frame is drawn over them (the buttons over the pages and the bars, which still get
+// the clicks meant for what shows). Raised again without activation, bottom-most first, they keep
+// their order among themselves.
+LRESULT CFullScreenFrame::OnRaiseOwned(WPARAM, LPARAM) {
+  struct Owned {
+    HWND owner;
+    std::vector<HWND> windows;  // top to bottom
+    static BOOL CALLBACK Add(HWND hWnd, LPARAM lParam) {
+      auto* self = reinterpret_cast<Owned*>(lParam);
+      if (::GetWindow(hWnd, GW_OWNER) == self->owner && ::IsWindowVisible(hWnd))
+        self->windows.push_back(hWnd);
+      return TRUE;
+    }
+  } owned{m_hWnd, {}};
+  ::EnumThreadWindows(::GetCurrentThreadId(), Owned::Add, reinterpret_cast<LPARAM>(&owned));
+  for (auto it = owned.windows.rbegin(); it != owned.windows.rend(); ++it)
+    ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  return 0;
 }

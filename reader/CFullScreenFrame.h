@@ -29,6 +29,9 @@ const UINT_PTR kReaderSlidersTimer = 916;
 const UINT kReaderOpenTocDocument = 0x481;
 const UINT kReaderGoToTocPage = 0x482;
 const UINT kReaderZoomEntered = 0x4C8;
+// Posted to the frame when it is activated: its owned popups (the bars, the buttons over the
+// pages) come back above it.
+const UINT kReaderRaiseOwned = WM_APP + 122;
 // The book-notification code (WM_USER + 100) the frame's destructor sends the view that opened it:
 // the reader is going, and the view forgets it.
 const WPARAM kBookReaderFrameGone = 1795;
@@ -166,6 +169,8 @@ protected:
   afx_msg LRESULT OnOpenTocDocument(WPARAM kind, LPARAM);
   afx_msg LRESULT OnGoToTocPage(WPARAM, LPARAM);
   afx_msg LRESULT OnZoomEntered(WPARAM, LPARAM);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg LRESULT OnRaiseOwned(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
   // The window was made; messages after WM_DESTROY touch nothing.

@@ -115,15 +115,21 @@ void drawPlain(Target& t, int w, int h, const double* mat) {
 }
 
 // Whether another thread can take the entry's read lock within a few seconds.
+// Whether a reader on another thread gets through. Under Wine at a high load a thread's start
+// alone has taken over 5 s, so the wait is long; the thread is joined either way, so it never
+// outlives the entry (a detached one that came late read a freed entry in the next test). A lock
+// that is never freed hangs the join, and the test program's time limit reports it.
 bool lockIsFree(RasterImageCacheEntry* entry) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> f = done->get_future();
-  std::thread([entry, done]() {
+  std::promise<void> done;
+  std::future<void> f = done.get_future();
+  std::thread reader([entry, &done]() {
     entry->beginRead();
     entry->endRead();
-    done->set_value();
-  }).detach();
-  return f.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    done.set_value();
+  });
+  const bool free = f.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  reader.join();
+  return free;
 }
 
 std::string imageObject(int w, int h, const char* space, int bpc, const std::string& data,
