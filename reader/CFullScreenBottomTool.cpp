@@ -322,8 +322,17 @@ void CFullScreenBottomTool::OnPaint() {
   CPaintDC paint(this);
   if (!m_built || !m_map) return;
   m_map->DrawAll(&paint);
-  for (CBitmapSlider* slider : {&m_pageSlider, &m_zoomSlider})
-    if (slider->m_hWnd && slider->IsWindowVisible()) slider->Invalidate(FALSE);
+  // The sliders lie over the bar: only the part of them it painted over is theirs to paint
+  // again (each window's paint costs a copy of the whole layered bar under Wine).
+  for (CBitmapSlider* slider : {&m_pageSlider, &m_zoomSlider}) {
+    if (!slider->m_hWnd || !slider->IsWindowVisible()) continue;
+    RECT r, part;
+    slider->GetWindowRect(&r);
+    ScreenToClient(&r);
+    if (!::IntersectRect(&part, &r, &paint.m_ps.rcPaint)) continue;
+    ::OffsetRect(&part, -r.left, -r.top);
+    slider->InvalidateRect(&part, FALSE);
+  }
 }
 
 void CFullScreenBottomTool::OnLButtonDown(UINT flags, CPoint point) {

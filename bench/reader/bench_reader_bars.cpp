@@ -7,8 +7,10 @@
 // drags the page slider of 240 pages ROUNDS times by one step: the mouse move, the position, the
 // 10449 message the bar handles (the page edit's text) and the slider's repaint; then the same
 // with the value tip following the thumb. Prints the medians and the slowest (the targets: a bar
-// repaint under 4 ms, a drag step under 1 ms). --plain after ROUNDS measures the bars without
-// their layering (colour key), for comparison.
+// repaint under 4 ms, a drag step under 1 ms). The bottom bar's repaint is also timed followed by
+// the queue going idle, as a message loop runs it. Options after ROUNDS: --plain measures the bars
+// without their layering (colour key), for comparison; --parts prints where a bottom bar repaint
+// goes (the bar alone, each child window alone, a slider step's paint, the page edit's text).
 #include <windows.h>
 
 #include <cstdio>
@@ -82,7 +84,12 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  if (argc > 2 && wcscmp(argv[2], L"--plain") == 0) {
+  const auto flag = [&](const wchar_t* name) {
+    for (int i = 2; i < argc; ++i)
+      if (wcscmp(argv[i], name) == 0) return true;
+    return false;
+  };
+  if (flag(L"--plain")) {
     top.SetTransparency(255, 0, FALSE);
     bottom.SetTransparency(255, 0, FALSE);
     Pump();
@@ -90,6 +97,42 @@ int wmain(int argc, wchar_t** argv) {
   const Result topPaint = Time(rounds, [&](int) { Repaint(top.m_hWnd); });
   // The bar's paint repaints both sliders (and the edits over it).
   const Result bottomPaint = Time(rounds, [&](int) { Repaint(bottom.m_hWnd); });
+
+  if (flag(L"--parts")) {
+    // Where a bottom bar repaint goes: the bar alone, then each child window alone.
+    const auto alone = [&](const char* name, HWND w) {
+      const Result r = Time(rounds, [&](int) {
+        ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+        Pump();
+      });
+      std::printf("  %-24s median %.3f ms\n", name, r.median);
+    };
+    alone("bar without children", bottom.m_hWnd);
+    alone("page slider", bottom.m_pageSlider.m_hWnd);
+    alone("zoom slider", bottom.m_zoomSlider.m_hWnd);
+    alone("page edit", bottom.m_pageEdit.m_hWnd);
+    alone("search edit", bottom.m_searchEdit.m_hWnd);
+    alone("zoom text", bottom.m_zoomText.m_hWnd);
+    CBitmapSlider& s = bottom.m_pageSlider;
+    const Result pos = Time(rounds, [&](int i) {
+      s.SetPos(2 + i % 238);
+      s.UpdateWindow();
+    });
+    std::printf("  %-24s median %.3f ms\n", "slider SetPos + paint", pos.median);
+    const Result text = Time(rounds, [&](int i) {
+      bottom.m_pageEdit.SetWindowText(CString(std::to_wstring(2 + i % 238).c_str()));
+      Pump();
+      bottom.m_pageEdit.UpdateWindow();
+    });
+    std::printf("  %-24s median %.3f ms\n", "page edit text + paint", text.median);
+  }
+  // As a message loop runs it: the repaint, then the queue going idle, where Wine copies what was
+  // drawn to the screen once (without it every window's end of paint copies the whole bar again
+  // once the program has not been idle for 50 ms).
+  const Result bottomIdle = Time(rounds, [&](int) {
+    Repaint(bottom.m_hWnd);
+    Pump();
+  });
 
   CBitmapSlider& slider = bottom.m_pageSlider;
   const int y = slider.m_nThumbHeight / 2;
@@ -118,6 +161,8 @@ int wmain(int argc, wchar_t** argv) {
               topPaint.slowest);
   std::printf("bottom bar and sliders repaint: median %.3f ms, slowest %.3f ms (target under 4 ms)\n",
               bottomPaint.median, bottomPaint.slowest);
+  std::printf("bottom bar and sliders repaint, then idle: median %.3f ms, slowest %.3f ms\n",
+              bottomIdle.median, bottomIdle.slowest);
   std::printf("page slider drag step: median %.3f ms, slowest %.3f ms (target under 1 ms)\n", drag.median,
               drag.slowest);
   std::printf("the same with the value tip following: median %.3f ms, slowest %.3f ms\n", dragWithTip.median,

@@ -270,9 +270,10 @@ void CBitmapSlider::OnLButtonDown(UINT flags, CPoint point) {
 void CBitmapSlider::HandleMove(int x, int y) {
   const RECT thumb = {m_nThumbX, m_nThumbY, m_nThumbX + m_nThumbWidth, m_nThumbY + m_nThumbHeight};
   const POINT at = {x, y};
+  // The picture does not depend on the hover: a move repaints nothing by itself (a drag step
+  // repaints only the strip SetPos marks).
   if (::PtInRect(&thumb, at)) {
     m_bMouseOverThumb = TRUE;
-    Invalidate(FALSE);
     if (m_pTooltip && m_pTooltip->GetSafeHwnd()) {
       std::vector<std::wstring> labels;
       for (INT_PTR i = 0; i < m_labels.GetSize(); ++i) labels.emplace_back(static_cast<LPCWSTR>(m_labels[i]));
@@ -282,12 +283,12 @@ void CBitmapSlider::HandleMove(int x, int y) {
       POINT anchor = {m_nThumbX + m_nThumbWidth / 2, 0};
       ::ClientToScreen(m_hWnd, &anchor);
       MoveTooltipWindow(m_pTooltip, anchor.x, anchor.y);
-      m_pTooltip->ShowWindow(SW_SHOWNOACTIVATE);
+      if (!(m_pTooltip->GetStyle() & WS_VISIBLE)) m_pTooltip->ShowWindow(SW_SHOWNOACTIVATE);
     }
   } else {
     m_bMouseOverThumb = FALSE;
-    Invalidate(FALSE);
-    if (m_pTooltip && m_pTooltip->GetSafeHwnd()) m_pTooltip->ShowWindow(SW_HIDE);
+    if (m_pTooltip && m_pTooltip->GetSafeHwnd() && (m_pTooltip->GetStyle() & WS_VISIBLE))
+      m_pTooltip->ShowWindow(SW_HIDE);
   }
   if (!m_bDragging || !m_bEnable) return;
   const kv::reader::SliderGeometry g = Geometry();

@@ -13,8 +13,11 @@ CSliderTooltip::CSliderTooltip(CWnd* parent) : CDialogSK(kTemplateId, parent) {
 }
 
 void CSliderTooltip::SetText(LPCWSTR first, LPCWSTR second) {
-  m_first = first ? first : L"";
-  m_second = second ? second : L"";
+  const CString a = first ? first : L"", b = second ? second : L"";
+  // A pointer moving over the same value repaints nothing.
+  if (a == m_first && b == m_second) return;
+  m_first = a;
+  m_second = b;
   if (m_hWnd) Invalidate();
 }
 

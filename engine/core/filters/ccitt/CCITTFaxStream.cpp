@@ -15,14 +15,22 @@ const int endOfData = -1;            // what the code readers answer when no bit
 const int eolCode = 0x001;           // eleven zero bits and a one
 // Both lines start this small and grow with the row's changing elements.
 const int initialLineEntries = 1024;
-// The most changing elements one row may hold (16 MB a line): rows of real images have at most
-// one per column, and data that asks for more (a row billions of columns wide alternating
-// colours at every code, cheap to make through a filter that expands) ends the row instead.
-const int maxLineEntries = 1 << 22;
+// The most changing elements one row may hold (1 MB a line): rows of real images have at most
+// one per column, and scans are far narrower than a quarter of a million columns; data that asks
+// for more (a row billions of columns wide alternating colours at every code, cheap to make
+// through a filter that expands) ends the row instead. Each fax filter of a chain decodes up to
+// a row of these before it yields a byte, so the bound is also what a stack of them costs.
+const int maxLineEntries = 1 << 18;
 // The most bits passed over in one search for a code (fill bits, or garbage before the next
 // end-of-line code): data that holds more (a filter below that expands to gigabytes of one
 // value) ends there.
 const int maxSkippedBits = 1 << 20;
+// The most output bytes one byte of data yields. A row costs at least one bit (a blank row in
+// two-dimensional coding), so rows up to this many columns always fit; wider rows need more
+// bits each, as one-dimensional runs do. A stream past it (a row of a billion columns from a few
+// bytes, or from none when the data is empty) ends there, so a filter above it is never fed
+// gigabytes that the data cannot hold.
+const long long maxBytesPerInputByte = 1 << 16;
 }  // namespace
 
 CCITTFaxStream::CCITTFaxStream(Stream* source, int encoding, bool endOfLine, bool byteAlign, int columns,
@@ -43,6 +51,7 @@ CCITTFaxStream::CCITTFaxStream(Stream* source, int encoding, bool endOfLine, boo
       row(0),
       inputBuf(0),
       inputBits(0),
+      inputBytes(0),
       codingLine(nullptr),
       refLine(nullptr),
       lineCapacity(0),
@@ -91,6 +100,7 @@ void CCITTFaxStream::reset() {
   nextLine2D = encoding < 0;
   inputBuf = 0;
   inputBits = 0;
+  inputBytes = 0;
   codingLine[0] = columns;
   codingLength = 1;
   nextCol = columns;
@@ -132,6 +142,7 @@ int CCITTFaxStream::lookBits(int n) {
     }
     inputBuf = (inputBuf << 8) | (unsigned)c;
     inputBits += 8;
+    ++inputBytes;
   }
   return (int)((inputBuf >> (inputBits - n)) & ((1u << n) - 1));
 }
@@ -478,6 +489,16 @@ bool CCITTFaxStream::readRow() {
       eatBits(1);
       nextLine2D = !(code & 1);
     }
+  }
+
+  // The rows so far, this one with them, against the data read for them.
+  const long long rowBytes = ((long long)columns + 7) >> 3;
+  if (((long long)row + 1) * rowBytes > maxBytesPerInputByte * (inputBytes + 1)) {
+    reportError(errSyntaxError, getPos(), "CCITTFax data too short for {0:d} rows of {1:d} columns", row + 1,
+                columns);
+    setDecodeError(streamErrDamaged, "CCITTFax data is too short for its rows");
+    eof = true;
+    return false;
   }
 
   a0i = codingLine[0] > 0 ? 0 : 1;

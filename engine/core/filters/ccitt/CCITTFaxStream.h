@@ -63,10 +63,11 @@ private:
   int row;
   unsigned int inputBuf;
   int inputBits;
-  int* codingLine;   // changing elements of the current row
-  int* refLine;      // the reference row, then guard entries at columns
-  int lineCapacity;  // entries allocated in each of the two lines
-  int codingLength;  // valid entries of codingLine once a row is complete
+  long long inputBytes;  // bytes read from the source since reset
+  int* codingLine;       // changing elements of the current row
+  int* refLine;          // the reference row, then guard entries at columns
+  int lineCapacity;      // entries allocated in each of the two lines
+  int codingLength;      // valid entries of codingLine once a row is complete
   int nextCol;
   int a0i;
   bool err;

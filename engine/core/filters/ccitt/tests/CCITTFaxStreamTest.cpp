@@ -226,29 +226,42 @@ TEST(CCITTFaxStream, LeftCodeBeforeTheFirstRunStaysInsideTheRow) {
 }
 
 TEST(CCITTFaxStream, HugeColumnsCostWhatTheDataHolds) {
-  // Two billion columns from the dictionary: nothing of that size is allocated, and a row
-  // the data ends in is completed with white at once.
+  // Two billion columns from the dictionary: nothing of that size is allocated, and a row of
+  // 256 MB is more than three bytes of data hold: the data ends before it, reported as damage.
   Params p;
   p.columns = INT_MAX;
-  p.k = 0;
-  // White 3, black 4, white 3, black 3, white 8, black 2, white 2: three whole bytes.
-  CCITTFaxStream* s = makeFax(bits("1000 011 1000 10 10011 11 0111"), p);
-  EXPECT_EQ(s->getColumns(), INT_MAX - 2);
-  s->reset();
-  char buf[64];
-  ASSERT_EQ(s->readBlock(buf, 64), 64);
-  EXPECT_EQ((unsigned char)buf[0], 0xE1);
-  EXPECT_EQ((unsigned char)buf[1], 0xC7);
-  EXPECT_EQ((unsigned char)buf[2], 0xF9);
-  EXPECT_EQ((unsigned char)buf[3], 0xFF);
-  EXPECT_EQ((unsigned char)buf[63], 0xFF);
-  delete s;
+  for (int k : {0, -1}) {
+    SCOPED_TRACE(k);
+    p.k = k;
+    // 1-D: white 3, black 4, white 3, black 3, white 8, black 2, white 2. 2-D: horizontal
+    // white 3 black 2, then vertical 0.
+    ErrorCapture errors;
+    CCITTFaxStream* s = makeFax(bits(k ? "001 1000 11 1" : "1000 011 1000 10 10011 11 0111"), p);
+    EXPECT_EQ(s->getColumns(), INT_MAX - 2);
+    EXPECT_EQ(readAll(s).size(), 0u);
+    EXPECT_EQ(errors.count("CCITTFax data too short for 1 rows of"), 1);
+    EXPECT_EQ(s->getErrorCode(), streamErrDamaged);
+    delete s;
+  }
+  // The widest rows that one bit each holds decode whole: 64 blank rows of 65536 columns from
+  // eight bytes, a vertical-0 code a row.
+  p.columns = 1 << 16;
   p.k = -1;
-  s = makeFax(bits("001 1000 11 1"), p);
-  s->reset();
-  ASSERT_EQ(s->readBlock(buf, 64), 64);
-  EXPECT_EQ((unsigned char)buf[0], 0xE7);
+  CCITTFaxStream* s = makeFax(Bytes(8, 0xFF), p);
+  Bytes out = readAll(s);
+  EXPECT_EQ(out.size(), 64u * 8192u);
+  EXPECT_EQ(s->getErrorCode(), streamErrNone);
   delete s;
+  // A fax filter over an empty one: the inner stream's white row of 15 MB comes from no data
+  // at all, so neither yields anything, however many are stacked.
+  p.columns = 122865436;
+  p.k = 0;
+  ErrorCapture errors;
+  Stream* chain = makeMemStream(Bytes());
+  for (int i = 0; i < 4; ++i) chain = new CCITTFaxStream(chain, p.k, false, false, p.columns, 0, true, false);
+  EXPECT_EQ(readAll(chain).size(), 0u);
+  EXPECT_EQ(chain->getErrorCode(), streamErrDamaged);
+  delete chain;
 }
 
 // A row of two billion columns whose data alternates the colour at every pixel holds millions of
