@@ -1,6 +1,8 @@
 // Form values and annotations in and out through FDF and XFDF files.
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/BookResource.h"
@@ -168,8 +170,10 @@ int CPDFBook::ImportAnnotsXfdf(LPCWSTR path) {
   kv::xfdf::XfdfDocument xfdf;
   if (!xfdf.load(path) || !xfdf.annots) return 0;
   int count = 0;
+  // What this file's records created or updated: an unnamed record never takes another's.
+  std::set<std::pair<int, int>> taken;
   for (const std::unique_ptr<kv::xfdf::XfdfAnnot>& record : *xfdf.annots)
-    if (record->apply(*editor) >= 0) ++count;
+    if (record->apply(*editor, &taken) >= 0) ++count;
   if (count > 0) ReloadImportedAnnots();
   return count;
 }

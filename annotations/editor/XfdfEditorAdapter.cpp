@@ -165,5 +165,14 @@ void XfdfEditorAdapter::SetAnnotContents(int index, const std::wstring& contents
 }
 
 int XfdfEditorAdapter::CreatePopup(int index, int open, int, double x1, double y1, double x2, double y2) {
+  // An annotation that already has its pop-up (imported a second time, or into a copy that
+  // holds it) gets that one moved and opened, not a second one beside it.
+  const int existingRef = editor->GetPopupRef(index);
+  const int existing = existingRef > 0 ? editor->FindAnnotByRef(existingRef) : -1;
+  if (existing >= 0 && existing != index) {
+    editor->SetAnnotRect(existing, false, x1, y1, x2, y2);
+    editor->SetAnnotBool(existing, "Open", open != 0);
+    return existingRef;
+  }
   return editor->CreatePopup(index, open, x1, y1, x2, y2);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "writer/exchange/XfdfElement.h"
@@ -41,9 +43,12 @@ public:
   // Fills the record from annotation index of the editor's locked page; valid stays 0 for a
   // subtype the exchange does not carry.
   void fromAnnot(XfdfAnnotEditor& editor, int index, int pageNumber);
-  // Creates the annotation on its page, or updates the one whose "NM" is the record's name;
-  // answers its index on the page, -1 when the page cannot be locked or creation failed.
-  int apply(XfdfAnnotEditor& editor) const;
+  // Creates the annotation on its page, or updates the one whose "NM" is the record's name,
+  // else an unnamed one of its kind at its place that no earlier record of the same import
+  // took; answers its index on the page, -1 when the page cannot be locked or creation failed.
+  // taken (page, index) gathers what one import's records created or updated (indices stay,
+  // as new annotations are appended); without it every unnamed one of the kind may be found.
+  int apply(XfdfAnnotEditor& editor, std::set<std::pair<int, int>>* taken = nullptr) const;
   // Fills the record from one child element of "annots"; valid stays 0 for an unknown name.
   void readElement(const XfdfElement& element);
   // Appends the record's element to parent ("annots"); 1 when written, 0 for a type without

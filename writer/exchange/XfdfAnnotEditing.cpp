@@ -1,6 +1,8 @@
 // Records to and from the open document through the annotation editor.
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "engine/core/base/ByteString.h"
 #include "engine/core/base/EngineFiles.h"
@@ -56,6 +58,30 @@ bool isExported(XfdfAnnotEditor& editor, int index) {
     if (!editor.GetAnnotString(index, "State", state)) return false;
   }
   return true;
+}
+
+// An annotation of the record's kind without a name, within a point of the record's rectangle:
+// the same annotation in a copy whose annotations were never named (a file written elsewhere),
+// so that importing into it, or importing a file twice, updates instead of adding a twin.
+int unnamedAtSamePlace(XfdfAnnotEditor& editor, int page, const char* subtype, double x1, double y1,
+                       double x2, double y2, const std::set<std::pair<int, int>>* taken) {
+  if (!subtype) return -1;
+  const double lowX = std::fmin(x1, x2), lowY = std::fmin(y1, y2);
+  const double highX = std::fmax(x1, x2), highY = std::fmax(y1, y2);
+  if (!std::isfinite(lowX) || !std::isfinite(lowY) || !std::isfinite(highX) || !std::isfinite(highY))
+    return -1;
+  const int count = editor.GetAnnotCount();
+  for (int i = 0; i < count; ++i) {
+    if (taken && taken->count({page, i})) continue;
+    std::wstring name;
+    if (editor.GetAnnotSubtype(i) != subtype || editor.GetAnnotString(i, "NM", name)) continue;
+    double a1, b1, a2, b2;
+    editor.GetAnnotRect(i, &a1, &b1, &a2, &b2);
+    if (std::fabs(a1 - lowX) <= 1 && std::fabs(b1 - lowY) <= 1 && std::fabs(a2 - highX) <= 1 &&
+        std::fabs(b2 - highY) <= 1)
+      return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -122,7 +148,7 @@ void XfdfAnnot::fromAnnot(XfdfAnnotEditor& editor, int index, int pageNumber) {
   valid = 1;
 }
 
-int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
+int XfdfAnnot::apply(XfdfAnnotEditor& editor, std::set<std::pair<int, int>>* taken) const {
   if (!editor.LockPage(page)) return -1;
   int index = -1;
   std::string ansiName;
@@ -130,6 +156,7 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
   // after conversion: it matches nothing, and a new annotation is made.
   const bool nameConverts = osWideToAnsiExact(name, ansiName);
   if (!name.empty() && nameConverts) index = editor.FindAnnotByName(ansiName, 0);
+  if (index < 0) index = unnamedAtSamePlace(editor, page, subtypeOfType(type), x1, y1, x2, y2, taken);
   if (index < 0) {
     const int c = color == kNoColor ? 0 : color;
     int objNum = 0;
@@ -159,6 +186,7 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
       replace = 0;
     }
   } else if (type == annotFreeText) {
+    bool sized = false;
     if (!defaultStyle.empty()) {
       DefaultStyle style(narrow(defaultStyle).get());
       double r, g, b;
@@ -166,12 +194,19 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
       const int align = style.getTextAlign();
       if (align >= 0) editor.SetAlignment(index, align);
       const double size = style.getFontSize();
-      if (size > 0 && std::isfinite(size)) editor.SetFontSize(index, size);
+      if (size > 0 && std::isfinite(size)) {
+        editor.SetFontSize(index, size);
+        sized = true;
+      }
       std::unique_ptr<ByteString> family(style.getFontFamily());
       if (family) editor.SetFontName(index, wide(family.get()));
     }
     if (!defaultAppearance.empty()) {
       DefaultAppearance da(narrow(defaultAppearance).get());
+      // Without a size in the style the appearance string's Tf gives it: a file with only
+      // "/Helv 16 Tf" would otherwise come in at the new annotation's default size.
+      const double size = da.getFontSize();
+      if (!sized && size > 0 && std::isfinite(size)) editor.SetFontSize(index, size);
       double r, g, b;
       if (da.getStrokeColor(&r, &g, &b)) editor.SetTextColor(index, r, g, b);
       if (da.getFillColor(&r, &g, &b)) editor.SetColor(index, r, g, b);
@@ -198,6 +233,7 @@ int XfdfAnnot::apply(XfdfAnnotEditor& editor) const {
   editor.SetAnnotString(index, "Subj", subject);
   if (popupOpen) editor.CreatePopup(index, 1, 0, popupX1, popupY1, popupX2, popupY2);
   editor.UnlockPage();
+  if (taken) taken->insert({page, index});
   return index;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
+#include "writer/exchange/XfdfDocument.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestTempDir.h"
 
@@ -222,4 +223,80 @@ TEST(EditorDrawnPeer, LinkWithACaptionGetsItsLook) {
   }
   EXPECT_EQ(links, 2);
   EXPECT_EQ(withLook, 1);
+}
+
+// The extent in pixels of the dark pixels of a gray PNM (mutool's .pgm) inside the box of
+// columns x0..x1 and rows y0..y1: {left, top, right, bottom}, all -1 when there are none or
+// the file is not one.
+std::vector<int> inkExtent(const std::string& pgm, int x0, int y0, int x1, int y1) {
+  std::vector<int> none = {-1, -1, -1, -1};
+  FILE* f = fopen(pgm.c_str(), "rb");
+  if (!f) return none;
+  int w = 0, h = 0, maxval = 0;
+  const bool header = fscanf(f, "P5 %d %d %d", &w, &h, &maxval) == 3 && fgetc(f) != EOF;
+  std::vector<unsigned char> pixels(header && w > 0 && h > 0 && w <= 4096 && h <= 4096 ? (size_t)w * h : 0);
+  const bool read = !pixels.empty() && fread(pixels.data(), 1, pixels.size(), f) == pixels.size();
+  fclose(f);
+  if (!read || maxval != 255) return none;
+  std::vector<int> box = {w, h, -1, -1};
+  for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
+    for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x)
+      if (pixels[(size_t)y * w + x] < 128) {
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+      }
+  return box[2] < 0 ? none : box;
+}
+
+// A free text whose size is only in its appearance string ("/Helv 16 Tf", no style string),
+// carried by XFDF into a copy without it: the new one is written at 16 points, and mutool draws
+// its text as large as it draws the original's (which has no appearance, so mutool makes its
+// own): the text's ink, inside the frame, within a pixel at 72 dpi (12 points would be a
+// quarter narrower).
+TEST(EditorDrawnPeer, AnXfdfFreeTextComesInAtItsAppearanceStringsSize) {
+  if (!haveTool("mutool") || !haveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is missing";
+  TestTempDir dir;
+  AnnotDocSpec spec;
+  spec.annots = {
+      "/Subtype /FreeText /Rect [20 150 280 190] /DA (/Helv 16 Tf 0 0 0 rg) /Contents (Sixteen points)"};
+  std::string source = dir.write("free-text.pdf", annotDocument(spec));
+  std::string blank = dir.write("blank.pdf", annotDocument(AnnotDocSpec{}));
+  std::string restored = dir.path("free-text-imported.pdf");
+  kv::xfdf::XfdfDocument records;
+  {
+    EditorSession s(source);
+    ASSERT_EQ(records.collectAnnots(*s.editor.GetXfdfEditor(), 1), 1);
+  }
+  {
+    EditorSession s(blank);
+    EXPECT_GE((*records.annots)[0]->apply(*s.editor.GetXfdfEditor()), 0);
+    ASSERT_TRUE(s.save(restored));
+  }
+  QpdfObjects out;
+  ASSERT_TRUE(loadQpdfObjects(restored, &out));
+  const std::vector<std::string> keys = out.annotKeys();
+  ASSERT_EQ(keys.size(), 1u);
+  const std::string da = textOf(out.get(keys[0])->find("/DA"));
+  EXPECT_NE(da.find("/Helv 16 Tf"), std::string::npos) << da;
+
+  std::vector<int> extents[2];
+  const std::string pdfs[2] = {source, restored};
+  for (int i = 0; i < 2; ++i) {
+    std::string report;
+    const std::string pgm = dir.path(i ? "imported.pgm" : "source.pgm");
+    ASSERT_EQ(runCommandStatus("mutool draw -q -r 72 -c gray -o " + shellQuote(pgm) + " " +
+                                   shellQuote(pdfs[i]) + " 1 2>&1",
+                               &report),
+              0)
+        << report;
+    // The frame's inside: page x 20..280 and y 150..190, rows counted from the top of 300.
+    extents[i] = inkExtent(pgm, 23, 300 - 190 + 3, 277, 300 - 150 - 3);
+    ASSERT_GE(extents[i][0], 0) << "no text drawn in " << pdfs[i];
+  }
+  const int widths[2] = {extents[0][2] - extents[0][0], extents[1][2] - extents[1][0]};
+  const int heights[2] = {extents[0][3] - extents[0][1], extents[1][3] - extents[1][1]};
+  std::printf("text ink in mutool's drawing: original %d x %d px, imported %d x %d px\n", widths[0],
+              heights[0], widths[1], heights[1]);
+  EXPECT_NEAR(widths[1], widths[0], 1);
+  EXPECT_NEAR(heights[1], heights[0], 1);
 }

@@ -2,7 +2,9 @@
 // to a fresh copy of it restore the edited annotations, checked on the saved copy.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotations/editor/tests/AnnotEditorTestSupport.h"
@@ -82,4 +84,43 @@ TEST(EditorXfdf, RecordsOfOneCopyRestoreAnotherOne) {
     for (size_t i = 0; i < nx.size(); ++i)
       EXPECT_NEAR(ny[i], nx[i], 1.0) << jsonText(*y) << " " << jsonText(*x);
   }
+}
+
+// Records imported into a copy that already holds their annotations, twice over, update them:
+// unnamed ones are found by kind and place (two stacked alike stay two), and a note's open
+// pop-up is the one it has.
+TEST(EditorXfdf, ImportingIntoACopyThatHoldsTheAnnotationsAddsNoTwins) {
+  TestTempDir dir;
+  AnnotDocSpec spec;
+  spec.annots = {
+      "/Subtype /Square /Rect [10 10 60 60] /C [1 0 0]",
+      "/Subtype /FreeText /Rect [20 100 200 140] /DA (/Helv 16 Tf 0 0 0 rg) /Contents (Sixteen)",
+      "/Subtype /Text /Rect [220 200 238 218] /Contents (note) /Popup 13 0 R",
+      "/Subtype /Popup /Rect [100 150 250 250] /Open true /Parent 12 0 R",
+      "/Subtype /Circle /NM (ci) /Rect [70 10 120 60]",
+      "/Subtype /Square /Rect [10 10 60 60] /C [1 0 0]",
+  };
+  std::string source = dir.write("twins.pdf", annotDocument(spec));
+  std::string saved = dir.path("twins-imported.pdf");
+  XfdfDocument records;
+  {
+    EditorSession s(source);
+    ASSERT_EQ(records.collectAnnots(*s.editor.GetXfdfEditor(), 1), 5) << "the pop-up goes with its note";
+  }
+  {
+    EditorSession s(source);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::set<std::pair<int, int>> taken;  // as the book imports one file
+      for (const auto& record : *records.annots)
+        EXPECT_GE(record->apply(*s.editor.GetXfdfEditor(), &taken), 0);
+    }
+    ASSERT_TRUE(s.save(saved));
+  }
+  QpdfObjects out;
+  if (!loadQpdfObjects(saved, &out)) GTEST_SKIP() << "qpdf is missing";
+  const std::vector<std::string> keys = out.annotKeys();
+  EXPECT_EQ(keys, (std::vector<std::string>{"10 0 R", "11 0 R", "12 0 R", "13 0 R", "14 0 R", "15 0 R"}));
+  const JsonValue* note = out.get("12 0 R");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(textOf(note->find("/Popup")), "13 0 R");
 }

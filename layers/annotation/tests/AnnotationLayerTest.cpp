@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/AnnotFolders.h"
 #include "annotations/CTavroAnnotManager.h"
 #include "annotations/CTavroAnnotation.h"
 #include "annotations/CTavroLineAnnot.h"
@@ -38,6 +39,7 @@
 #include "services/settings/ViewerPreferences.h"
 #include "shell/AppGlobals.h"
 #include "talk/CTalkClient.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -1176,6 +1178,67 @@ TEST_F(AnnotLayerTest, ARemoteDocumentsAnnotationFileIsWrittenOrRetried) {
   EXPECT_FALSE(talks.modified);
   ::DeleteFileW(file);
   Internals(book).sourcePath = L"";
+}
+
+// A document opened from the loopback HTTP server, as the program opens an address: the
+// automatic save at 0x30FFFFFF writes its talk list to <annotation folder>\<key>.xml, the key
+// made of the address it came from, and leaves it modified for the next change.
+TEST_F(AnnotLayerTest, ADocumentFromTheLoopbackServerWritesItsTalkListToItsAnnotationFile) {
+  if (!httptest::available()) GTEST_SKIP() << "not run under tests/support/http/test_server.py";
+  const std::string served = httptest::unixPath(std::wstring(path.begin(), path.end()));
+  ASSERT_FALSE(served.empty());
+  const int port = httptest::start("file=" + served);
+  ASSERT_GT(port, 0);
+  struct Setting {
+    int kept = gAutoSaveAnnotation;
+    ~Setting() { gAutoSaveAnnotation = kept; }
+  } setting;
+  SetBookManagerFactory(&factory);
+  std::unique_ptr<CPDFBook> remote(CPDFBook::Create());
+  SetBookManagerFactory(nullptr);
+  Internals(remote).noLastSettings = 1;
+  Internals(remote).view->host = host.m_hWnd;
+  CTalkClient talks;
+  talks.messageSink = [](void*, LPCWSTR) {};
+  const CString url(httptest::url(port, "/file.pdf").c_str());
+  ASSERT_EQ(remote->OpenURL(url, nullptr, false, L"", nullptr, 0, 2), 1);
+  EXPECT_EQ(remote->GetOpenSource(), url);
+  EXPECT_EQ(remote->pdf->GetPageCount(), 1);
+  bool fetched = false;
+  for (const JsonValue& r : httptest::requests(port, 1))
+    fetched = fetched || (r.find("path") && r.find("path")->text == "/file.pdf");
+  EXPECT_TRUE(fetched) << "the document came from the server";
+  Internals(remote).talkClient = &talks;
+  auto* remoteManager = dynamic_cast<CTavroAnnotManager*>(remote->annotManager);
+  ASSERT_NE(remoteManager, nullptr);
+  std::unique_ptr<CLayerAnnotation> remoteLayer(new CLayerAnnotation(remote.get(), &host));
+  Pump();
+
+  const CString file = CLayerAnnotation::GetRemoteAnnotXmlPath(remote.get());
+  const CString folder = GetAnnotationDataFolder();
+  ASSERT_FALSE(folder.IsEmpty());
+  EXPECT_EQ(file.Left(folder.GetLength() + 1), folder + L"\\") << (LPCWSTR)file;
+  const CString name = file.Mid(folder.GetLength() + 1);
+  EXPECT_EQ(name.Right(4), CString(L".xml"));
+  // The key: the document key of the address, 32 hexadecimal digits.
+  EXPECT_EQ(name.GetLength(), 36) << (LPCWSTR)name;
+  EXPECT_EQ(name.Left(32).SpanIncluding(L"0123456789ABCDEFabcdef"), name.Left(32)) << (LPCWSTR)name;
+  ::DeleteFileW(file);
+  gAutoSaveAnnotation = 1;
+  remoteManager->SetModified(true);
+  remoteLayer->OnViewNotify(kBookAnnotsChanged, 0x30FFFFFF);
+  const std::string xml = ReadAll((LPCWSTR)file);
+  EXPECT_NE(xml.find("<Talks"), std::string::npos) << (LPCWSTR)file;
+  EXPECT_TRUE(remoteManager->GetModified()) << "set again, so the next change writes the file again";
+  EXPECT_TRUE(remote->IsModified());
+  ::DeleteFileW(file);
+
+  remoteLayer.reset();
+  remote->WaitRenderIdle();
+  Internals(remote).view->host = nullptr;
+  Internals(remote).talkClient = nullptr;
+  remote.reset();
+  httptest::kill(port);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <utility>
 
 #include "writer/exchange/XfdfDocument.h"
 #include "writer/exchange/tests/XfdfTestEditor.h"
@@ -37,15 +39,17 @@ TEST(XfdfAnnotEditing, ExportImportExportGivesTheSameElements) {
   XfdfDocument records;
   fillNineTypes(records);
   MemoryEditor source(2);
+  std::set<std::pair<int, int>> taken;  // one import: the two unnamed notes at one place stay two
   for (auto& a : *records.annots) {
     a->name.clear();  // new annotations, not updates of one another
     if (a->type == annotFreeText) a->defaultStyle.clear();
-    a->apply(source);
+    a->apply(source, &taken);
   }
   XfdfDocument first;
   ASSERT_EQ(first.collectAnnots(source, 2), 10);
   MemoryEditor copy(2);
-  for (const auto& a : *first.annots) EXPECT_GE(a->apply(copy), 0);
+  taken.clear();
+  for (const auto& a : *first.annots) EXPECT_GE(a->apply(copy, &taken), 0);
   XfdfDocument second;
   ASSERT_EQ(second.collectAnnots(copy, 2), 10);
   EXPECT_EQ(importedAttributes(second, false), importedAttributes(first, false));
