@@ -26,12 +26,17 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 # named its checkout in a string and missed the cache in any other checkout.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
-# Linux programs link with lld where it is installed: the test programs' links are most of a
-# warm build, and GNU ld takes several times as long over the same archives. The windows programs
-# stay with GNU ld: linked by lld (through a specs file, since Debian's mingw-w64 g++ ignores
-# -fuse-ld) some of them wrote into a read-only part of their image at start.
+# Programs link with lld where it is installed: the test programs' links are most of a warm
+# build, and GNU ld takes several times as long over the same archives (the main window's test
+# program: 0.3 s against 2.5 s). Debian's mingw-w64 g++ ignores -fuse-ld (its linker is fixed
+# when it is built), so there a specs file names the linker. lld refuses what GNU ld merged: a
+# resource defined twice in one program, a block of sixteen string ids among them.
 find_program(KAVIRO_LLD ld.lld)
-if(KAVIRO_LLD AND NOT WIN32)
+if(KAVIRO_LLD AND WIN32)
+  file(WRITE ${CMAKE_BINARY_DIR}/lld-link.specs "*linker:\n${KAVIRO_LLD}\n\n")
+  add_link_options(-specs=${CMAKE_BINARY_DIR}/lld-link.specs)
+  set(KAVIRO_WINDOWS_LLD ON)
+elseif(KAVIRO_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
