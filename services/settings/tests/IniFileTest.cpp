@@ -87,6 +87,10 @@ TEST_F(IniFileTest, ASectionAnswersAsTheFileWhateverKeysItHolds)
     } kFiles[] = {
         {"[Preferences]\r\nPageMargin=12\r\n  scrollsize = 40 \r\nEmpty=\r\nPageMargin=99\r\nText=abc\r\n",
          L"Preferences"},
+        // the section twice, a comment, a name without a value, blanks around the section name
+        {"[Preferences]\r\nText=1\r\n;Empty=4\r\nScrollSize\r\n[Other]\r\nWanted=3\r\n[ preferences ]\r\n"
+         "PageMargin=5\r\nEmpty=6\r\n",
+         L"Preferences"},
         {"[Other]\r\nPageMargin=1\r\n", L"Preferences"},  // no such section
         {"[Preferences]\r\n", L"Preferences"},            // an empty one
         {longNames.c_str(), L"Many"},                     // names beyond the list's buffer
