@@ -20,9 +20,10 @@
 // each series' median and the shares the skin and the copy add to the start without a skin.
 //
 // With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
-// name with ".run<N>" added (with --skin, ".skin", ".noskin" or ".copy" before it; see shell/StartupTrace.h),
-// and each mark is printed as "run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once
-// the run is over.
+// name with ".run<N>" added (with --skin, ".skin", ".noskin" or ".copy" before it; see
+// shell/StartupTrace.h), and each mark is printed as
+// "<series> run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the
+// run is over.
 //
 //   bench_app.exe --read-through FILE STEPS FRAMES_DIR
 // Reading through: FILE in one column at fit width, scrolled down by one client height
