@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindows.h"
+#include "tests/support/MessagePump.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolToolControlBar.h"

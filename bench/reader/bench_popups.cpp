@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindows.h"
+#include "tests/support/MessagePump.h"
 #include "reader/rules/PopupRules.h"
 #include "reader/skin/CModelessDlg.h"
 #include "reader/skin/CVulBitButton.h"

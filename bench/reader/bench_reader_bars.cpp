@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindows.h"
+#include "tests/support/MessagePump.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenBottomTool.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindows.h"
+#include "tests/support/MessagePump.h"
 #include "book/CPDFBook.h"
 #include "engine/core/base/RefCountLock.h"
 #include "platform/mfc/base/AfxApp.h"

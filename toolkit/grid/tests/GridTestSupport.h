@@ -12,14 +12,7 @@
 #include "platform/mfc/window/CWnd.h"
 #include "toolkit/grid/CSolScrollBar.h"
 #include "toolkit/grid/CSolScrollWnd.h"
-
-inline void PumpMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+#include "tests/support/MessagePump.h"
 
 // A plain top-level window that holds the windows under test.
 struct TestFrame {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the windows benchmarks: what waits in the thread's queue, dispatched.
+// What waits in the thread's queue, dispatched (windows tests and benchmarks).
 #include <windows.h>
 
 inline void PumpMessages() {
