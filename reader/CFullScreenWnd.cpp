@@ -10,6 +10,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "book/layout/HostViewRules.h"
 #include "layers/DrawLayers.h"
 #include "layers/stack/ViewLayers.h"
@@ -279,7 +280,7 @@ void CFullScreenWnd::ScrollTo(int x, int y) {
       ScrollWindow(dx, dy);
   }
   stack.OnScrollBy(-dx, -dy, now ? TRUE : FALSE);
-  if (scrollBar && scrollBar->m_hWnd) ::SetScrollPos(scrollBar->m_hWnd, SB_CTL, scrollY, TRUE);
+  if (scrollBar && scrollBar->m_hWnd) scrollBar->SetPos(scrollY);
   if (now && m_hWnd && (!book || !book->RendersInBackground())) UpdateWindow();
 }
 
@@ -389,11 +390,8 @@ void CFullScreenWnd::GetPageOrigin(int* x, int* y, int page) {
 
 void CFullScreenWnd::UpdateOverlayButtons() {
   if (scrollBar && scrollBar->m_hWnd && book) {
-    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    info.nMax = static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0));
-    info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
-    info.nPos = scrollY;
-    ::SetScrollInfo(scrollBar->m_hWnd, SB_CTL, &info, TRUE);
+    scrollBar->SetRange(static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0)), std::max(clientHeight, 0), 0);
+    scrollBar->SetPos(scrollY);
   }
   if (!m_hWnd || !IsWindowVisible()) return;
   const SIZE laid = book ? book->GetLaidOutSize() : SIZE{0, 0};

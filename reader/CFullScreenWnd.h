@@ -23,6 +23,7 @@ class CPDFBook;
 class CPDFBookView;
 class CScrollBar;
 class CScrollerDlg;
+class CFullScreenScrollBar;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -142,7 +143,7 @@ public:
   int pendingIconKind = 0;
   CString pendingIconLabel, pendingIconTarget;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
-  CWnd* scrollBar = nullptr;
+  CFullScreenScrollBar* scrollBar = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).

@@ -1,0 +1,275 @@
+// The reader's ways around a book under Wine: the skinned scroll bar over a host that stands for
+// the frame and the page window (it records the bar's messages), its pictures probed row by row,
+// its presses, drags, page repeat and wheel; the chapter combos' painting; the quick bar's folding,
+// drags, commands and shape. Screenshots in build/windows/screenshots.
+#include <gtest/gtest.h>
+#include <windows.h>
+// clang-format off
+#include <objidl.h>
+#include <gdiplus.h>
+// clang-format on
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "GuiHarness.h"
+#include "platform/mfc/window/CWnd.h"
+#include "reader/CFullScreenScrollBar.h"
+#include "tests/support/GdiObjectCount.h"
+
+namespace readernavtest {
+
+void Pump(DWORD ms = 0) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (ms) Sleep(5);
+  } while (GetTickCount() - start < ms);
+}
+
+// A top-level window that records scroll and wheel messages.
+class Host : public CWnd {
+public:
+  BOOL Make(int width, int height, int x = 0, int y = 0) {
+    return CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), HBRUSH(COLOR_WINDOW + 1)),
+                    L"Reader nav host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(x, y, x + width, y + height),
+                    nullptr, 0);
+  }
+  std::vector<std::pair<UINT, WPARAM>> messages;
+  int Count(UINT message) const {
+    int n = 0;
+    for (const auto& m : messages) n += m.first == message;
+    return n;
+  }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_VSCROLL || message == WM_HSCROLL || message == WM_MOUSEWHEEL)
+      messages.push_back({message, wParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void Shoot(HWND window, const wchar_t* name, kvgui::Image* out = nullptr) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump(150);
+  kvgui::Image image;
+  if (kvgui::Capture(window, true, image)) {
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name + L".png");
+    if (out) *out = image;
+  }
+}
+
+// 0x00RRGGBB of a GDI+ picture's pixel.
+uint32_t PixelOf(Gdiplus::Bitmap* image, int x, int y) {
+  Gdiplus::Color c;
+  image->GetPixel(x, y, &c);
+  return (uint32_t(c.GetR()) << 16) | (uint32_t(c.GetG()) << 8) | c.GetB();
+}
+
+// The picture's colours (tools/gen/reader_nav.py).
+const uint32_t kThumbCap = kvgui::Rgb(96, 112, 132);
+const uint32_t kThumbBody = kvgui::Rgb(120, 136, 156);
+const uint32_t kGrip = kvgui::Rgb(60, 72, 90);
+const uint32_t kChannel = kvgui::Rgb(214, 220, 228);
+
+struct Bar {
+  Bar(int length = 400) {
+    ok = host.Make(40, length) && bar.CreateBar(&host, 59921);
+    if (ok) bar.SetWindowPos(nullptr, 0, 0, bar.ImageWidth(), length, SWP_NOZORDER);
+  }
+  ~Bar() {
+    if (bar.m_hWnd) bar.DestroyWindow();
+    if (host.m_hWnd) host.DestroyWindow();
+  }
+  Host host;
+  CFullScreenScrollBar bar{&host};
+  BOOL ok = FALSE;
+};
+
+TEST(ScrollBar, RangesDisableAndEnableAgain) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.bar.ImageWidth(), 12);
+  b.bar.SetRange(100, 100, 0);
+  EXPECT_FALSE(b.bar.IsWindowEnabled());
+  EXPECT_EQ(b.bar.Geometry().total, 0);  // the old geometry stays
+  b.bar.SetRange(21, 10, 0);
+  EXPECT_TRUE(b.bar.IsWindowEnabled());
+  EXPECT_EQ(b.bar.Geometry().maximum, 11);
+  b.bar.SetRange(100, 200, 0);
+  EXPECT_FALSE(b.bar.IsWindowEnabled());
+  EXPECT_EQ(b.bar.Geometry().total, 21);
+  // Ranges of 0 and 2^31 - 1 do no harm.
+  b.bar.SetRange(0, 0, 0);
+  b.bar.SetRange(INT_MAX, 1, 0);
+  EXPECT_TRUE(b.bar.IsWindowEnabled());
+  EXPECT_EQ(b.bar.SetPos(INT_MAX), INT_MAX - 1);
+  EXPECT_EQ(b.bar.ThumbPos(), b.bar.Geometry().travel);
+  Shoot(b.host.m_hWnd, L"reader_scroll_bar_huge_range");
+}
+
+TEST(ScrollBar, DragToTheEndGivesTheMaximumAndTellsTheOwner) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  b.bar.SetRange(997, 250, 0);
+  const auto& g = b.bar.Geometry();
+  ASSERT_GT(g.travel, 0);
+  const int mid = b.bar.ThumbPos() + g.thumbLength / 2;
+  b.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, mid));
+  EXPECT_EQ(b.bar.TrackMode(), 5);
+  b.bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, mid + 40));
+  EXPECT_GT(b.bar.GetPos(), 0);
+  b.bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, mid + 2000));
+  EXPECT_EQ(b.bar.GetPos(), 747);
+  b.bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, mid + 2000));
+  EXPECT_EQ(b.bar.TrackMode(), -1);
+  ASSERT_GE(b.host.Count(WM_VSCROLL), 3);
+  const WPARAM last = b.host.messages.back().second;
+  EXPECT_EQ(LOWORD(last), SB_THUMBTRACK);
+  EXPECT_EQ(HIWORD(last), 747);
+  // Moves without a drag do nothing.
+  const size_t told = b.host.messages.size();
+  b.bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 10));
+  EXPECT_EQ(b.host.messages.size(), told);
+}
+
+TEST(ScrollBar, PagePressRepeatsEvery250msAndStopsAtThePointer) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  b.bar.SetRange(4000, 400, 0);  // thumb 40 pixels, travel 360
+  POINT screen = {5, 300};
+  b.bar.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  const DWORD start = GetTickCount();
+  b.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 300));
+  EXPECT_EQ(b.bar.TrackMode(), 3);
+  EXPECT_EQ(b.bar.ThumbPos(), 40);
+  int steps = 1;
+  int last = b.bar.ThumbPos();
+  while (GetTickCount() - start < 3000) {
+    Pump(20);
+    if (b.bar.ThumbPos() != last) {
+      ++steps;
+      last = b.bar.ThumbPos();
+    }
+  }
+  const DWORD elapsed = GetTickCount() - start;
+  // 40, 80, ... 280: the thumb then covers the pointer at 300 and the repeat stops.
+  EXPECT_EQ(last, 280);
+  EXPECT_EQ(steps, 7);
+  EXPECT_GE(elapsed, 6 * 250u);
+  b.bar.SendMessage(WM_LBUTTONUP, 0, 0);
+  // A press above the thumb pages up to the top and stops there.
+  screen = {5, 2};
+  b.bar.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  b.bar.SetPos(400);
+  b.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+  Pump(1000);
+  EXPECT_EQ(b.bar.GetPos(), 0);
+  b.bar.SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST(ScrollBar, TheWheelScrollsByLinesAndCtrlWheelGoesToTheParent) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  b.bar.SetRange(4000, 400, 0);  // line step 2 pixels
+  UINT lines = 3;
+  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  b.bar.SetPos(2000);
+  const int thumb = b.bar.ThumbPos();
+  POINT screen = {5, 5};
+  b.bar.ClientToScreen(&screen);
+  b.bar.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(b.bar.ThumbPos(), thumb + int(lines) * b.bar.Geometry().lineStep);
+  EXPECT_EQ(b.host.Count(WM_VSCROLL), 1);
+  EXPECT_EQ(b.host.Count(WM_MOUSEWHEEL), 0);
+  b.bar.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(b.host.Count(WM_MOUSEWHEEL), 1);
+  EXPECT_EQ(b.host.Count(WM_VSCROLL), 1);
+}
+
+TEST(ScrollBar, PicturesCutToTheThumbsLengthAndTurnedAcross) {
+  Bar b(600);
+  ASSERT_TRUE(b.ok);
+  const int w = b.bar.ImageWidth();
+  // A long thumb (over 4w) has its grip: the first grip line at row w + 3.
+  b.bar.SetRange(1000, 500, 0);
+  ASSERT_TRUE(b.bar.HasImages());
+  ASSERT_EQ(int(b.bar.ThumbImage()->GetHeight()), 300);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, w + 3), kGrip);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, 300 - w - 4), kGrip);  // the flipped grip
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, 0), kThumbCap);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, 299), kThumbCap);
+  EXPECT_EQ(PixelOf(b.bar.ChannelImage(), w / 2, 300), kChannel);
+  // Under 4w: no grip.
+  b.bar.SetRange(1000, 70, 0);  // 42 pixels
+  ASSERT_EQ(int(b.bar.ThumbImage()->GetHeight()), 42);
+  for (int y = w / 2; y < 42 - w / 2; ++y) EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, y), kThumbBody) << y;
+  // Under w: two squeezed caps.
+  b.bar.SetRange(1000, 17, 0);  // 10 pixels
+  ASSERT_EQ(int(b.bar.ThumbImage()->GetHeight()), 10);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, 0), kThumbCap);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), w / 2, 9), kThumbCap);
+  // Across: both pictures turned.
+  b.bar.SetWindowPos(nullptr, 0, 0, 600, w, SWP_NOZORDER);
+  b.bar.SetVertical(FALSE);
+  b.bar.SetRange(1000, 500, 0);
+  EXPECT_EQ(int(b.bar.ThumbImage()->GetWidth()), 300);
+  EXPECT_EQ(int(b.bar.ThumbImage()->GetHeight()), w);
+  EXPECT_EQ(int(b.bar.ChannelImage()->GetWidth()), 600);
+  EXPECT_EQ(PixelOf(b.bar.ThumbImage(), 300 - (w + 3) - 1, w / 2), kGrip);
+  Shoot(b.host.m_hWnd, L"reader_scroll_bar_across");
+}
+
+TEST(ScrollBar, PaintsChannelAndThumbAndDimsWithADisabledFrame) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  b.bar.SetRange(1000, 250, 0);
+  b.bar.SetPos(500);  // thumb at 200, 100 long
+  kvgui::Image shown;
+  Shoot(b.host.m_hWnd, L"reader_scroll_bar", &shown);
+  ASSERT_GT(shown.width, 6);
+  EXPECT_EQ(shown.At(6, 50), kChannel);
+  EXPECT_EQ(shown.At(6, 250), kvgui::Rgb(150, 166, 186));  // the thumb's middle
+  b.host.EnableWindow(FALSE);
+  kvgui::Image dim;
+  Shoot(b.host.m_hWnd, L"reader_scroll_bar_dimmed", &dim);
+  ASSERT_GT(dim.width, 6);
+  const uint32_t d = dim.At(6, 50);
+  EXPECT_LT((d >> 16) & 0xFF, 80u);
+  EXPECT_GT((d >> 16) & 0xFF, 40u);
+  b.host.EnableWindow(TRUE);
+  // Resized without a new range: nothing is drawn over the host's background.
+  b.bar.SetWindowPos(nullptr, 0, 0, 12, 300, SWP_NOZORDER);
+  ::RedrawWindow(b.host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(b.bar.Geometry().trackLength, 400);
+}
+
+TEST(ScrollBar, WithoutAPictureOnlyTheBackground) {
+  Bar b;
+  ASSERT_TRUE(b.ok);
+  b.bar.SetPicture(nullptr);
+  EXPECT_EQ(b.bar.ImageWidth(), 16);
+  b.bar.SetRange(1000, 250, 0);
+  EXPECT_FALSE(b.bar.HasImages());
+  EXPECT_EQ(b.bar.Geometry().thumbLength, 100);
+  // A picture too small to cut: none.
+  b.bar.SetPicture(new Gdiplus::Bitmap(12, 20, PixelFormat32bppARGB));
+  EXPECT_FALSE(b.bar.HasImages());
+  b.bar.color = 0x00FF0000;  // blue
+  kvgui::Image shown;
+  Shoot(b.host.m_hWnd, L"reader_scroll_bar_no_picture", &shown);
+  ASSERT_GT(shown.width, 6);
+  EXPECT_EQ(shown.At(6, 50), kvgui::Rgb(0, 0, 255));
+  EXPECT_EQ(shown.At(6, 250), kvgui::Rgb(0, 0, 255));
+}
+
+}  // namespace readernavtest
