@@ -43,7 +43,8 @@ const wchar_t kCompanionBoardProgram[] = L"Whiteboard.exe";
 const wchar_t kCompanionViewerProgram[] = L"PageViewer.exe";
 const wchar_t kCompanionDictionary[] = L"Dictionary\\Dictionary.pdf";
 
-// --- the default parts: the skinned bars and scroll bar, no panels yet, the program's own dialogs and the shell
+// --- the default parts: the skinned bars and scroll bar, no panels yet, the program's own dialogs and the
+// shell
 
 CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame* frame, const CString& skin, int alignment) {
   return new CFullScreenTool(frame, skin, alignment);

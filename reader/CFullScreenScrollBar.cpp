@@ -46,8 +46,8 @@ std::vector<uint32_t> PixelsOf(Gdiplus::Bitmap* picture) {
   data.PixelFormat = PixelFormat32bppARGB;
   data.Scan0 = pixels.data();
   Gdiplus::Rect all(0, 0, w, h);
-  if (picture->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppARGB,
-                        &data) != Gdiplus::Ok)
+  if (picture->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                        PixelFormat32bppARGB, &data) != Gdiplus::Ok)
     return {};
   picture->UnlockBits(&data);
   return pixels;
@@ -57,7 +57,8 @@ std::vector<uint32_t> PixelsOf(Gdiplus::Bitmap* picture) {
 // a flipped piece) into a new w x length image.
 Gdiplus::Bitmap* Assemble(const std::vector<uint32_t>& source, int width, int height,
                           const std::vector<kv::reader::ScrollSlice>& slices, int length) {
-  if (slices.empty() || width <= 0 || length <= 0 || source.size() != size_t(width) * size_t(height)) return nullptr;
+  if (slices.empty() || width <= 0 || length <= 0 || source.size() != size_t(width) * size_t(height))
+    return nullptr;
   std::vector<uint32_t> pixels(size_t(width) * size_t(length), 0);
   for (const kv::reader::ScrollSlice& s : slices) {
     for (int r = 0; r < s.dstHeight; ++r) {
@@ -79,8 +80,8 @@ Gdiplus::Bitmap* Assemble(const std::vector<uint32_t>& source, int width, int he
   data.Scan0 = pixels.data();
   Gdiplus::Rect all(0, 0, width, length);
   if (image->GetLastStatus() != Gdiplus::Ok ||
-      image->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppARGB,
-                      &data) != Gdiplus::Ok) {
+      image->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf,
+                      PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
     delete image;
     return nullptr;
   }
@@ -118,7 +119,8 @@ void CFullScreenScrollBar::SetPicture(Gdiplus::Bitmap* picture) {
 
 BOOL CFullScreenScrollBar::CreateBar(CWnd* frame, UINT id) {
   if (!frame || !frame->m_hWnd) return FALSE;
-  return CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, m_barWidth, 100), frame, id);
+  return CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, m_barWidth, 100),
+                  frame, id);
 }
 
 BOOL CFullScreenScrollBar::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -167,7 +169,8 @@ void CFullScreenScrollBar::RebuildImages() {
   if (!m_source || m_geometry.total <= 0) return;
   const int w = int(m_source->GetWidth()), h = int(m_source->GetHeight());
   const std::vector<uint32_t> pixels = PixelsOf(m_source);
-  m_thumbImage = Assemble(pixels, w, h, kv::reader::ScrollThumbSlices(w, m_geometry.thumbLength), m_geometry.thumbLength);
+  m_thumbImage = Assemble(pixels, w, h, kv::reader::ScrollThumbSlices(w, m_geometry.thumbLength),
+                          m_geometry.thumbLength);
   m_channelImage =
       Assemble(pixels, w, h, kv::reader::ScrollChannelSlices(w, h, m_geometry.trackLength, caps != 0),
                m_geometry.trackLength);
@@ -192,7 +195,8 @@ int CFullScreenScrollBar::SetPos(int position) {
 void CFullScreenScrollBar::Notify() {
   if (!m_owner || !m_owner->m_hWnd) return;
   const UINT message = m_vertical ? WM_VSCROLL : WM_HSCROLL;
-  m_owner->SendMessage(message, MAKEWPARAM(SB_THUMBTRACK, WORD(m_position)), reinterpret_cast<LPARAM>(m_hWnd));
+  m_owner->SendMessage(message, MAKEWPARAM(SB_THUMBTRACK, WORD(m_position)),
+                       reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 int CFullScreenScrollBar::Track(int cursor) {
@@ -269,7 +273,8 @@ void CFullScreenScrollBar::OnTimer(UINT_PTR id) {
   RECT client;
   GetClientRect(&client);
   if (!::PtInRect(&client, cursor)) return;
-  const kv::reader::ScrollRepeat tick = kv::reader::ScrollRepeatTick(m_geometry, m_mode, m_thumb, Along(cursor));
+  const kv::reader::ScrollRepeat tick =
+      kv::reader::ScrollRepeatTick(m_geometry, m_mode, m_thumb, Along(cursor));
   if (tick.step) Track(Along(cursor));
   if (tick.stop || (tick.step && kv::reader::ScrollRepeatAtEnd(m_geometry, m_mode, m_position))) {
     KillTimer(kScrollBarRepeatTimer);

@@ -390,7 +390,8 @@ void CFullScreenWnd::GetPageOrigin(int* x, int* y, int page) {
 
 void CFullScreenWnd::UpdateOverlayButtons() {
   if (scrollBar && scrollBar->m_hWnd && book) {
-    scrollBar->SetRange(static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0)), std::max(clientHeight, 0), 0);
+    scrollBar->SetRange(static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0)),
+                        std::max(clientHeight, 0), 0);
     scrollBar->SetPos(scrollY);
   }
   if (!m_hWnd || !IsWindowVisible()) return;

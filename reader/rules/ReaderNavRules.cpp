@@ -35,8 +35,7 @@ ScrollBarGeometry ScrollBarGeometryFor(int total, int page, int trackLength) {
     g.thumbLength = minimum;
     g.travel = g.trackLength - g.thumbLength;
     g.thumbRaised = true;
-    if (g.maximum > 0 && g.travel > 0)
-      g.lineStep = ToInt(int64_t(g.travel) * kScrollBarLineSize / g.maximum);
+    if (g.maximum > 0 && g.travel > 0) g.lineStep = ToInt(int64_t(g.travel) * kScrollBarLineSize / g.maximum);
   }
   return g;
 }
@@ -184,15 +183,15 @@ std::vector<ScrollSlice> ScrollChannelSlices(int w, int height, int length, bool
 
 const std::vector<QuickButtonInfo>& QuickButtons() {
   static const std::vector<QuickButtonInfo> buttons = {
-      {41001, L"Quick\\QuickBtn_01.bmp", 40},   {41002, L"Quick\\QuickBtn_02.bmp", 40},
-      {41003, L"Quick\\QuickBtn_03.bmp", 40},   {41009, L"Quick\\QuickBtn_03_1.bmp", 28},
-      {41010, L"Quick\\QuickBtn_03_2.bmp", 28}, {41011, L"Quick\\QuickBtn_03_3.bmp", 28},
-      {41004, L"Quick\\QuickBtn_04.bmp", 40},   {41005, L"Quick\\QuickBtn_04_2.bmp", 28},
-      {41006, L"Quick\\QuickBtn_04_3.bmp", 28}, {41007, L"Quick\\QuickBtn_04_4.bmp", 28},
-      {41008, L"Quick\\QuickBtn_04_5.bmp", 28}, {41012, L"Quick\\QuickBtn_05.bmp", 40},
-      {41013, L"Quick\\QuickBtn_06.bmp", 40},   {41014, L"Quick\\QuickBtn_07.bmp", 40},
-      {41015, L"Quick\\QuickBtn_08.bmp", 40},   {41016, L"Quick\\QuickBtn_04_1.bmp", 28},
-      {41017, L"Quick\\QuickBtn_09.bmp", 40},   {41018, L"Quick\\QuickBtn_10.bmp", 40},
+      {41001, L"Quick\\QuickBtn_01.bmp", 40},    {41002, L"Quick\\QuickBtn_02.bmp", 40},
+      {41003, L"Quick\\QuickBtn_03.bmp", 40},    {41009, L"Quick\\QuickBtn_03_1.bmp", 28},
+      {41010, L"Quick\\QuickBtn_03_2.bmp", 28},  {41011, L"Quick\\QuickBtn_03_3.bmp", 28},
+      {41004, L"Quick\\QuickBtn_04.bmp", 40},    {41005, L"Quick\\QuickBtn_04_2.bmp", 28},
+      {41006, L"Quick\\QuickBtn_04_3.bmp", 28},  {41007, L"Quick\\QuickBtn_04_4.bmp", 28},
+      {41008, L"Quick\\QuickBtn_04_5.bmp", 28},  {41012, L"Quick\\QuickBtn_05.bmp", 40},
+      {41013, L"Quick\\QuickBtn_06.bmp", 40},    {41014, L"Quick\\QuickBtn_07.bmp", 40},
+      {41015, L"Quick\\QuickBtn_08.bmp", 40},    {41016, L"Quick\\QuickBtn_04_1.bmp", 28},
+      {41017, L"Quick\\QuickBtn_09.bmp", 40},    {41018, L"Quick\\QuickBtn_10.bmp", 40},
       {41019, L"Quick\\quick_btn_7_sl.bmp", 40}, {41020, L"Quick\\quick_btn_8_ppt.bmp", 40},
   };
   return buttons;
@@ -206,9 +205,13 @@ const QuickButtonInfo* FindQuickButton(int id) {
 
 std::optional<std::vector<QuickColumnEntry>> QuickColumn(int kind) {
   using P = QuickPlace;
-  const std::vector<QuickColumnEntry> groupA = {{41009, P::kGroupA}, {41010, P::kGroupA}, {41011, P::kGroupA}};
-  std::vector<QuickColumnEntry> groupB = {
-      {41016, P::kGroupB}, {41005, P::kGroupB}, {41006, P::kGroupB}, {41007, P::kGroupB}, {41008, P::kGroupB}};
+  const std::vector<QuickColumnEntry> groupA = {
+      {41009, P::kGroupA}, {41010, P::kGroupA}, {41011, P::kGroupA}};
+  std::vector<QuickColumnEntry> groupB = {{41016, P::kGroupB},
+                                          {41005, P::kGroupB},
+                                          {41006, P::kGroupB},
+                                          {41007, P::kGroupB},
+                                          {41008, P::kGroupB}};
   if (kind == 12) std::rotate(groupB.begin(), groupB.begin() + 1, groupB.end());
   std::vector<int> head, tail;
   switch (kind) {

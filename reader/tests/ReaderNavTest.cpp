@@ -37,8 +37,8 @@ class Host : public CWnd {
 public:
   BOOL Make(int width, int height, int x = 0, int y = 0) {
     return CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), HBRUSH(COLOR_WINDOW + 1)),
-                    L"Reader nav host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(x, y, x + width, y + height),
-                    nullptr, 0);
+                    L"Reader nav host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                    CRect(x, y, x + width, y + height), nullptr, 0);
   }
   std::vector<std::pair<UINT, WPARAM>> messages;
   int Count(UINT message) const {
@@ -249,7 +249,8 @@ TEST(ScrollBar, PaintsChannelAndThumbAndDimsWithADisabledFrame) {
   b.host.EnableWindow(TRUE);
   // Resized without a new range: nothing is drawn over the host's background.
   b.bar.SetWindowPos(nullptr, 0, 0, 12, 300, SWP_NOZORDER);
-  ::RedrawWindow(b.host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::RedrawWindow(b.host.m_hWnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(b.bar.Geometry().trackLength, 400);
 }
 

@@ -131,7 +131,8 @@ TEST(ScrollBarPicture, ThumbAndChannelSlices) {
                                                        {16, 16, true, 68, 16},
                                                        {32, 1, false, 32, 36}}));
   // Shorter than 4w: no grips.
-  EXPECT_EQ(ScrollThumbSlices(w, 64), (std::vector<S>{{0, 8, false, 0, 8}, {0, 8, true, 56, 8}, {8, 1, false, 8, 48}}));
+  EXPECT_EQ(ScrollThumbSlices(w, 64),
+            (std::vector<S>{{0, 8, false, 0, 8}, {0, 8, true, 56, 8}, {8, 1, false, 8, 48}}));
   // Shorter than w: two squeezed caps.
   EXPECT_EQ(ScrollThumbSlices(w, 16), (std::vector<S>{{0, 8, false, 0, 8}, {0, 8, true, 8, 8}}));
   EXPECT_EQ(ScrollThumbSlices(w, 9), (std::vector<S>{{0, 8, false, 0, 4}, {0, 8, true, 4, 5}}));
@@ -140,7 +141,8 @@ TEST(ScrollBarPicture, ThumbAndChannelSlices) {
   EXPECT_EQ(ScrollChannelSlices(w, 48, 300, true),
             (std::vector<S>{{39, 1, false, 8, 284}, {40, 8, false, 292, 8}, {40, 8, true, 0, 8}}));
   EXPECT_EQ(ScrollChannelSlices(w, 48, 300, false), (std::vector<S>{{39, 1, false, 0, 300}}));
-  EXPECT_EQ(ScrollChannelSlices(w, 48, 10, true), (std::vector<S>{{40, 8, true, 0, 5}, {40, 8, false, 5, 5}}));
+  EXPECT_EQ(ScrollChannelSlices(w, 48, 10, true),
+            (std::vector<S>{{40, 8, true, 0, 5}, {40, 8, false, 5, 5}}));
   // Pictures too small to hold the pieces are not used.
   EXPECT_TRUE(ScrollPictureUsable(16, 48));
   EXPECT_FALSE(ScrollPictureUsable(16, 32));
@@ -178,7 +180,8 @@ TEST(QuickBar, EveryCourseKindsColumn) {
       {9, 544, L"544", join({{41001, 41002, 41015, 41003}, a, {41004}, b, {41012}})},
       {10, 624, L"624", join({{41017, 41018, 41001, 41002, 41015, 41003}, a, {41004}, b, {41012}})},
       {11, 585, L"582", join({{41013, 41014, 41001, 41002, 41003}, a, {41004}, b, {41012}})},
-      {12, 544, L"544", join({{41014, 41001, 41002, 41003}, a, {41004, 41005, 41006, 41007, 41008, 41016, 41012}})},
+      {12, 544, L"544",
+       join({{41014, 41001, 41002, 41003}, a, {41004, 41005, 41006, 41007, 41008, 41016, 41012}})},
   };
   for (const Case& c : cases) {
     const auto column = QuickColumn(c.kind);
@@ -263,11 +266,10 @@ TEST(QuickBar, DragMarginsClickWindowAndSeeThroughRuns) {
   EXPECT_TRUE(QuickPressIsClick(5, 0));
 
   const uint32_t G = 0x00FF00, R = 0xFF0000, W = 0xFFFFFF, g2 = 0xFF00FF00;  // alpha ignored
-  const uint32_t px[] = {G, R, R, G,  //
-                         W, G, g2, W,  //
-                         G, G, G, G};
-  EXPECT_EQ(QuickOpaqueRuns(px, 4, 3, 0),
-            (std::vector<QuickRect>{{1, 0, 3, 1}, {0, 1, 1, 2}, {3, 1, 4, 2}}));
+  const uint32_t px[] = {G, R, R,  G,                                        //
+                         W, G, g2, W,                                        //
+                         G, G, G,  G};
+  EXPECT_EQ(QuickOpaqueRuns(px, 4, 3, 0), (std::vector<QuickRect>{{1, 0, 3, 1}, {0, 1, 1, 2}, {3, 1, 4, 2}}));
   EXPECT_EQ(QuickOpaqueRuns(px, 4, 3, 1), (std::vector<QuickRect>{{0, 0, 1, 1}, {3, 0, 4, 1}}));
   EXPECT_TRUE(QuickOpaqueRuns(px, 4, 3, 99).empty());
   EXPECT_EQ(QuickOpaqueRuns(px, 4, 3, -5).size(), 3u);
