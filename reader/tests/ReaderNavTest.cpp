@@ -9,12 +9,15 @@
 #include <gdiplus.h>
 // clang-format on
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GuiHarness.h"
 #include "platform/mfc/window/CWnd.h"
+#include "reader/CComboBoxDorvan.h"
 #include "reader/CFullScreenScrollBar.h"
 #include "tests/support/GdiObjectCount.h"
 
@@ -271,6 +274,141 @@ TEST(ScrollBar, WithoutAPictureOnlyTheBackground) {
   ASSERT_GT(shown.width, 6);
   EXPECT_EQ(shown.At(6, 50), kvgui::Rgb(0, 0, 255));
   EXPECT_EQ(shown.At(6, 250), kvgui::Rgb(0, 0, 255));
+}
+
+}  // namespace readernavtest
+
+// ---- the chapter combos
+
+namespace readernavtest {
+
+// 0x00RRGGBB of a COLORREF.
+uint32_t Rgb(COLORREF c) { return kvgui::Rgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+struct Combo {
+  Combo() {
+    ok = host.Make(320, 300, 40, 40) && combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST |
+                                                         CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                                                     CRect(10, 10, 250, 210), &host, 6095);
+    if (ok) {
+      combo.SetItemHeight(0, 40);
+      for (const wchar_t* t : {L"1. Numbers", L"2. Shapes", L"3. Measures"})
+        combo.SendMessage(CB_ADDSTRING, 0, LPARAM(t));
+      combo.SendMessage(CB_SETCURSEL, 1, 0);
+    }
+  }
+  ~Combo() {
+    if (combo.m_hWnd) combo.DestroyWindow();
+    if (host.m_hWnd) host.DestroyWindow();
+  }
+  Host host;
+  CComboBoxDorvan combo;
+  BOOL ok = FALSE;
+};
+
+// Draws item `index` into a 240 x 40 bitmap as the list would, selected or not; the pixels.
+kvgui::Image DrawnItem(CComboBoxDorvan& combo, int index, bool selected) {
+  kvgui::Image image;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 240, 40);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, 240, 40};
+  ::FillRect(dc, &all, HBRUSH(::GetStockObject(BLACK_BRUSH)));
+  DRAWITEMSTRUCT item = {};
+  item.CtlType = ODT_COMBOBOX;
+  item.itemID = UINT(index);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = selected ? ODS_SELECTED : 0;
+  item.hwndItem = combo.m_hWnd;
+  item.hDC = dc;
+  item.rcItem = all;
+  combo.DrawItem(&item);
+  image.width = 240;
+  image.height = 40;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const COLORREF c = ::GetPixel(dc, x, y);
+      image.pixels.push_back(Rgb(c));
+    }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return image;
+}
+
+// The leftmost column holding text-coloured ink, or -1.
+int FirstInkColumn(const kvgui::Image& image, uint32_t fill) {
+  for (int x = 0; x < image.width; ++x)
+    for (int y = 0; y < image.height; ++y)
+      if (image.At(x, y) != fill) return x;
+  return -1;
+}
+
+TEST(ChapterCombo, ItemsOnWhiteOrLightBlueWithTextFrom18PixelsIn) {
+  Combo c;
+  ASSERT_TRUE(c.ok);
+  const kvgui::Image selected = DrawnItem(c.combo, 1, true);
+  const kvgui::Image plain = DrawnItem(c.combo, 0, false);
+  const uint32_t blue = Rgb(CComboBoxDorvan::kSelectedFill), white = Rgb(CComboBoxDorvan::kFill);
+  EXPECT_EQ(selected.At(2, 2), blue);
+  EXPECT_EQ(selected.At(239, 39), blue);
+  EXPECT_EQ(plain.At(2, 2), white);
+  const int inkSelected = FirstInkColumn(selected, blue), inkPlain = FirstInkColumn(plain, white);
+  EXPECT_GE(inkSelected, 18);
+  EXPECT_LE(inkSelected, 22);
+  EXPECT_GE(inkPlain, 18);
+  // The text is dark, vertically centred.
+  bool dark = false;
+  int top = 40, bottom = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 18; x < 200; ++x)
+      if (plain.At(x, y) != white) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        dark = dark || plain.At(x, y) == Rgb(CComboBoxDorvan::kText);
+      }
+  EXPECT_TRUE(dark);
+  EXPECT_LE(std::abs((top + bottom) / 2 - 20), 3);
+  // The edit part (no item) is left alone: the black stays.
+  const kvgui::Image edit = DrawnItem(c.combo, -1, true);
+  EXPECT_EQ(edit.At(2, 2), 0u);
+}
+
+TEST(ChapterCombo, TwoLightOrangeRingsOverTheFrameAndTheWindowsOwnDc) {
+  Combo c;
+  ASSERT_TRUE(c.ok);
+  kvgui::Image shown;
+  Shoot(c.host.m_hWnd, L"reader_chapter_combo", &shown);
+  RECT r;
+  ::GetWindowRect(c.combo.m_hWnd, &r);
+  ::MapWindowPoints(nullptr, c.host.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  const uint32_t ring = Rgb(CComboBoxDorvan::kRing);
+  const int mid = (r.top + r.bottom) / 2;
+  ASSERT_GT(shown.width, r.right);
+  EXPECT_EQ(shown.At(r.left, mid), ring);
+  EXPECT_EQ(shown.At(r.left + 1, mid), ring);
+  EXPECT_EQ(shown.At(r.right - 1, mid), ring);
+  EXPECT_EQ(shown.At(r.right - 2, mid), ring);
+  EXPECT_EQ(shown.At((r.left + r.right) / 2, r.top), ring);
+  EXPECT_EQ(shown.At((r.left + r.right) / 2, r.bottom - 2), ring);
+  EXPECT_GT(c.combo.ownDcTaken, 0);
+  const int taken = c.combo.ownDcTaken;
+  c.combo.PaintFrame(FALSE, FALSE, nullptr);
+  EXPECT_EQ(c.combo.ownDcTaken, taken + 1);
+  EXPECT_EQ(c.combo.ownDcReleased, c.combo.ownDcTaken);
+  // Dropped, the list shows the selected item in light blue.
+  c.combo.ShowDropDown(TRUE);
+  Pump(200);
+  COMBOBOXINFO info = {sizeof(info)};
+  ASSERT_TRUE(::GetComboBoxInfo(c.combo.m_hWnd, &info));
+  kvgui::Image list;
+  Shoot(info.hwndList, L"reader_chapter_combo_list", &list);
+  ASSERT_GT(list.height, 80);
+  EXPECT_EQ(list.At(4, 60), Rgb(CComboBoxDorvan::kSelectedFill));
+  EXPECT_EQ(list.At(4, 20), Rgb(CComboBoxDorvan::kFill));
+  c.combo.ShowDropDown(FALSE);
 }
 
 }  // namespace readernavtest
