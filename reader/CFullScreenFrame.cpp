@@ -9,6 +9,7 @@
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/CFloatingDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
@@ -433,6 +434,17 @@ void CFullScreenFrame::RecalcLayout(BOOL) {
 void CFullScreenFrame::LayoutPageOverlays(int kind) {
   if (m_bDestroying) return;
   ShowBottomBar(m_wndPage.bottomBarExpanded == 1);
+  // The quick bar keeps its size: folded near the top-right corner, open in the bottom-right one.
+  if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd)) {
+    RECT client, bar;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    quick->GetWindowRect(&bar);
+    const int width = bar.right - bar.left, height = bar.bottom - bar.top;
+    const int x = quick->m_collapsed ? client.right - 133 : client.right - width;
+    const int y = quick->m_collapsed ? client.top + 80 : client.bottom - height;
+    quick->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (kind == 1) {
     POINT origin = {0, 0};
     ClientToScreen(&origin);
@@ -529,6 +541,8 @@ void CFullScreenFrame::OnTimer(UINT_PTR id) {
   if (id == kReaderHideBarsTimer) {
     KillTimer(id);
     ShowTopBar(FALSE);
+    if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd))
+      quick->ShowWindow(SW_SHOWNA);
     return;
   }
   if (id == kReaderSlidersTimer) {

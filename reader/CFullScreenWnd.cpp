@@ -10,6 +10,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFloatingDlg.h"
 #include "reader/CFullScreenScrollBar.h"
 #include "book/layout/HostViewRules.h"
 #include "layers/DrawLayers.h"
@@ -68,6 +69,7 @@ CFullScreenWnd::~CFullScreenWnd() {
   stack.DeleteLayers();
   stack.DeleteTool();
   delete stickers;
+  delete quickBar;
 }
 
 BOOL CFullScreenWnd::CreatePageWindow(CWnd* parent, const RECT& rect, UINT id) {
@@ -114,7 +116,30 @@ int CFullScreenWnd::OnCreate(LPCREATESTRUCT lpcs) {
   stickers = new CStickerAnimationManager(this, book);
   stack.layers = CreateReaderLayers(book, this, stickers, enableAnnotation != 0,
                                     frameMode >= 1 && frameMode <= 3, enableBookmark != 0);
+  if (frameMode == 1 && !quickBar) CreateQuickBar();
   return 0;
+}
+
+void CFullScreenWnd::CreateQuickBar() {
+  quickBar = new CFloatingDlg(this);
+  quickBar->m_pageWnd = this;
+  // The template is the program's own, whatever the resource module is.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+  const BOOL made = quickBar->Create(kQuickBarTemplate, this);
+  AfxSetResourceHandle(resources);
+  if (!made || !quickBar->m_hWnd) return;
+  POINT corner = {clientWidth, 0};
+  RECT client;
+  if (::GetClientRect(m_hWnd, &client)) corner.x = client.right;
+  ::ClientToScreen(m_hWnd, &corner);
+  quickBar->SetWindowPos(nullptr, corner.x, corner.y, 64, 64, SWP_NOACTIVATE | SWP_NOZORDER);
+  quickBar->ShowWindow(SW_HIDE);
+}
+
+void CFullScreenWnd::ShowQuickBar(bool show) {
+  if (quickBar && quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd))
+    quickBar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CFullScreenWnd::OnDestroy() {
@@ -128,6 +153,11 @@ void CFullScreenWnd::OnDestroy() {
   // The hand's drag ends with the window.
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   DestroyOverlayButtons();
+  if (quickBar) {
+    if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
+    delete quickBar;
+    quickBar = nullptr;
+  }
   if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
   CWnd::OnDestroy();
 }

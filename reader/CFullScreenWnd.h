@@ -24,6 +24,7 @@ class CPDFBookView;
 class CScrollBar;
 class CScrollerDlg;
 class CFullScreenScrollBar;
+class CFloatingDlg;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -144,6 +145,8 @@ public:
   CString pendingIconLabel, pendingIconTarget;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
   CFullScreenScrollBar* scrollBar = nullptr;
+  // The floating quick bar (reader mode 1 only; owned).
+  CFloatingDlg* quickBar = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).
@@ -180,6 +183,8 @@ protected:
   void ShowContextMenu(CPoint screen);
   bool TrackHand(CPoint start);
   void ShowAllOverlayButtons(bool show);
+  void CreateQuickBar();
+  void ShowQuickBar(bool show);
   void DestroyOverlayButtons();
   CScrollerDlg* FindOverlayButton(int commandId, int* index);
   bool IsFixedSinglePageMode();

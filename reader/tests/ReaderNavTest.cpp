@@ -11,14 +11,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GuiHarness.h"
 #include "platform/mfc/window/CWnd.h"
+#include "book/CPDFBookView.h"
+#include "platform/os/OsVersion.h"
 #include "reader/CComboBoxDorvan.h"
+#include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenWnd.h"
 #include "reader/CFullScreenScrollBar.h"
+#include "reader/ReaderFrameParts.h"
+#include "reader/skin/SkinFiles.h"
 #include "tests/support/GdiObjectCount.h"
 
 namespace readernavtest {
@@ -409,6 +416,304 @@ TEST(ChapterCombo, TwoLightOrangeRingsOverTheFrameAndTheWindowsOwnDc) {
   EXPECT_EQ(list.At(4, 60), Rgb(CComboBoxDorvan::kSelectedFill));
   EXPECT_EQ(list.At(4, 20), Rgb(CComboBoxDorvan::kFill));
   c.combo.ShowDropDown(FALSE);
+}
+
+}  // namespace readernavtest
+
+// ---- the quick bar
+
+namespace readernavtest {
+
+// The page window with its messages from the bar recorded.
+class RecordingPage : public CFullScreenWnd {
+public:
+  std::vector<LPARAM> requests;  // values of code 100
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kBookNotifyMessage && wParam == 100) requests.push_back(lParam);
+    return CFullScreenWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The frame's parts with the starts, messages and addresses recorded.
+class RecordingParts : public ReaderFrameParts {
+public:
+  struct Start {
+    std::wstring file, parameters, directory;
+  };
+  std::vector<Start> starts;
+  std::vector<std::wstring> messages, addresses;
+  INT_PTR StartProgram(HWND, const CString& file, const CString& parameters,
+                       const CString& directory) override {
+    starts.push_back({std::wstring(file), std::wstring(parameters), std::wstring(directory)});
+    return 42;
+  }
+  HWND FindProgramWindow(LPCWSTR, LPCWSTR) override { return nullptr; }
+  int Message(CWnd*, const CString& text, const CString&) override {
+    messages.emplace_back(static_cast<LPCWSTR>(text));
+    return IDOK;
+  }
+  void OpenAddress(const CString& address) override { addresses.emplace_back(static_cast<LPCWSTR>(address)); }
+};
+
+class ListParts : public QuickBarParts {
+public:
+  int made = 0;
+  std::vector<CWnd*> lists;
+  CWnd* MakeList(UINT command, CFullScreenWnd*, CWnd* bar) override {
+    ++made;
+    auto* list = new CWnd;
+    list->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), command == 41009 ? L"links" : L"boards",
+                   WS_POPUP, CRect(0, 0, 200, 300), bar, 0);
+    lists.push_back(list);
+    return list;
+  }
+  ~ListParts() override {
+    for (CWnd* w : lists) {
+      if (w->m_hWnd) w->DestroyWindow();
+      delete w;
+    }
+  }
+};
+
+const uint32_t kPlus = kvgui::Rgb(232, 88, 60);
+
+struct Quick {
+  explicit Quick(int kind = 0) {
+    saved = gReaderApp;
+    gReaderApp.courseKind = kind;
+    gReaderApp.companionBase = L"C:\\Package\\Base";
+    SetReaderFrameParts(&parts);
+    SetQuickBarParts(&lists);
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    ok = host.Make(width, height) && page.CreatePageWindow(&host, CRect(0, 0, width, height), 59648);
+    bar = page.quickBar;
+    ok = ok && bar && bar->m_hWnd;
+    if (ok) bar->ShowWindow(SW_SHOWNA);
+    Pump(50);
+  }
+  ~Quick() {
+    if (page.m_hWnd) page.DestroyWindow();
+    if (host.m_hWnd) host.DestroyWindow();
+    SetReaderFrameParts(nullptr);
+    SetQuickBarParts(nullptr);
+    gReaderApp = saved;
+  }
+  RECT Window() const {
+    RECT r;
+    ::GetWindowRect(bar->m_hWnd, &r);
+    return r;
+  }
+  void MoveTo(int x, int y) {
+    bar->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void Press(UINT id) {
+    bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    Pump(30);
+  }
+  ReaderAppValues saved;
+  RecordingParts parts;
+  ListParts lists;
+  Host host;
+  RecordingPage page;
+  CFloatingDlg* bar = nullptr;
+  bool ok = false;
+};
+
+// Where the bar's window answers: whether the point hits the bar rather than the page below.
+bool HitsBar(HWND bar, int x, int y) {
+  HWND hit = ::WindowFromPoint(POINT{x, y});
+  return hit == bar || ::IsChild(bar, hit);
+}
+
+TEST(QuickBar, UnfoldsUpwardInTheLowerHalfAndDownwardInTheUpperHalf) {
+  Quick q;
+  ASSERT_TRUE(q.ok);
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(q.Window().right - q.Window().left, 64);
+  // Lower half: upward, the plus button at the bottom, where the folded button was.
+  q.MoveTo(600, screenHeight - 200);
+  q.bar->Toggle();
+  Pump(50);
+  RECT open = q.Window();
+  EXPECT_FALSE(q.bar->m_downward);
+  EXPECT_EQ(open.bottom, screenHeight - 136);
+  EXPECT_EQ(open.left, 545);
+  EXPECT_EQ(open.right - open.left, 174);
+  EXPECT_EQ(open.bottom - open.top, 504 - 84 - 140);
+  kvgui::Image shown;
+  Shoot(q.bar->m_hWnd, L"reader_quick_bar_up", &shown);
+  ASSERT_EQ(shown.height, 280);
+  EXPECT_EQ(shown.At(118, 280 - 36), kPlus);
+  // Pure green is not part of the window: the page below takes those clicks.
+  EXPECT_FALSE(HitsBar(q.bar->m_hWnd, open.left + 20, open.bottom - 20));
+  EXPECT_TRUE(HitsBar(q.bar->m_hWnd, open.left + 20, open.top + 20));
+  EXPECT_TRUE(HitsBar(q.bar->m_hWnd, open.left + 142, open.bottom - 32));
+  // Folding puts the plus button back.
+  q.bar->Toggle();
+  Pump(50);
+  EXPECT_EQ(q.Window().left, 600);
+  EXPECT_EQ(q.Window().bottom, screenHeight - 136);
+  EXPECT_EQ(q.Window().bottom - q.Window().top, 64);
+  // Upper half: downward, the plus button at the top.
+  q.MoveTo(600, 100);
+  q.bar->Toggle();
+  Pump(50);
+  EXPECT_TRUE(q.bar->m_downward);
+  EXPECT_EQ(q.Window().top, 100);
+  kvgui::Image down;
+  Shoot(q.bar->m_hWnd, L"reader_quick_bar_down", &down);
+  ASSERT_GT(down.height, 40);
+  EXPECT_EQ(down.At(118, 36), kPlus);
+}
+
+TEST(QuickBar, GroupsGrowAndShrinkTheBarAndMoveThePicture) {
+  Quick q;
+  ASSERT_TRUE(q.ok);
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  q.MoveTo(600, screenHeight - 100);
+  q.bar->Toggle();
+  q.Press(41003);
+  EXPECT_EQ(q.bar->m_groupA, 1);
+  RECT r = q.Window();
+  EXPECT_EQ(r.bottom - r.top, 504 - 140);
+  EXPECT_EQ(r.bottom, screenHeight - 36);
+  EXPECT_EQ(r.left, 545);
+  EXPECT_EQ(q.bar->firstImageRow, 140);
+  q.Press(41004);
+  const OsVersion version = osVersion();
+  if (const char* asked = std::getenv("KAVIRO_WINDOWS_VERSION"))
+    EXPECT_EQ(std::string(asked) == "winxp64", version.major == 5);
+  if (version.major == 5) {
+    // Windows 2000 and XP (5.2 for a 64-bit program): the message, and group B stays closed.
+    std::printf("[ note ] the system says %lu.%lu: the message instead of group B\n", version.major,
+                version.minor);
+    EXPECT_EQ(q.bar->m_groupB, 0);
+    ASSERT_EQ(q.parts.messages.size(), 1u);
+    CString text;
+    text.LoadString(6020);
+    EXPECT_EQ(q.parts.messages[0], std::wstring(static_cast<LPCWSTR>(text)));
+    return;
+  }
+  EXPECT_EQ(q.bar->m_groupB, 1);
+  EXPECT_EQ(q.Window().bottom - q.Window().top, 504);
+  EXPECT_EQ(q.bar->firstImageRow, 0);
+  Shoot(q.bar->m_hWnd, L"reader_quick_bar_open_groups");
+  // Closing group B: 140 pixels less, the picture 140 rows lower, the bottom kept.
+  q.Press(41004);
+  EXPECT_EQ(q.Window().bottom - q.Window().top, 504 - 140);
+  EXPECT_EQ(q.Window().bottom, screenHeight - 36);
+  EXPECT_EQ(q.bar->firstImageRow, 140);
+  EXPECT_TRUE(q.parts.messages.empty());
+}
+
+TEST(QuickBar, APressThatMovesDoesNotToggleAndAPressThatLeavesDoes) {
+  Quick q;
+  ASSERT_TRUE(q.ok);
+  auto send = [&](UINT message) {
+    MSG m = {q.bar->m_hWnd, message, HTCAPTION, 0, 0, {0, 0}};
+    q.bar->PreTranslateMessage(&m);
+  };
+  send(WM_NCLBUTTONDOWN);
+  send(WM_NCMOUSEMOVE);
+  send(WM_NCMOUSELEAVE);
+  EXPECT_EQ(q.bar->toggles, 0);
+  EXPECT_TRUE(q.bar->m_collapsed);
+  send(WM_NCLBUTTONDOWN);
+  send(WM_NCMOUSELEAVE);
+  EXPECT_EQ(q.bar->toggles, 1);
+  EXPECT_FALSE(q.bar->m_collapsed);
+  // A leave without a press does nothing; Enter, Escape and Space are swallowed.
+  send(WM_NCMOUSELEAVE);
+  EXPECT_EQ(q.bar->toggles, 1);
+  for (WPARAM key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+    MSG m = {q.bar->m_hWnd, WM_KEYDOWN, key, 0, 0, {0, 0}};
+    EXPECT_TRUE(q.bar->PreTranslateMessage(&m));
+  }
+}
+
+TEST(QuickBar, KeepsItsMarginsFromThePageWindowWhileMoving) {
+  Quick q;
+  ASSERT_TRUE(q.ok);
+  RECT page;
+  q.page.GetWindowRect(&page);
+  RECT r = {page.right - 10, page.top - 30, page.right + 54, page.top + 34};
+  q.bar->SendMessage(WM_MOVING, WMSZ_TOPLEFT, LPARAM(&r));
+  EXPECT_EQ(r.right, page.right - 69);
+  EXPECT_EQ(r.top, page.top + 14);
+  EXPECT_EQ(r.right - r.left, 64);
+  q.bar->Toggle();
+  RECT w = q.Window();
+  RECT o = {page.left - 50, page.bottom - 10, page.left - 50 + (w.right - w.left),
+            page.bottom - 10 + (w.bottom - w.top)};
+  q.bar->SendMessage(WM_MOVING, WMSZ_TOPLEFT, LPARAM(&o));
+  EXPECT_EQ(o.left, page.left + 14);
+  EXPECT_EQ(o.bottom, page.bottom - 14);
+}
+
+TEST(QuickBar, CommandsReachThePageWindowTheListsAndTheCompanions) {
+  Quick q(9);
+  ASSERT_TRUE(q.ok);
+  gSkinFolder = L"C:\\Users\\pupil\\Skin";
+  q.Press(41001);
+  EXPECT_EQ(q.page.requests, (std::vector<LPARAM>{100, 41001}));
+  q.Press(41011);
+  EXPECT_EQ(q.page.requests.back(), 41011);
+  q.Press(41015);
+  ASSERT_EQ(q.parts.starts.size(), 1u);
+  EXPECT_EQ(q.parts.starts[0].file, L"C:\\Package\\Base\\PageViewer.exe");
+  EXPECT_EQ(q.parts.starts[0].parameters, L"\"C:\\Users\\pupil\\Skin\\course.pdf\" 1 0 2");
+  q.Press(41005);
+  EXPECT_EQ(q.parts.starts.back().file, L"C:\\Package\\TextbookPackage\\ClassDice.exe");
+  q.Press(41012);
+  EXPECT_EQ(q.parts.addresses.size(), 1u);
+  // The link list opens once, 230 pixels left of the bar and 50 below its top.
+  q.bar->Toggle();
+  q.Press(41009);
+  q.Press(41009);
+  EXPECT_EQ(q.lists.made, 1);
+  ASSERT_EQ(q.lists.lists.size(), 1u);
+  RECT list, bar = q.Window();
+  q.lists.lists[0]->GetWindowRect(&list);
+  EXPECT_EQ(list.left, bar.left - 230);
+  EXPECT_EQ(list.right, bar.right);
+  EXPECT_EQ(list.top, bar.top + 50);
+  EXPECT_EQ(list.bottom - list.top, 300);
+  q.Press(41010);
+  EXPECT_EQ(q.lists.made, 2);
+  // Every command first brings the frame forward.
+  int forwards = 0;
+  for (LPARAM v : q.page.requests) forwards += v == 100;
+  EXPECT_EQ(forwards, 8);
+}
+
+TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {
+  Quick q(99);
+  EXPECT_TRUE(q.bar == nullptr || q.bar->m_hWnd == nullptr);
+  gReaderApp.courseKind = 3;
+  Quick ok(3);
+  ASSERT_TRUE(ok.ok);
+  gReaderApp.courseKind = 42;
+  ok.bar->Toggle();
+  Pump(50);
+  EXPECT_EQ(ok.bar->m_hWnd, nullptr);
+}
+
+TEST(QuickBar, FoldingAHundredTimesLeavesNoObjectsBehind) {
+  Quick q;
+  ASSERT_TRUE(q.ok);
+  q.bar->Toggle();
+  q.bar->Toggle();
+  Pump(30);
+  const unsigned long gdi = GdiObjectCount(), user = UserObjectCount();
+  for (int i = 0; i < 100; ++i) {
+    q.bar->Toggle();
+    Pump();
+  }
+  Pump(30);
+  EXPECT_EQ(GdiObjectCount(), gdi);
+  EXPECT_EQ(UserObjectCount(), user);
 }
 
 }  // namespace readernavtest
