@@ -32,7 +32,8 @@ StripLayout layoutStrip(int clientWidth, int clientHeight, int cellWidth, int ce
 }
 
 ThumbRect stripCellRect(const StripGrid& grid, int page) {
-  if (grid.columns <= 0 || grid.rows <= 0 || grid.pageCount <= 0 || page < 1 || page > grid.pageCount) return {};
+  if (grid.columns <= 0 || grid.rows <= 0 || grid.pageCount <= 0 || page < 1 || page > grid.pageCount)
+    return {};
   const int row = (page - 1) / grid.columns;
   int column = (page - 1) % grid.columns;
   if (grid.rightToLeft) column = grid.columns - 1 - column;
@@ -280,7 +281,8 @@ PageEditResult duplicateSelectedPages(PageEditor& editor, const std::vector<uint
   return out;
 }
 
-PageEditResult rotateSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current, int delta) {
+PageEditResult rotateSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current,
+                                   int delta) {
   PageEditResult out;
   const std::vector<int> pages = pagesInDocument(sorted, editor.PageCount());
   for (auto it = pages.rbegin(); it != pages.rend(); ++it)

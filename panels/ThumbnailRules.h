@@ -129,7 +129,9 @@ inline ThumbRect cardInner(const ThumbRect& cell) {
 // centred, then moved right by the offset.
 ThumbRect cardImageBox(const ThumbRect& inner, bool landscape, int offset);
 // The box a card's picture is drawn into (10 in at the top and the bottom).
-inline ThumbRect cardPictureRect(const ThumbRect& box) { return {box.left, box.top + 10, box.right, box.bottom - 10}; }
+inline ThumbRect cardPictureRect(const ThumbRect& box) {
+  return {box.left, box.top + 10, box.right, box.bottom - 10};
+}
 // The page under a point in document coordinates, 0 outside.
 int cardHitTest(const CardGrid& grid, bool multiColumn, int x, int y);
 // The selection frame of a selected page's cell.
@@ -165,7 +167,8 @@ struct PageEditResult {
 PageEditResult insertBlankPageBehind(PageEditor& editor, int page);
 PageEditResult deleteSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current);
 PageEditResult duplicateSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current);
-PageEditResult rotateSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current, int delta);
+PageEditResult rotateSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current,
+                                   int delta);
 // Exactly two pages.
 PageEditResult swapSelectedPages(PageEditor& editor, const std::vector<uint32_t>& sorted, int current);
 // The selected pages in ascending order in front of target; the page shown first (spreadFirst)

@@ -116,8 +116,8 @@ TEST(ThumbnailRules, StripCellsHitTestsAndMirroring) {
   EXPECT_TRUE(stripCellRect(g, 8).IsEmpty());
   struct {
     int x, y, page;
-  } hits[] = {{0, 0, 1}, {169, 189, 1}, {170, 0, 2}, {5, 385, 7}, {345, 385, 0}, {200, 390, 0}, {400, 390, 0},
-              {515, 10, 0}, {-1, 10, 0}, {10, -1, 0}, {10, 570, 0}};
+  } hits[] = {{0, 0, 1},     {169, 189, 1}, {170, 0, 2}, {5, 385, 7}, {345, 385, 0}, {200, 390, 0},
+              {400, 390, 0}, {515, 10, 0},  {-1, 10, 0}, {10, -1, 0}, {10, 570, 0}};
   for (const auto& h : hits) EXPECT_EQ(stripHitTest(g, h.x, h.y), h.page) << h.x << "," << h.y;
   EXPECT_EQ(stripPageFromCell(g, 9, 9), 9);  // clamped; the count is not checked
   // Right to left: page 1 at the right of the first row.
@@ -162,11 +162,11 @@ TEST(ThumbnailRules, StripScrollsTheMarkedCellIntoView) {
     ThumbRect visible, cell;
     int y;
   } cases[] = {
-      {{0, 0, 520, 600}, {0, 190, 170, 380}, -1},           // shown: stays
-      {{0, 400, 520, 1000}, {0, 190, 170, 380}, 190},       // above: its top at the top
-      {{0, 0, 520, 600}, {0, 760, 170, 950}, 950 - 570},    // below: whole rows end at its bottom
-      {{0, 0, 520, 100}, {0, 0, 170, 190}, -1},             // lower than a cell, covered: stays
-      {{0, 200, 520, 300}, {0, 0, 170, 190}, 0},            // lower than a cell, elsewhere
+      {{0, 0, 520, 600}, {0, 190, 170, 380}, -1},         // shown: stays
+      {{0, 400, 520, 1000}, {0, 190, 170, 380}, 190},     // above: its top at the top
+      {{0, 0, 520, 600}, {0, 760, 170, 950}, 950 - 570},  // below: whole rows end at its bottom
+      {{0, 0, 520, 100}, {0, 0, 170, 190}, -1},           // lower than a cell, covered: stays
+      {{0, 200, 520, 300}, {0, 0, 170, 190}, 0},          // lower than a cell, elsewhere
   };
   for (const auto& c : cases) EXPECT_EQ(stripScrollToCell(c.visible, c.cell, 190), c.y) << c.cell.top;
 }
@@ -201,7 +201,7 @@ TEST(ThumbnailRules, CardGridBoxesCentringAndHits) {
   cardCellSize(240, true, &w, &h);
   EXPECT_EQ(w, 270);  // a landscape first page: 270 x 250 cells
   EXPECT_EQ(h, 250);
-  EXPECT_EQ(cardImageBox({5, 5, 265, 245}, true, 0), (ThumbRect{5, 27, 265, 222}));  // 400:300
+  EXPECT_EQ(cardImageBox({5, 5, 265, 245}, true, 0), (ThumbRect{5, 27, 265, 222}));   // 400:300
   EXPECT_EQ(cardImageBox({5, 5, 245, 265}, false, 7), (ThumbRect{34, 5, 229, 265}));  // 300:400
 
   // 7 pages in 3 columns make 3 rows: 1,000 pixels less two margins of 66 hold 3 cells of 250.
@@ -214,7 +214,7 @@ TEST(ThumbnailRules, CardGridBoxesCentringAndHits) {
   EXPECT_LE(std::abs(first.left - (1000 - last.right)), 1);  // the row is centred
   EXPECT_EQ(cardHitTest(g, true, first.left + 5, 20), 1);
   EXPECT_EQ(cardHitTest(g, true, l.offset + 250 * 2 + 5, 280), 6);
-  EXPECT_EQ(cardHitTest(g, true, l.offset + 250 + 5, 560), 0);  // empty cell of the last row
+  EXPECT_EQ(cardHitTest(g, true, l.offset + 250 + 5, 560), 0);     // empty cell of the last row
   EXPECT_EQ(cardHitTest(g, true, l.offset + 250 * 3 + 5, 20), 0);  // right of the last column
   EXPECT_EQ(cardHitTest(g, true, l.offset - 1, 20), 0);
   EXPECT_EQ(cardHitTest(g, false, 900, 280), 4);  // one column: the row decides
