@@ -16,7 +16,7 @@
 #include "book/CPDFBookView.h"
 #include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "reader/skin/CDorvanCommonDlg.h"
-#include "tests/gui/GuiHarness.h"
+#include "GuiHarness.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
 
