@@ -385,7 +385,11 @@ void CFullScreenFrame::LayoutTopBar(BOOL useFrameAlignment, BOOL layoutPage) {
       m_wndPage.scrollBar = nullptr;
     }
   }
-  ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+  // While the overview is open the page window stays below everything.
+  if (CFullScreenWnd::overviewShown)
+    ::SetWindowPos(m_wndPage.m_hWnd, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
+  else
+    ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
   m_wndPage.SetFocus();
   PostMessage(WM_COMMAND, 1099, 0);
 }

@@ -11,6 +11,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/CFullScreenScrollBar.h"
 #include "book/layout/HostViewRules.h"
 #include "layers/DrawLayers.h"
@@ -153,6 +154,9 @@ void CFullScreenWnd::OnDestroy() {
   // The hand's drag ends with the window.
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   DestroyOverlayButtons();
+  if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd))
+    overviewWnd->SendMessage(WM_CLOSE);
+  overviewWnd = nullptr;
   if (quickBar) {
     if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
     delete quickBar;

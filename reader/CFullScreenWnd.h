@@ -25,6 +25,7 @@ class CScrollBar;
 class CScrollerDlg;
 class CFullScreenScrollBar;
 class CFloatingDlg;
+class CFullScreenThumbnailDlg;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -145,6 +146,8 @@ public:
   CString pendingIconLabel, pendingIconTarget;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
   CFullScreenScrollBar* scrollBar = nullptr;
+  // The whole-page overview while it is open (it deletes itself).
+  CFullScreenThumbnailDlg* overviewWnd = nullptr;
   // The floating quick bar (reader mode 1 only; owned).
   CFloatingDlg* quickBar = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
@@ -184,6 +187,9 @@ protected:
   bool TrackHand(CPoint start);
   void ShowAllOverlayButtons(bool show);
   void CreateQuickBar();
+  // Hides (or shows again) what floats over the pages while the overview is open.
+  void ShowOverlayWindows(bool show);
+  void ShowPageOverview();
   void ShowQuickBar(bool show);
   void DestroyOverlayButtons();
   CScrollerDlg* FindOverlayButton(int commandId, int* index);

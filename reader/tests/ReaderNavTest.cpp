@@ -18,14 +18,22 @@
 
 #include "GuiHarness.h"
 #include "platform/mfc/window/CWnd.h"
+#include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "engine/core/base/RefCountLock.h"
+#include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "platform/os/OsVersion.h"
 #include "reader/CComboBoxDorvan.h"
 #include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenFrame.h"
+#include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/CFullScreenScrollBar.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/skin/SkinFiles.h"
+#include "services/settings/ViewerPreferences.h"
+#include "shell/AppFolders.h"
+#include "shell/AppGlobals.h"
 #include "tests/support/GdiObjectCount.h"
 
 namespace readernavtest {
@@ -712,6 +720,186 @@ TEST(QuickBar, FoldingAHundredTimesLeavesNoObjectsBehind) {
     Pump();
   }
   Pump(30);
+  EXPECT_EQ(GdiObjectCount(), gdi);
+  EXPECT_EQ(UserObjectCount(), user);
+}
+
+}  // namespace readernavtest
+
+// ---- the whole-page overview
+
+namespace readernavtest {
+
+// 0x47D messages that reached a window.
+int gOverviewClosedCount = 0;
+WNDPROC gPageProc = nullptr;
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kReaderOverviewClosed) ++gOverviewClosedCount;
+  return ::CallWindowProcW(gPageProc, hwnd, message, wParam, lParam);
+}
+
+class Overview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    createRefCountLock();
+    static ULONG_PTR token = 0;
+    if (!token) {
+      Gdiplus::GdiplusStartupInput input;
+      Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    saved = g_viewerPreferences;
+    g_viewerPreferences.DeviceResolution = 96;
+    savedApp = gReaderApp;
+    gReaderApp.courseKind = 0;
+    SetReaderFrameParts(&parts);
+    gOverviewClosedCount = 0;
+    // The content folder is the program's: the cards are its "thumbnail" folder.
+    savedContent = gContentFolder;
+    gContentFolder = GetContentFolder();
+  }
+  void TearDown() override {
+    Close();
+    SetReaderFrameParts(nullptr);
+    g_viewerPreferences = saved;
+    gReaderApp = savedApp;
+    gContentFolder = savedContent;
+  }
+  void Open(const wchar_t* name, int width = 1000, int height = 760) {
+    book = CPDFBook::Create();
+    ASSERT_EQ(book->Open(kvgui::BesideThisProgram(name).c_str()), 1);
+    frame = new CFullScreenFrame;
+    frame->m_bEndsApplication = false;
+    RECT rect = {0, 0, width, height};
+    ASSERT_TRUE(frame->Create(nullptr, book, L"Reader", WS_POPUP | WS_VISIBLE, 0, rect));
+    page = static_cast<CFullScreenWnd*>(frame->GetPageWindow());
+    gPageProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(page->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    Pump(100);
+  }
+  void Close() {
+    if (frame && frame->m_hWnd) frame->DestroyWindow();
+    frame = nullptr;
+    page = nullptr;
+    Pump();
+    delete book;
+    book = nullptr;
+  }
+  CFullScreenThumbnailDlg* Show() {
+    page->SendMessage(WM_COMMAND, 901, 0);
+    Pump(100);
+    return page->overviewWnd;
+  }
+  // Whether the page window is the last of the frame's children in the z-order.
+  bool PageAtBottom() const { return ::GetWindow(page->m_hWnd, GW_HWNDNEXT) == nullptr; }
+
+  kv::settings::ViewerPreferenceRecord saved;
+  ReaderAppValues savedApp;
+  CString savedContent;
+  RecordingParts parts;
+  CPDFBook* book = nullptr;
+  CFullScreenFrame* frame = nullptr;
+  CFullScreenWnd* page = nullptr;
+};
+
+TEST_F(Overview, TheWholePageButtonCoversThePageAreaAndADoubleClickGoesToThePage) {
+  Open(L"overview-book.pdf");
+  CFullScreenThumbnailDlg* overview = Show();
+  ASSERT_NE(overview, nullptr);
+  EXPECT_TRUE(CFullScreenWnd::overviewShown);
+  EXPECT_EQ(kvgui::WindowText(overview->m_hWnd), L"전체보기");
+  RECT area, over;
+  page->GetWindowRect(&area);
+  overview->GetWindowRect(&over);
+  EXPECT_TRUE(::EqualRect(&area, &over));
+  ASSERT_NE(overview->m_pList, nullptr);
+  EXPECT_EQ(kvgui::WindowText(overview->m_pList->m_hWnd), L"Tavro_Thumbnail");
+  EXPECT_EQ(::GetDlgCtrlID(overview->m_pList->m_hWnd), 12346);
+  EXPECT_FALSE(overview->m_pList->m_bLandscape);
+  // The page window stays below while the overview is open.
+  frame->RecalcLayout();
+  EXPECT_TRUE(PageAtBottom());
+  Pump(300);
+  Shoot(overview->m_hWnd, L"reader_overview");
+  // A double click on page 7's card.
+  const CRect cell = overview->m_pList->GetCellRect(7);
+  ASSERT_FALSE(cell.IsRectEmpty());
+  overview->m_pList->ScrollToPosition(CPoint(0, cell.top - 10));
+  overview->m_pList->UpdateWindow();
+  Pump(100);
+  // The card's picture box (the cells are centred across the strip).
+  ASSERT_GE(overview->m_pList->m_imageBoxes.size(), 7u);
+  const CPoint at = overview->m_pList->m_imageBoxes[6].CenterPoint() - overview->m_pList->GetScrollPosition();
+  RECT shown;
+  overview->m_pList->GetClientRect(&shown);
+  ASSERT_TRUE(::PtInRect(&shown, at)) << at.x << "," << at.y;
+  overview->m_pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  Pump(200);
+  EXPECT_EQ(book->GetCurrentPage(), 7);
+  EXPECT_EQ(page->overviewWnd, nullptr);
+  EXPECT_FALSE(CFullScreenWnd::overviewShown);
+  EXPECT_EQ(gOverviewClosedCount, 1);
+  // Afterwards the frame no longer keeps the page window at the bottom.
+  ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  frame->RecalcLayout();
+  EXPECT_EQ(::GetWindow(page->m_hWnd, GW_HWNDPREV), nullptr);
+  Shoot(frame->m_hWnd, L"reader_overview_page7");
+}
+
+TEST_F(Overview, TheCloseBoxAndTheCloseButtonBehaveAlike) {
+  Open(L"overview-book.pdf");
+  for (int how = 0; how < 3; ++how) {
+    gOverviewClosedCount = 0;
+    CFullScreenThumbnailDlg* overview = Show();
+    ASSERT_NE(overview, nullptr);
+    if (how == 0) overview->SendMessage(WM_CLOSE);
+    if (how == 1) overview->SendMessage(WM_COMMAND, MAKEWPARAM(6034, BN_CLICKED), 0);
+    if (how == 2) overview->SendMessage(kOverviewPageChosen, 0, 0);  // no page: only closes
+    Pump(50);
+    EXPECT_EQ(page->overviewWnd, nullptr) << how;
+    EXPECT_EQ(gOverviewClosedCount, 1) << how;
+    EXPECT_FALSE(CFullScreenWnd::overviewShown);
+  }
+  EXPECT_EQ(book->GetCurrentPage(), 1);
+}
+
+TEST_F(Overview, LandscapeFirstPagesGet240PixelCells) {
+  Open(L"overview-landscape.pdf");
+  CFullScreenThumbnailDlg* overview = Show();
+  ASSERT_NE(overview, nullptr);
+  ASSERT_NE(overview->m_pList, nullptr);
+  EXPECT_TRUE(overview->m_pList->m_bLandscape);
+  EXPECT_EQ(overview->m_pList->m_imageSize, 240);
+  overview->SendMessage(WM_CLOSE);
+  Pump(50);
+}
+
+TEST_F(Overview, WithoutABookItShowsEmpty) {
+  Host host;
+  ASSERT_TRUE(host.Make(400, 300));
+  auto* overview = new CFullScreenThumbnailDlg(&host);
+  ASSERT_TRUE(overview->Create(kOverviewTemplate, &host));
+  overview->CreateList();
+  EXPECT_EQ(overview->m_pList, nullptr);
+  overview->SendMessage(kOverviewPageChosen, 3, 0);
+  Pump(30);
+  EXPECT_EQ(overview->m_hWnd, nullptr);
+  delete overview;  // without a page window the creator deletes it
+  host.DestroyWindow();
+}
+
+TEST_F(Overview, OpeningAndClosingFiftyTimesLeavesNoObjectsBehind) {
+  Open(L"overview-book.pdf");
+  Show()->SendMessage(WM_CLOSE);
+  Pump(50);
+  const unsigned long gdi = GdiObjectCount(), user = UserObjectCount();
+  for (int i = 0; i < 50; ++i) {
+    CFullScreenThumbnailDlg* overview = Show();
+    ASSERT_NE(overview, nullptr);
+    overview->SendMessage(i % 2 ? WM_CLOSE : WM_COMMAND, i % 2 ? 0 : MAKEWPARAM(6034, BN_CLICKED), 0);
+    Pump(10);
+  }
+  Pump(100);
   EXPECT_EQ(GdiObjectCount(), gdi);
   EXPECT_EQ(UserObjectCount(), user);
 }
