@@ -297,6 +297,7 @@ BOOL CFloatingDlg::PreTranslateMessage(MSG* msg) {
         m_captionPress = 1;
         ::QueryPerformanceCounter(&now);
         m_pressStart = now.QuadPart;
+        ::GetWindowRect(m_hWnd, &m_pressRect);
         break;
       case WM_NCMOUSELEAVE:
         if (m_captionPress) {
@@ -315,6 +316,25 @@ BOOL CFloatingDlg::PreTranslateMessage(MSG* msg) {
     }
   }
   return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CFloatingDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+  // The system's move loop is over. Where it posted no non-client leave (the press never reached
+  // the queue's leave), a press that left the bar where it was is the click; one that moved it is
+  // a drag. Whichever comes first, this or the leave, clears the press.
+  if (message == WM_EXITSIZEMOVE && m_captionPress && m_hWnd) {
+    RECT now;
+    ::GetWindowRect(m_hWnd, &now);
+    m_captionPress = 0;
+    if (::EqualRect(&now, &m_pressRect)) {
+      LARGE_INTEGER end;
+      ::QueryPerformanceCounter(&end);
+      m_pressEnd = end.QuadPart;
+      if (kv::reader::QuickPressIsClick(m_pressEnd - m_pressStart, m_frequency)) Toggle();
+    }
+  }
+  return result;
 }
 
 void CFloatingDlg::OnMoving(UINT side, LPRECT rect) {

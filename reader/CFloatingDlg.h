@@ -44,6 +44,8 @@ public:
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   void CreateButtons();
   // keepHorizontal: a group opened or closed (the bar stays where it is across).
   void Layout(BOOL keepHorizontal);
@@ -65,6 +67,9 @@ public:
   int m_groupA = 0, m_groupB = 0;
   int m_courseKind = 0;
   CBitmap m_background;
+  // Where the window was at the caption press: the system's move loop ends a press that did not
+  // move the bar as a click where no non-client leave follows it.
+  RECT m_pressRect = {};
   // Counted for the tests: toggles and the first image row of the last layout.
   int toggles = 0;
   int firstImageRow = 0;

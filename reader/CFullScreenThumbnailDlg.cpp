@@ -3,9 +3,12 @@
 #include "book/CPDFBook.h"
 #include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "reader/CFullScreenWnd.h"
+#include "shell/AppFolders.h"
+#include "shell/AppGlobals.h"
 
 BEGIN_MESSAGE_MAP(CFullScreenThumbnailDlg, CModelessDlg)
 ON_WM_CLOSE()
+ON_WM_SIZE()
 ON_MESSAGE(kOverviewPageChosen, OnPageChosen)
 END_MESSAGE_MAP()
 
@@ -39,6 +42,8 @@ BOOL CFullScreenThumbnailDlg::OnInitDialog() {
 void CFullScreenThumbnailDlg::CreateList() {
   if (!m_pPageWnd || !m_pBook || !m_hWnd || m_pList) return;
   m_pList = new CThumbnailListCtrlLibraryEx;
+  // The content folder the program was started from when start-up named none.
+  if (gContentFolder.IsEmpty()) m_pList->SetImageFolder(GetContentFolder() + L"thumbnail");
   RECT first = m_pBook->GetPageLayoutRect(1);
   if (first.right - first.left > first.bottom - first.top) m_pList->SetCellSize(240, TRUE);
   m_pList->m_pOwner = this;
@@ -65,6 +70,13 @@ void CFullScreenThumbnailDlg::CloseStrip() {
 }
 
 void CFullScreenThumbnailDlg::OnClose() { CloseStrip(); }
+
+void CFullScreenThumbnailDlg::OnSize(UINT type, int cx, int cy) {
+  CModelessDlg::OnSize(type, cx, cy);
+  // The strip keeps covering the client area when the frame around it changes.
+  if (m_pList && m_pList->m_hWnd && cx > 0 && cy > 0)
+    m_pList->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 BOOL CFullScreenThumbnailDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);

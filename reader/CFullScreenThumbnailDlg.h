@@ -40,6 +40,7 @@ protected:
   void PostNcDestroy() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnClose();
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg LRESULT OnPageChosen(WPARAM page, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
