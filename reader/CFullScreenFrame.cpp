@@ -377,8 +377,9 @@ void CFullScreenFrame::LayoutTopBar(BOOL useFrameAlignment, BOOL layoutPage) {
   if (m_bWantsScrollBar && IsLive(m_pScrollBar)) {
     const int width = m_pScrollBar->ImageWidth();
     if (client.bottom > 0 && width > 0 && width < client.right) {
-      ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, client.right - width, 0, width, client.bottom,
-                     SWP_SHOWWINDOW | SWP_NOZORDER);
+      // Above the page window, which covers the whole client area.
+      ::SetWindowPos(m_pScrollBar->m_hWnd, HWND_TOP, client.right - width, 0, width, client.bottom,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
       m_wndPage.scrollBar = m_pScrollBar;
     } else {
       ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER);

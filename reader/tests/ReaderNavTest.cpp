@@ -765,11 +765,18 @@ protected:
     gReaderApp = savedApp;
     gContentFolder = savedContent;
   }
-  void Open(const wchar_t* name, int width = 1000, int height = 760) {
+  // mode 4 with a scroll bar: the clip reader's page player.
+  void Open(const wchar_t* name, int width = 1000, int height = 760, int mode = 1) {
     book = CPDFBook::Create();
     ASSERT_EQ(book->Open(kvgui::BesideThisProgram(name).c_str()), 1);
+    if (mode == 4) book->SetViewMode(kViewModeOneColumn);
     frame = new CFullScreenFrame;
     frame->m_bEndsApplication = false;
+    if (mode == 4) {
+      frame->m_nMode = 4;
+      frame->m_bWantsScrollBar = 1;
+      frame->m_scrollBarColor = RGB(250, 250, 250);
+    }
     RECT rect = {0, 0, width, height};
     ASSERT_TRUE(frame->Create(nullptr, book, L"Reader", WS_POPUP | WS_VISIBLE, 0, rect));
     page = static_cast<CFullScreenWnd*>(frame->GetPageWindow());
@@ -902,6 +909,53 @@ TEST_F(Overview, OpeningAndClosingFiftyTimesLeavesNoObjectsBehind) {
   Pump(100);
   EXPECT_EQ(GdiObjectCount(), gdi);
   EXPECT_EQ(UserObjectCount(), user);
+}
+
+}  // namespace readernavtest
+
+// ---- the scroll bar in the page player's frame
+
+namespace readernavtest {
+
+TEST_F(Overview, APagePlayersScrollBarScrollsThePageWindowEndToEnd) {
+  Open(L"overview-book.pdf", 900, 700, 4);
+  CFullScreenScrollBar* bar = frame->m_pScrollBar;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->m_hWnd);
+  page->ZoomTo(1600);
+  page->UpdateOverlayButtons();
+  Pump(100);
+  RECT client, placed;
+  frame->GetClientRect(&client);
+  ::GetWindowRect(bar->m_hWnd, &placed);
+  ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.right, client.right);
+  EXPECT_EQ(placed.right - placed.left, bar->ImageWidth());
+  EXPECT_EQ(page->scrollBar, bar);
+  const SIZE laid = book->GetLaidOutSize();
+  EXPECT_EQ(bar->Geometry().total, laid.cy - 1);
+  EXPECT_EQ(bar->Geometry().page, page->clientHeight);
+  EXPECT_EQ(bar->color, RGB(250, 250, 250));
+  // A drag to the end scrolls the page window to its last position, whole past 16 bits.
+  const int mid = bar->ThumbPos() + bar->Geometry().thumbLength / 2;
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, mid));
+  bar->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, placed.bottom + 500));
+  bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, placed.bottom + 500));
+  Pump(100);
+  EXPECT_GT(laid.cy, 65536);
+  EXPECT_EQ(page->scrollY, laid.cy - 1 - page->clientHeight);
+  EXPECT_EQ(bar->GetPos(), page->scrollY);
+  // The page window's own scrolling moves the thumb.
+  page->ScrollTo(0, 0);
+  EXPECT_EQ(bar->ThumbPos(), 0);
+  Shoot(frame->m_hWnd, L"reader_page_player_scroll_bar");
+  // A modal window over the frame dims the bar.
+  ::EnableWindow(frame->m_hWnd, FALSE);
+  kvgui::Image dim;
+  Shoot(bar->m_hWnd, L"reader_page_player_scroll_bar_dimmed", &dim);
+  ::EnableWindow(frame->m_hWnd, TRUE);
+  ASSERT_GT(dim.height, 100);
+  EXPECT_LT((dim.At(dim.width / 2, dim.height / 2) >> 16) & 0xFF, 90u);
 }
 
 }  // namespace readernavtest
