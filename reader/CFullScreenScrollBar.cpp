@@ -12,7 +12,6 @@
 
 #include "platform/mfc/window/CPaintDC.h"
 #include "reader/skin/CDialogSK.h"
-#include "reader/skin/CMyMemDC.h"
 
 using kv::reader::ScrollTrackMode;
 
@@ -166,6 +165,8 @@ int CFullScreenScrollBar::SetRange(int total, int page, int) {
 void CFullScreenScrollBar::RebuildImages() {
   Drop(m_thumbImage);
   Drop(m_channelImage);
+  m_thumbPixels = Pixels();
+  m_channelPixels = Pixels();
   if (!m_source || m_geometry.total <= 0) return;
   const int w = int(m_source->GetWidth()), h = int(m_source->GetHeight());
   const std::vector<uint32_t> pixels = PixelsOf(m_source);
@@ -177,6 +178,14 @@ void CFullScreenScrollBar::RebuildImages() {
   if (!m_vertical) {
     if (m_thumbImage) m_thumbImage->RotateFlip(Gdiplus::Rotate90FlipNone);
     if (m_channelImage) m_channelImage->RotateFlip(Gdiplus::Rotate90FlipNone);
+  }
+  for (auto [image, pixels] :
+       {std::pair{m_thumbImage, &m_thumbPixels}, std::pair{m_channelImage, &m_channelPixels}}) {
+    if (!image) continue;
+    pixels->width = int(image->GetWidth());
+    pixels->height = int(image->GetHeight());
+    pixels->argb = PixelsOf(image);
+    if (pixels->argb.empty()) pixels->width = pixels->height = 0;
   }
 }
 
@@ -216,24 +225,58 @@ void CFullScreenScrollBar::OnPaint() {
   GetClientRect(&client);
   // A range set for another length is not drawn.
   if (ClientLength() != m_geometry.trackLength || client.right <= 0 || client.bottom <= 0) return;
-  CMyMemDC buffer(&paint, &client);
-  Gdiplus::Graphics g(buffer.GetSafeHdc());
-  g.Clear(Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color)));
-  g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-  if (m_channelImage) g.DrawImage(m_channelImage, 0, 0, client.right, client.bottom);
-  if (m_thumbImage && m_geometry.thumbLength > 0) {
+  const int width = client.right, height = client.bottom;
+  std::vector<uint32_t> out(size_t(width) * size_t(height), (uint32_t(GetRValue(color)) << 16) |
+                                                                (uint32_t(GetGValue(color)) << 8) |
+                                                                GetBValue(color));
+  // Blends an image stretched over (x0, y0, w, h), nearest pixel, clipped to the client area.
+  const auto blend = [&](const Pixels& image, int x0, int y0, int w, int h) {
+    if (image.width <= 0 || image.height <= 0 || w <= 0 || h <= 0) return;
+    for (int y = std::max(y0, 0); y < std::min(y0 + h, height); ++y) {
+      const int sy = int(int64_t(y - y0) * image.height / h);
+      const uint32_t* row = image.argb.data() + size_t(sy) * size_t(image.width);
+      uint32_t* target = out.data() + size_t(y) * size_t(width);
+      for (int x = std::max(x0, 0); x < std::min(x0 + w, width); ++x) {
+        const uint32_t s = row[int64_t(x - x0) * image.width / w];
+        const uint32_t a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+          target[x] = s & 0xFFFFFF;
+          continue;
+        }
+        const uint32_t d = target[x];
+        uint32_t mixed = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+          mixed |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) / 255) << shift;
+        target[x] = mixed;
+      }
+    }
+  };
+  blend(m_channelPixels, 0, 0, width, height);
+  if (m_geometry.thumbLength > 0) {
     if (m_vertical)
-      g.DrawImage(m_thumbImage, 0, m_thumb, client.right, m_geometry.thumbLength);
+      blend(m_thumbPixels, 0, m_thumb, width, m_geometry.thumbLength);
     else
-      g.DrawImage(m_thumbImage, m_thumb, 0, m_geometry.thumbLength, client.bottom);
+      blend(m_thumbPixels, m_thumb, 0, m_geometry.thumbLength, height);
   }
-  // A modal window over the frame dims the bar with it.
+  // A modal window over the frame dims the bar with it: black at alpha 0xB2 over everything.
   CWnd* frame = GetParent();
-  if (frame && frame->m_hWnd && !frame->IsWindowEnabled()) {
-    Gdiplus::SolidBrush dim(Gdiplus::Color(0xB2, 0, 0, 0));
-    g.FillRectangle(&dim, 0, 0, client.right, client.bottom);
-  }
+  if (frame && frame->m_hWnd && !frame->IsWindowEnabled())
+    for (uint32_t& p : out) {
+      uint32_t dimmed = 0;
+      for (int shift = 0; shift <= 16; shift += 8)
+        dimmed |= (((p >> shift) & 0xFF) * (255 - 0xB2) / 255) << shift;
+      p = dimmed;
+    }
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  ::SetDIBitsToDevice(paint.GetSafeHdc(), 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
+                      out.data(), &bi, DIB_RGB_COLORS);
 }
 
 // --- the mouse

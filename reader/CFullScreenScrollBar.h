@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/mfc/window/CWnd.h"
 #include "reader/rules/ReaderNavRules.h"
 
@@ -79,4 +82,11 @@ protected:
   kv::reader::ScrollTrackMode m_mode = kv::reader::ScrollTrackMode::kNone;
   int m_dragThumb = 0, m_dragCursor = 0;
   UINT_PTR m_timer = 0;
+  // The two images' pixels (0xAARRGGBB, straight alpha, rows top down), which a paint blends
+  // itself: no drawing library runs in a drag step.
+  struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+  };
+  Pixels m_thumbPixels, m_channelPixels;
 };

@@ -389,4 +389,33 @@ std::vector<QuickRect> QuickOpaqueRuns(const uint32_t* pixels, int width, int he
   return runs;
 }
 
+std::vector<QuickRect> QuickJoinRows(const std::vector<QuickRect>& runs) {
+  std::vector<QuickRect> joined;
+  joined.reserve(runs.size());
+  // The rectangles that end at the row before the current one, by their place in `joined`.
+  std::vector<size_t> open, next;
+  size_t i = 0;
+  while (i < runs.size()) {
+    const int row = runs[i].top;
+    next.clear();
+    size_t o = 0;
+    for (; i < runs.size() && runs[i].top == row; ++i) {
+      const QuickRect& r = runs[i];
+      // Runs of a row come left to right, as do the open rectangles.
+      while (o < open.size() && joined[open[o]].left < r.left) ++o;
+      if (o < open.size() && joined[open[o]].left == r.left && joined[open[o]].right == r.right &&
+          joined[open[o]].bottom == row) {
+        joined[open[o]].bottom = r.bottom;
+        next.push_back(open[o]);
+        ++o;
+      } else {
+        joined.push_back(r);
+        next.push_back(joined.size() - 1);
+      }
+    }
+    open.swap(next);
+  }
+  return joined;
+}
+
 }  // namespace kv::reader

@@ -163,6 +163,9 @@ inline bool QuickTransparent(uint32_t pixel) { return (pixel & 0xFFFFFFu) == 0x0
 // The runs of pixels that are not see-through of a top-down 32-bit picture from `firstRow` down,
 // as one-row rectangles at (run start, row - firstRow); `firstRow` is kept within the picture.
 std::vector<QuickRect> QuickOpaqueRuns(const uint32_t* pixels, int width, int height, int firstRow);
+// The same area with the runs that repeat from one row to the next joined into taller rectangles
+// (a window region is made from far fewer of them).
+std::vector<QuickRect> QuickJoinRows(const std::vector<QuickRect>& runs);
 // The block size region data is built in.
 constexpr int kQuickRegionBlock = 2000;
 

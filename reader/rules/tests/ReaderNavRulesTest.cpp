@@ -274,6 +274,24 @@ TEST(QuickBar, DragMarginsClickWindowAndSeeThroughRuns) {
   EXPECT_TRUE(QuickOpaqueRuns(px, 4, 3, 99).empty());
   EXPECT_EQ(QuickOpaqueRuns(px, 4, 3, -5).size(), 3u);
   EXPECT_TRUE(QuickOpaqueRuns(nullptr, 4, 3, 0).empty());
+
+  // Runs repeated row after row join into taller rectangles covering the same pixels.
+  const uint32_t shape[] = {G, R, R, G, R,  //
+                            G, R, R, G, R,  //
+                            R, R, R, G, R,  //
+                            G, R, R, G, G};
+  const std::vector<QuickRect> runs = QuickOpaqueRuns(shape, 5, 4, 0);
+  const std::vector<QuickRect> joined = QuickJoinRows(runs);
+  EXPECT_EQ(joined, (std::vector<QuickRect>{{1, 0, 3, 2}, {4, 0, 5, 3}, {0, 2, 3, 3}, {1, 3, 3, 4}}));
+  auto covered = [](const std::vector<QuickRect>& rects) {
+    std::vector<int> cells(20, 0);
+    for (const QuickRect& r : rects)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) ++cells[y * 5 + x];
+    return cells;
+  };
+  EXPECT_EQ(covered(joined), covered(runs));
+  EXPECT_TRUE(QuickJoinRows({}).empty());
 }
 
 }  // namespace
