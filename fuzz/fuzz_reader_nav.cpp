@@ -1,9 +1,9 @@
 // The reader's ways around a book over any figures: the scroll bar's geometry, positions and thumb
 // pixels both ways, tracking steps, the repeat and the wheel for any range and track; the pieces of
 // its picture for any width, height and length; the quick bar's layouts, places and margins for
-// any course kind and rectangles; the see-through runs of any picture. No overflow reaches an int,
-// a position stays within the range, a piece stays inside its picture and its image, and a run
-// inside the picture.
+// any course kind and rectangles; the see-through runs of any picture and their joined rows. No overflow
+// reaches an int, a position stays within the range, a piece stays inside its picture and its image, and a
+// run inside the picture.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -77,7 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int pw = in.below(40) + 1, ph = in.below(40) + 1;
   std::vector<uint32_t> pixels(size_t(pw) * size_t(ph));
   for (uint32_t& px : pixels) px = (in.byte() & 1) ? 0x00FF00u : uint32_t(in.byte()) << 16;
-  for (const QuickRect& r : QuickOpaqueRuns(pixels.data(), pw, ph, AnyInt(in)))
+  const std::vector<QuickRect> runs = QuickOpaqueRuns(pixels.data(), pw, ph, AnyInt(in));
+  int64_t area = 0, joinedArea = 0;
+  for (const QuickRect& r : runs) {
     if (r.left < 0 || r.right > pw || r.left >= r.right || r.top < 0 || r.bottom > ph) std::abort();
+    area += int64_t(r.right - r.left) * (r.bottom - r.top);
+  }
+  // Joined rows cover the same pixels.
+  for (const QuickRect& r : QuickJoinRows(runs)) joinedArea += int64_t(r.right - r.left) * (r.bottom - r.top);
+  if (area != joinedArea) std::abort();
   return 0;
 }
