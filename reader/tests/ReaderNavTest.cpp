@@ -708,6 +708,28 @@ TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {
   EXPECT_EQ(ok.bar->m_hWnd, nullptr);
 }
 
+TEST(QuickBar, AMissingBackgroundClosesTheBarAndMissingButtonPicturesLeaveBlankButtons) {
+  const CString folder = GetResourcesFolder() + L"Quick\\";
+  const CString picture = folder + L"btn_plusmenu_on544.bmp", aside = picture + L".aside";
+  const CString button = folder + L"QuickBtn_01.bmp", buttonAside = button + L".aside";
+  ASSERT_TRUE(::MoveFileW(button, buttonAside));
+  {
+    Quick q(6);
+    ::MoveFileW(buttonAside, button);
+    ASSERT_TRUE(q.ok);
+    // The button is there without pictures.
+    ASSERT_NE(q.bar->GetDlgItem(41001), nullptr);
+    ASSERT_TRUE(::MoveFileW(picture, aside));
+    q.MoveTo(600, ::GetSystemMetrics(SM_CYSCREEN) - 200);
+    q.bar->Toggle();  // upward: the family's picture without "_1"
+    Pump(50);
+    ::MoveFileW(aside, picture);
+    EXPECT_EQ(q.bar->m_hWnd, nullptr);
+  }
+  EXPECT_EQ(::GetFileAttributesW(picture) != INVALID_FILE_ATTRIBUTES, true);
+  EXPECT_EQ(::GetFileAttributesW(button) != INVALID_FILE_ATTRIBUTES, true);
+}
+
 TEST(QuickBar, FoldingAHundredTimesLeavesNoObjectsBehind) {
   Quick q;
   ASSERT_TRUE(q.ok);
@@ -909,6 +931,26 @@ TEST_F(Overview, OpeningAndClosingFiftyTimesLeavesNoObjectsBehind) {
   Pump(100);
   EXPECT_EQ(GdiObjectCount(), gdi);
   EXPECT_EQ(UserObjectCount(), user);
+}
+
+}  // namespace readernavtest
+
+namespace readernavtest {
+
+TEST_F(Overview, TheQuickBarsCourseButtonShowsTheLoadingWindowAndStartsThePageViewer) {
+  gReaderApp.companionBase = L"C:\\Package\\Base";
+  const CString savedSkin = gSkinFolder;
+  gSkinFolder = L"C:\\Skin";
+  Open(L"overview-book.pdf");
+  ASSERT_NE(page->quickBar, nullptr);
+  ASSERT_TRUE(page->quickBar->m_hWnd);
+  page->quickBar->SendMessage(WM_COMMAND, MAKEWPARAM(41015, BN_CLICKED), 0);
+  Pump(50);
+  EXPECT_NE(frame->m_pLoadingWnd, nullptr);
+  ASSERT_EQ(parts.starts.size(), 1u);
+  EXPECT_EQ(parts.starts[0].file, L"C:\\Package\\Base\\PageViewer.exe");
+  EXPECT_EQ(parts.starts[0].parameters, L"\"C:\\Skin\\course.pdf\" 1 0 2");
+  gSkinFolder = savedSkin;
 }
 
 }  // namespace readernavtest
