@@ -10,6 +10,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
@@ -455,6 +456,15 @@ void CFullScreenFrame::LayoutPageOverlays(int kind) {
     ClientToScreen(&origin);
     m_nLastOriginX = origin.x;
     m_nLastOriginY = origin.y;
+  }
+  // The overview follows the page area.
+  if (CFullScreenThumbnailDlg* overview = m_wndPage.overviewWnd;
+      overview && overview->m_hWnd && ::IsWindow(overview->m_hWnd) && m_wndPage.m_hWnd) {
+    RECT area;
+    m_wndPage.GetWindowRect(&area);
+    overview->SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    overview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 }
 

@@ -848,6 +848,12 @@ TEST_F(Overview, TheWholePageButtonCoversThePageAreaAndADoubleClickGoesToThePage
   // The page window stays below while the overview is open.
   frame->RecalcLayout();
   EXPECT_TRUE(PageAtBottom());
+  // The overview follows the frame.
+  frame->SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump(50);
+  page->GetWindowRect(&area);
+  overview->GetWindowRect(&over);
+  EXPECT_TRUE(::EqualRect(&area, &over));
   Pump(300);
   Shoot(overview->m_hWnd, L"reader_overview");
   // A double click on page 7's card.
