@@ -176,12 +176,19 @@ HRGN CFloatingDlg::RegionFromBitmap(HBITMAP bitmap, int firstRow) {
   BITMAP info = {};
   if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info)) return nullptr;
   const int width = info.bmWidth, height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-  if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   firstRow = std::clamp(firstRow, 0, height);
   const int rows = height - firstRow;
   if (rows <= 0) return nullptr;
   // The rows from firstRow down, as a 32-bit top-down picture.
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  // At most 4 M pixels (16 MB read back); the bar's own pictures are a small share of that, and
+  // those share one buffer of the thread, read at every fold and group change.
+  const size_t count = size_t(width) * size_t(height);
+  if (count > (size_t(4) << 20)) return nullptr;
+  static thread_local std::vector<uint32_t> shared;
+  std::vector<uint32_t> own;
+  std::vector<uint32_t>& pixels = count <= (size_t(1) << 20) ? shared : own;
+  pixels.resize(count);
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = width;

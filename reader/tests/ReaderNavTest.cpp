@@ -708,7 +708,7 @@ TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {
   EXPECT_EQ(ok.bar->m_hWnd, nullptr);
 }
 
-TEST(QuickBar, AMissingBackgroundClosesTheBarAndMissingButtonPicturesLeaveBlankButtons) {
+TEST(QuickBar, AMissingOrOversizedBackgroundClosesTheBarAndMissingButtonPicturesLeaveBlankButtons) {
   const CString folder = GetResourcesFolder() + L"Quick\\";
   const CString picture = folder + L"btn_plusmenu_on544.bmp", aside = picture + L".aside";
   const CString button = folder + L"QuickBtn_01.bmp", buttonAside = button + L".aside";
@@ -726,6 +726,35 @@ TEST(QuickBar, AMissingBackgroundClosesTheBarAndMissingButtonPicturesLeaveBlankB
     ::MoveFileW(aside, picture);
     EXPECT_EQ(q.bar->m_hWnd, nullptr);
   }
+  // A picture whose header claims 20,000 x 20,000 pixels is refused as a missing one is.
+  ASSERT_TRUE(::MoveFileW(picture, aside));
+  {
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + 64;
+    info.biSize = sizeof(info);
+    info.biWidth = info.biHeight = 20000;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    HANDLE h = ::CreateFileW(picture, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    const char tail[64] = {};
+    ::WriteFile(h, &file, sizeof(file), &written, nullptr);
+    ::WriteFile(h, &info, sizeof(info), &written, nullptr);
+    ::WriteFile(h, tail, sizeof(tail), &written, nullptr);
+    ::CloseHandle(h);
+    Quick q(6);
+    ASSERT_TRUE(q.ok);
+    q.MoveTo(600, ::GetSystemMetrics(SM_CYSCREEN) - 200);
+    q.bar->Toggle();
+    Pump(50);
+    EXPECT_EQ(q.bar->m_hWnd, nullptr);
+  }
+  ::DeleteFileW(picture);
+  ::MoveFileW(aside, picture);
   EXPECT_EQ(::GetFileAttributesW(picture) != INVALID_FILE_ATTRIBUTES, true);
   EXPECT_EQ(::GetFileAttributesW(button) != INVALID_FILE_ATTRIBUTES, true);
 }
