@@ -8,6 +8,7 @@
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "panels/CMemoryDC.h"
 #include "platform/mfc/base/AfxApp.h"
+#include "panels/ThumbnailRects.h"
 #include "platform/mfc/gdi/CPen.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CRectTracker.h"
@@ -16,15 +17,14 @@
 
 using kv::panels::CardGrid;
 using kv::panels::ThumbRect;
+using kv::panels::ToCRect;
+using kv::panels::ToThumbRect;
 
 namespace {
 
 constexpr COLORREF kBackground = RGB(119, 119, 119);
 constexpr COLORREF kFrameColour = RGB(191, 215, 48);
 constexpr Gdiplus::ARGB kBadgeColour = 0xC8414141;
-
-CRect ToCRect(const ThumbRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
-ThumbRect ToThumbRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The file's JPEG frame header, read from its first segments only.
 bool ReadFrameOf(const CString& path, kv::book::JpegFrame* frame, long long* fileSize) {
