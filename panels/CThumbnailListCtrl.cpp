@@ -158,6 +158,11 @@ void CThumbnailListCtrl::OnDraw(CDC* pDC) {
   }
   if (!m_pBook || !GetSafeHwnd() || !IsWindowVisible() || !HasOpenBook()) return;
   CheckRotation();
+  // The paint starts from the background wherever it paints, erased or not: the XOR marks it
+  // draws at its end must not meet the marks of an earlier paint.
+  CRect clip;
+  if (pDC->GetClipBox(&clip) != ERROR && !clip.IsRectEmpty())
+    pDC->FillSolidRect(&clip, ::GetSysColor(COLOR_WINDOW));
   const StripGrid grid = Grid();
   const PageSpan range = kv::panels::stripVisibleRange(grid, ToThumbRect(VisibleRect()));
   m_lastRange = range;
