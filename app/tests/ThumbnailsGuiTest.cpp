@@ -190,6 +190,19 @@ TEST_F(ThumbnailsGui, PageViewShowsTheStripItsPicturesAndFollowsClicks) {
   kvgui::Image image;
   EXPECT_TRUE(v.WaitForPictures({1, 2, 3, 4, 5, 6}, 3, 0, &image));
   Save(v.panel, false, L"thumbs-page-view");
+#ifdef KAVIRO_THUMBS_PRINTED
+  // The pictures, kept for kv_app_thumbs_strip_check (mutool's drawing of each page).
+  {
+    const std::string folder = KAVIRO_THUMBS_PRINTED;
+    kvgui::SavePng(image, printedsheets::Wide(folder + "/strip-top.png"));
+    FILE* list = _wfopen(printedsheets::Wide(folder + "/strip.txt").c_str(), L"wb");
+    ASSERT_NE(list, nullptr);
+    for (int page = 1; page <= 6; ++page)
+      fprintf(list, "strip-top.png\tZ:%s\t%d\t%d\t%d\t160\n", file.c_str(), page, (page - 1) % 3 * kCell,
+              (page - 1) / 3 * kRow);
+    fclose(list);
+  }
+#endif
   // The strip's end: the last screen fills in too.
   ::SendMessageW(v.strip, WM_VSCROLL, SB_BOTTOM, 0);
   ::Sleep(500);
@@ -198,6 +211,18 @@ TEST_F(ThumbnailsGui, PageViewShowsTheStripItsPicturesAndFollowsClicks) {
   const int end = (311 + 2) / 3 * kRow - client.bottom;  // the last row at the bottom
   EXPECT_TRUE(v.WaitForPictures({310, 311}, 3, end, &image));
   Save(v.panel, false, L"thumbs-page-view-end");
+#ifdef KAVIRO_THUMBS_PRINTED
+  {
+    const std::string folder = KAVIRO_THUMBS_PRINTED;
+    kvgui::SavePng(image, printedsheets::Wide(folder + "/strip-end.png"));
+    FILE* list = _wfopen(printedsheets::Wide(folder + "/strip.txt").c_str(), L"ab");
+    ASSERT_NE(list, nullptr);
+    for (int page = 307; page <= 311; ++page)
+      fprintf(list, "strip-end.png\tZ:%s\t%d\t%d\t%d\t160\n", file.c_str(), page, (page - 1) % 3 * kCell,
+              (page - 1) / 3 * kRow - end);
+    fclose(list);
+  }
+#endif
   ::SendMessageW(v.strip, WM_VSCROLL, SB_TOP, 0);
   ::Sleep(500);
 
