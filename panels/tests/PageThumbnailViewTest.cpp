@@ -394,4 +394,44 @@ TEST(PageThumbnailView, CommandsWaitForTheDocumentsPermissions) {
   EXPECT_FALSE(p.Enabled(ID_THUMB_EXPORT));
 }
 
+TEST(PageThumbnailView, ABookReplacedWhileRendersWaitShowsOnlyItsOwnPictures) {
+  Panel p;
+  ASSERT_NE(p.strip, nullptr);
+  // The twelve pages' renders are asked for; the book opens another file before they are drawn.
+  p.strip->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  p.book->Close(false);
+  ASSERT_EQ(p.book->Open(FixtureFile(L"three.pdf")), 1);
+  p.book->AttachView(p.book->GetBookView(), 1);
+  p.view->Reload();
+  ASSERT_TRUE(p.WaitForPictures());
+  EXPECT_EQ(p.strip->m_rows, 1);
+  Pump(500);
+  EXPECT_LE(p.book->GetThumbnailCount(), 3);
+  const kvgui::Image shot = p.Shot(L"page-thumbnails-replaced.png");
+  kvgui::Image strip;
+  ASSERT_TRUE(kvgui::Capture(p.strip->m_hWnd, true, strip));
+  // Page 1 of the new book is green (20, 100, 20), the old book's was red.
+  const CRect cell = p.strip->GetCellRect(1);
+  const uint32_t c = strip.At(cell.CenterPoint().x, cell.bottom - 25 - 30);
+  EXPECT_NEAR(int((c >> 8) & 255), 100, 30);
+  EXPECT_LT(int((c >> 16) & 255), 60);
+}
+
+TEST(PageThumbnailView, ARightToLeftBookStartsAtTheRightOfTheFirstRow) {
+  Panel p;
+  ASSERT_NE(p.strip, nullptr);
+  p.book->SetReadsRightToLeft(true);
+  p.view->Reload();
+  ASSERT_TRUE(p.WaitForPictures());
+  EXPECT_EQ(p.strip->GetCellRect(1).left, 2 * 170);
+  EXPECT_EQ(p.strip->HitTest(2 * 170 + 10, 10), 1);
+  EXPECT_EQ(p.strip->HitTest(10, 10), 3);
+  EXPECT_EQ(p.strip->m_lastRange.first, 1);
+  p.Click(1);
+  EXPECT_EQ(p.book->GetCurrentPage(), 1);
+  p.Click(3);
+  EXPECT_EQ(p.book->GetCurrentPage(), 3);
+  p.Shot(L"page-thumbnails-right-to-left.png");
+}
+
 }  // namespace page_thumbs
