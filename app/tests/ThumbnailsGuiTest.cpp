@@ -128,6 +128,8 @@ struct Thumbs : kaviroscreen::Viewer {
     ::Sleep(500);
   }
   kvgui::Image Strip() {
+    // Under Wine a frame that takes the focus back may come over its own popups.
+    ::SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     ::Sleep(300);
     kvgui::Image image;
@@ -331,5 +333,49 @@ TEST_F(ThumbnailsGui, FilePrintAndCtrlPOpenTheDialogWhichFollowsTheRangeTyped) {
     EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(dialog); }, 20000));
   }
 }
+
+#if defined(KAVIRO_THUMBS_PAGES) && defined(KAVIRO_THUMBS_COPIES)
+// Deleting pages 2 and 3 of twelve through the panel while page 5 is current goes to page 3; Save
+// a Copy writes the pages that remain (kv_app_thumbs_copies_check reads it with qpdf and mutool).
+TEST(ThumbnailsGuiEdit, DeleteThroughThePanelAndSaveACopy) {
+  const std::string copies = KAVIRO_THUMBS_COPIES;
+  ::DeleteFileW(printedsheets::Wide(copies + "/expected.txt").c_str());
+  Thumbs v(std::string(KAVIRO_THUMBS_PAGES) + "/twelve.pdf");
+  ASSERT_NE(v.frame, nullptr);
+  ASSERT_TRUE(v.OpenPanel());
+  v.Widen();
+  v.Click(5);
+  v.Click(5, MK_CONTROL);
+  v.Click(2, MK_CONTROL);
+  v.Click(3, MK_CONTROL);
+  Save(v.panel, false, L"thumbs-delete-chosen");
+  ::PostMessageW(v.panel, WM_COMMAND, 33342, 0);
+  ::Sleep(1500);
+  kvgui::Image image = v.Strip();
+  EXPECT_TRUE(Marked(image, 3, 3)) << "the book did not go to page 3";
+  Save(v.panel, false, L"thumbs-deleted-2-3");
+  std::wstring copy = printedsheets::Wide(copies + "/kaviro-deleted.pdf");
+  for (wchar_t& c : copy)
+    if (c == L'/') c = L'\\';
+  ::DeleteFileW(copy.c_str());
+  // Save a Copy through its dialog (the panel is a dialog of the program too).
+  kvgui::PostCommand(v.frame, kaviroscreen::kSaveCopy);
+  HWND dialog = nullptr;
+  kvgui::WaitFor([&] { return (dialog = apptest::findDialog(v.program.Id(), v.panel)) != nullptr; }, 20000,
+                 100);
+  ASSERT_NE(dialog, nullptr);
+  HWND edit = apptest::firstVisibleEdit(dialog);
+  ASSERT_NE(edit, nullptr);
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(
+      kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  ::Sleep(1000);
+  FILE* list = _wfopen(printedsheets::Wide(copies + "/expected.txt").c_str(), L"wb");
+  ASSERT_NE(list, nullptr);
+  fputs("kaviro-deleted.pdf 210,240,250,260,270,280,290,300,310,320 0,0,0,0,0,0,0,0,0,0\n", list);
+  fclose(list);
+}
+#endif
 
 }  // namespace thumbsgui
