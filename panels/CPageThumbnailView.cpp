@@ -185,6 +185,9 @@ void CPageThumbnailView::FinishChange(int page) {
     m_pStrip->RecalcLayout();
     m_pStrip->Invalidate(TRUE);
   }
+  // The view took the focus for the change: its frame may have come over the panel.
+  if (GetSafeHwnd() && IsWindowVisible())
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CPageThumbnailView::OnContextMenu(CWnd* pWnd, CPoint point) {

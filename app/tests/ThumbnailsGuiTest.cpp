@@ -351,6 +351,10 @@ TEST(ThumbnailsGuiEdit, DeleteThroughThePanelAndSaveACopy) {
   Save(v.panel, false, L"thumbs-delete-chosen");
   ::PostMessageW(v.panel, WM_COMMAND, 33342, 0);
   ::Sleep(1500);
+  // The panel stays over the frame after the change.
+  RECT s;
+  ::GetWindowRect(v.strip, &s);
+  EXPECT_EQ(::WindowFromPoint(POINT{(s.left + s.right) / 2, (s.top + s.bottom) / 2}), v.strip);
   kvgui::Image image = v.Strip();
   EXPECT_TRUE(Marked(image, 3, 3)) << "the book did not go to page 3";
   Save(v.panel, false, L"thumbs-deleted-2-3");
