@@ -146,6 +146,8 @@ HBITMAP CardPictureCache::Scaled(const CString& path, int width, int height) {
       target) {
     GpGraphics* g = nullptr;
     if (gdip::GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok && g) {
+      // Over the strip's background, as a paint draws it: the edges blend with it.
+      gdip::GdipGraphicsClear(g, 0xFF000000 | 0x777777);
       SetSpeedModes(g);
       drawn = gdip::GdipDrawImageRectI(g, picture, 0, 0, width, height) == Gdiplus::Ok;
       gdip::GdipDeleteGraphics(g);
