@@ -20,6 +20,7 @@
 #include "layers/tools/CToolTextSelect.h"
 #include "layers/tools/CToolZoomIn.h"
 #include "layers/tools/CToolZoomOut.h"
+#include "panels/dialogs/CDocInfoDlg.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFileDialog.h"
@@ -88,6 +89,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.layerCanPaste = stack.CanEditAny(kLayerEditPaste);
   s.layerHasSelection = stack.CanEditAny(kLayerEditSelection);
   s.articleLayer = stack.Find(L"ARTICLE") != nullptr;
+  s.documentPropertiesDialog = true;
   if (book) {
     s.viewMode = book->GetViewMode();
     s.pageTurnMode = book->GetPageTurnMode();
@@ -180,6 +182,13 @@ bool CQuorrelView::RunViewCommand(UINT id) {
       return true;
     case 32912:
       Escape();
+      return true;
+    case 32887:
+      if (IsBookOpen()) {
+        CDocInfoDlg dialog(this);
+        dialog.m_pBook = book;
+        dialog.DoModal();
+      }
       return true;
     case 32822:
       if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
