@@ -38,8 +38,8 @@ kv::panels::DocSecurity BookSecurity(CPDFBook* book) {
     s.algorithm = static_cast<int>(handler->getCryptAlgorithm());
     s.keyLength = handler->getDocumentKeyLength();
     const auto* standard = dynamic_cast<StandardSecurityHandler*>(handler);
-    s.assemble = kv::panels::assemblyAllowed(handler->getPermissions(), standard ? standard->getRevision() : 3,
-                                             handler->isOwnerAuthorized());
+    s.assemble = kv::panels::assemblyAllowed(
+        handler->getPermissions(), standard ? standard->getRevision() : 3, handler->isOwnerAuthorized());
   }
   s.print = book->CanPrint();
   s.copy = book->CanCopy();
@@ -62,9 +62,9 @@ CSolPropertyCategory* CPDFBook::BuildDocumentInfoCategory() {
       UINT name;
       const char* key;
       bool date;
-    } rows[] = {{3014, "Title", false},       {3016, "Author", false},   {3018, "Subject", false},
-                {3020, "Keywords", false},    {3022, "Creator", false},  {3024, "CreationDate", true},
-                {3026, "ModDate", true},      {3028, "Producer", false}};
+    } rows[] = {{3014, "Title", false},    {3016, "Author", false},  {3018, "Subject", false},
+                {3020, "Keywords", false}, {3022, "Creator", false}, {3024, "CreationDate", true},
+                {3026, "ModDate", true},   {3028, "Producer", false}};
     const CString am = LoadPropertyString(3002), pm = LoadPropertyString(3001);
     for (const auto& row : rows) {
       wchar_t buffer[1024] = {};
@@ -96,7 +96,8 @@ CSolPropertyCategory* CPDFBook::BuildPdfInfoCategory() {
   wchar_t length[30] = {};
   GetInfoString(nullptr, "_FILE_LENGTH_", length, 30);
   const long long n = std::wcstoll(length, nullptr, 10);
-  AddText(category, 3038, 3039, Std(kv::panels::pdfFileSizeText(n, static_cast<LPCWSTR>(LoadPropertyString(3000)))));
+  AddText(category, 3038, 3039,
+          Std(kv::panels::pdfFileSizeText(n, static_cast<LPCWSTR>(LoadPropertyString(3000)))));
   return category;
 }
 
@@ -180,7 +181,8 @@ BOOL CDocInfoDlg::OnInitDialog() {
   }
   if (CWnd* bar = m_grid.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridComboBoxBar)))
     bar->ShowWindow(SW_HIDE);
-  if (CWnd* bar = m_grid.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridToolBar))) bar->ShowWindow(SW_HIDE);
+  if (CWnd* bar = m_grid.GetChildByRuntimeClass(RUNTIME_CLASS(CSolPropertyGridToolBar)))
+    bar->ShowWindow(SW_HIDE);
   m_stores.push_back(description);
   m_stores.push_back(security);
 
@@ -199,9 +201,9 @@ BOOL CDocInfoDlg::OnInitDialog() {
   m_tabs.ModifyTabStyle(0, 0x1040, FALSE);
   m_tabs.InsertItem(description->GetName(), nullptr, TRUE, 0, -1, 0, FALSE);
   m_tabs.InsertItem(security->GetName(), nullptr, TRUE, 0, -1, 0, FALSE);
-  m_tabs.SetWindowPos(nullptr, 0, 0, 0, 0,
-                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
-                          SWP_NOOWNERZORDER);
+  m_tabs.SetWindowPos(
+      nullptr, 0, 0, 0, 0,
+      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
   m_tabs.SetSelection(0, FALSE, FALSE);
   ShowStore(0);  // a strip that answers no change for its first selection still shows the first page
 

@@ -7,7 +7,9 @@ namespace kv::panels {
 
 namespace {
 
-std::wstring widen(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+std::wstring widen(const char* text) {
+  return std::wstring(text, text + std::char_traits<char>::length(text));
+}
 
 }  // namespace
 
@@ -34,8 +36,8 @@ std::wstring formatPdfDisplayDate(const std::wstring& text, const std::wstring& 
 std::wstring pdfPageSizeText(double x0, double y0, double x1, double y1) {
   const float width = static_cast<float>(x1 - x0), height = static_cast<float>(y1 - y0);
   char text[160];
-  std::snprintf(text, sizeof text, "%.1f x %.1f mm (%.2f x %.2f in)", width / 72.0 * 25.4, height / 72.0 * 25.4,
-                width / 72.0, height / 72.0);
+  std::snprintf(text, sizeof text, "%.1f x %.1f mm (%.2f x %.2f in)", width / 72.0 * 25.4,
+                height / 72.0 * 25.4, width / 72.0, height / 72.0);
   return widen(text);
 }
 
@@ -136,7 +138,8 @@ std::vector<std::pair<std::wstring, std::wstring>> languageEntries(const std::ws
   return entries;
 }
 
-int languageIndex(const std::vector<std::pair<std::wstring, std::wstring>>& entries, const std::wstring& lang) {
+int languageIndex(const std::vector<std::pair<std::wstring, std::wstring>>& entries,
+                  const std::wstring& lang) {
   if (lang.size() >= 10) return 0;
   for (size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].second.empty() && entries[i].second == lang) return static_cast<int>(i);

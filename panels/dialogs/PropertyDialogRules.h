@@ -32,9 +32,9 @@ std::wstring pdfVersionText(double version);
 // What the document's security handler says, as the document properties show it.
 struct DocSecurity {
   bool encrypted = false;
-  int algorithm = 0;   // 0 RC4, 1 AES-128, 2 AES-256 (the engine's CryptAlgorithm)
-  int keyLength = 0;   // bytes of the RC4 file key (5 to 16)
-  bool print = true;   // the book's answers: the owner password allows everything
+  int algorithm = 0;  // 0 RC4, 1 AES-128, 2 AES-256 (the engine's CryptAlgorithm)
+  int keyLength = 0;  // bytes of the RC4 file key (5 to 16)
+  bool print = true;  // the book's answers: the owner password allows everything
   bool copy = true;
   bool annotate = true;
   bool assemble = true;
@@ -78,7 +78,8 @@ int startAtLeftValue(int index);
 std::vector<std::pair<std::wstring, std::wstring>> languageEntries(const std::wstring& text);
 // The entry whose non-empty code equals lang exactly; 0 when none (and for a value of 10
 // characters or more, which the bounded read never returns whole).
-int languageIndex(const std::vector<std::pair<std::wstring, std::wstring>>& entries, const std::wstring& lang);
+int languageIndex(const std::vector<std::pair<std::wstring, std::wstring>>& entries,
+                  const std::wstring& lang);
 // The code written for index: the entry's code above 0, else empty text.
 std::wstring languageCode(const std::vector<std::pair<std::wstring, std::wstring>>& entries, int index);
 // "SlideShowInterval" milliseconds shown as whole seconds, and seconds written as milliseconds

@@ -144,7 +144,7 @@ TEST(DocInfoDlg, TheRowsSayWhatQpdfSaysOfEachBook) {
 
     const auto info = Rows(book->BuildDocumentInfoCategory());
     ASSERT_EQ(info.size(), 8u);
-    const wchar_t* names[] = {L"Title",   L"Author",   L"Subject",  L"Keywords",
+    const wchar_t* names[] = {L"Title",       L"Author",  L"Subject",  L"Keywords",
                               L"Application", L"Created", L"Modified", L"PDF Producer"};
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(info[i].first, names[i]);
@@ -158,7 +158,8 @@ TEST(DocInfoDlg, TheRowsSayWhatQpdfSaysOfEachBook) {
     EXPECT_EQ(figures[3].second, Fixture(e.file));
     const std::wstring size = figures[4].second;
     std::ifstream file(std::string(KAVIRO_DOCINFO_FIXTURE) + "/" + e.file, std::ios::binary | std::ios::ate);
-    EXPECT_EQ(size, kv::panels::pdfFileSizeText(static_cast<long long>(file.tellg()))) << "the stream's length";
+    EXPECT_EQ(size, kv::panels::pdfFileSizeText(static_cast<long long>(file.tellg())))
+        << "the stream's length";
 
     const auto method = Rows(book->BuildSecurityMethodCategory());
     ASSERT_EQ(method.size(), 1u);
@@ -167,7 +168,8 @@ TEST(DocInfoDlg, TheRowsSayWhatQpdfSaysOfEachBook) {
     ASSERT_EQ(rows.size(), 9u);
     const int permissionRow[5] = {0, 1, 2, 3, 6};
     for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(rows[permissionRow[i]].second, e.allowed[i] ? L"Allowed" : L"Not allowed") << rows[permissionRow[i]].first;
+      EXPECT_EQ(rows[permissionRow[i]].second, e.allowed[i] ? L"Allowed" : L"Not allowed")
+          << rows[permissionRow[i]].first;
     for (int fixed : {4, 5, 7, 8}) EXPECT_EQ(rows[fixed].second, L"Not allowed") << rows[fixed].first;
   }
 }

@@ -81,9 +81,9 @@ TEST(PropertyDialogRules, PreferenceLists) {
     long long value;
     int reading, viewMode, startAtLeft;
   } cases[] = {
-      {false, 0, 0, 0, 1}, {true, 0, 0, 0, 1},  {true, 1, 1, 1, 2},   {true, 2, 2, 2, 0},
-      {true, 4, 2, 4, 0},  {true, 5, 2, 0, 0},  {true, 7, 2, 0, 0},   {true, -1, 2, 0, 0},
-      {true, 0xFFFFFFFFLL, 2, 0, 0},
+      {false, 0, 0, 0, 1}, {true, 0, 0, 0, 1},  {true, 1, 1, 1, 2},
+      {true, 2, 2, 2, 0},  {true, 4, 2, 4, 0},  {true, 5, 2, 0, 0},
+      {true, 7, 2, 0, 0},  {true, -1, 2, 0, 0}, {true, 0xFFFFFFFFLL, 2, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readingOrderIndex(c.present, c.value), c.reading) << c.value;
