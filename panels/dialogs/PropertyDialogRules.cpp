@@ -187,11 +187,4 @@ std::vector<std::wstring> splitPropertyPath(const std::wstring& path) {
   }
 }
 
-uint32_t gridColorToColorref(uint8_t blue, uint8_t green, uint8_t red, uint8_t flag,
-                             const std::function<uint32_t(int)>& sysColor) {
-  const uint32_t number = (uint32_t(blue) << 16) | (uint32_t(green) << 8) | red;
-  if (flag != 0) return sysColor ? sysColor(static_cast<int>(number)) : 0;
-  return number;
-}
-
 }  // namespace kv::panels

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,9 +96,5 @@ int listSelection(int index, int count);
 std::wstring buildPropertyPath(const std::wstring& category, const std::wstring& subCategory);
 // The path's parts split at each "\" (empty parts kept, so that they match no category).
 std::vector<std::wstring> splitPropertyPath(const std::wstring& path);
-// A grid colour cell's bytes as a COLORREF (red in bits 0-7, green 8-15, blue 16-23); a flag
-// byte other than 0 makes the number a system colour index, answered by sysColor.
-uint32_t gridColorToColorref(uint8_t blue, uint8_t green, uint8_t red, uint8_t flag,
-                             const std::function<uint32_t(int)>& sysColor);
 
 }  // namespace kv::panels

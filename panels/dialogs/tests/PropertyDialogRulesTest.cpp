@@ -124,15 +124,11 @@ TEST(PropertyDialogRules, PreferenceLists) {
   EXPECT_EQ(listSelection(-1, 3), -1);
 }
 
-TEST(PropertyDialogRules, PathsAndColours) {
+TEST(PropertyDialogRules, Paths) {
   EXPECT_EQ(buildPropertyPath(L"Screen Display", L"Background"), L"Screen Display\\Background");
   EXPECT_EQ(buildPropertyPath(L"Slide Show", L""), L"Slide Show");
   EXPECT_EQ(splitPropertyPath(L"Screen Display\\Background"),
             (std::vector<std::wstring>{L"Screen Display", L"Background"}));
   EXPECT_EQ(splitPropertyPath(L"a\\\\b"), (std::vector<std::wstring>{L"a", L"", L"b"}));
   EXPECT_EQ(splitPropertyPath(L""), (std::vector<std::wstring>{L""}));
-
-  auto sys = [](int index) { return 0xABCD00u + static_cast<uint32_t>(index); };
-  EXPECT_EQ(gridColorToColorref(0x33, 0x22, 0x11, 0, sys), 0x332211u);
-  EXPECT_EQ(gridColorToColorref(0, 0, 5, 1, sys), 0xABCD05u);
 }
