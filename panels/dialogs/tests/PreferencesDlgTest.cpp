@@ -176,3 +176,26 @@ TEST(PreferencesDlg, PathsFindNothingOutsideTheStoreAndMatchNamesExactly) {
 }
 
 }  // namespace preferences_test
+
+namespace preferences_test {
+
+HWND gShown = nullptr;
+void CALLBACK CloseShown(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  gShown = ::FindWindowW(L"#32770", L"Preferences");
+  if (gShown) ::PostMessageW(gShown, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(PreferencesDlg, RunsModallyAndCancelWritesNothing) {
+  Settings settings;
+  settings.Set(L"PageMargin", 12);
+  gShown = nullptr;
+  ::SetTimer(nullptr, 0, 300, CloseShown);
+  CPreferencesDlg dialog(nullptr);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(gShown);
+  EXPECT_EQ(settings.Dword(L"PageMargin"), 12u);
+  EXPECT_FALSE(settings.Has(L"SlideShowInterval"));
+}
+
+}  // namespace preferences_test
