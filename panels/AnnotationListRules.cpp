@@ -29,8 +29,8 @@ int typeGroupStringId(int typeCode) { return typeCode >= 1 && typeCode <= 13 ? 3
 
 std::wstring annotListBuiltInString(int id) {
   static const wchar_t* const kTypes[] = {
-      L"Annotation Types", L"Text Highlight", L"Sticky Note", L"Straight Line", L"Line",
-      L"Underline",        L"Rectangle",      L"Ellipse",     L"Ink",           L"Strike-Out",
+      L"Annotation Types", L"Text Highlight", L"Sticky Note",     L"Straight Line", L"Line",
+      L"Underline",        L"Rectangle",      L"Ellipse",         L"Ink",           L"Strike-Out",
       L"Text Box",         L"Image Stamp",    L"File Attachment", L"Redact"};
   if (id >= 3500 && id <= 3513) return kTypes[id - 3500];
   if (id == 3520) return L"Text";
@@ -62,8 +62,9 @@ bool annotEntryBefore(int mode, const AnnotListEntry& a, const AnnotListEntry& b
 }
 
 void sortAnnotEntries(int mode, std::vector<AnnotListEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [mode](const AnnotListEntry& a, const AnnotListEntry& b) { return annotEntryBefore(mode, a, b); });
+  std::stable_sort(entries.begin(), entries.end(), [mode](const AnnotListEntry& a, const AnnotListEntry& b) {
+    return annotEntryBefore(mode, a, b);
+  });
 }
 
 std::wstring annotItemText(const std::wstring& caption, const std::wstring& firstValue) {
@@ -79,17 +80,20 @@ int annotItemImage(int typeCode, int defaultImage) {
   return typeCode >= 1 && typeCode <= 13 ? typeCode + 3 : defaultImage;
 }
 
-int groupImage(int mode, int firstAnnotImage) {
-  return mode == kAnnotSortType ? firstAnnotImage : mode;
-}
+int groupImage(int mode, int firstAnnotImage) { return mode == kAnnotSortType ? firstAnnotImage : mode; }
 
 int sortCommandIcon(int command) {
   switch (command) {
-    case 33161: return 543;
-    case 33162: return 544;
-    case 33163: return 545;
-    case 33164: return 554;
-    default: return 0;
+    case 33161:
+      return 543;
+    case 33162:
+      return 544;
+    case 33163:
+      return 545;
+    case 33164:
+      return 554;
+    default:
+      return 0;
   }
 }
 

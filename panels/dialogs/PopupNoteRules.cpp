@@ -73,7 +73,8 @@ std::wstring mid(const std::wstring& text, size_t from, size_t count) {
 }  // namespace
 
 StampParts stampParts(const std::wstring& stamp) {
-  return StampParts{mid(stamp, 0, 4), mid(stamp, 4, 2), mid(stamp, 6, 2), mid(stamp, 8, 2), mid(stamp, 10, 2)};
+  return StampParts{mid(stamp, 0, 4), mid(stamp, 4, 2), mid(stamp, 6, 2), mid(stamp, 8, 2),
+                    mid(stamp, 10, 2)};
 }
 
 std::wstring stampDateText(const std::wstring& stamp) {

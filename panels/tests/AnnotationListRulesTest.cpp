@@ -33,7 +33,10 @@ TEST(AnnotationListRules, TypeModeOrdersByTheListedRanks) {
 TEST(AnnotationListRules, EachModeSortsByItsKeyThenCreationTime) {
   // page, created, type, label
   const std::vector<AnnotListEntry> entries = {
-      {3, 50, 2, L"bob", 0}, {1, 70, 1, L"amy", 0}, {3, 10, 1, L"Amy", 0}, {1, 20, 6, L"bob", 0},
+      {3, 50, 2, L"bob", 0},
+      {1, 70, 1, L"amy", 0},
+      {3, 10, 1, L"Amy", 0},
+      {1, 20, 6, L"bob", 0},
   };
   EXPECT_EQ(Order(kAnnotSortPage, entries), (std::vector<size_t>{3, 1, 2, 0}));
   EXPECT_EQ(Order(kAnnotSortDate, entries), (std::vector<size_t>{2, 3, 0, 1}));

@@ -20,12 +20,12 @@ TEST(PopupNoteRules, CaptionColourOverTheNote) {
   } cases[] = {
       {0x0000C8C8u, 0x000000u},  // RGB(200, 200, 0)
       {0x0032281Eu, 0xFFFFFFu},  // RGB(30, 40, 50)
-      {0x00FFFFFFu, 0x000000u},
-      {0x00000000u, 0xFFFFFFu},
+      {0x00FFFFFFu, 0x000000u}, {0x00000000u, 0xFFFFFFu},
       {0x00000037u, 0xFFFFFFu},  // RGB(55, 0, 0): the least distance is 200, not below it
       {0x00000038u, 0x000000u},  // RGB(56, 0, 0): 199
   };
-  for (const Case& c : cases) EXPECT_EQ(noteCaptionColor(c.background), c.caption) << std::hex << c.background;
+  for (const Case& c : cases)
+    EXPECT_EQ(noteCaptionColor(c.background), c.caption) << std::hex << c.background;
 }
 
 TEST(PopupNoteRules, LayoutOfEditCloseBoxAndCaptions) {
