@@ -80,7 +80,14 @@ public:
   void SaveToAnnotation(CPDFBook* target) override {
     if (!note || !note->GetSafeHwnd()) return;
     note->SaveText();
+    // The note keeps the open state it had before the edit (the copy the window took when it was
+    // placed): a closed note opened by its icon is closed again, as its PDF pop-up says.
+    const int shownBefore = note->m_popupShown;
     note->SaveToAnnotation(target);
+    if (annot && shownBefore <= 0) {
+      annot->popupShown = shownBefore;
+      annot->SetPopupSnapshot(nullptr);
+    }
   }
   void Destroy() override {
     if (note && note->GetSafeHwnd()) note->DestroyWindow();
