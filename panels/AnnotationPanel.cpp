@@ -19,8 +19,9 @@ public:
     created = true;
     CWinApp* app = AfxGetApp();
     if (frame && frame->GetSafeHwnd() &&
-        (!app || app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"CAnnotationViewEx-Saved-Position")
-                     .IsEmpty())) {
+        (!app ||
+         app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"CAnnotationViewEx-Saved-Position")
+             .IsEmpty())) {
       CRect frameRect, panelRect;
       frame->GetWindowRect(&frameRect);
       view->GetWindowRect(&panelRect);

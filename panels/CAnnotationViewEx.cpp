@@ -73,7 +73,8 @@ const ToolButtonSpec kToolSpecs[CAnnotationViewEx::kToolCount] = {
 };
 
 // The image list's icons in index order: reply, the three modes, the thirteen types, the default.
-const UINT kImageIcons[18] = {538, 543, 544, 545, 540, 539, 541, 542, 546, 547, 548, 551, 552, 554, 474, 477, 491, 553};
+const UINT kImageIcons[18] = {538, 543, 544, 545, 540, 539, 541, 542, 546,
+                              547, 548, 551, 552, 554, 474, 477, 491, 553};
 
 CVulBitButton* gToolButtons[CAnnotationViewEx::kToolCount] = {};
 CVulBitButton** gToolButtonArray = nullptr;
@@ -90,9 +91,9 @@ std::wstring Wide(const CString& text) { return std::wstring(text.GetString(), t
 // index's colour with a letter, so that every kind of item keeps a picture of its own.
 HICON MakeStandInIcon(int index) {
   static const COLORREF kColours[18] = {
-      RGB(120, 120, 120), RGB(60, 110, 200), RGB(60, 160, 90), RGB(170, 90, 170), RGB(250, 220, 0),
+      RGB(120, 120, 120), RGB(60, 110, 200), RGB(60, 160, 90),  RGB(170, 90, 170), RGB(250, 220, 0),
       RGB(250, 200, 60),  RGB(200, 40, 40),  RGB(200, 90, 40),  RGB(30, 120, 220), RGB(40, 90, 200),
-      RGB(40, 160, 160),  RGB(40, 40, 40),   RGB(220, 40, 120), RGB(20, 20, 160), RGB(140, 70, 20),
+      RGB(40, 160, 160),  RGB(40, 40, 40),   RGB(220, 40, 120), RGB(20, 20, 160),  RGB(140, 70, 20),
       RGB(90, 90, 160),   RGB(0, 0, 0),      RGB(150, 150, 150)};
   static const wchar_t kLetters[] = L"RPDAHNLPUREISTMFXO";
   HDC screen = ::GetDC(nullptr);
@@ -133,8 +134,8 @@ HICON MakeStandInIcon(int index) {
 // A tool button's three looks (normal, under the mouse, pressed) drawn in place of a bitmap the
 // resources do not hold: the tool's initial on a light face, framed when hovered or pressed.
 HBITMAP MakeStandInToolStrip(int index) {
-  static const wchar_t* const kGlyphs[CAnnotationViewEx::kToolCount] = {L"T", L"Tb", L"St", L"Fa", L"H", L"U",
-                                                                        L"S", L"N",  L"R",  L"E",  L"L", L"P"};
+  static const wchar_t* const kGlyphs[CAnnotationViewEx::kToolCount] = {
+      L"T", L"Tb", L"St", L"Fa", L"H", L"U", L"S", L"N", L"R", L"E", L"L", L"P"};
   HDC screen = ::GetDC(nullptr);
   HDC dc = ::CreateCompatibleDC(screen);
   HBITMAP strip = ::CreateCompatibleBitmap(screen, 90, 30);
@@ -144,7 +145,9 @@ HBITMAP MakeStandInToolStrip(int index) {
   ::SetBkMode(dc, TRANSPARENT);
   for (int cell = 0; cell < 3; ++cell) {
     RECT r = {cell * 30, 0, cell * 30 + 30, 30};
-    HBRUSH face = ::CreateSolidBrush(cell == 2 ? RGB(255, 214, 120) : cell == 1 ? RGB(230, 240, 255) : RGB(245, 245, 245));
+    HBRUSH face = ::CreateSolidBrush(cell == 2   ? RGB(255, 214, 120)
+                                     : cell == 1 ? RGB(230, 240, 255)
+                                                 : RGB(245, 245, 245));
     ::FillRect(dc, &r, face);
     ::DeleteObject(face);
     if (cell > 0) ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
@@ -379,7 +382,8 @@ int CAnnotationViewEx::SetBook(CPDFBook* book) {
   if (CTavroAnnotManager* manager = Manager()) {
     for (int code = 1; code <= 16; ++code)
       if (CTavroAnnotation* defaults = manager->GetDefaultProperties(code)) UpdateToolIcon(defaults);
-    if (CTavroAnnotation* defaults = manager->GetDefaultProperties(kAnnotTypeTypewriter)) UpdateToolIcon(defaults);
+    if (CTavroAnnotation* defaults = manager->GetDefaultProperties(kAnnotTypeTypewriter))
+      UpdateToolIcon(defaults);
   }
   m_ready = 1;
   if (!book || !book->IsOpen())
@@ -395,26 +399,51 @@ void CAnnotationViewEx::UpdateToolIcon(CTavroAnnotation* defaults) {
   UINT command = 0;
   COLORREF colour = static_cast<COLORREF>(defaults->color);
   switch (defaults->type) {
-    case kAnnotTypeHighlight: command = 329; break;
-    case kAnnotTypeStickyNote: command = 332; break;
-    case kAnnotTypeLine: command = 335; break;
-    case kAnnotTypePolyline: command = 336; break;
-    case kAnnotTypeUnderline: command = 331; break;
-    case kAnnotTypeRectangle: command = 333; break;
-    case kAnnotTypeEllipse: command = 334; break;
-    case kAnnotTypeInk: command = 336; break;
-    case kAnnotTypeStrikeOut: command = 330; break;
-    case kAnnotTypeFreeText: command = defaults->IsTypewriter() > 0 ? 325 : 326; break;
-    case kAnnotTypeRedact: command = 337; break;
-    default: return;
+    case kAnnotTypeHighlight:
+      command = 329;
+      break;
+    case kAnnotTypeStickyNote:
+      command = 332;
+      break;
+    case kAnnotTypeLine:
+      command = 335;
+      break;
+    case kAnnotTypePolyline:
+      command = 336;
+      break;
+    case kAnnotTypeUnderline:
+      command = 331;
+      break;
+    case kAnnotTypeRectangle:
+      command = 333;
+      break;
+    case kAnnotTypeEllipse:
+      command = 334;
+      break;
+    case kAnnotTypeInk:
+      command = 336;
+      break;
+    case kAnnotTypeStrikeOut:
+      command = 330;
+      break;
+    case kAnnotTypeFreeText:
+      command = defaults->IsTypewriter() > 0 ? 325 : 326;
+      break;
+    case kAnnotTypeRedact:
+      command = 337;
+      break;
+    default:
+      return;
   }
   if (defaults->color == -1) return;
   CWnd* main = AfxGetMainWnd();
-  LPCWSTR profile = main && main->GetSafeHwnd() ? g_CmdManager->GetProfileNameForWindow(main->GetSafeHwnd()) : nullptr;
+  LPCWSTR profile =
+      main && main->GetSafeHwnd() ? g_CmdManager->GetProfileNameForWindow(main->GetSafeHwnd()) : nullptr;
   CSolCmdIcon* icon = profile ? g_CmdManager->GetCommandIcon(profile, command) : nullptr;
   HBITMAP bitmap = icon ? icon->GetBitmap() : nullptr;
   BITMAP info = {};
-  if (!bitmap || ::GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32 || info.bmWidth <= 0)
+  if (!bitmap || ::GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || info.bmBitsPixel != 32 ||
+      info.bmWidth <= 0)
     return;
   // The bar: the first two rows of the pixel buffer, nine pixels from the start of each.
   const int rows = std::min<int>(2, std::abs(info.bmHeight));
@@ -422,7 +451,8 @@ void CAnnotationViewEx::UpdateToolIcon(CTavroAnnotation* defaults) {
   if (!::GetBitmapBits(bitmap, static_cast<LONG>(pixels.size() * 4), pixels.data())) return;
   const uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
   for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < std::min<int>(9, info.bmWidth); ++x) pixels[static_cast<size_t>(y) * info.bmWidth + x] = rgb;
+    for (int x = 0; x < std::min<int>(9, info.bmWidth); ++x)
+      pixels[static_cast<size_t>(y) * info.bmWidth + x] = rgb;
   ::SetBitmapBits(bitmap, static_cast<DWORD>(pixels.size() * 4), pixels.data());
   (void)colour;
 }
@@ -450,7 +480,8 @@ void CAnnotationViewEx::ArrangeToolButtons(BOOL show) {
     if (!button || !button->GetSafeHwnd()) continue;
     if (show) {
       const StripRect& r = layout.buttons[static_cast<size_t>(i)];
-      button->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      button->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
       button->ShowWindow(SW_SHOW);
     } else {
       button->ShowWindow(SW_HIDE);
@@ -466,8 +497,8 @@ void CAnnotationViewEx::ArrangeToolButtons(BOOL show) {
     button->SetWindowPos(nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     buttonsBottom = y + (r.bottom - r.top);
   }
-  m_tree.SetWindowPos(nullptr, 0, buttonsBottom + 4, client.right, std::max<int>(0, client.bottom - buttonsBottom - 4),
-                      SWP_NOZORDER | SWP_NOACTIVATE);
+  m_tree.SetWindowPos(nullptr, 0, buttonsBottom + 4, client.right,
+                      std::max<int>(0, client.bottom - buttonsBottom - 4), SWP_NOZORDER | SWP_NOACTIVATE);
   AddAnchor(m_tree.GetSafeHwnd(), 0, 0, 100, 100);
   ShowSizeGrip(TRUE);
   m_tree.Invalidate();
@@ -479,7 +510,8 @@ void CAnnotationViewEx::MakeImageList() {
   ImageList_SetBkColor(m_images, RGB(255, 255, 255));
   HINSTANCE module = AfxGetResourceHandle();
   for (int i = 0; i < 18; ++i) {
-    HICON icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(kImageIcons[i]), IMAGE_ICON, 16, 16, 0));
+    HICON icon =
+        static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(kImageIcons[i]), IMAGE_ICON, 16, 16, 0));
     if (!icon) icon = MakeStandInIcon(i);
     const int index = ImageList_AddIcon(m_images, icon);
     if (kImageIcons[i] == 553) m_defaultImage = index;
@@ -575,7 +607,8 @@ void CALLBACK LoadTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
 
 void CAnnotationViewEx::OnShowWindow(BOOL show, UINT status) {
   CSolResizableDialog::OnShowWindow(show, status);
-  if (show && !m_allLoaded && m_pBook && m_pBook->IsOpen() && m_pBook->GetStreamState() != kBookStreamDownloading) {
+  if (show && !m_allLoaded && m_pBook && m_pBook->IsOpen() &&
+      m_pBook->GetStreamState() != kBookStreamDownloading) {
     gLoadTimerPanel = m_hWnd;
     ::SetTimer(m_hWnd, kLoadTimer, 200, LoadTimerProc);
   }
@@ -672,7 +705,8 @@ void CAnnotationViewEx::OnAddReply() {
   if (annot && editor && editor->LockPage(annot->page) != -1) {
     const int index = selected->objNum > 0 ? editor->FindAnnotByRef(selected->objNum) : -1;
     if (index >= 0) {
-      int r = GetRValue(static_cast<COLORREF>(annot->color)), g = GetGValue(static_cast<COLORREF>(annot->color)),
+      int r = GetRValue(static_cast<COLORREF>(annot->color)),
+          g = GetGValue(static_cast<COLORREF>(annot->color)),
           b = GetBValue(static_cast<COLORREF>(annot->color));
       double dr, dg, db;
       if (editor->GetColor(index, &dr, &dg, &db)) {
@@ -769,7 +803,8 @@ void CAnnotationViewEx::OnUpdateProperties(CCmdUI* ui) {
 }
 void CAnnotationViewEx::OnUpdateDeleteAnnot(CCmdUI* ui) {
   CTalk* talk = SelectedTalk();
-  CTavroAnnotation* annot = BookOpen() && talk && !talk->parent && Manager() ? Manager()->AddFromTalk(talk) : nullptr;
+  CTavroAnnotation* annot =
+      BookOpen() && talk && !talk->parent && Manager() ? Manager()->AddFromTalk(talk) : nullptr;
   ui->Enable(annot && !(annot->flags & 0x80));
 }
 void CAnnotationViewEx::OnUpdateTalkEnabled(CCmdUI* ui) {
@@ -830,12 +865,14 @@ void CAnnotationViewEx::RefreshItemText(CTalk* talk, CTavroAnnotation* annot, HT
   while (!stack.empty()) {
     auto [current, currentTalk] = stack.back();
     stack.pop_back();
-    const CString text = first && annot ? GetAnnotItemText(currentTalk, annot) : GetReplyItemText(currentTalk);
+    const CString text =
+        first && annot ? GetAnnotItemText(currentTalk, annot) : GetReplyItemText(currentTalk);
     first = false;
     m_tree.SetItemText(current, text);
     SetItemHeight(current, text);
     for (HTREEITEM child = m_tree.GetChildItem(current); child; child = m_tree.GetNextSiblingItem(child))
-      if (CTalk* childTalk = reinterpret_cast<CTalk*>(m_tree.GetItemData(child))) stack.push_back({child, childTalk});
+      if (CTalk* childTalk = reinterpret_cast<CTalk*>(m_tree.GetItemData(child)))
+        stack.push_back({child, childTalk});
   }
 }
 
@@ -891,7 +928,8 @@ void CAnnotationViewEx::CommonStep(uint32_t flags, int id, LPARAM value) {
   if (talk && item) {
     if (flags == 0x50000000u) {
       CTalk* selected = SelectedTalk();
-      for (int guard = 0; selected && selected->parent && guard < 1 << 20; ++guard) selected = selected->parent;
+      for (int guard = 0; selected && selected->parent && guard < 1 << 20; ++guard)
+        selected = selected->parent;
       if (selected != talk) m_tree.SelectItem(item);
     } else if (flags == 0x30000000u) {
       RefreshItemText(talk, annot, item);
@@ -939,7 +977,8 @@ LRESULT CAnnotationViewEx::OnBookNotify(WPARAM code, LPARAM value) {
           InsertAnnotItem(annot);
         else
           RemoveAnnotItem(annot);
-        if (annot->type == kAnnotTypeFileAttach) PostToView(50, static_cast<LPARAM>(flags + static_cast<uint32_t>(id)));
+        if (annot->type == kAnnotTypeFileAttach)
+          PostToView(50, static_cast<LPARAM>(flags + static_cast<uint32_t>(id)));
       }
       break;
     }

@@ -56,7 +56,9 @@ public:
 
   CTreeCtrlEx& Tree() { return m_tree; }
   CPopupNoteDlg* NoteWindow() const { return m_pNote; }
-  CVulBitButton* ToolButton(int index) const { return index >= 0 && index < kToolCount ? m_tools[index] : nullptr; }
+  CVulBitButton* ToolButton(int index) const {
+    return index >= 0 && index < kToolCount ? m_tools[index] : nullptr;
+  }
   int SortMode() const { return m_nSortMode; }
   int IsReady() const { return m_ready; }
   int AllLoaded() const { return m_allLoaded; }

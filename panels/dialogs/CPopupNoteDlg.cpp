@@ -59,7 +59,9 @@ bool HasFirstInput(CTalk* talk) {
   return talk && talk->talkClass && talk->talkClass->inputs.GetSize() >= 1 && talk->talkClass->inputs[0];
 }
 
-CString TalkerName(CTalk* talk) { return talk && talk->talker ? talk->talker->GetAttribute(L"nm") : CString(); }
+CString TalkerName(CTalk* talk) {
+  return talk && talk->talker ? talk->talker->GetAttribute(L"nm") : CString();
+}
 
 RECT ChildRectOf(CWnd* parent, UINT id) {
   RECT r = {0, 0, 0, 0};
@@ -100,7 +102,9 @@ ON_UPDATE_COMMAND_UI(kCmdReply, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(kCmdShowList, OnUpdateAlways)
 END_MESSAGE_MAP()
 
-CPopupNoteDlg::CPopupNoteDlg(CWnd* parent) : CDialogSK(kTemplateChild, parent) { m_map = CreateImageCommandMap(); }
+CPopupNoteDlg::CPopupNoteDlg(CWnd* parent) : CDialogSK(kTemplateChild, parent) {
+  m_map = CreateImageCommandMap();
+}
 
 CPopupNoteDlg::~CPopupNoteDlg() { delete m_map; }
 
@@ -137,7 +141,8 @@ BOOL CPopupNoteDlg::OnInitDialog() {
     int align;
   } captions[] = {{kTitleStatic, 0}, {kAuthorStatic, 0}, {kDateStatic, 2}};
   for (const auto& c : captions) {
-    CImageCommandButton* button = CImageCommandButton::Create(ChildRectOf(this, c.id), this, WM_COMMAND, c.id, 0);
+    CImageCommandButton* button =
+        CImageCommandButton::Create(ChildRectOf(this, c.id), this, WM_COMMAND, c.id, 0);
     button->m_align = c.align;
     m_map->AddButton(button);
   }
@@ -166,7 +171,8 @@ void CPopupNoteDlg::UpdateTexts() {
     title = CString(m_annot->subject.c_str());
     author = CString(m_annot->author.c_str());
     std::wstring when = CaptionTimeText(m_annot->modificationTime);
-    if (when.size() >= 2 && when.front() == L'[' && when.back() == L']') when = when.substr(1, when.size() - 2);
+    if (when.size() >= 2 && when.front() == L'[' && when.back() == L']')
+      when = when.substr(1, when.size() - 2);
     date = CString(when.c_str());
     if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(kv::panels::noteTextForEdit(m_annot->contents).c_str());
   }
@@ -193,14 +199,15 @@ void CPopupNoteDlg::LayoutControls() {
   m_edit.GetWindowRect(&editRect);
   ScreenToClient(&editRect);
   const bool hasClose = m_map->Count() > 0 && m_map->Button(0)->m_message == WM_CLOSE;
-  const kv::panels::NoteLayout l =
-      kv::panels::noteLayout(client.right, client.bottom, editRect.top, ToNote(ChildRectOf(this, kTitleStatic)),
-                             ToNote(ChildRectOf(this, kAuthorStatic)), ToNote(ChildRectOf(this, kDateStatic)), hasClose);
+  const kv::panels::NoteLayout l = kv::panels::noteLayout(
+      client.right, client.bottom, editRect.top, ToNote(ChildRectOf(this, kTitleStatic)),
+      ToNote(ChildRectOf(this, kAuthorStatic)), ToNote(ChildRectOf(this, kDateStatic)), hasClose);
   m_edit.SetWindowPos(nullptr, l.edit.left, l.edit.top, l.edit.width(), l.edit.height(),
                       SWP_NOZORDER | SWP_NOACTIVATE);
   RECT format = {0, 0, l.edit.width(), l.edit.height()};
   m_edit.SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
-  m_captionColor = kv::panels::noteCaptionColor(m_backgroundColor == CLR_INVALID ? 0xFFFFFF : m_backgroundColor);
+  m_captionColor =
+      kv::panels::noteCaptionColor(m_backgroundColor == CLR_INVALID ? 0xFFFFFF : m_backgroundColor);
   if (hasClose) m_map->Button(0)->m_rect = ToRect(l.closeBox);
   const kv::panels::NoteRect* rects[3] = {&l.title, &l.author, &l.date};
   for (int i = 0; i < 3 && i + 1 < m_map->Count(); ++i) {
@@ -341,12 +348,14 @@ void CPopupNoteDlg::PostToView(UINT flags) {
   CPDFBookView* view = m_book ? m_book->GetBookView() : nullptr;
   if (!view) return;
   const int id = manager && m_annot ? manager->GetAnnotId(m_annot) : -1;
-  view->Post(kBookAnnotsChanged, static_cast<LPARAM>(flags | (id < 0 ? 0xFFFFFFu : (static_cast<uint32_t>(id) & 0xFFFFFFu))));
+  view->Post(kBookAnnotsChanged,
+             static_cast<LPARAM>(flags | (id < 0 ? 0xFFFFFFu : (static_cast<uint32_t>(id) & 0xFFFFFFu))));
 }
 
 void CPopupNoteDlg::OnClose() {
   if (m_listOpenedA) {
-    if (m_ownerPanel && m_ownerPanel->GetSafeHwnd()) m_ownerPanel->PostMessage(WM_COMMAND, kCmdCloseFromList, 0);
+    if (m_ownerPanel && m_ownerPanel->GetSafeHwnd())
+      m_ownerPanel->PostMessage(WM_COMMAND, kCmdCloseFromList, 0);
     return;
   }
   CTavroAnnotManager* manager = ManagerOf(m_book);
@@ -399,7 +408,8 @@ void CPopupNoteDlg::OnMove(int x, int y) {
 
 void CPopupNoteDlg::OnSizing(UINT side, LPRECT rect) {
   Default();
-  if (side == WMSZ_LEFT || side == WMSZ_TOP || side == WMSZ_TOPLEFT || side == WMSZ_TOPRIGHT || side == WMSZ_BOTTOMLEFT)
+  if (side == WMSZ_LEFT || side == WMSZ_TOP || side == WMSZ_TOPLEFT || side == WMSZ_TOPRIGHT ||
+      side == WMSZ_BOTTOMLEFT)
     m_moved = 1;
   (void)rect;
 }
@@ -415,7 +425,8 @@ void CPopupNoteDlg::OnContextMenu(CWnd* wnd, CPoint point) {
     m_edit.GetClientRect(&editRect);
     m_edit.ClientToScreen(&editRect);
   }
-  if (!::PtInRect(&editRect, point)) TrackMenuPopup(m_listOpenedA ? kMenuFromList : kMenuOnPage, this, point.x, point.y);
+  if (!::PtInRect(&editRect, point))
+    TrackMenuPopup(m_listOpenedA ? kMenuFromList : kMenuOnPage, this, point.x, point.y);
   Default();
   (void)wnd;
 }
@@ -498,7 +509,8 @@ int CPopupNoteDlg::SaveToAnnotation(CPDFBook* book) {
   m_annot->popupShown = m_popupShown;
   m_annot->popupWidth = m_width;
   m_annot->popupHeight = m_height;
-  if (CPDFAnnotEditor* editor = EditorOf(book); editor && m_annot->objNum > 0 && editor->LockPage(m_annot->page) != -1) {
+  if (CPDFAnnotEditor* editor = EditorOf(book);
+      editor && m_annot->objNum > 0 && editor->LockPage(m_annot->page) != -1) {
     const int index = editor->FindAnnotByRef(m_annot->objNum);
     if (index >= 0) {
       double r[4];
@@ -553,9 +565,10 @@ void CPopupNoteDlg::SaveText() {
   const int id = manager ? manager->GetAnnotId(m_annot) : -1;
   CPDFBookView* view = m_book ? m_book->GetBookView() : nullptr;
   if (id < 0 || !view) return;
-  if (m_listOpenedA && m_listOpenedB) view->Post(kBookAnnotsChanged, static_cast<LPARAM>(0x07000000u | (id & 0xFFFFFF)));
-  view->Send(kBookAnnotsChanged,
-             static_cast<LPARAM>((talk->parent ? 0x04000000u : 0x30000000u) | (static_cast<uint32_t>(id) & 0xFFFFFFu)));
+  if (m_listOpenedA && m_listOpenedB)
+    view->Post(kBookAnnotsChanged, static_cast<LPARAM>(0x07000000u | (id & 0xFFFFFF)));
+  view->Send(kBookAnnotsChanged, static_cast<LPARAM>((talk->parent ? 0x04000000u : 0x30000000u) |
+                                                     (static_cast<uint32_t>(id) & 0xFFFFFFu)));
 }
 
 // --- the list's reply lines and the page's snapshots ---
@@ -564,7 +577,8 @@ CString GetReplyItemText(CTalk* talk) {
   if (!talk) return CString();
   const bool hasInput = HasFirstInput(talk);
   const std::wstring value = hasInput ? Wide(talk->GetFieldValue(FirstInputName(talk))) : std::wstring();
-  return CString(kv::panels::replyItemText(Wide(TalkerName(talk)), Wide(talk->tstamp), hasInput, value).c_str());
+  return CString(
+      kv::panels::replyItemText(Wide(TalkerName(talk)), Wide(talk->tstamp), hasInput, value).c_str());
 }
 
 int InsertReplyItems(CTalk* talk, CTreeCtrl* tree, HTREEITEM parent) {

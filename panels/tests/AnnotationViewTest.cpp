@@ -105,12 +105,14 @@ std::string BookPdf() {
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [20 0 R 21 0 R] >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
   pdf.object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 12 0 R 13 0 R] >>");
-  pdf.object(10,
-             "<< /Type /Annot /Subtype /Text /Rect [50 400 70 420] /C [0.7843 0.7843 0] /T (Twenty-char-author-X) "
-             "/Subj (Sticky Note) /Contents (first line\\nsecond line\\nthird line) /NM (note-10) "
-             "/CreationDate (D:20260105100000Z) /M (D:20260105100000Z) >>");
+  pdf.object(
+      10,
+      "<< /Type /Annot /Subtype /Text /Rect [50 400 70 420] /C [0.7843 0.7843 0] /T (Twenty-char-author-X) "
+      "/Subj (Sticky Note) /Contents (first line\\nsecond line\\nthird line) /NM (note-10) "
+      "/CreationDate (D:20260105100000Z) /M (D:20260105100000Z) >>");
   pdf.object(12,
-             "<< /Type /Annot /Subtype /Highlight /Rect [50 300 150 312] /QuadPoints [50 312 150 312 50 300 150 300] "
+             "<< /Type /Annot /Subtype /Highlight /Rect [50 300 150 312] /QuadPoints [50 312 150 312 50 300 "
+             "150 300] "
              "/C [1 1 0] /T (amy) /Contents (marked) /NM (hl-12) /CreationDate (D:20260102100000Z) >>");
   pdf.object(13,
              "<< /Type /Annot /Subtype /Stamp /Rect [200 100 260 140] /T (bob) /Name /Approved /NM (st-13) "
@@ -145,7 +147,8 @@ struct Panel {
   explicit Panel(bool withTalks = true, bool loaded = true) {
     factory.withTalks = withTalks;
     SetBookManagerFactory(&factory);
-    host.CreateEx(0, nullptr, L"book host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 700, nullptr, nullptr);
+    host.CreateEx(0, nullptr, L"book host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 700, nullptr,
+                  nullptr);
     book.reset(CPDFBook::Create());
     book->SetRemembersLastSettings(false);
     path = (LPCWSTR)Wide(dir.write("book.pdf", BookPdf()));
@@ -236,7 +239,7 @@ TEST(AnnotationView, GroupsAndOrdersInEachSortMode) {
   // annotation's image.
   p.view->SendMessage(WM_COMMAND, 33164, 0);
   EXPECT_EQ(p.Roots(), (std::vector<std::wstring>{L"Text Highlight", L"Sticky Note", L"Rectangle", L"Ellipse",
-                                                   L"Image Stamp"}));
+                                                  L"Image Stamp"}));
   int image = -1, selected = -1;
   p.Tree().GetItemImage(p.Root(0), image, selected);
   EXPECT_EQ(image, 4);
@@ -244,7 +247,7 @@ TEST(AnnotationView, GroupsAndOrdersInEachSortMode) {
   // Date mode and author mode.
   p.view->SendMessage(WM_COMMAND, 33162, 0);
   EXPECT_EQ(p.Roots(), (std::vector<std::wstring>{L"2026-01-02", L"2026-01-05", L"2026-01-10", L"2026-02-01",
-                                                   L"2026-03-01"}));
+                                                  L"2026-03-01"}));
   p.view->SendMessage(WM_COMMAND, 33163, 0);
   EXPECT_EQ(p.Roots(), (std::vector<std::wstring>{L"Twenty-char-author-X", L"amy", L"bob"}));
   EXPECT_EQ(p.Children(p.Root(1)), (std::vector<int>{12, 21}));
@@ -268,7 +271,8 @@ TEST(AnnotationView, ClicksToolsAndEnabling) {
   Pump();
   const int id = p.Manager()->GetAnnotIdOf(21);
   bool shown = false;
-  for (auto& n : p.host.notes) shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
+  for (auto& n : p.host.notes)
+    shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
   EXPECT_TRUE(shown);
   // Delete is disabled for the locked square (flags byte 0x80), enabled for the circle.
   EXPECT_TRUE(p.Enabled(33176));
