@@ -42,6 +42,9 @@ constexpr UINT kToolsId = 1093;
 constexpr UINT kLabelId = 6030;
 constexpr UINT kLoadTimer = 11;
 constexpr UINT kNoteTemplate = 30726;
+// A command the panel decided on, run later through the command routing to the page view: the
+// view's own menu enables Delete for its text highlights only, the panel's enabling decides here.
+constexpr UINT kRouteCommandMessage = WM_APP + 0x130;
 
 enum : UINT {
   kCmdOpenReply = 33137,
@@ -200,6 +203,7 @@ ON_NOTIFY(NM_DBLCLK, kTreeId, OnTreeDblClick)
 ON_NOTIFY(NM_CLICK, kTreeId, OnTreeClick)
 ON_NOTIFY(NM_KILLFOCUS, kTreeId, OnTreeKillFocus)
 ON_MESSAGE(kBookNotifyMessage, OnBookNotify)
+ON_MESSAGE(kRouteCommandMessage, OnRouteCommand)
 END_MESSAGE_MAP()
 
 CAnnotationViewEx::CAnnotationViewEx(CWnd* parent) : CSolResizableDialog(kTemplate, parent) {}
@@ -772,7 +776,7 @@ void CAnnotationViewEx::OnProperties() {
   if (!annot) return;
   CloseNoteWindow();
   SendToView(kBookAnnotsChanged, static_cast<LPARAM>(noticeValue(0x60000000u, Manager()->GetAnnotId(annot))));
-  PostMessage(WM_COMMAND, kCmdViewProperties, 0);
+  PostMessage(kRouteCommandMessage, kCmdViewProperties, 0);
 }
 
 void CAnnotationViewEx::OnDeleteAnnot() {
@@ -782,7 +786,11 @@ void CAnnotationViewEx::OnDeleteAnnot() {
   if (!annot || (annot->flags & 0x80)) return;
   CloseNoteWindow();
   SendToView(kBookAnnotsChanged, static_cast<LPARAM>(noticeValue(0x60000000u, Manager()->GetAnnotId(annot))));
-  PostMessage(WM_COMMAND, kCmdViewDelete, 0);
+  PostMessage(kRouteCommandMessage, kCmdViewDelete, 0);
+}
+
+LRESULT CAnnotationViewEx::OnRouteCommand(WPARAM command, LPARAM) {
+  return OnCmdMsg(static_cast<UINT>(command), CN_COMMAND, nullptr, nullptr);
 }
 
 void CAnnotationViewEx::OnToggleTools() {

@@ -103,6 +103,7 @@ protected:
   afx_msg void OnTreeClick(NMHDR* nm, LRESULT* result);
   afx_msg void OnTreeKillFocus(NMHDR* nm, LRESULT* result);
   afx_msg LRESULT OnBookNotify(WPARAM code, LPARAM value);
+  afx_msg LRESULT OnRouteCommand(WPARAM command, LPARAM);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -4,7 +4,8 @@
 // View menu's Type; a click on an item selects its annotation in the view (its frame drawn around
 // it); Open Note shows the note window beside the item with the note's text; Add Reply writes a
 // reply annotation that Save a Copy keeps (the host reads the copy with qpdf and mutool:
-// check-annotation-list-copy.py); Delete Reply takes it away again. The corpus's annotated
+// check-annotation-list-copy.py); Delete Reply takes it away again, and Delete takes the note
+// away with its pop-up, which a second copy shows. The corpus's annotated
 // book lists every annotation that is not a pop-up or a link. Screenshots go to the screenshot
 // folder.
 #include <windows.h>
@@ -24,9 +25,9 @@ using kaviroscreen::Viewer;
 namespace {
 
 const UINT kAnnotationPanel = 33157;
-const UINT kSortType = 33164, kOpenNote = 33172, kAddReply = 33139, kDeleteReply = 33152;
+const UINT kSortType = 33164, kOpenNote = 33172, kAddReply = 33139, kDeleteReply = 33152, kDeleteNote = 33176;
 
-// Three pages; a three-line sticky note and a square on page 3, a circle on page 1, created in
+// Three pages; a three-line sticky note (with its pop-up) and a square on page 3, a circle on page 1, created in
 // the order circle (page 1), square, note.
 std::string ListBook() {
   PdfFixture pdf;
@@ -34,11 +35,12 @@ std::string ListBook() {
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [21 0 R] >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
-  pdf.object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 20 0 R] >>");
+  pdf.object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 11 0 R 20 0 R] >>");
   pdf.object(10,
              "<< /Type /Annot /Subtype /Text /Rect [50 400 70 420] /C [1 0.85 0.2] /T (kim) /Subj (Note) "
              "/Contents (first line\\nsecond line\\nthird line) /NM (note-10) /CreationDate (D:20260105100000Z) "
-             "/M (D:20260105100000Z) >>");
+             "/M (D:20260105100000Z) /Popup 11 0 R >>");
+  pdf.object(11, "<< /Type /Annot /Subtype /Popup /Rect [80 300 280 400] /Parent 10 0 R /Open false >>");
   pdf.object(20,
              "<< /Type /Annot /Subtype /Square /Rect [100 100 300 250] /C [0 0 1] /T (bob) /NM (sq-20) "
              "/CreationDate (D:20260102100000Z) >>");
@@ -118,6 +120,9 @@ HWND OpenPanel(Viewer& v) {
 }
 
 void ShotOf(HWND window, const wchar_t* name) {
+  // Wine's X driver can leave an owned popup under its activated owner: raised for the picture.
+  ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::Sleep(300);
   kvgui::Image image;
   if (kvgui::Capture(window, false, image))
     kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\annotation-list-" + name + L".png");
@@ -250,10 +255,31 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   ::PostMessageW(panel, WM_COMMAND, kDeleteReply, 0);
   EXPECT_TRUE(kvgui::WaitFor([&] { return tree.Children(third[1]).empty(); }, 10000)) << "the reply stayed";
 
-  // Type mode: the type order puts the note before the square and the circle.
+  // Delete from the note's menu: the view deletes the note with its pop-up, and the list drops it;
+  // a copy saved after it holds neither (the host checks it).
+  ::SendMessageW(tree.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(third[1]));
+  ::PostMessageW(panel, WM_COMMAND, kDeleteNote, 0);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return tree.Children(tree.Roots().back()).size() == 1; }, 10000))
+      << "the note is still listed";
+  ShotOf(panel, L"note-deleted");
+  v.Shot(L"note-deleted");
+  const std::wstring deleted = SharedFolder() + L"deleted-copy.pdf";
+  ::DeleteFileW(deleted.c_str());
+  kvgui::PostCommand(v.frame, kaviroscreen::kSaveCopy);
+  dialog = apptest::waitForDialog(v.program.Id(), panel);
+  ASSERT_NE(dialog, nullptr) << "no save dialog";
+  name = apptest::firstVisibleEdit(dialog);
+  ASSERT_NE(name, nullptr);
+  ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(deleted.c_str()));
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return ::GetFileAttributesW(deleted.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+      << "no copy saved after the deletion";
+  ::Sleep(1000);
+
+  // Type mode: the type order puts the square before the circle.
   ::PostMessageW(panel, WM_COMMAND, kSortType, 0);
   ::Sleep(800);
-  EXPECT_EQ(tree.RootTexts(), (std::vector<std::wstring>{L"Sticky Note", L"Rectangle", L"Ellipse"}));
+  EXPECT_EQ(tree.RootTexts(), (std::vector<std::wstring>{L"Rectangle", L"Ellipse"}));
   ShotOf(panel, L"type-mode");
 }
 

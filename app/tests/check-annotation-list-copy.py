@@ -6,7 +6,8 @@
       FOLDER/corpus-count.txt for the test to compare with its list
   check-annotation-list-copy.py FOLDER                 the copy the test saved after Add Reply:
       qpdf finds it clean, and mutool shows a Text annotation with /IRT to the note (/NM note-10),
-      its own /NM and both dates
+      its own /NM and both dates; and the copy saved after Delete: page 3 keeps only its square
+      (the note, its pop-up and its reply gone)
 
 Exit 77 when qpdf or mutool is missing.
 """
@@ -73,12 +74,34 @@ def check(folder):
     return 1
 
 
+def check_deleted(folder):
+    """The copy saved after Delete: neither the note, nor a pop-up, nor a reply is on its page."""
+    copy = os.path.join(folder, "deleted-copy.pdf")
+    result = subprocess.run(["qpdf", "--check", copy], capture_output=True, text=True)
+    if result.returncode != 0:
+        print("qpdf --check:", result.stdout, result.stderr)
+        return 1
+    page = re.search(r"page 3 = (\d+) 0 R", mutool_show(copy, "pages"))
+    text = mutool_show(copy, page.group(1))
+    annots = re.search(r"/Annots\s*(\d+) 0 R|/Annots\s*\[([^\]]*)\]", text)
+    refs = "" if not annots else (annots.group(2) if annots.group(2) is not None else mutool_show(copy, annots.group(1)))
+    kinds = []
+    for number in re.findall(r"(\d+) 0 R", refs):
+        shown = mutool_show(copy, number)
+        kinds.append(re.search(r"/Subtype\s*/(\w+)", shown).group(1))
+        if "/NM (note-10)" in shown or "/Subtype /Popup" in shown or "/IRT" in shown:
+            print("still on page 3:", shown)
+            return 1
+    print("page 3 holds", kinds)
+    return 0 if kinds == ["Square"] else 1
+
+
 def main():
     if not shutil.which("qpdf") or not shutil.which("mutool"):
         return 77
     if sys.argv[1] == "--make":
         return make(sys.argv[2], sys.argv[3])
-    return check(sys.argv[1])
+    return check(sys.argv[1]) or check_deleted(sys.argv[1])
 
 
 if __name__ == "__main__":
