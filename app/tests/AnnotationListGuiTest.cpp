@@ -27,8 +27,8 @@ namespace {
 const UINT kAnnotationPanel = 33157;
 const UINT kSortType = 33164, kOpenNote = 33172, kAddReply = 33139, kDeleteReply = 33152, kDeleteNote = 33176;
 
-// Three pages; a three-line sticky note (with its pop-up) and a square on page 3, a circle on page 1, created in
-// the order circle (page 1), square, note.
+// Three pages; a three-line sticky note (with its pop-up) and a square on page 3, a circle on page 1, created
+// in the order circle (page 1), square, note.
 std::string ListBook() {
   PdfFixture pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -36,10 +36,11 @@ std::string ListBook() {
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [21 0 R] >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>");
   pdf.object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 11 0 R 20 0 R] >>");
-  pdf.object(10,
-             "<< /Type /Annot /Subtype /Text /Rect [50 400 70 420] /C [1 0.85 0.2] /T (kim) /Subj (Note) "
-             "/Contents (first line\\nsecond line\\nthird line) /NM (note-10) /CreationDate (D:20260105100000Z) "
-             "/M (D:20260105100000Z) /Popup 11 0 R >>");
+  pdf.object(
+      10,
+      "<< /Type /Annot /Subtype /Text /Rect [50 400 70 420] /C [1 0.85 0.2] /T (kim) /Subj (Note) "
+      "/Contents (first line\\nsecond line\\nthird line) /NM (note-10) /CreationDate (D:20260105100000Z) "
+      "/M (D:20260105100000Z) /Popup 11 0 R >>");
   pdf.object(11, "<< /Type /Annot /Subtype /Popup /Rect [80 300 280 400] /Parent 10 0 R /Open false >>");
   pdf.object(20,
              "<< /Type /Annot /Subtype /Square /Rect [100 100 300 250] /C [0 0 1] /T (bob) /NM (sq-20) "
@@ -66,7 +67,8 @@ struct RemoteTree {
     if (process) ::CloseHandle(process);
   }
   HTREEITEM Next(HTREEITEM item, UINT code) {
-    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    return reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
   }
   std::wstring Text(HTREEITEM item) {
     if (!block) return std::wstring();
@@ -171,7 +173,8 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   ASSERT_EQ(third.size(), 2u);
   // By creation time within the page: the square (2 January), then the note (5 January).
   EXPECT_EQ(tree.Text(third[0]), L"[bob][2026-01-02 10:00]");
-  EXPECT_EQ(tree.Text(third[1]).find(L"[kim][2026-01-05 10:00]\r\nfirst line\r\nsecond line\r\nthird line"), 0u)
+  EXPECT_EQ(tree.Text(third[1]).find(L"[kim][2026-01-05 10:00]\r\nfirst line\r\nsecond line\r\nthird line"),
+            0u)
       << tree.Text(third[1]);
   // A three-line note: an item four lines high.
   const RECT square = tree.TextRect(third[0]);
@@ -186,7 +189,8 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   const kvgui::Image after = v.Shot(L"square-selected");
   int changed = 0;
   for (int y = 0; y < std::min(before.height, after.height); ++y)
-    for (int x = 0; x < std::min(before.width, after.width); ++x) changed += before.At(x, y) != after.At(x, y);
+    for (int x = 0; x < std::min(before.width, after.width); ++x)
+      changed += before.At(x, y) != after.At(x, y);
   EXPECT_GT(changed, 40) << "no selection drawn in the view";
 
   // Open Note: the note window beside the item, with the note's text.
@@ -235,7 +239,8 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   ASSERT_NE(name, nullptr);
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+  ASSERT_TRUE(
+      kvgui::WaitFor([&] { return ::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
       << "no copy saved";
   ::Sleep(1000);
   std::string saved;
@@ -272,7 +277,8 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   ASSERT_NE(name, nullptr);
   ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(deleted.c_str()));
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(kvgui::WaitFor([&] { return ::GetFileAttributesW(deleted.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+  ASSERT_TRUE(
+      kvgui::WaitFor([&] { return ::GetFileAttributesW(deleted.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
       << "no copy saved after the deletion";
   ::Sleep(1000);
 

@@ -432,10 +432,10 @@ std::string generatedAnnotations(int pages) {
       refs += std::to_string(num) + " 0 R ";
       const unsigned stamp = next();
       char date[64];
-      std::snprintf(date, sizeof date, "(D:2026%02u%02u%02u%02u00Z)", 1 + stamp % 12, 1 + stamp % 28, stamp % 24,
-                    stamp % 60);
-      const std::string common = " /T (author " + std::to_string(stamp % 7) + ") /NM (a" + std::to_string(num) +
-                                 ") /CreationDate " + date + " /M " + date;
+      std::snprintf(date, sizeof date, "(D:2026%02u%02u%02u%02u00Z)", 1 + stamp % 12, 1 + stamp % 28,
+                    stamp % 24, stamp % 60);
+      const std::string common = " /T (author " + std::to_string(stamp % 7) + ") /NM (a" +
+                                 std::to_string(num) + ") /CreationDate " + date + " /M " + date;
       switch (k) {
         case 0:
           f.object(num, "<< /Type /Annot /Subtype /Text /Rect [20 20 40 40] /C [1 1 0] /Contents (note " +
@@ -445,10 +445,11 @@ std::string generatedAnnotations(int pages) {
           f.object(num, "<< /Type /Annot /Subtype /Square /Rect [50 50 90 90] /C [0 0 1]" + common + " >>");
           break;
         case 2:
-          f.object(num,
-                   "<< /Type /Annot /Subtype /Highlight /Rect [10 60 90 70] /QuadPoints [10 70 90 70 10 60 90 60] "
-                   "/C [1 1 0]" +
-                       common + " >>");
+          f.object(
+              num,
+              "<< /Type /Annot /Subtype /Highlight /Rect [10 60 90 70] /QuadPoints [10 70 90 70 10 60 90 60] "
+              "/C [1 1 0]" +
+                  common + " >>");
           break;
         default:
           f.object(num, "<< /Type /Annot /Subtype /Circle /Rect [20 20 80 80] /C [1 0 0]" + common + " >>");
@@ -504,9 +505,10 @@ int annotations(int reps, HWND host) {
   }
   SetBookManagerFactory(nullptr);
   const double load = Median(loads), build = Median(builds);
-  wprintf(L"annotation list, 500 pages, 2000 annotations: load-all notice to tree %.1f ms (%u items), full build "
-          L"%.1f ms (%u items): ratio %.2f (target 1.5), median of %d\n",
-          load, loadItems, build, buildItems, build > 0 ? load / build : 0.0, reps);
+  wprintf(
+      L"annotation list, 500 pages, 2000 annotations: load-all notice to tree %.1f ms (%u items), full build "
+      L"%.1f ms (%u items): ratio %.2f (target 1.5), median of %d\n",
+      load, loadItems, build, buildItems, build > 0 ? load / build : 0.0, reps);
   ::CoUninitialize();
   return loadItems == buildItems && loadItems > 2000 ? 0 : 1;
 }
