@@ -575,3 +575,103 @@ TEST(PopupNote, SnapshotsOnlyForOpenNotesOnVisiblePages) {
 }
 
 }  // namespace annotation_view_test
+
+namespace annotation_view_test {
+
+// Author mode with a login: groups by the talkers' volume ids, labelled with their names, so
+// that two talkers of one name that do not sort together give two groups of that label.
+// Drag-and-drop and toggle-layer objects are never listed. A talk whose PDF annotation is gone
+// still gets its reply, without a PDF reply.
+TEST(AnnotationView, LoginAuthorsHiddenObjectsAndRepliesWithoutAnnotations) {
+  Panel p;
+  CTalkClient* talks = p.Talks();
+  talks->serverUrl = L"http://127.0.0.1:1/talk";
+  talks->documentId = L"doc";
+  talks->loginType = 1;
+  const struct {
+    int objNum;
+    const wchar_t *volume, *name;
+  } talkers[] = {{21, L"v1", L"same"}, {20, L"v2", L"other"}, {12, L"v3", L"same"}, {10, L"v4", L"last"},
+                 {13, L"v4", L"last"}};
+  for (const auto& t : talkers) {
+    CTavroAnnotation* a = p.Manager()->FindAnnot(p.Manager()->GetAnnotIdOf(t.objNum));
+    ASSERT_TRUE(a);
+    CTalk* talk = talks->FindTalk(a->talkId.c_str());
+    ASSERT_TRUE(talk);
+    delete talk->talker;
+    talk->talker = new CTalker();
+    talk->talker->volumeId = t.volume;
+    talk->talker->SetAttribute(L"nm", t.name);
+  }
+  p.view->SendMessage(WM_COMMAND, 33163, 0);
+  EXPECT_EQ(p.Roots(), (std::vector<std::wstring>{L"same", L"other", L"same", L"last"}));
+  talks->loginType = 0;
+  talks->serverUrl.Empty();
+
+  // A drag-and-drop object and a toggle-layer object are left out.
+  CTavroAnnotation* circle = p.Manager()->FindAnnot(p.Manager()->GetAnnotIdOf(21));
+  CTavroAnnotation* stamp = p.Manager()->FindAnnot(p.Manager()->GetAnnotIdOf(13));
+  circle->dragDrop = std::make_unique<DragDropInfo>();
+  stamp->toggleLayer = std::make_unique<ToggleLayerInfo>();
+  p.view->SendMessage(WM_COMMAND, 33161, 0);
+  EXPECT_EQ(p.Roots(), (std::vector<std::wstring>{L"1 Page", L"3 Page"}));
+  EXPECT_EQ(p.Children(p.Root(0)), (std::vector<int>{20}));
+  EXPECT_EQ(p.Children(p.Root(1)), (std::vector<int>{12, 10}));
+  circle->dragDrop.reset();
+  stamp->toggleLayer.reset();
+
+  // The highlight's talk names an annotation no longer on its page: the reply talk and its item
+  // are made, no PDF reply.
+  HTREEITEM highlight = p.ItemOf(12);
+  ASSERT_TRUE(highlight);
+  CTalk* talk = reinterpret_cast<CTalk*>(p.Tree().GetItemData(highlight));
+  talk->objNum = 987654;
+  p.Tree().SelectItem(highlight);
+  p.view->SendMessage(WM_COMMAND, 33139, 0);
+  Pump(50);
+  HTREEITEM reply = p.Tree().GetChildItem(highlight);
+  ASSERT_TRUE(reply);
+  CTalk* replyTalk = reinterpret_cast<CTalk*>(p.Tree().GetItemData(reply));
+  ASSERT_TRUE(replyTalk);
+  EXPECT_EQ(replyTalk->objNum, 0);
+  EXPECT_EQ(replyTalk->parent, talk);
+  // And Delete Reply still takes the talk and its item away.
+  p.Tree().SelectItem(reply);
+  p.view->SendMessage(WM_COMMAND, 33152, 0);
+  EXPECT_EQ(p.Tree().GetChildItem(highlight), nullptr);
+  EXPECT_EQ(talk->GetReplyCount(), 0);
+}
+
+// Odd annotations are listed as they are: an unknown subtype under its own name in type mode, a
+// huge author, creation times of 0 and far in the future, a reply whose /IRT names itself and one
+// whose /IRT names nothing.
+TEST(AnnotationView, OddAnnotationsAreListedAsTheyAre) {
+  PdfFixture pdf;
+  const std::string huge(20000, 'w');
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+  pdf.object(10, "<< /Type /Annot /Subtype /Caret /Rect [10 10 30 30] /T (" + huge + ") /Contents () >>");
+  pdf.object(11, "<< /Type /Annot /Subtype /Square /Rect [40 40 90 90] /T () /CreationDate (D:00000000000000Z) >>");
+  pdf.object(12, "<< /Type /Annot /Subtype /Circle /Rect [40 40 90 90] /CreationDate (D:99991231235959Z) >>");
+  pdf.object(13, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /IRT 13 0 R /Contents (self) >>");
+  pdf.object(14, "<< /Type /Annot /Subtype /Text /Rect [130 100 150 120] /IRT 99 0 R /Contents (nowhere) >>");
+  Panel p;
+  const std::wstring odd = (LPCWSTR)Wide(p.dir.write("odd.pdf", pdf.finishClassic("/Root 1 0 R")));
+  p.view->SetBook(nullptr);
+  p.book->Close(false);
+  ASSERT_EQ(p.book->Open(odd.c_str()), 1);
+  p.book->GetBookView()->host = p.host.m_hWnd;
+  p.Manager()->LoadPageAnnots(p.book->annotEditor, 1);
+  for (int mode = 33161; mode <= 33164; ++mode) {
+    p.view->SetBook(p.book.get());
+    p.view->SendMessage(WM_COMMAND, mode, 0);
+    EXPECT_GE(p.Tree().GetCount(), 2u) << mode;
+  }
+  std::wstring labels;
+  for (const std::wstring& label : p.Roots()) labels += label + L"|";
+  // Type mode: the unknown subtype (code 0) ranks first under its own name.
+  EXPECT_EQ(labels, L"Caret|Sticky Note|Rectangle|Ellipse|");
+}
+
+}  // namespace annotation_view_test
