@@ -591,7 +591,10 @@ TEST(AnnotationView, LoginAuthorsHiddenObjectsAndRepliesWithoutAnnotations) {
   const struct {
     int objNum;
     const wchar_t *volume, *name;
-  } talkers[] = {{21, L"v1", L"same"}, {20, L"v2", L"other"}, {12, L"v3", L"same"}, {10, L"v4", L"last"},
+  } talkers[] = {{21, L"v1", L"same"},
+                 {20, L"v2", L"other"},
+                 {12, L"v3", L"same"},
+                 {10, L"v4", L"last"},
                  {13, L"v4", L"last"}};
   for (const auto& t : talkers) {
     CTavroAnnotation* a = p.Manager()->FindAnnot(p.Manager()->GetAnnotIdOf(t.objNum));
@@ -650,9 +653,12 @@ TEST(AnnotationView, OddAnnotationsAreListedAsTheyAre) {
   const std::string huge(20000, 'w');
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+  pdf.object(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
   pdf.object(10, "<< /Type /Annot /Subtype /Caret /Rect [10 10 30 30] /T (" + huge + ") /Contents () >>");
-  pdf.object(11, "<< /Type /Annot /Subtype /Square /Rect [40 40 90 90] /T () /CreationDate (D:00000000000000Z) >>");
+  pdf.object(
+      11, "<< /Type /Annot /Subtype /Square /Rect [40 40 90 90] /T () /CreationDate (D:00000000000000Z) >>");
   pdf.object(12, "<< /Type /Annot /Subtype /Circle /Rect [40 40 90 90] /CreationDate (D:99991231235959Z) >>");
   pdf.object(13, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /IRT 13 0 R /Contents (self) >>");
   pdf.object(14, "<< /Type /Annot /Subtype /Text /Rect [130 100 150 120] /IRT 99 0 R /Contents (nowhere) >>");
