@@ -555,23 +555,33 @@ TEST(PopupNote, SnapshotsOnlyForOpenNotesOnVisiblePages) {
     a->popupLeft = 10;
     a->popupTop = 400;
   }
-  circle->SetPopupSnapshot(::CreateBitmap(4, 4, 1, 32, nullptr));
-  // Page 1 shows; page 3 does not: the circle keeps... the page decides.
-  const bool threeVisible = p.book->IsPageVisible(3), oneVisible = p.book->IsPageVisible(1);
+  // The book shows page 1 and not page 3: the circle's note is rendered, the note's old snapshot
+  // dropped.
+  ASSERT_TRUE(p.book->IsPageVisible(1));
+  ASSERT_FALSE(p.book->IsPageVisible(3));
+  note->SetPopupSnapshot(::CreateBitmap(4, 4, 1, 32, nullptr));
   OpenAllAnnotationPopups(p.book.get(), &p.host);
-  EXPECT_EQ(note->GetPopupSnapshot() != nullptr, threeVisible);
-  EXPECT_EQ(circle->GetPopupSnapshot() != nullptr, oneVisible);
-  // Filtered out by author: dropped.
+  EXPECT_EQ(note->GetPopupSnapshot(), nullptr);
+  ASSERT_NE(circle->GetPopupSnapshot(), nullptr);
+  BITMAP info = {};
+  ::GetObjectW(circle->GetPopupSnapshot(), sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 200);
+  EXPECT_EQ(info.bmHeight, 100);
+  // A snapshot there already is kept; an author the filter hides loses it.
+  HBITMAP kept = circle->GetPopupSnapshot();
+  OpenAllAnnotationPopups(p.book.get(), &p.host);
+  EXPECT_EQ(circle->GetPopupSnapshot(), kept);
   p.Manager()->SetShowAllAuthors(0);
+  p.Manager()->ShowAuthor(L"bob");
   OpenAllAnnotationPopups(p.book.get(), &p.host);
-  if (!p.Manager()->IsAnnotShown(circle, 1)) EXPECT_EQ(circle->GetPopupSnapshot(), nullptr);
+  EXPECT_EQ(circle->GetPopupSnapshot(), nullptr);
   p.Manager()->SetShowAllAuthors(1);
-  // A closed note renders nothing.
-  note->SetPopupSnapshot(nullptr);
-  note->popupShown = 0;
-  EXPECT_EQ(OpenAnnotationPopup(note, p.book.get(), &p.host), 0);
-  note->popupShown = 1;
-  if (threeVisible) EXPECT_EQ(OpenAnnotationPopup(note, p.book.get(), &p.host), 1);
+  // A closed note renders nothing; an open one with a size renders once.
+  circle->popupShown = 0;
+  EXPECT_EQ(OpenAnnotationPopup(circle, p.book.get(), &p.host), 0);
+  circle->popupShown = 1;
+  EXPECT_EQ(OpenAnnotationPopup(circle, p.book.get(), &p.host), 1);
+  EXPECT_EQ(OpenAnnotationPopup(circle, p.book.get(), &p.host), 0);
 }
 
 }  // namespace annotation_view_test
