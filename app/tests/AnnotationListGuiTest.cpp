@@ -287,6 +287,32 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
   ::Sleep(800);
   EXPECT_EQ(tree.RootTexts(), (std::vector<std::wstring>{L"Rectangle", L"Ellipse"}));
   ShotOf(panel, L"type-mode");
+
+  // The tool strip: a click on "Sticky Note" makes it the view's tool, and the view's code 12
+  // presses that button alone (its pressed face, the others' normal one).
+  ::PostMessageW(panel, WM_COMMAND, 1093, 0);
+  ::Sleep(500);
+  HWND sticky = ::GetDlgItem(panel, 32942), highlight = ::GetDlgItem(panel, 32936);
+  ASSERT_TRUE(sticky && highlight && ::IsWindowVisible(sticky));
+  kvgui::Click(sticky, POINT{15, 15});
+  ::Sleep(800);
+  ShotOf(panel, L"sticky-tool");
+  auto face = [](HWND button) {
+    kvgui::Image image;
+    return kvgui::Capture(button, true, image) ? image.At(3, 3) : 0u;
+  };
+  ::SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::Sleep(300);
+  const uint32_t pressed = face(sticky), normal = face(highlight);
+  EXPECT_NE(pressed, normal) << "the Sticky Note button is not pressed";
+  // Another tool from the frame's Tools menu moves the press.
+  kvgui::PostCommand(v.frame, 32936);
+  ::Sleep(800);
+  ::SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::Sleep(300);
+  EXPECT_EQ(face(highlight), pressed) << "the Text Highlight button is not pressed";
+  EXPECT_EQ(face(sticky), normal) << "the Sticky Note button stayed pressed";
+  ShotOf(panel, L"highlight-tool");
 }
 
 // The corpus's annotated book: every annotation that is not a pop-up or a link is listed, as many
