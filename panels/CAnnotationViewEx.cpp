@@ -458,7 +458,6 @@ void CAnnotationViewEx::UpdateToolIcon(CTavroAnnotation* defaults) {
     for (int x = 0; x < std::min<int>(9, info.bmWidth); ++x)
       pixels[static_cast<size_t>(y) * info.bmWidth + x] = rgb;
   ::SetBitmapBits(bitmap, static_cast<DWORD>(pixels.size() * 4), pixels.data());
-  (void)colour;
 }
 
 void CAnnotationViewEx::HighlightToolButton(UINT command) {
@@ -600,8 +599,6 @@ void CAnnotationViewEx::OnSize(UINT type, int cx, int cy) {
 
 namespace {
 
-HWND gLoadTimerPanel = nullptr;
-
 void CALLBACK LoadTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(window, id);
   ::PostMessageW(window, kBookNotifyMessage, kBookAnnotsChanged, static_cast<LPARAM>(0xA0000000u));
@@ -613,7 +610,6 @@ void CAnnotationViewEx::OnShowWindow(BOOL show, UINT status) {
   CSolResizableDialog::OnShowWindow(show, status);
   if (show && !m_allLoaded && m_pBook && m_pBook->IsOpen() &&
       m_pBook->GetStreamState() != kBookStreamDownloading) {
-    gLoadTimerPanel = m_hWnd;
     ::SetTimer(m_hWnd, kLoadTimer, 200, LoadTimerProc);
   }
 }
