@@ -236,10 +236,21 @@ CTalkClient* CAnnotationViewEx::TalkClient() const {
 bool CAnnotationViewEx::HasServices() const { return m_pBook && Manager() && TalkClient(); }
 bool CAnnotationViewEx::BookOpen() const { return m_pBook && m_pBook->IsOpen(); }
 
+bool CAnnotationViewEx::IsLiveTalk(CTalk* talk) const {
+  // An item keeps the talk it was made with; a talk the client has let go since (a deletion
+  // elsewhere, talks received again) is not read through the item: compared by address only.
+  CTalkClient* talks = TalkClient();
+  if (!talk || !talks) return false;
+  for (auto& entry : talks->talkMap)
+    if (entry.talk == talk) return true;
+  return false;
+}
+
 CTalk* CAnnotationViewEx::SelectedTalk() const {
   if (!m_tree.GetSafeHwnd()) return nullptr;
   HTREEITEM item = m_tree.GetSelectedItem();
-  return item ? reinterpret_cast<CTalk*>(m_tree.GetItemData(item)) : nullptr;
+  CTalk* talk = item ? reinterpret_cast<CTalk*>(m_tree.GetItemData(item)) : nullptr;
+  return IsLiveTalk(talk) ? talk : nullptr;
 }
 
 CTalk* CAnnotationViewEx::TalkOf(CTavroAnnotation* annot) const {
@@ -875,7 +886,7 @@ void CAnnotationViewEx::RefreshItemText(CTalk* talk, CTavroAnnotation* annot, HT
     m_tree.SetItemText(current, text);
     SetItemHeight(current, text);
     for (HTREEITEM child = m_tree.GetChildItem(current); child; child = m_tree.GetNextSiblingItem(child))
-      if (CTalk* childTalk = reinterpret_cast<CTalk*>(m_tree.GetItemData(child)))
+      if (CTalk* childTalk = reinterpret_cast<CTalk*>(m_tree.GetItemData(child)); IsLiveTalk(childTalk))
         stack.push_back({child, childTalk});
   }
 }

@@ -130,6 +130,7 @@ private:
   bool HasServices() const;
   bool BookOpen() const;
   CTalk* SelectedTalk() const;
+  bool IsLiveTalk(CTalk* talk) const;
   CTalk* TalkOf(CTavroAnnotation* annot) const;
   // The label the group node shows (author mode with login: the talker's "nm").
   CString ShownGroupLabel(CTavroAnnotation* annot, const CString& label);

@@ -653,6 +653,17 @@ TEST(AnnotationView, LoginAuthorsHiddenObjectsAndRepliesWithoutAnnotations) {
   p.view->SendMessage(WM_COMMAND, 33152, 0);
   EXPECT_EQ(p.Tree().GetChildItem(highlight), nullptr);
   EXPECT_EQ(talk->GetReplyCount(), 0);
+
+  // A talk the client lets go of behind the panel's back is no longer read through its item:
+  // nothing opens, nothing is enabled.
+  p.Tree().SelectItem(highlight);
+  talks->DeleteTalk(talk);
+  EXPECT_FALSE(p.Enabled(33172));
+  EXPECT_FALSE(p.Enabled(33139));
+  p.view->SendMessage(WM_COMMAND, 33172, 0);
+  p.view->SendMessage(WM_COMMAND, 33139, 0);
+  EXPECT_EQ(p.view->NoteWindow(), nullptr);
+  EXPECT_EQ(p.Tree().GetChildItem(highlight), nullptr);
 }
 
 // Odd annotations are listed as they are: an unknown subtype under its own name in type mode, a
