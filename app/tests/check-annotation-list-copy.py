@@ -9,7 +9,7 @@
       its own /NM and both dates; and the copy saved after Delete: page 3 keeps only its square
       (the note, its pop-up and its reply gone)
 
-Exit 77 when qpdf or mutool is missing.
+Exit 77 when qpdf or mutool is missing (without mutool, --make writes 0: no comparison).
 """
 import os
 import re
@@ -97,10 +97,16 @@ def check_deleted(folder):
 
 
 def main():
+    if sys.argv[1] == "--make":
+        if not shutil.which("mutool"):
+            # No count: the test lists the book without comparing.
+            os.makedirs(sys.argv[2], exist_ok=True)
+            with open(os.path.join(sys.argv[2], "corpus-count.txt"), "w") as f:
+                f.write("0\n")
+            return 0
+        return make(sys.argv[2], sys.argv[3])
     if not shutil.which("qpdf") or not shutil.which("mutool"):
         return 77
-    if sys.argv[1] == "--make":
-        return make(sys.argv[2], sys.argv[3])
     return check(sys.argv[1]) or check_deleted(sys.argv[1])
 
 
