@@ -927,8 +927,14 @@ void CAnnotationViewEx::ShowSelectedAnnot() {
   CloseNoteWindow();
   if (m_ready != 1 || !IsWindowVisible() || !BookOpen() || !HasServices()) return;
   CTalk* talk = SelectedTalk();
-  if (!talk) return;
-  CTavroAnnotation* annot = Manager()->AddFromTalk(talk);
+  CTavroAnnotation* annot = talk ? Manager()->AddFromTalk(talk) : nullptr;
+  if (!talk) {
+    // An annotation without a talk is shown all the same: its item is known to the panel.
+    HTREEITEM selected = m_tree.GetSelectedItem();
+    for (const auto& [listed, item] : m_annotItems)
+      if (item == selected) annot = listed;
+    if (!annot) return;
+  }
   const int id = annot ? Manager()->GetAnnotId(annot) : -1;
   PostToView(kBookAnnotsChanged, static_cast<LPARAM>(noticeValue(0x60000000u, id)));
 }

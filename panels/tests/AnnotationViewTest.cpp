@@ -274,6 +274,24 @@ TEST(AnnotationView, ClicksToolsAndEnabling) {
   for (auto& n : p.host.notes)
     shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
   EXPECT_TRUE(shown);
+  // An annotation without a talk is shown all the same, though it offers no note.
+  CTavroAnnotation* circle = p.Manager()->FindAnnot(id);
+  const std::wstring talkId = circle->talkId;
+  circle->talkId.clear();
+  p.view->SetBook(p.book.get());
+  for (HTREEITEM r = p.Tree().GetRootItem(); r; r = p.Tree().GetNextSiblingItem(r))
+    for (HTREEITEM c = p.Tree().GetChildItem(r); c; c = p.Tree().GetNextSiblingItem(c))
+      if (!p.Tree().GetItemData(c)) p.Tree().SelectItem(c);
+  p.host.notes.clear();
+  p.view->SendMessage(kBookNotifyMessage, kBookAnnotsChanged, 0xB0FFFFFF);
+  Pump();
+  shown = false;
+  for (auto& n : p.host.notes) shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(p.Enabled(33172));
+  circle->talkId = talkId;
+  p.view->SetBook(p.book.get());
+  p.Tree().SelectItem(p.ItemOf(21));
   // Delete is disabled for the locked square (flags byte 0x80), enabled for the circle.
   EXPECT_TRUE(p.Enabled(33176));
   p.Tree().SelectItem(p.ItemOf(20));
