@@ -286,7 +286,8 @@ TEST(AnnotationView, ClicksToolsAndEnabling) {
   p.view->SendMessage(kBookNotifyMessage, kBookAnnotsChanged, 0xB0FFFFFF);
   Pump();
   shown = false;
-  for (auto& n : p.host.notes) shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
+  for (auto& n : p.host.notes)
+    shown |= n.first == kBookAnnotsChanged && uint32_t(n.second) == (0x60000000u | id);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(p.Enabled(33172));
   circle->talkId = talkId;
