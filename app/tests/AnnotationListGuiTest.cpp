@@ -2,7 +2,7 @@
 // the panel, which lists the book's annotations by page ("1 Page" then "3 Page" for a book whose
 // annotations lie on pages 3, 1 and 3, by creation time within a page) and by type after the
 // View menu's Type; a click on an item selects its annotation in the view (its frame drawn around
-// it); Open Note shows the note window beside the item with the note's text; Add Reply writes a
+// it, where mutool's page space puts it); Open Note shows the note window beside the item with the note's text; Add Reply writes a
 // reply annotation that Save a Copy keeps (the host reads the copy with qpdf and mutool:
 // check-annotation-list-copy.py); Delete Reply takes it away again, and Delete takes the note
 // away with its pop-up, which a second copy shows. The corpus's annotated
@@ -13,6 +13,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -192,6 +193,36 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
     for (int x = 0; x < std::min(before.width, after.width); ++x)
       changed += before.At(x, y) != after.At(x, y);
   EXPECT_GT(changed, 40) << "no selection drawn in the view";
+  // The frame lies around the square's rectangle as mutool's page space gives it ([100 100 300
+  // 250] on a 400 x 500 page): what a click on the bare page takes away, against the page on the
+  // screen.
+  const uint32_t background = after.At(2, after.height / 2);
+  RECT page = {after.width, after.height, -1, -1}, frame = {after.width, after.height, -1, -1};
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x)
+      if (after.At(x, y) != background) {
+        page.left = std::min<LONG>(page.left, x), page.top = std::min<LONG>(page.top, y);
+        page.right = std::max<LONG>(page.right, x), page.bottom = std::max<LONG>(page.bottom, y);
+      }
+  kvgui::Click(v.view, POINT{page.left + 8, page.bottom - 8});
+  ::Sleep(500);
+  const kvgui::Image plain = v.Shot(L"square-deselected");
+  for (int y = 0; y < plain.height; ++y)
+    for (int x = 0; x < plain.width; ++x) {
+      if (y < after.height && x < after.width && after.At(x, y) != plain.At(x, y)) {
+        frame.left = std::min<LONG>(frame.left, x), frame.top = std::min<LONG>(frame.top, y);
+        frame.right = std::max<LONG>(frame.right, x), frame.bottom = std::max<LONG>(frame.bottom, y);
+      }
+    }
+  ASSERT_GT(page.right, page.left);
+  const double sx = (page.right - page.left + 1) / 400.0, sy = (page.bottom - page.top + 1) / 500.0;
+  const RECT expected = {LONG(page.left + 100 * sx), LONG(page.top + (500 - 250) * sy), LONG(page.left + 300 * sx),
+                         LONG(page.top + (500 - 100) * sy)};
+  const int slack = 8;
+  EXPECT_NEAR(frame.left, expected.left, slack);
+  EXPECT_NEAR(frame.top, expected.top, slack);
+  EXPECT_NEAR(frame.right, expected.right, slack);
+  EXPECT_NEAR(frame.bottom, expected.bottom, slack);
 
   // Open Note: the note window beside the item, with the note's text.
   ::SendMessageW(tree.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(third[1]));
