@@ -1,13 +1,13 @@
 // Kaviro.exe's annotation list, driven from outside as a person would: View > Annotation opens
 // the panel, which lists the book's annotations by page ("1 Page" then "3 Page" for a book whose
 // annotations lie on pages 3, 1 and 3, by creation time within a page) and by type after the
-// View menu's Type; a click on an item selects its annotation in the view (its frame drawn around
-// it, where mutool's page space puts it); Open Note shows the note window beside the item with the note's text; Add Reply writes a
-// reply annotation that Save a Copy keeps (the host reads the copy with qpdf and mutool:
-// check-annotation-list-copy.py); Delete Reply takes it away again, and Delete takes the note
-// away with its pop-up, which a second copy shows. The corpus's annotated
-// book lists every annotation that is not a pop-up or a link. Screenshots go to the screenshot
-// folder.
+// View menu's Type; a click on an item selects its annotation in the view (its frame drawn
+// where mutool's page space puts it); Open Note shows the note window beside the item with the
+// note's text; Add Reply writes a reply annotation that Save a Copy keeps (the host reads the
+// copy with qpdf and mutool: check-annotation-list-copy.py); Delete Reply takes it away again,
+// and Delete takes the note away with its pop-up, which a second copy shows; the Sticky Note tool
+// button selects the view's tool. The corpus's annotated book lists every annotation that is not
+// a pop-up, a link or a field. Screenshots go to the screenshot folder.
 #include <windows.h>
 
 #include <commctrl.h>
