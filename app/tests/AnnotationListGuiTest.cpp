@@ -216,8 +216,8 @@ TEST(AnnotationListGui, ListsByPageAndTypeSelectsOpensNotesAndWritesReplies) {
     }
   ASSERT_GT(page.right, page.left);
   const double sx = (page.right - page.left + 1) / 400.0, sy = (page.bottom - page.top + 1) / 500.0;
-  const RECT expected = {LONG(page.left + 100 * sx), LONG(page.top + (500 - 250) * sy), LONG(page.left + 300 * sx),
-                         LONG(page.top + (500 - 100) * sy)};
+  const RECT expected = {LONG(page.left + 100 * sx), LONG(page.top + (500 - 250) * sy),
+                         LONG(page.left + 300 * sx), LONG(page.top + (500 - 100) * sy)};
   const int slack = 8;
   EXPECT_NEAR(frame.left, expected.left, slack);
   EXPECT_NEAR(frame.top, expected.top, slack);
