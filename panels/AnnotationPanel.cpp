@@ -62,6 +62,7 @@ public:
     note->m_annot = annot;
     note->m_book = book;
     note->m_talkId = talkId;
+    note->m_deleteOnClose = 0;
     return note->Create(CPopupNoteDlg::kTemplateChild, host) != FALSE;
   }
   void PlaceOnPage(CPDFBook* target) override {

@@ -365,7 +365,8 @@ void CPopupNoteDlg::OnClose() {
     return;
   }
   DestroyWindow();
-  delete this;
+  // A window whose maker keeps it (the page's note seam) is deleted by that maker.
+  if (m_deleteOnClose) delete this;
 }
 
 void CPopupNoteDlg::OnCancel() { OnClose(); }
@@ -614,6 +615,7 @@ int OpenAnnotationPopup(CTavroAnnotation* annot, CPDFBook* book, CWnd* parent) {
     return 0;
   if (!parent || !parent->GetSafeHwnd()) return 0;
   auto* note = new CPopupNoteDlg(parent);
+  note->m_deleteOnClose = 0;
   note->m_annot = annot;
   note->m_book = book;
   note->m_readOnly = 1;

@@ -59,6 +59,8 @@ public:
   CString m_unused;
   CImageCommandMap* m_map = nullptr;
   COLORREF m_captionColor = 0;
+  // Closing a window of no annotation deletes it, unless its maker keeps and deletes it.
+  int m_deleteOnClose = 1;
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

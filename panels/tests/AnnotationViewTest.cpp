@@ -534,6 +534,19 @@ TEST(PopupNote, SizeCaptionsReadOnlyMovesAndSaves) {
   ro->DestroyWindow();
   delete ro;
   talks->loginType = 0;
+
+  // A note of an annotation the manager does not hold closes by destroying its window; its maker
+  // keeps the object and deletes it.
+  CTavroAnnotation loose;
+  loose.author = L"loose";
+  auto* kept = new CPopupNoteDlg(&p.host);
+  kept->m_annot = &loose;
+  kept->m_book = p.book.get();
+  kept->m_deleteOnClose = 0;
+  ASSERT_TRUE(kept->Create(CPopupNoteDlg::kTemplateChild, &p.host));
+  kept->SendMessage(WM_CLOSE);
+  EXPECT_EQ(kept->GetSafeHwnd(), nullptr);
+  delete kept;
 }
 
 TEST(PopupNote, TheListOpensItBesideTheItemAndDeactivationClosesIt) {
