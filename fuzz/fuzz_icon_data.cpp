@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IconRecord& a = read.icons[i];
     const IconRecord& b = back.icons[i];
     // Floats compare by their bits (a NaN stays the NaN it was).
-    if (a.name != b.name || a.text != b.text || a.page != b.page || a.type != b.type || a.created != b.created ||
-        std::memcmp(&a.x, &b.x, 4) != 0 || std::memcmp(&a.y, &b.y, 4) != 0)
+    if (a.name != b.name || a.text != b.text || a.page != b.page || a.type != b.type ||
+        a.created != b.created || std::memcmp(&a.x, &b.x, 4) != 0 || std::memcmp(&a.y, &b.y, 4) != 0)
       std::abort();
   }
   return 0;

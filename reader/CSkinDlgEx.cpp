@@ -299,8 +299,8 @@ void CSkinDlgEx::OnMoving(UINT side, LPRECT rect) {
       CPageIconHost::Record* record = m_pHost->FindIconRecord(this);
       const auto place = kv::reader::PageIconRecordPlace(in);
       if (record && place) {
-        record->x = place->x;
-        record->y = place->y;
+        record->x = float(place->x);
+        record->y = float(place->y);
         record->page = m_pHost->SyncCurrentPageToView(*rect);
         m_pHost->RefreshIconLists();
       }

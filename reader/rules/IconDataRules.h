@@ -79,7 +79,8 @@ struct DrawFileChoice {
   std::wstring folder;  // the file's folder, made with the levels of FolderLevelsToMake
 };
 std::optional<DrawFileChoice> ChooseDrawFilePath(int frameMode, const std::wstring& configFolder,
-                                                 const std::wstring& skinFolder, const std::wstring& documentPath);
+                                                 const std::wstring& skinFolder,
+                                                 const std::wstring& documentPath);
 // The folders to make, outermost first, for a path below the configuration folder (each ends
 // without a backslash). None when the path is not below it or names ".." or "." levels.
 std::optional<std::vector<std::wstring>> FolderLevelsToMake(const std::wstring& configFolder,

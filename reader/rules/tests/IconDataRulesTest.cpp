@@ -35,7 +35,8 @@ public:
   static bool Available() { return std::system("python3 -c pass >/dev/null 2>&1") == 0; }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(Path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   std::vector<uint8_t> Read(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
@@ -55,7 +56,8 @@ private:
   }
   std::vector<std::string> Run(const std::string& args) const {
     const std::string command =
-        "python3 " + Quote(std::string(kaviroTestSourceDir()) + "/reader/rules/tests/icondata.py") + " " + args;
+        "python3 " + Quote(std::string(kaviroTestSourceDir()) + "/reader/rules/tests/icondata.py") + " " +
+        args;
     std::vector<std::string> lines;
     if (FILE* p = ::popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -118,7 +120,8 @@ TEST(IconDataFile, EmptyListIsFourBytesAndStringsTakeTheLengthLadder) {
     AppendArchiveString(out, std::wstring(c.length, L'가'));
     ASSERT_EQ(out.size(), 3 + c.head.size() + 2 * c.length) << c.length;
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), (std::vector<uint8_t>{0xFF, 0xFE, 0xFF}));
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 3, out.begin() + 3 + long(c.head.size())), c.head) << c.length;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 3, out.begin() + 3 + long(c.head.size())), c.head)
+        << c.length;
     if (c.length) {
       EXPECT_EQ(out[3 + c.head.size()], 0x00) << "UTF-16 little-endian";
     }
@@ -179,10 +182,11 @@ TEST(IconDataFile, DamageKeepsTheIconsReadBeforeIt) {
       {"nothing", {}},
       {"a count of 2^31", {0, 0, 0, 0x80, 0xFF, 0xFE, 0xFF, 0}},
       {"a count of 2^31 - 1", {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFE, 0xFF, 0}},
-      {"a 32-bit length past the end", {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}},
+      {"a 32-bit length past the end",
+       {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}},
       {"a 64-bit length past the end",
-       {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0x7F}},
+       {1,    0,    0,    0,    0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
   };
   for (const Hostile& h : hostile) {
     const auto read = ReadIconData(h.bytes.data(), h.bytes.size());
@@ -228,8 +232,9 @@ TEST(IconDataFile, AnIndependentReaderAgrees) {
   EXPECT_EQ(third[11], std::to_string(0x7FFFFFFFFFLL));
 
   // What the independent writer makes (with an older file's plain time) reads back equal.
-  files.MakeWith("python.dat",
-                 R"([{"name": "보드", "x": 1.5, "y": -7.0, "page": 9, "type": 3, "text": "C:\\b.dat", "created": 1234567},
+  files.MakeWith(
+      "python.dat",
+      R"([{"name": "보드", "x": 1.5, "y": -7.0, "page": 9, "type": 3, "text": "C:\\b.dat", "created": 1234567},
                      {"name": "old", "x": 0, "y": 0, "page": 1, "type": 1, "text": "t", "created": -5, "old_time": true},
                      {"name": "ansi", "x": 2, "y": 2, "page": 2, "type": 2, "text": "x", "created": 1, "ansi": true}])");
   const auto made = files.Read("python.dat");
@@ -320,7 +325,8 @@ TEST(DrawLayerFile, ModesAndDocumentsBelowTheSkinFolder) {
   };
   for (const Case& c : cases) {
     const auto choice = ChooseDrawFilePath(c.mode, config, skin, c.document);
-    ASSERT_EQ(choice.has_value(), c.path.has_value()) << c.mode << " " << std::string(c.document.begin(), c.document.end());
+    ASSERT_EQ(choice.has_value(), c.path.has_value())
+        << c.mode << " " << std::string(c.document.begin(), c.document.end());
     if (choice) {
       EXPECT_EQ(choice->path, *c.path);
     }
