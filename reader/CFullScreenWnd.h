@@ -224,7 +224,7 @@ protected:
   CScrollerDlg* FindOverlayButton(int commandId, int* index);
   bool IsFixedSinglePageMode();
   kv::reader::IconView IconViewNow(bool screen);
-  void PlaceIconWindow(CIconData& icon, const kv::reader::IconView& view, bool needLayers);
+  void PlaceIconWindow(CIconData& icon, const kv::reader::IconView& view, bool needLayers, bool raise);
   void DestroyIconWindows();
   // After a zoom change in the reader: the icon windows follow the new zoom.
   void IconsFollowZoom();

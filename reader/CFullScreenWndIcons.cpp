@@ -74,9 +74,16 @@ kv::reader::IconView CFullScreenWnd::IconViewNow(bool screen) {
   view.zoomPercent = GetZoomPercent();
   if (!IsBookOpen()) return view;
   const int page = std::max(book->GetCurrentPage(), 1);
-  GetPageOrigin(&view.originX, &view.originY, page);
   book->GetDocumentSize(0, page, &view.pageWidth, &view.pageHeight);
   view.twoPages = book->GetViewMode() == kViewModeTwoPages;
+  // The page's (or spread's) origin where the layout put it: the centring offsets of a page
+  // smaller than the window and the layout's own margins both count, so that an icon keeps its
+  // spot on the page at every zoom.
+  int first = page, last = page;
+  if (view.twoPages) book->GetSpreadPages(&first, &last);
+  const RECT laid = book->GetPageLayoutRect(std::max(first, 1));
+  view.originX = laid.left;
+  view.originY = laid.top;
   view.scrollX = scrollX;
   view.scrollY = scrollY;
   if (screen && m_hWnd) {
@@ -88,7 +95,8 @@ kv::reader::IconView CFullScreenWnd::IconViewNow(bool screen) {
   return view;
 }
 
-void CFullScreenWnd::PlaceIconWindow(CIconData& icon, const kv::reader::IconView& view, bool needLayers) {
+void CFullScreenWnd::PlaceIconWindow(CIconData& icon, const kv::reader::IconView& view, bool needLayers,
+                                     bool raise) {
   CSkinDlgEx* window = icon.window;
   if (!window || !window->m_hWnd) return;
   if (const auto point = kv::reader::IconWindowPoint(view, icon.x, icon.y)) {
@@ -102,7 +110,10 @@ void CFullScreenWnd::PlaceIconWindow(CIconData& icon, const kv::reader::IconView
     show = window->IsInsideParent() != FALSE;
   }
   if (show) {
-    if (!window->IsWindowVisible()) window->ShowWindow(SW_SHOWNOACTIVATE);
+    // Shown above the frame's other owned windows (the frame may have been raised over it).
+    if (!window->IsWindowVisible() || raise)
+      window->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
   } else if (window->IsWindowVisible()) {
     window->ShowWindow(SW_HIDE);
   }
@@ -111,7 +122,7 @@ void CFullScreenWnd::PlaceIconWindow(CIconData& icon, const kv::reader::IconView
 void CFullScreenWnd::UpdateIconWindows() {
   const kv::reader::IconView view = IconViewNow(true);
   if (view.zoomPercent > 0) gIconZoom = view.zoomPercent;
-  for (CIconData& icon : icons) PlaceIconWindow(icon, view, true);
+  for (CIconData& icon : icons) PlaceIconWindow(icon, view, true, false);
 }
 
 void CFullScreenWnd::RepositionIcons(int zoom) {
@@ -119,7 +130,7 @@ void CFullScreenWnd::RepositionIcons(int zoom) {
   gIconZoom = zoom;
   kv::reader::IconView view = IconViewNow(true);
   view.zoomPercent = zoom;
-  for (CIconData& icon : icons) PlaceIconWindow(icon, view, false);
+  for (CIconData& icon : icons) PlaceIconWindow(icon, view, false, true);
 }
 
 void CFullScreenWnd::IconsFollowZoom() {
@@ -275,7 +286,8 @@ void CFullScreenWnd::LoadIconData() {
     icon.window = window;
     icons.push_back(icon);
     if (window && IsBookOpen() && book->IsPageVisible(icon.page) && window->IsInsideParent())
-      window->ShowWindow(SW_SHOWNOACTIVATE);
+      window->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
   }
   if (view.zoomPercent > 0) iconZoom = view.zoomPercent;
 }

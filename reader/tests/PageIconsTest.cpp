@@ -194,11 +194,13 @@ protected:
     book = nullptr;
   }
   CFullScreenWnd& Page() { return frame->m_wndPage; }
-  // The client point of the page's spot (x, y) at the zoom, by the page window's own figures.
+  // The client point of the page's spot (x, y) at the zoom, by where the book laid the page out.
   POINT ClientOf(double x, double y) {
     kv::reader::IconView view;
     view.zoomPercent = Page().GetZoomPercent();
-    Page().GetPageOrigin(&view.originX, &view.originY, book->GetCurrentPage());
+    const RECT laid = book->GetPageLayoutRect(book->GetCurrentPage());
+    view.originX = laid.left;
+    view.originY = laid.top;
     book->GetDocumentSize(0, book->GetCurrentPage(), &view.pageWidth, &view.pageHeight);
     view.scrollX = Page().scrollX;
     view.scrollY = Page().scrollY;
