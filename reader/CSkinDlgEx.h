@@ -102,7 +102,8 @@ protected:
   void PostNcDestroy() override;
   void OnOK() override {}
   void OnCancel() override {}
-  void MoveTip();
+  // Places the tip above the icon: a hidden one only when hiddenToo is set.
+  void MoveTip(bool hiddenToo);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
