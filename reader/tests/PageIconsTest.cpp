@@ -495,6 +495,11 @@ TEST_F(PageIcons, ProgressRecordsSavedListedAndDeleted) {
   EXPECT_EQ((std::vector<std::string>(lines.begin(), lines.begin() + 3)),
             (std::vector<std::string>{"[Progress]", "keys=307", "latest=307"}));
   EXPECT_TRUE(lines[3] == "307=5,5," + Today() || lines[3] == "307=5,," + Today()) << lines[3];
+  // Copies for configparser (reader/tests/check_progress_ini.py, run after this program).
+  const auto keep = [&](const wchar_t* name) {
+    ::CopyFileW(file.path, (kvgui::ScreenshotFolder() + L"\\" + name).c_str(), FALSE);
+  };
+  keep(L"reader-progress-first.ini");
   EXPECT_EQ(dialog->lastSavedSpread, Page().ShownSpreadFirstPage());
   ASSERT_EQ(dialog->recordList.GetItemCount(), 1);
   EXPECT_EQ(W(dialog->recordList.GetItemText(0, 0)), L"307");
@@ -507,6 +512,7 @@ TEST_F(PageIcons, ProgressRecordsSavedListedAndDeleted) {
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CSaveProgressDlg::kSaveButton, BN_CLICKED), 0);
   EXPECT_EQ(file.Get(L"keys"), L"112,307");
   EXPECT_EQ(file.Get(L"latest"), L"112");
+  keep(L"reader-progress-second.ini");
   // An empty grade saves nothing but still says "Save.".
   dialog->gradeBox.SetCurSel(-1);
   log.clear();
@@ -561,6 +567,7 @@ TEST_F(PageIcons, ProgressRecordsSavedListedAndDeleted) {
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CSaveProgressDlg::kDeleteButton, BN_CLICKED), 0);
   EXPECT_EQ(file.Get(L"keys"), L"");
   EXPECT_EQ(file.Get(L"307"), L"<none>");
+  keep(L"reader-progress-empty.ini");
   EXPECT_EQ(dialog->recordList.GetItemCount(), 0);
 
   // A click elsewhere on a record turns the book to its page.
