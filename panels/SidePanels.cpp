@@ -1,6 +1,7 @@
 #include "panels/SidePanels.h"
 
 #include "book/CPDFBookView.h"
+#include "panels/AnnotationPanel.h"
 #include "panels/CBookmarkView.h"
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
@@ -223,6 +224,8 @@ HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
       return new SearchPanel(frame);
     case kv::panels::kPanelThumbnails:
       return new ThumbnailsPanel(frame);
+    case kv::panels::kPanelAnnotations:
+      return MakeAnnotationPanel(frame);
     default:
       return nullptr;
   }
