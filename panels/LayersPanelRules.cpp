@@ -25,7 +25,8 @@ void RefreshLayerTicks(std::vector<LayerItem>& items, const std::function<bool(u
   }
 }
 
-LayerToggle ToggleLayerItem(std::vector<LayerItem>& items, size_t index, const std::function<bool(uintptr_t)>& groupOn) {
+LayerToggle ToggleLayerItem(std::vector<LayerItem>& items, size_t index,
+                            const std::function<bool(uintptr_t)>& groupOn) {
   LayerToggle result;
   if (index >= items.size()) return result;
   LayerItem& item = items[index];

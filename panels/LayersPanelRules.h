@@ -30,14 +30,15 @@ void EndLayerItem(std::vector<LayerItem>& items, size_t index);
 void RefreshLayerTicks(std::vector<LayerItem>& items, const std::function<bool(uintptr_t)>& groupOn);
 
 struct LayerToggle {
-  bool changed = false;  // false for a greyed item
-  bool setLayer = false; // the group's state is to change to on
+  bool changed = false;   // false for a greyed item
+  bool setLayer = false;  // the group's state is to change to on
   bool on = false;
 };
 // A click on the item's tick box or space on it: a greyed item stays; else its tick flips and,
 // for a group, the items below follow (greyed under a clear one, their own ticks kept); setLayer
 // says whether the group's state differs from the new tick.
-LayerToggle ToggleLayerItem(std::vector<LayerItem>& items, size_t index, const std::function<bool(uintptr_t)>& groupOn);
+LayerToggle ToggleLayerItem(std::vector<LayerItem>& items, size_t index,
+                            const std::function<bool(uintptr_t)>& groupOn);
 
 // The items that expand or collapse all reach from start (the selected item, else the first
 // item): every item below start with children, depth first, then start itself.

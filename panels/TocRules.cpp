@@ -58,7 +58,8 @@ std::wstring DocumentFileName(std::wstring_view path) {
   return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
-std::wstring ContentSubject(const std::optional<std::wstring>& subject, std::wstring_view commandLineDocument) {
+std::wstring ContentSubject(const std::optional<std::wstring>& subject,
+                            std::wstring_view commandLineDocument) {
   if (subject) return *subject;
   std::wstring name = DocumentFileName(commandLineDocument);
   const size_t dot = name.rfind(L'.');
@@ -76,7 +77,8 @@ uintptr_t FindTocListStart(TocTree& tree, uintptr_t root, std::wstring_view docu
   return 0;
 }
 
-std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first, const std::function<bool(int)>& chapterExists) {
+std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first,
+                                    const std::function<bool(int)>& chapterExists) {
   std::vector<TocItem> items;
   struct Frame {
     uintptr_t node;
@@ -105,7 +107,8 @@ std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first, const std::f
     if (!label) continue;
     const auto page = tree.Attribute(node, L"page");
     TocItem item{parent, level, *label,
-                 TocItemData(page ? TocPageOfText(*page) : 0, TocIsSample(tree.Attribute(node, L"isSample")), needsCopy)};
+                 TocItemData(page ? TocPageOfText(*page) : 0, TocIsSample(tree.Attribute(node, L"isSample")),
+                             needsCopy)};
     items.push_back(std::move(item));
     const int index = static_cast<int>(items.size()) - 1;
     if (parent >= 0) items[parent].hasChildren = true;
@@ -115,7 +118,8 @@ std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first, const std::f
   return items;
 }
 
-int TocWidestEntry(const std::vector<TocItem>& items, const std::function<int(const std::wstring&)>& measure) {
+int TocWidestEntry(const std::vector<TocItem>& items,
+                   const std::function<int(const std::wstring&)>& measure) {
   int widest = 0;
   for (const TocItem& item : items) widest = std::max(widest, item.level * kTocIndent + measure(item.label));
   return widest;

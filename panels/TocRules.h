@@ -42,7 +42,8 @@ std::wstring ContentFolderOfDocument(std::wstring_view documentPath);
 std::wstring DocumentFileName(std::wstring_view path);
 // The textbook's subject: the subject text when the file gave one, else the file name without
 // extension of the document named on the command line.
-std::wstring ContentSubject(const std::optional<std::wstring>& subject, std::wstring_view commandLineDocument);
+std::wstring ContentSubject(const std::optional<std::wstring>& subject,
+                            std::wstring_view commandLineDocument);
 
 // A parsed config.xml as the walk sees it; a node is never 0, 0 is "none".
 class TocTree {
@@ -72,7 +73,8 @@ struct TocItem {
 // top-level "toc" takes the next chapter number (from 1) and is marked as needing a copy when
 // chapterExists says its folder is missing. Walks without recursion, within kMaxTocDepth and
 // kMaxTocEntries.
-std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first, const std::function<bool(int)>& chapterExists);
+std::vector<TocItem> ReadTocEntries(TocTree& tree, uintptr_t first,
+                                    const std::function<bool(int)>& chapterExists);
 
 // The widest entry in pixels, indent included: the largest level * kTocIndent + measure(label);
 // each entry measured once.

@@ -47,8 +47,11 @@ TEST(TocRules, PageTextsItemDataAndSampleMarks) {
   const struct {
     const wchar_t* text;
     int page;
-  } pages[] = {{L"12", 12}, {L"7a", 7}, {L"", 0}, {L"x3", 0}, {L" 4", 0}, {L"16777215", 0xFFFFFF},
-               {L"16777216", 0}, {L"99999999999999999999", 0}, {L"0012", 12}};
+  } pages[] = {{L"12", 12},      {L"7a", 7},
+               {L"", 0},         {L"x3", 0},
+               {L" 4", 0},       {L"16777215", 0xFFFFFF},
+               {L"16777216", 0}, {L"99999999999999999999", 0},
+               {L"0012", 12}};
   for (const auto& c : pages) EXPECT_EQ(c.page, TocPageOfText(c.text)) << c.text;
 
   const uint32_t data = TocItemData(12, true, true);
@@ -93,7 +96,8 @@ TEST(TocRules, TheDocumentsListIsTheFirstNamingItInAnyCase) {
   EXPECT_EQ(a, FindTocListStart(tree, root, L"lesson.pdf"));
   EXPECT_EQ(0u, FindTocListStart(tree, root, L"Missing.pdf"));
   EXPECT_EQ(0u, FindTocListStart(tree, 0, L"Lesson.PDF"));
-  EXPECT_TRUE(ReadTocEntries(tree, FindTocListStart(tree, root, L"Missing.pdf"), [](int) { return true; }).empty());
+  EXPECT_TRUE(
+      ReadTocEntries(tree, FindTocListStart(tree, root, L"Missing.pdf"), [](int) { return true; }).empty());
 }
 
 TEST(TocRules, EntriesThreeLevelsDeepWithChaptersMarksAndSkippedEntries) {
