@@ -89,3 +89,8 @@
 #define ID_LAYERS_EXPAND_ALL 33332
 #define ID_LAYERS_COLLAPSE_ALL 33335
 #define IDI_LAYERS_WINDOW 555
+
+// The table of contents.
+#define IDD_TOC_DIALOG 344
+#define IDC_TOC_TREE 6053
+#define IDS_TOC_HELP 6013
