@@ -57,6 +57,8 @@ ReaderPrompts* GetReaderPrompts();
 void SetReaderPrompts(ReaderPrompts* prompts);
 
 class CFullScreenWnd : public CWnd, public BookNotifyHost {
+  friend class PageWindowTocOwner;
+
 public:
   // keepLayers: the layers are told at destruction that the window is not the last one.
   explicit CFullScreenWnd(bool keepLayers = false);

@@ -100,8 +100,6 @@ CWnd* OwnerViewOf(CWnd* window) {
 
 bool CFullScreenWnd::IsFixedSinglePageMode() { return false; }
 
-namespace {
-
 // What the table of contents asks of the page window.
 class PageWindowTocOwner : public TocDlgOwner {
 public:
@@ -114,8 +112,6 @@ public:
 private:
   CFullScreenWnd* window;
 };
-
-}  // namespace
 
 void CFullScreenWnd::ShowTableOfContents() {
   if (!m_hWnd || !book) return;
