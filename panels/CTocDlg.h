@@ -54,6 +54,9 @@ protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
+  // Closing the popup (its close box, Escape) destroys it.
+  void OnCancel() override { DestroyWindow(); }
+  void OnOK() override {}
 
   afx_msg void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTreeCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);

@@ -136,3 +136,86 @@ TEST(LayersGui, ViewLayersTogglesTheParentAndThePageFollows) {
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   program.WaitForExit(30000);
 }
+
+namespace {
+
+// Eleven pages labelled 10 to 20.
+std::string LabelledLesson() {
+  PdfFixture pdf;
+  std::string kids;
+  for (int i = 0; i < 11; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 10 >>] >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count 11 >>");
+  for (int i = 0; i < 11; ++i) pdf.object(10 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  return pdf.finishClassic("/Root 1 0 R");
+}
+
+std::vector<HWND> TopWindowsOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+  } search = {processId, {}};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+TEST(LayersGui, TheFullScreenReadersContentsShowTheTextbooksChapters) {
+  TestTempDir dir;
+  const std::string file = dir.write("Lesson.PDF", LabelledLesson());
+  dir.write(
+      "config.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dorvan><subject>Science</subject>"
+      "<toc_list filename=\"lesson.pdf\"><toc label=\"1. Matter\" page=\"10\">"
+      "<toc label=\"1.1 Atoms\" page=\"12\" isSample=\"TRUE\"><toc label=\"1.1.1 Nuclei\" page=\"13\"/></toc>"
+      "</toc><toc label=\"2. Energy\" page=\"16\"/></toc_list>"
+      "<toc_list filename=\"LESSON.PDF\"><toc label=\"not this one\"/></toc_list></dorvan>");
+  ::CreateDirectoryW(LayersWindowsPath(dir.path("ch1")).c_str(), nullptr);
+  kvgui::Program program;
+  program.Start(apptest::kaviroPath(), L"\"" + LayersWindowsPath(file) + L"\"");
+  HWND frame = kvgui::WaitForTopWindow(program.Id(), L"KaviroMainFrame", nullptr, 60000);
+  ASSERT_NE(frame, nullptr);
+  ::Sleep(1500);
+  kvgui::PostCommand(frame, 32800);  // F11
+  HWND reader = nullptr;
+  ASSERT_TRUE(kvgui::WaitFor(
+      [&] {
+        for (HWND w : TopWindowsOf(program.Id()))
+          if (w != frame && ::GetWindow(w, GW_CHILD)) reader = w;
+        return reader != nullptr;
+      },
+      20000, 100));
+  ::Sleep(1500);
+  // The page window's contents command (the reader's tool 914 asks it for 41001).
+  HWND dialog = nullptr;
+  for (HWND page = ::GetWindow(reader, GW_CHILD); page && !dialog; page = ::GetWindow(page, GW_HWNDNEXT)) {
+    ::PostMessageW(page, WM_COMMAND, 914, 0);
+    ::Sleep(300);
+    dialog = kvgui::WaitForTopWindow(program.Id(), L"#32770", L"Dialog", 700);
+  }
+  ASSERT_NE(dialog, nullptr);
+  HWND tree = ::GetDlgItem(dialog, 6053);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(4, int(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)));
+  ::Sleep(700);
+  kvgui::Image shot;
+  if (kvgui::Capture(dialog, false, shot))
+    kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"\\reader-contents.png");
+  if (kvgui::Capture(reader, false, shot))
+    kvgui::SavePng(shot, kvgui::ScreenshotFolder() + L"\\reader-contents-screen.png");
+  // The close box destroys the popup; the reader stays. (Closing the reader opened by F11 and
+  // then the frame ends Kaviro.exe on a fault under Wine whether or not the contents were open:
+  // the program is ended by the harness instead.)
+  ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(kvgui::WaitFor([&] { return !::IsWindow(dialog); }, 5000, 50));
+  EXPECT_TRUE(::IsWindowVisible(reader));
+}
