@@ -408,6 +408,8 @@ public:
   // With notify the host hears of the move (kBookShowPage) besides the page change.
   int GoToPage(int page, bool notify);
   int TurnToPage(int page);
+  // Keeps the page just chosen current while the view scrolls to it.
+  void PinCurrentPage() { currentPagePinned = true; }
   bool CanGoPrevPage();
   int GoPrevPage();
   bool CanGoNextPage();
