@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -460,7 +461,8 @@ TEST(PopupNote, SizeCaptionsReadOnlyMovesAndSaves) {
   EXPECT_FALSE(dlg->m_readOnly);
   p.Shot(L"note-window-page.png", dlg->m_hWnd);
 
-  // An unchanged window saves nothing: 0, and the file keeps its bytes.
+  // An unchanged window saves nothing: 0, and the file keeps its bytes but for the save's own
+  // time (the copies' dates and the identifier made from them, a second apart at the most).
   const std::wstring copy = p.path + L".same.pdf";
   ASSERT_TRUE(p.book->SaveCopyAs(copy.c_str()));
   EXPECT_EQ(dlg->SaveToAnnotation(p.book.get()), 0);
@@ -474,7 +476,8 @@ TEST(PopupNote, SizeCaptionsReadOnlyMovesAndSaves) {
     DWORD read = 0;
     ::ReadFile(f, s.data(), DWORD(s.size()), &read, nullptr);
     ::CloseHandle(f);
-    return s;
+    s = std::regex_replace(s, std::regex("\\(D:[0-9]{14}"), "(D:00000000000000");
+    return std::regex_replace(s, std::regex("/ID ?\\[ ?<[0-9A-Fa-f]*> ?<[0-9A-Fa-f]*> ?\\]"), "/ID[]");
   };
   EXPECT_EQ(bytes(copy), bytes(again));
   note = p.Manager()->FindAnnot(p.Manager()->GetAnnotIdOf(10));
