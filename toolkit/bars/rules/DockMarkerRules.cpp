@@ -30,8 +30,8 @@ bool OuterHighlightArea(const std::vector<IntRect>& outer, IntRect& area) {
   return true;
 }
 
-bool MarkerHighlightRect(int kind, const IntRect& r, MarkerTarget target, int horzThickness, int vertThickness,
-                         IntRect& out) {
+bool MarkerHighlightRect(int kind, const IntRect& r, MarkerTarget target, int horzThickness,
+                         int vertThickness, IntRect& out) {
   out = r;
   if (kind == marker::kCentre) return true;
   if (kind < 0 || kind > 3) return false;

@@ -32,8 +32,8 @@ bool OuterHighlightArea(const std::vector<IntRect>& outer, IntRect& area);
 // The highlight of a marker over r (the target's window rectangle, or the outer area): a bar's
 // half, a band of the dragged bar's thickness (at least 30) along another window's or the free
 // area's edge, the whole rectangle for the centre. false for a kind without docking meaning.
-bool MarkerHighlightRect(int kind, const IntRect& r, MarkerTarget target, int horzThickness, int vertThickness,
-                         IntRect& out);
+bool MarkerHighlightRect(int kind, const IntRect& r, MarkerTarget target, int horzThickness,
+                         int vertThickness, IntRect& out);
 
 // The centre highlight's shape in its client area w × h: the body above a tab 18 high (half the
 // height up to 35), the tab 36 wide 8 from the left (8 from the right under right to left).

@@ -137,7 +137,8 @@ IntSize MdiDocButtonSize(bool hasIcon, IntSize icon) {
 MdiGroupPlacement PlaceMdiCaptionGroup(const IntRect& group, const IntRect* expand, const IntRect& client,
                                        bool horizontal) {
   MdiGroupPlacement p{group, expand ? *expand : IntRect{}};
-  const int far = (expand ? (horizontal ? expand->left : expand->top) : (horizontal ? client.right : client.bottom)) - 1;
+  const int far =
+      (expand ? (horizontal ? expand->left : expand->top) : (horizontal ? client.right : client.bottom)) - 1;
   if (horizontal) {
     if (p.group.right < far) {
       const int w = p.group.width();

@@ -45,8 +45,8 @@ unsigned MdiCaptionTipId(MdiCaptionHit hit);
 // What a release on a sub-button does: the lone maximise button restores the child through
 // the MDI client; after restore and minimise the group and the document button hide.
 struct MdiCaptionClick {
-  bool mdiRestore = false;     // WM_MDIRESTORE to the MDI client
-  unsigned sysCommand = 0;     // else WM_SYSCOMMAND to the child
+  bool mdiRestore = false;  // WM_MDIRESTORE to the MDI client
+  unsigned sysCommand = 0;  // else WM_SYSCOMMAND to the child
   bool hideButtons = false;
 };
 MdiCaptionClick MdiCaptionClickAction(MdiCaptionHit hit);

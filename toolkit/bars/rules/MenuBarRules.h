@@ -17,18 +17,18 @@ constexpr unsigned kReturn = 0x0D, kMenu = 0x12, kEscape = 0x1B, kSpace = 0x20, 
 
 // The state the bar and the system are in when a key message arrives.
 struct MenuBarKeyContext {
-  bool standalone = false;       // the bar lives outside a frame (a dialog)
+  bool standalone = false;  // the bar lives outside a frame (a dialog)
   bool mdiMode = false;
-  bool keyboardMode = false;     // a button carries the keyboard highlight
-  bool locked = false;           // the bar is stretched in its row
-  bool preview = false;          // the frame shows a print preview
-  bool dropped = false;          // the focus is in a drop-down combo box whose list is open
-  bool altInterrupted = false;   // the current Alt press was used for something else
+  bool keyboardMode = false;       // a button carries the keyboard highlight
+  bool locked = false;             // the bar is stretched in its row
+  bool preview = false;            // the frame shows a print preview
+  bool dropped = false;            // the focus is in a drop-down combo box whose list is open
+  bool altInterrupted = false;     // the current Alt press was used for something else
   bool buttonMenuTracked = false;  // a tool-bar button's menu is open
   bool hasButtons = false;
   bool activeIsFrameOrNotPopup = true;  // the active window is the frame, or no popup window
-  bool hasActiveChild = false;   // an active MDI child
-  bool docButtonFirst = false;   // button 0 is the MDI document button
+  bool hasActiveChild = false;          // an active MDI child
+  bool docButtonFirst = false;          // button 0 is the MDI document button
 };
 
 struct MenuBarKey {
@@ -40,14 +40,14 @@ struct MenuBarKey {
 };
 
 enum class MenuBarKeyAction {
-  kNone,                 // nothing to do beyond the answer
-  kEnterKeyboardMode,    // Alt released alone: the first button takes the highlight
+  kNone,               // nothing to do beyond the answer
+  kEnterKeyboardMode,  // Alt released alone: the first button takes the highlight
   kLeaveKeyboardMode,
   kOpenFrameSystemMenu,  // first item selected
   kOpenChildSystemMenu,
-  kOpenDocButtonMenu,    // the child's system menu through the document button
-  kMnemonic,             // turn the key into a character and look for its button
-  kOpenHighlighted,      // Enter, Up, Down: open (or for Enter click) the highlighted button
+  kOpenDocButtonMenu,  // the child's system menu through the document button
+  kMnemonic,           // turn the key into a character and look for its button
+  kOpenHighlighted,    // Enter, Up, Down: open (or for Enter click) the highlighted button
   kMoveLeft,
   kMoveRight,
 };
@@ -55,7 +55,7 @@ enum class MenuBarKeyAction {
 struct MenuBarKeyDecision {
   MenuBarKeyAction action = MenuBarKeyAction::kNone;
   bool consumed = false;
-  int altInterrupted = -1;  // the new value of the shared flag: 0 or 1, -1 unchanged
+  int altInterrupted = -1;         // the new value of the shared flag: 0 or 1, -1 unchanged
   bool leaveKeyboardMode = false;  // before the action (Alt+Space, Alt+Minus)
 };
 
@@ -99,12 +99,12 @@ struct MenuNavContext {
   bool hasMdiButtons = true;
   bool locked = false;
   bool preview = false;
-  bool systemMenuByBar = false;  // the open system menu was opened by the bar
+  bool systemMenuByBar = false;        // the open system menu was opened by the bar
   bool replaceFrameSystemMenu = true;  // option 0x20
   bool replaceChildSystemMenu = true;  // option 0x40
-  int tracked = -1;               // the tracked button, -1 while a system menu is open
+  int tracked = -1;                    // the tracked button, -1 while a system menu is open
   int firstVisible = -1, lastVisible = -1;
-  int nextVisible = -1;           // the next (or previous) visible button from tracked
+  int nextVisible = -1;  // the next (or previous) visible button from tracked
 };
 // A menu owned by the frame (the bar's buttons' menus and the frame's system menu).
 MenuNavPlan PlanFrameMenuMove(const MenuNavContext& ctx, bool forward);

@@ -8,8 +8,8 @@
 namespace kv::toolkit {
 
 namespace statusbar {
-constexpr unsigned kFirstPaneBorder = 0x01, kToolkitLook = 0x02, kPaneSeparators = 0x04, kHideDisabledText = 0x08,
-                   kNoPaneIcons = 0x10;
+constexpr unsigned kFirstPaneBorder = 0x01, kToolkitLook = 0x02, kPaneSeparators = 0x04,
+                   kHideDisabledText = 0x08, kNoPaneIcons = 0x10;
 constexpr unsigned kDefaultFlags = kToolkitLook | kHideDisabledText;
 constexpr unsigned kDefaultDrawText = 0x24;  // DT_SINGLELINE | DT_VCENTER
 constexpr unsigned kPaneNoBorders = 0x100, kPaneDisabled = 0x04000000, kPaneStretch = 0x08000000;

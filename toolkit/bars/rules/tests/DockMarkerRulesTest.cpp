@@ -8,7 +8,8 @@ namespace {
 TEST(DockMarkerRules, ModesAndGroups) {
   struct Case {
     int kind, bar, window, none;
-  } cases[] = {{0, 22, 18, 14}, {1, 23, 19, 15}, {2, 24, 20, 16}, {3, 25, 21, 17}, {8, 26, 0, 0}, {4, 0, 0, 0}, {-1, 0, 0, 0}};
+  } cases[] = {{0, 22, 18, 14}, {1, 23, 19, 15}, {2, 24, 20, 16}, {3, 25, 21, 17},
+               {8, 26, 0, 0},   {4, 0, 0, 0},    {-1, 0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(MarkerTrackingMode(c.kind, MarkerTarget::kBar), c.bar) << c.kind;
     EXPECT_EQ(MarkerTrackingMode(c.kind, MarkerTarget::kWindow), c.window) << c.kind;
@@ -44,7 +45,8 @@ TEST(DockMarkerRules, HighlightRectangles) {
   EXPECT_FALSE(MarkerHighlightRect(5, bar, MarkerTarget::kBar, 40, 40, out));
 
   // The top outer marker: a band at least 30 high along the free area between the markers.
-  const std::vector<IntRect> outer = {{390, 40, 420, 70}, {390, 530, 420, 560}, {10, 290, 40, 320}, {770, 290, 800, 320}};
+  const std::vector<IntRect> outer = {
+      {390, 40, 420, 70}, {390, 530, 420, 560}, {10, 290, 40, 320}, {770, 290, 800, 320}};
   IntRect area;
   ASSERT_TRUE(OuterHighlightArea(outer, area));
   EXPECT_EQ(area, (IntRect{10, 40, 800, 560}));

@@ -45,7 +45,8 @@ TEST(MdiButtonRules, GroupSizesAndSubButtons) {
   EXPECT_TRUE(IsEmpty(r.maximize));
   EXPECT_TRUE(IsEmpty(r.help));
   // Only a maximise box: one button, which restores the child.
-  const MdiCaptionRects m = LayoutMdiCaptionRects(mdibtn::kValid | mdibtn::kMaximize, b, {0, 0, 20, 20}, true);
+  const MdiCaptionRects m =
+      LayoutMdiCaptionRects(mdibtn::kValid | mdibtn::kMaximize, b, {0, 0, 20, 20}, true);
   EXPECT_EQ(m.maximize, (IntRect{2, 2, 18, 18}));
   EXPECT_EQ(HitMdiCaption(m, {10, 10}), MdiCaptionHit::kMaximize);
   EXPECT_TRUE(MdiCaptionClickAction(MdiCaptionHit::kMaximize).mdiRestore);
@@ -58,7 +59,8 @@ TEST(MdiButtonRules, GroupSizesAndSubButtons) {
 
 TEST(MdiButtonRules, ClicksAndTips) {
   const IntSize b{16, 16};
-  const unsigned full = mdibtn::kValid | mdibtn::kMinimizeRestore | mdibtn::kMaximize | mdibtn::kClose | mdibtn::kHelp;
+  const unsigned full =
+      mdibtn::kValid | mdibtn::kMinimizeRestore | mdibtn::kMaximize | mdibtn::kClose | mdibtn::kHelp;
   const MdiCaptionRects r = LayoutMdiCaptionRects(full, b, {0, 0, 74, 20}, true);
   struct Case {
     int x;
@@ -67,8 +69,10 @@ TEST(MdiButtonRules, ClicksAndTips) {
     bool hides;
     unsigned tip;
   } cases[] = {
-      {5, MdiCaptionHit::kHelp, 0xF180, false, 0xE145},     {23, MdiCaptionHit::kMinimize, 0xF020, true, 0xEF02},
-      {41, MdiCaptionHit::kRestore, 0xF120, true, 0xEF12},  {59, MdiCaptionHit::kClose, 0xF060, false, 0xEF06},
+      {5, MdiCaptionHit::kHelp, 0xF180, false, 0xE145},
+      {23, MdiCaptionHit::kMinimize, 0xF020, true, 0xEF02},
+      {41, MdiCaptionHit::kRestore, 0xF120, true, 0xEF12},
+      {59, MdiCaptionHit::kClose, 0xF060, false, 0xEF06},
       {19, MdiCaptionHit::kNone, 0, false, 0},  // the gap between two sub-buttons
   };
   for (const Case& c : cases) {

@@ -93,10 +93,14 @@ TEST(MenuBarRules, KeyboardModeKeys) {
     A action;
     bool consumed;
   } cases[] = {
-      {vkey::kRight, true, A::kMoveRight, true}, {vkey::kLeft, true, A::kMoveLeft, true},
-      {vkey::kEscape, true, A::kLeaveKeyboardMode, true}, {vkey::kReturn, true, A::kOpenHighlighted, true},
-      {vkey::kDown, true, A::kOpenHighlighted, true},   {vkey::kRight, false, A::kNone, true},
-      {'F', true, A::kMnemonic, true},                  {'F', false, A::kNone, true},
+      {vkey::kRight, true, A::kMoveRight, true},
+      {vkey::kLeft, true, A::kMoveLeft, true},
+      {vkey::kEscape, true, A::kLeaveKeyboardMode, true},
+      {vkey::kReturn, true, A::kOpenHighlighted, true},
+      {vkey::kDown, true, A::kOpenHighlighted, true},
+      {vkey::kRight, false, A::kNone, true},
+      {'F', true, A::kMnemonic, true},
+      {'F', false, A::kNone, true},
       {0x79 /* F10 */, true, A::kMnemonic, true},
   };
   for (const Case& k : cases) {
@@ -106,7 +110,8 @@ TEST(MenuBarRules, KeyboardModeKeys) {
   }
   // Outside keyboard mode arrows and letters pass; F10 never activates the bar.
   c.keyboardMode = false;
-  for (unsigned vk : {vkey::kRight, unsigned('F'), 0x79u}) EXPECT_FALSE(DecideMenuBarKey(c, Key(vk, true)).consumed);
+  for (unsigned vk : {vkey::kRight, unsigned('F'), 0x79u})
+    EXPECT_FALSE(DecideMenuBarKey(c, Key(vk, true)).consumed);
   EXPECT_EQ(DecideMenuBarKey(c, Key('F', true, true)).action, A::kMnemonic);
 
   // Right on the last button wraps to the first, Left on the first to the last.
