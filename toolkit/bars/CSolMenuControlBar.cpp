@@ -2,6 +2,7 @@
 // The hooks, the keys and the system menus are in CSolMenuControlBarHook.cpp.
 #include "toolkit/bars/CSolMenuControlBar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/mfc/window/CFrameWnd.h"
@@ -242,6 +243,21 @@ void CSolMenuControlBar::RecalcButtonPositions() {
     pExpand->SetRect(CRect(p.expand.left, p.expand.top, p.expand.right, p.expand.bottom));
     if (g_bHideIdleExpandButton) pExpand->SetVisible(false);
   }
+}
+
+CSize CSolMenuControlBar::CalcLayout(DWORD dwMode, int nLength) {
+  CSize s = CSolToolControlBar::CalcLayout(dwMode, nLength);
+  if (IsStandalone() || !m_pDockBar || !m_pDockBar->m_hWnd || IsFloating() || (dwMode & LM_MRUWIDTH))
+    return s;
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pSite || !pSite->m_hWnd) return s;
+  CRect client;
+  pSite->GetClientRect(&client);
+  if (dwMode & (LM_HORZ | LM_HORZDOCK))
+    s.cx = std::max(s.cx, LONG(client.Width()));
+  else
+    s.cy = std::max(s.cy, LONG(client.Height() / 2));
+  return s;
 }
 
 CMenu* CSolMenuControlBar::GetMenuBarMenu() {

@@ -64,6 +64,8 @@ public:
   bool IsButtonOrderReversed() const override;
   void RecalcButtonPositions() override;
   CSize GetButtonDefaultSize() const override { return g_sizeButtonDefault; }
+  // Docked, the bar takes its row's whole length, so that the caption buttons stand at its end.
+  CSize CalcLayout(DWORD dwMode, int nLength) override;
   bool IsMultiRowLayout() const override;
   bool IsMenuBar() const override { return true; }
 
@@ -141,6 +143,7 @@ protected:
   int FindDocButton() const;
   int FindGroupButton() const;
   HWND m_hWndMdiClient = nullptr;
+  bool m_bSwallowChar = false;  // the next character message belongs to a key the bar used
   int m_nRebuilds = 0;
 
   DECLARE_MESSAGE_MAP()

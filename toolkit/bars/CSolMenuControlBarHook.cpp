@@ -144,8 +144,21 @@ BOOL CSolMenuControlBar::FilterHookedMessage(MSG* pMsg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      return HandleKey(pMsg, locked, preview, dropped);
+    case WM_SYSKEYUP: {
+      const bool down = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+      const bool consumed = HandleKey(pMsg, locked, preview, dropped);
+      if (down) m_bSwallowChar = consumed;
+      return consumed;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      // The character of a key the bar used (a mnemonic): the system would take it as a menu
+      // key of its own and close the menu just opened.
+      if (m_bSwallowChar) {
+        m_bSwallowChar = false;
+        return TRUE;
+      }
+      return FALSE;
     default:
       if (pMsg->message >= WM_LBUTTONDOWN && pMsg->message <= 0x20E && pMsg->message != WM_MOUSEMOVE &&
           IsKeyboardMode() && !locked) {
@@ -519,6 +532,10 @@ bool CSolMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWnd, UINT
       break;
     case WM_PARENTNOTIFY:
       if (tracking) return true;
+      break;
+    case WM_SHOWWINDOW:
+      // A child's hook skipped while the frame (and so the bar) was hidden is owed now.
+      if (wParam && IsMdiMode()) PostSyncMdiChildHook();
       break;
     default:
       break;

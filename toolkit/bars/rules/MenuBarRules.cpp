@@ -97,7 +97,9 @@ MnemonicOutcome MnemonicResult(bool hasCharacter, bool keyboardMode, bool found,
     return r;
   }
   r.consumed = true;
-  if (!foundOpensMenu) r.altInterrupted = altDownNow ? 1 : 0;
+  // A menu opened by the mnemonic used the Alt press: its release (which may come before the
+  // menu's own keyboard handling is in place) must not start the keyboard mode.
+  r.altInterrupted = foundOpensMenu || altDownNow ? 1 : 0;
   return r;
 }
 

@@ -63,8 +63,9 @@ struct MenuBarKeyDecision {
 MenuBarKeyDecision DecideMenuBarKey(const MenuBarKeyContext& ctx, const MenuBarKey& key);
 
 // After a mnemonic key became a character (or none) and the bars were searched: whether the
-// message is consumed and the new value of the shared Alt flag (-1 unchanged). altDownNow is
-// whether Alt is down once a plain button has delivered its command.
+// message is consumed and the new value of the shared Alt flag (-1 unchanged): a menu opened by
+// the mnemonic marks the Alt press used; a plain button's command leaves it as whether Alt is
+// still down (altDownNow).
 struct MnemonicOutcome {
   bool consumed = false;
   int altInterrupted = -1;

@@ -323,6 +323,42 @@ TEST_F(MenuBarFrame, AltLetterOpensTheMenuOrPressesAToolBarButton) {
   tools.DestroyWindow();
 }
 
+void Input(std::initializer_list<std::pair<WORD, bool>> keys) {
+  for (const auto& [vk, up] : keys) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &in, sizeof in);
+    PumpFor(40);
+  }
+}
+
+TEST_F(MenuBarFrame, RealKeysOpenAndMoveTheMenus) {
+  ::SetForegroundWindow(Frame());
+  ::SetActiveWindow(Frame());
+  ::SetFocus(Frame());
+  PumpFor(60);
+  // A person's chord: the keys follow each other at once.
+  INPUT chord[4] = {};
+  const WORD keys[4] = {VK_MENU, 'F', 'F', VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    chord[i].type = INPUT_KEYBOARD;
+    chord[i].ki.wVk = keys[i];
+    chord[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ::SendInput(4, chord, sizeof(INPUT));
+  PumpFor(200);
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 0);
+  Input({{VK_RIGHT, false}, {VK_RIGHT, true}});
+  PumpFor(300);
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 2);  // past the separator
+  Input({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+  PumpFor(100);
+}
+
 TEST_F(MenuBarFrame, APreviewingChildStillPaintsAndDies) {
   CMDIChildWnd* pChild = NewChild(pFrame, L"Preview");
   ASSERT_TRUE(pChild);

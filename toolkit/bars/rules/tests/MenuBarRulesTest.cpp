@@ -168,7 +168,7 @@ TEST(MenuBarRules, MnemonicsSearchTheMenuBarFirstThenTheToolBars) {
   m = MnemonicResult(true, false, true, false, false);  // a tool-bar button delivered its command
   EXPECT_TRUE(m.consumed);
   EXPECT_EQ(m.altInterrupted, 0);
-  EXPECT_EQ(MnemonicResult(true, false, true, true, true).altInterrupted, -1);  // a menu opened
+  EXPECT_EQ(MnemonicResult(true, false, true, true, false).altInterrupted, 1);  // a menu opened: Alt used
 }
 
 TEST(MenuBarRules, MenuToMenuMovesThroughTheSystemMenus) {
