@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/mfc/window/CMDIFrameWnd.h"
 #include "platform/mfc/window/CPreviewView.h"
 #include "toolkit/bars/CSolBarMdiButtons.h"
@@ -357,6 +359,136 @@ TEST_F(MenuBarFrame, RealKeysOpenAndMoveTheMenus) {
   EXPECT_EQ(pBar->GetMenuButtonIndex(), 2);  // past the separator
   Input({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
   PumpFor(100);
+}
+
+void Chord(WORD vk) {
+  INPUT chord[4] = {};
+  const WORD keys[4] = {VK_MENU, vk, vk, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    chord[i].type = INPUT_KEYBOARD;
+    chord[i].ki.wVk = keys[i];
+    chord[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ::SendInput(4, chord, sizeof(INPUT));
+  PumpFor(250);
+}
+
+TEST_F(MenuBarFrame, RightFromTheLastMenuGoesThroughTheSystemMenu) {
+  ::SetForegroundWindow(Frame());
+  ::SetFocus(Frame());
+  PumpFor(60);
+  Chord('W');
+  ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 3);
+  Input({{VK_RIGHT, false}, {VK_RIGHT, true}});
+  PumpFor(250);
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), -1);  // the frame's system menu
+  EXPECT_TRUE(pBar->m_nKeyFlags & CSolMenuControlBar::kSystemMenuOpen);
+  Input({{VK_RIGHT, false}, {VK_RIGHT, true}});
+  PumpFor(250);
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 0);  // and on to the first menu
+  Input({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+  PumpFor(100);
+
+  // With a maximised child, Left from the first menu opens the child's system menu through the
+  // document button.
+  CMDIChildWnd* pChild = NewChild(pFrame, L"Maximised");
+  ASSERT_TRUE(pChild);
+  PumpFor(50);
+  pChild->ShowWindow(SW_MAXIMIZE);
+  PumpFor(100);
+  ASSERT_TRUE(pBar->GetButton(0)->IsKindOf(RUNTIME_CLASS(CSolBarMdiDocButton)));
+  ::SetForegroundWindow(Frame());
+  PumpFor(60);
+  Chord('F');
+  ASSERT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 1);
+  Input({{VK_LEFT, false}, {VK_LEFT, true}});
+  PumpFor(250);
+  EXPECT_TRUE(CSolPopupMenuWnd::IsMenuTracking());
+  EXPECT_EQ(pBar->GetMenuButtonIndex(), 0);
+  Input({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+  PumpFor(100);
+}
+
+TEST_F(MenuBarFrame, ToolkitSystemMenus) {
+  // A handler of the prepare message adds an item; the frame's caption right click shows the
+  // toolkit menu at the cursor with it.
+  constexpr UINT kAdded = 0x7777;
+  struct Prepare : CSolHookSink {
+    bool DispatchHookedMessage(LRESULT& r, HWND h, UINT m, WPARAM& w, LPARAM& l) override {
+      if (m == CSolMenuControlBar::g_nMsgPrepareSystemMenu && w)
+        reinterpret_cast<CSolPopupMenuWnd*>(w)->ItemInsert(kAdded, -1, L"Added by the application");
+      return CSolHookSink::DispatchHookedMessage(r, h, m, w, l);
+    }
+  } prepare;
+  ASSERT_TRUE(prepare.ChangeWindowHook(Frame(), false, true));
+  CSolCmdItem* pCmd = g_CmdManager->AllocCommand(kProfile, kAdded);
+  ASSERT_NE(pCmd, nullptr);
+  pCmd->m_strMenuText = L"Added by the application";
+  ::SetForegroundWindow(Frame());
+  RECT window;
+  ::GetWindowRect(Frame(), &window);
+  const POINT caption = {window.left + 200, window.top + 8};
+  ::SetCursorPos(caption.x, caption.y);
+  PumpFor(30);
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  CRect shown;
+  int added = -1;
+  {
+    TrackedMenuStep step([&](CSolPopupMenuWnd& menu) {
+      menu.GetWindowRect(&shown);
+      added = menu.ItemFindByCmdID(kAdded);
+      CSolPopupMenuWnd::CancelMenuTracking();
+    });
+    ::SendMessageW(Frame(), WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+    PumpFor(300);
+    EXPECT_TRUE(step.Ran());
+  }
+  EXPECT_GE(added, 0);
+  EXPECT_LE(std::abs(shown.left - cursor.x), 8);
+  EXPECT_LE(std::abs(shown.top - cursor.y), 8);
+  prepare.ChangeWindowHook(Frame(), true);
+
+  // The default point: the client area's top-left corner moved in by the frame border.
+  POINT corner = {0, 0};
+  ::ClientToScreen(Frame(), &corner);
+  const int border = ::GetSystemMetrics(SM_CXFRAME);
+  {
+    TrackedMenuStep step([&](CSolPopupMenuWnd& menu) {
+      menu.GetWindowRect(&shown);
+      CSolPopupMenuWnd::CancelMenuTracking();
+    });
+    EXPECT_TRUE(pBar->OpenFrameSystemMenu(nullptr, false));
+    PumpFor(300);
+    EXPECT_TRUE(step.Ran());
+  }
+  EXPECT_LE(std::abs(shown.left - (corner.x + border)), 8);
+  EXPECT_LE(std::abs(shown.top - (corner.y + border)), 8);
+
+  // Without the option the system keeps its own menu.
+  pBar->SetOptions(pBar->GetOptions() & ~CSolMenuControlBar::kReplaceFrameSystemMenu);
+  EXPECT_FALSE(pBar->OpenFrameSystemMenu(nullptr, false));
+  pBar->SetOptions(pBar->GetOptions() | CSolMenuControlBar::kReplaceFrameSystemMenu);
+
+  // A context menu request over the MDI client never reaches the client.
+  bool reached = false;
+  struct After : CSolHookSink {
+    bool* p;
+    explicit After(bool* b) : p(b) {}
+    bool DispatchHookedMessage(LRESULT& r, HWND h, UINT m, WPARAM& w, LPARAM& l) override {
+      if (m == WM_CONTEXTMENU) *p = true;
+      return CSolHookSink::DispatchHookedMessage(r, h, m, w, l);
+    }
+  } after(&reached);
+  const HWND hClient = pFrame->m_hWndMDIClient;
+  ASSERT_TRUE(after.ChangeWindowHook(hClient, false, false));
+  ::SendMessageW(hClient, WM_CONTEXTMENU, WPARAM(hClient), LPARAM(-1));
+  EXPECT_FALSE(reached);
+  after.ChangeWindowHook(hClient, true);
 }
 
 TEST_F(MenuBarFrame, APreviewingChildStillPaintsAndDies) {
