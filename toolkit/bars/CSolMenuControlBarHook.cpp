@@ -2,7 +2,6 @@
 // child: the keys of a window menu, the moves from one open menu to the next, and the toolkit
 // system menus that replace the frame's and the child's.
 #include <windows.h>
-#include <windowsx.h>
 
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CMDIFrameWnd.h"
@@ -12,6 +11,7 @@
 #include "toolkit/bars/rules/MenuBarRules.h"
 #include "toolkit/controls/edit/CSolComboBox.h"
 #include "toolkit/controls/popup/CSolPopupMenuWnd.h"
+#include "toolkit/foundation/command/CSolCmdManager.h"
 
 namespace {
 
@@ -404,7 +404,7 @@ bool CSolMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWnd, UINT
             BuildBarsPopupMenu(GetDockSiteFrame(), pPopup, 6, this, WM_CONTEXTMENU, nullptr) &&
             pPopup->GetItemCount() > 0) {
           pOwner->SetFocus();
-          tracked = pPopup->TrackPopupMenu(0x800, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)) != FALSE;
+          tracked = pPopup->TrackPopupMenu(0x800, short(LOWORD(lParam)), short(HIWORD(lParam))) != FALSE;
         }
         if (!tracked) delete pPopup;
       }
