@@ -162,6 +162,11 @@ bool CSolDynDockMarkerWnd::ShowHighlight(bool bShow) {
     m_pHighlight = nullptr;
     return false;
   }
+  // The markers stay above the highlight, where the pointer aims.
+  for (CArray<CWnd*, CWnd*>* a : {&OuterMarkers(), &InnerMarkers()})
+    for (INT_PTR i = 0; i < a->GetSize(); ++i)
+      if (CWnd* p = (*a)[i]; p && p->m_hWnd && ::IsWindowVisible(p->m_hWnd))
+        ::SetWindowPos(p->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return true;
 }
 
@@ -270,12 +275,15 @@ void CSolDynDockMarkerWnd::DestroyAllMarkers() {
 void CSolDynDockMarkerWnd::ShowOuterMarkers(CFrameWnd* pFrame, bool bShow) {
   if (!pFrame || !pFrame->m_hWnd) return;
   InstallMarkerWindows();
-  CRect client, free;
-  pFrame->GetClientRect(&client);
-  free = client;
-  // The area the frame's bars leave: what the view would get.
-  RepositionBarsWithQuery(pFrame, 0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &free, &client, FALSE);
-  pFrame->ClientToScreen(&free);
+  // The area the frame's bars leave: the view's place, or the client area without a view.
+  CRect free;
+  const HWND hView = ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST);
+  if (hView && ::IsWindowVisible(hView)) {
+    ::GetWindowRect(hView, &free);
+  } else {
+    pFrame->GetClientRect(&free);
+    pFrame->ClientToScreen(&free);
+  }
   g_PaintManager->CreateDockMarkers(nullptr, kv::toolkit::marker::kGroupOuter, free.left, free.top,
                                     free.right, free.bottom, OuterMarkers());
   ShowMarkers(OuterMarkers(), bShow);
@@ -446,6 +454,9 @@ LRESULT CSolDynDockHighlightWnd::WindowProc(UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
       Paint();
       return 0;
+    case WM_NCHITTEST:
+      // The pointer goes through to the marker under the highlight (which keeps its hover).
+      return HTTRANSPARENT;
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

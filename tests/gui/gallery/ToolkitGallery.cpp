@@ -7,6 +7,7 @@
 //   N]
 //                      [--rows N --grid-file FILE]  (the grid page's random rows and its archive)
 //   [--look classic|xp] [--rtl 1]  (the menu-bar page's right-to-left layout)
+//   [--dock-markers 1]  (resizable bars dock by markers)
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
@@ -35,6 +36,8 @@
 #include "ScrollPage.h"
 #include "ToolbarsPage.h"
 #include "TreeGridPage.h"
+
+#include "toolkit/bars/CSolControlBar.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -222,6 +225,8 @@ public:
         report = argv[i + 1];
       else if (key == L"--rtl")
         rightToLeft = CString(argv[i + 1]) == L"1";
+      else if (key == L"--dock-markers")
+        CSolControlBar::SetDockingMarkerStyle(::_wtoi(argv[i + 1]));
     }
     if (argv) ::LocalFree(argv);
     if (g_nForcedBitsPerPixel > 0)
