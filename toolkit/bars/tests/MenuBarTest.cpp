@@ -161,6 +161,48 @@ TEST_F(MenuBarFrame, DeferredRebuildsAndTheDocumentMenu) {
   ::SendMessageW(hClient, WM_MDISETMENU, 0, 0);
 }
 
+TEST_F(MenuBarFrame, MenusFromOutsideAndBadMenus) {
+  const HWND hClient = pFrame->m_hWndMDIClient;
+  // An ordinary item whose command the profile lacks gets its command item first.
+  constexpr UINT kStray = 0x7999;
+  ASSERT_EQ(g_CmdManager->GetCommand(kProfile, kStray), nullptr);
+  HMENU hStray = ::CreateMenu();
+  ::AppendMenuW(hStray, MF_STRING, kStray, L"&Direct");
+  ::SendMessageW(hClient, WM_MDISETMENU, WPARAM(hStray), 0);
+  ASSERT_TRUE(pBar->RebuildButtons(false));
+  ASSERT_EQ(pBar->GetButtonsCount(), 1);
+  CSolCmdItem* pStray = g_CmdManager->GetCommand(kProfile, kStray);
+  ASSERT_NE(pStray, nullptr);
+  EXPECT_STREQ(pStray->m_strMenuText, L"&Direct");
+
+  // 500 items, empty texts, a trailing "&", sub-menus nested 20 deep: built, nothing breaks.
+  HMENU hBig = ::CreateMenu();
+  for (int i = 0; i < 500; ++i) {
+    HMENU hSub = ::CreatePopupMenu();
+    ::AppendMenuW(hSub, MF_STRING, 0x7A00 + UINT(i % 100), L"item");
+    ::AppendMenuW(hBig, MF_POPUP, UINT_PTR(hSub), i % 3 == 0 ? L"" : (i % 3 == 1 ? L"Trailing&" : L"&Menu"));
+  }
+  HMENU hDeep = ::CreatePopupMenu();
+  HMENU hLevel = hDeep;
+  for (int level = 0; level < 20; ++level) {
+    HMENU hNext = ::CreatePopupMenu();
+    ::AppendMenuW(hLevel, MF_POPUP, UINT_PTR(hNext), L"&Deeper");
+    hLevel = hNext;
+  }
+  ::AppendMenuW(hBig, MF_POPUP, UINT_PTR(hDeep), L"&Nested");
+  ::SendMessageW(hClient, WM_MDISETMENU, WPARAM(hBig), 0);
+  ASSERT_TRUE(pBar->RebuildButtons(true));
+  EXPECT_EQ(pBar->GetButtonsCount(), 501);
+  PumpFor(50);
+  // A mnemonic search over them finds the first "&M" and no "&" at an end.
+  EXPECT_EQ(pBar->FindButtonByMnemonic(L'M'), 2);
+  ::SendMessageW(hClient, WM_MDISETMENU, 0, 0);
+  ASSERT_TRUE(pBar->RebuildButtons(false));
+  EXPECT_EQ(pBar->GetButtonsCount(), 4);
+  ::DestroyMenu(hBig);
+  ::DestroyMenu(hStray);
+}
+
 TEST_F(MenuBarFrame, MaximisedChildButtons) {
   CMDIChildWnd* pChild = NewChild(pFrame, L"Report");
   ASSERT_TRUE(pChild);
