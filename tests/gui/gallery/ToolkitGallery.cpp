@@ -369,6 +369,7 @@ public:
     keep(CreatePickersPage(m_nDateRows, L"ToolkitGallery - cycle - pickers"));
     keep(CreateMenusPage(L"ToolkitGallery - cycle - menus"));
     keep(CreateGridBasePage(L"ToolkitGallery - cycle - grid-base"));
+    keep(CreateMenuBarPage(L"ToolkitGallery - cycle - menubar", false));
     keep(CreateColorsPage(false, L"ToolkitGallery - cycle - colors", CString()));
     keep(CreateColorsPage(true, L"ToolkitGallery - cycle - elements", CString()));
     PumpMessages();
