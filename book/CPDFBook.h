@@ -56,6 +56,7 @@ class PdfAnnotList;
 class PdfLink;
 class PdfLinkList;
 class CachedBlockStream;
+class CSolPropertyCategory;
 class CDC;
 class CEncoder;
 class PdfDocument;
@@ -528,6 +529,14 @@ public:
   // dictionary its string entry, else the placeholders "_FILE_LENGTH_" and "_FILE_PATH_".
   // Without a buffer the answer's length, with one the answer cut to capacity - 1 and 0.
   int GetInfoString(PdfObject* dictionary, LPCSTR name, wchar_t* buffer, int capacity);
+  // The document properties' categories, each new for the caller's store (defined with the
+  // dialog in panels/dialogs): the Info entries, the figures, the reading direction, the
+  // security method and the restrictions summary.
+  CSolPropertyCategory* BuildDocumentInfoCategory();
+  CSolPropertyCategory* BuildPdfInfoCategory();
+  CSolPropertyCategory* BuildViewCategory();
+  CSolPropertyCategory* BuildSecurityMethodCategory();
+  CSolPropertyCategory* BuildRestrictionsCategory();
   CString GetLastErrorText();
   // The engine document's lock for callers outside the book; calls pair up on one thread.
   void LockDocument();
@@ -625,6 +634,12 @@ public:
   int InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1);
   RECT GetThumbnailRect(const RECT& cell, int page);
   bool DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page);
+  // The thumbnail cache, which the page strip sizes to its window: emptied; its item limit (the
+  // oldest pictures go at once when it shrinks); how many pictures it holds.
+  void ClearThumbnails();
+  void SetThumbnailLimit(int items);
+  int GetThumbnailLimit() const;
+  int GetThumbnailCount();
   // Empties the three caches and the failure memory (a document opened, closed or changed its
   // page set).
   void ClearPageImages();

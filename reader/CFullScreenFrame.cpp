@@ -9,6 +9,9 @@
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
@@ -376,15 +379,20 @@ void CFullScreenFrame::LayoutTopBar(BOOL useFrameAlignment, BOOL layoutPage) {
   if (m_bWantsScrollBar && IsLive(m_pScrollBar)) {
     const int width = m_pScrollBar->ImageWidth();
     if (client.bottom > 0 && width > 0 && width < client.right) {
-      ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, client.right - width, 0, width, client.bottom,
-                     SWP_SHOWWINDOW | SWP_NOZORDER);
+      // Above the page window, which covers the whole client area.
+      ::SetWindowPos(m_pScrollBar->m_hWnd, HWND_TOP, client.right - width, 0, width, client.bottom,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
       m_wndPage.scrollBar = m_pScrollBar;
     } else {
       ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER);
       m_wndPage.scrollBar = nullptr;
     }
   }
-  ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+  // While the overview is open the page window stays below everything.
+  if (CFullScreenWnd::overviewShown)
+    ::SetWindowPos(m_wndPage.m_hWnd, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
+  else
+    ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
   m_wndPage.SetFocus();
   PostMessage(WM_COMMAND, 1099, 0);
 }
@@ -433,11 +441,31 @@ void CFullScreenFrame::RecalcLayout(BOOL) {
 void CFullScreenFrame::LayoutPageOverlays(int kind) {
   if (m_bDestroying) return;
   ShowBottomBar(m_wndPage.bottomBarExpanded == 1);
+  // The quick bar keeps its size: folded near the top-right corner, open in the bottom-right one.
+  if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd)) {
+    RECT client, bar;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    quick->GetWindowRect(&bar);
+    const int width = bar.right - bar.left, height = bar.bottom - bar.top;
+    const int x = quick->m_collapsed ? client.right - 133 : client.right - width;
+    const int y = quick->m_collapsed ? client.top + 80 : client.bottom - height;
+    quick->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (kind == 1) {
     POINT origin = {0, 0};
     ClientToScreen(&origin);
     m_nLastOriginX = origin.x;
     m_nLastOriginY = origin.y;
+  }
+  // The overview follows the page area.
+  if (CFullScreenThumbnailDlg* overview = m_wndPage.overviewWnd;
+      overview && overview->m_hWnd && ::IsWindow(overview->m_hWnd) && m_wndPage.m_hWnd) {
+    RECT area;
+    m_wndPage.GetWindowRect(&area);
+    overview->SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    overview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 }
 
@@ -529,6 +557,8 @@ void CFullScreenFrame::OnTimer(UINT_PTR id) {
   if (id == kReaderHideBarsTimer) {
     KillTimer(id);
     ShowTopBar(FALSE);
+    if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd))
+      quick->ShowWindow(SW_SHOWNA);
     return;
   }
   if (id == kReaderSlidersTimer) {
@@ -659,6 +689,10 @@ void CFullScreenFrame::OnPageNotify(WPARAM, LPARAM) {
     m_pBottomBar->SetZoomText(CString((std::to_wstring(zoom) + L" %").c_str()));
   }
   if (IsLive(m_pTopBar)) m_pTopBar->UpdateForBook(book);
+  if (m_wndPage.m_hWnd) {
+    m_wndPage.LoadIconData();
+    m_wndPage.SyncDrawLayerFile(FALSE);
+  }
   if (m_bWantsScrollBar) RecalcLayout();
 }
 
@@ -702,9 +736,16 @@ BOOL CFullScreenFrame::PreTranslateMessage(MSG* pMsg) {
 void CFullScreenFrame::OnClose() {
   if (m_bNotifyOwner && IsLive(m_pOwner)) m_pOwner->SendMessage(kBookNotifyMessage, 197, m_nOwnerValue);
   if (m_nMode == 1) {
-    const int answer = GetReaderFrameParts()->CloseQuestion(this);
-    if (answer == 0) return;  // its close box keeps the reader
-    if (answer == IDOK) GetReaderFrameParts()->RunSaveProgress(this, Book());
+    if (m_wndPage.m_hWnd) m_wndPage.SaveIconData();
+    // Closing on the spread the lesson progress was last saved at asks nothing.
+    const CSaveProgressDlg* progress = m_wndPage.progressPanel;
+    const bool saved =
+        progress && progress->m_hWnd && progress->lastSavedSpread == m_wndPage.ShownSpreadFirstPage();
+    if (!saved) {
+      const int answer = GetReaderFrameParts()->CloseQuestion(this);
+      if (answer == 0) return;  // its close box keeps the reader
+      if (answer == IDOK) GetReaderFrameParts()->RunSaveProgress(this, Book());
+    }
     if (!m_hWnd) return;
     if (m_bEmbedded && IsLive(m_pOwner)) m_pOwner->SendMessage(kBookNotifyMessage, kBookFullScreenClosing, 0);
   }

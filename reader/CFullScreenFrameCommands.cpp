@@ -17,6 +17,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/ConfigTocScan.h"
 #include "reader/rules/PageWindowRules.h"
@@ -43,7 +44,8 @@ const wchar_t kCompanionBoardProgram[] = L"Whiteboard.exe";
 const wchar_t kCompanionViewerProgram[] = L"PageViewer.exe";
 const wchar_t kCompanionDictionary[] = L"Dictionary\\Dictionary.pdf";
 
-// --- the default parts: the skinned bars, no panels yet, the program's own dialogs and the shell
+// --- the default parts: the skinned bars and scroll bar, no panels yet, the program's own dialogs and the
+// shell
 
 CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame* frame, const CString& skin, int alignment) {
   return new CFullScreenTool(frame, skin, alignment);
@@ -52,10 +54,15 @@ CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame* frame, 
                                                        int alignment) {
   return new CFullScreenBottomTool(frame, skin, alignment);
 }
-CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame*) { return nullptr; }
+CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame* frame) {
+  return new CFullScreenScrollBar(frame->GetPageWindow());
+}
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }
 CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame*, POINT) { return nullptr; }
-void ReaderFrameParts::RunSaveProgress(CFullScreenFrame*, CPDFBook*) {}
+void ReaderFrameParts::RunSaveProgress(CFullScreenFrame* frame, CPDFBook* book) {
+  CSaveProgressDlg dialog(book, 1, frame);
+  dialog.DoModal();
+}
 
 int ReaderFrameParts::CloseQuestion(CFullScreenFrame* frame) {
   CString text, title;
@@ -741,7 +748,8 @@ void CFullScreenFrame::StartCompanion(UINT id) {
 void CFullScreenFrame::OpenCourseDocument() {
   if (!Book() || gReaderApp.courseDocument.IsEmpty() || !m_wndPage.m_hWnd) return;
   const CString path = SkinFolderPath(gReaderApp.courseDocument);
-  m_wndPage.SendMessage(kReaderOpenDocument, 1, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(path)));
+  // The page window takes a CString.
+  m_wndPage.SendMessage(kReaderOpenDocument, 1, reinterpret_cast<LPARAM>(&path));
 }
 
 void CFullScreenFrame::OpenHomePage() {

@@ -10,6 +10,9 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "book/layout/HostViewRules.h"
 #include "layers/DrawLayers.h"
 #include "layers/stack/ViewLayers.h"
@@ -17,6 +20,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/CMyMemDC.h"
@@ -67,6 +71,7 @@ CFullScreenWnd::~CFullScreenWnd() {
   stack.DeleteLayers();
   stack.DeleteTool();
   delete stickers;
+  delete quickBar;
 }
 
 BOOL CFullScreenWnd::CreatePageWindow(CWnd* parent, const RECT& rect, UINT id) {
@@ -113,11 +118,42 @@ int CFullScreenWnd::OnCreate(LPCREATESTRUCT lpcs) {
   stickers = new CStickerAnimationManager(this, book);
   stack.layers = CreateReaderLayers(book, this, stickers, enableAnnotation != 0,
                                     frameMode >= 1 && frameMode <= 3, enableBookmark != 0);
+  if (frameMode == 1 && !quickBar) CreateQuickBar();
   return 0;
+}
+
+void CFullScreenWnd::CreateQuickBar() {
+  quickBar = new CFloatingDlg(this);
+  quickBar->m_pageWnd = this;
+  // The template is the program's own, whatever the resource module is.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+  const BOOL made = quickBar->Create(kQuickBarTemplate, this);
+  AfxSetResourceHandle(resources);
+  if (!made || !quickBar->m_hWnd) return;
+  POINT corner = {clientWidth, 0};
+  RECT client;
+  if (::GetClientRect(m_hWnd, &client)) corner.x = client.right;
+  ::ClientToScreen(m_hWnd, &corner);
+  quickBar->SetWindowPos(nullptr, corner.x, corner.y, 64, 64, SWP_NOACTIVATE | SWP_NOZORDER);
+  quickBar->ShowWindow(SW_HIDE);
+}
+
+void CFullScreenWnd::ShowQuickBar(bool show) {
+  if (quickBar && quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd))
+    quickBar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CFullScreenWnd::OnDestroy() {
   scrollBar = nullptr;
+  // The drawings are stored; the icons' windows and the progress dialog go with the window.
+  SyncDrawLayerFile(TRUE);
+  DestroyIconWindows();
+  if (progressPanel) {
+    if (progressPanel->m_hWnd) progressPanel->DestroyWindow();
+    delete progressPanel;
+    progressPanel = nullptr;
+  }
   // The drawings of the pupil are no longer printable with this window.
   if (GetDrawLayerWindow() == &stack.layers) SetDrawLayerWindow(nullptr);
   stack.Shutdown(!keepLayers);
@@ -127,6 +163,14 @@ void CFullScreenWnd::OnDestroy() {
   // The hand's drag ends with the window.
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   DestroyOverlayButtons();
+  if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd))
+    overviewWnd->SendMessage(WM_CLOSE);
+  overviewWnd = nullptr;
+  if (quickBar) {
+    if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
+    delete quickBar;
+    quickBar = nullptr;
+  }
   if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
   CWnd::OnDestroy();
 }
@@ -220,6 +264,7 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
       ScrollToPage(current);
     EndUpdate();
 
+    if (frameMode == 1) UpdateIconWindows();
     // The reader turns its pages with the curl.
     if (frameMode == 1 && book->IsOpen() && book->GetPageTurnMode() == 0) TogglePageTurnAnimation();
   } else {
@@ -244,6 +289,7 @@ void CFullScreenWnd::EndUpdate() {
   if (--freezeCount > 0) return;
   freezeCount = 0;
   UpdateOverlayButtons();
+  IconsFollowZoom();
   if (!overviewShown && m_hWnd) {
     if (CWnd* frame = GetParent()) frame->PostMessage(kBookNotifyMessage, kBookPageWindowShown, 0);
     Invalidate(TRUE);
@@ -279,7 +325,9 @@ void CFullScreenWnd::ScrollTo(int x, int y) {
       ScrollWindow(dx, dy);
   }
   stack.OnScrollBy(-dx, -dy, now ? TRUE : FALSE);
-  if (scrollBar && scrollBar->m_hWnd) ::SetScrollPos(scrollBar->m_hWnd, SB_CTL, scrollY, TRUE);
+  if (scrollBar && scrollBar->m_hWnd) scrollBar->SetPos(scrollY);
+  // The icon windows move with the page while they were placed at this zoom.
+  if (!icons.empty() && GetZoomPercent() == iconZoom) UpdateIconWindows();
   if (now && m_hWnd && (!book || !book->RendersInBackground())) UpdateWindow();
 }
 
@@ -389,11 +437,9 @@ void CFullScreenWnd::GetPageOrigin(int* x, int* y, int page) {
 
 void CFullScreenWnd::UpdateOverlayButtons() {
   if (scrollBar && scrollBar->m_hWnd && book) {
-    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    info.nMax = static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0));
-    info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
-    info.nPos = scrollY;
-    ::SetScrollInfo(scrollBar->m_hWnd, SB_CTL, &info, TRUE);
+    scrollBar->SetRange(static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0)),
+                        std::max(clientHeight, 0), 0);
+    scrollBar->SetPos(scrollY);
   }
   if (!m_hWnd || !IsWindowVisible()) return;
   const SIZE laid = book ? book->GetLaidOutSize() : SIZE{0, 0};

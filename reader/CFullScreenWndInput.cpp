@@ -10,6 +10,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "book/layout/PageTurnLoop.h"
 #include "engine/content/graphics/OCDisplayNode.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
@@ -68,6 +69,14 @@ void CFullScreenWnd::OnLButtonDown(UINT flags, CPoint point) {
   if (book->GetViewMode() == kViewModeNone && book->IsOutsideArticleBead(document)) return;
   const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
   book->SyncCurrentPageToView(one);
+  if (pendingIconKind) {
+    // An armed icon lands here, on the page under the press.
+    const int kind = pendingIconKind;
+    pendingIconKind = 0;
+    InsertIcon(pendingIconLabel, kind, pendingIconTarget, point.x, point.y);
+    if (handCursor) ::SetCursor(handCursor);
+    return;
+  }
   if (layersActive) {
     if (stack.OnLButtonDown(flags, point)) return;
   } else if (stack.tool && stack.tool->OnLButtonDown(flags, point)) {
@@ -194,11 +203,8 @@ BOOL CFullScreenWnd::OnMouseWheel(UINT, short, CPoint) {
 void CFullScreenWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
   if (code == SB_THUMBTRACK && verticalScroll) {
     int position = static_cast<int>(pos);
-    // The bar's whole 32-bit track position, for columns taller than 65,535 pixels.
-    if (scrollBar && scrollBar->m_hWnd) {
-      SCROLLINFO info = {sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-      if (::GetScrollInfo(scrollBar->m_hWnd, SB_CTL, &info)) position = info.nTrackPos;
-    }
+    // The bar's whole position, for columns taller than 65,535 pixels.
+    if (scrollBar && scrollBar->m_hWnd) position = scrollBar->GetPos();
     ScrollTo(scrollX, position);
     return;
   }

@@ -7,7 +7,8 @@ pictures, the same bytes on every run (so that the names made from them stay).
                                   the windows name by path)
   skin_pictures.py --builtin-progress DIR
                                   write the progress window's built-in pictures, the program's
-                                  bitmap resources 229 (plain) to 232 (pushed), into DIR
+                                  bitmap resources 229 (plain) to 232 (pushed), and the scroll
+                                  bar's PNG resource 349 (scroll349.png), into DIR
   skin_pictures.py --panel-icons DIR
                                   write the side panels' icons, the program's icon resources
                                   161 (the bookmark list's rows) and 184 (the bookmark panel's
@@ -28,6 +29,7 @@ import sys
 from PIL import Image, ImageDraw
 
 import reader_bars
+import reader_nav
 
 GREEN = (0, 255, 0)  # the colour key of skinned windows: drawn transparent
 INK = (52, 72, 96)
@@ -283,6 +285,36 @@ SIZED_POPUP_BUTTONS = [
 ]
 
 
+def select_boxes():
+    """The progress list's check boxes: two 28 x 28 cells (unchecked, checked) on the colour key."""
+    image = Image.new("RGB", (56, 28), GREEN)
+    draw = ImageDraw.Draw(image)
+    for cell in range(2):
+        x = cell * 28
+        draw.rectangle((x + 5, 5, x + 22, 22), fill=(255, 255, 255), outline=TITLE_BLUE, width=2)
+        if cell:
+            draw.line((x + 9, 14, x + 13, 18), fill=TITLE_BLUE, width=3)
+            draw.line((x + 13, 18, x + 19, 9), fill=TITLE_BLUE, width=3)
+    return image
+
+
+def page_link_icon(blackboard):
+    """A page icon's picture (drawn at four times its size at 100 %): a green board with chalk lines,
+    or a blue chain link."""
+    image = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if blackboard:
+        draw.rounded_rectangle((4, 12, 91, 83), radius=8, fill=(120, 80, 40, 255))
+        draw.rectangle((12, 20, 83, 75), fill=(30, 110, 60, 255))
+        for y in (32, 46, 60):
+            draw.line((20, y, 74, y), fill=(235, 235, 235, 255), width=4)
+    else:
+        draw.ellipse((2, 2, 93, 93), fill=TITLE_BLUE + (255,))
+        draw.rounded_rectangle((18, 36, 54, 60), radius=12, outline=(255, 255, 255, 255), width=7)
+        draw.rounded_rectangle((42, 36, 78, 60), radius=12, outline=(255, 255, 255, 255), width=7)
+    return image
+
+
 def popup_pictures(resources):
     """The popup dialogs' pictures, named by path in the resources folder."""
     write(os.path.join(resources, "btn_popup_close.bmp"), bmp_bytes(title_button("close")))
@@ -295,6 +327,10 @@ def popup_pictures(resources):
         for state, pressed in (("nor", False), ("pre", True)):
             write(os.path.join(resources, "btn_popup_%s_%s.png" % (name, state)),
                   png_bytes(sized_button(width, height, label, pressed)))
+    write(os.path.join(resources, "btn_selectbox.bmp"), bmp_bytes(select_boxes()))
+    os.makedirs(os.path.join(resources, "icon"), exist_ok=True)
+    write(os.path.join(resources, "icon", "icon_link_blackboard.png"), png_bytes(page_link_icon(True)))
+    write(os.path.join(resources, "icon", "icon_link_mylink.png"), png_bytes(page_link_icon(False)))
     os.makedirs(os.path.join(resources, "Draw"), exist_ok=True)
     write(os.path.join(resources, "Draw", "btn_popup_tool_color_selected.bmp"), bmp_bytes(colour_selected()))
 
@@ -418,6 +454,8 @@ def generate(out):
     write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
     # The full-screen reader's tool bars, their slider tip and the page icons' link tip.
     reader_bars.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
+    # The quick bar's folded and unfolded backgrounds and its buttons.
+    reader_nav.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
     # The full-screen sub-skin: the popup buttons of the reader's page window.
     full_screen = ""
     for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
@@ -487,6 +525,7 @@ def main():
         os.makedirs(sys.argv[2], exist_ok=True)
         for number, kind in BUILTIN_PROGRESS:
             write(os.path.join(sys.argv[2], "progress%d.bmp" % number), bmp_bytes(builtin_progress(kind)))
+        reader_nav.write_builtin(sys.argv[2], write, png_bytes)
         return
     if len(sys.argv) == 2:
         generate(sys.argv[1])
