@@ -64,7 +64,8 @@ BOOL CAboutDlg::OnInitDialog() {
       lf.lfHeight = lf.lfHeight * 8 / 9;
     }
     m_pTextFont = new CFont;
-    if (m_pTextFont->CreateFontIndirect(&lf)) ::SendMessageW(box, WM_SETFONT, WPARAM(m_pTextFont->GetSafeHandle()), TRUE);
+    if (m_pTextFont->CreateFontIndirect(&lf))
+      ::SendMessageW(box, WM_SETFONT, WPARAM(m_pTextFont->GetSafeHandle()), TRUE);
   }
 
   wchar_t version[128] = {};

@@ -12,8 +12,15 @@ class CFont;
 
 class CAboutDlg : public CSolResizableDialog {
 public:
-  enum { kTemplateId = 100, kVersionId = 1040, kWebId = 1108, kMailId = 1109, kTextId = 1112, kVersionString = 1003,
-         kAcknowledgementResource = 451 };
+  enum {
+    kTemplateId = 100,
+    kVersionId = 1040,
+    kWebId = 1108,
+    kMailId = 1109,
+    kTextId = 1112,
+    kVersionString = 1003,
+    kAcknowledgementResource = 451
+  };
   CAboutDlg();
   ~CAboutDlg() override;
 

@@ -26,7 +26,8 @@ std::wstring helpPictureForContentKind(int contentKind) {
   return std::wstring();
 }
 
-bool helpPictureRect(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight, PictureRect& out) {
+bool helpPictureRect(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight,
+                     PictureRect& out) {
   out = PictureRect();
   if (pictureWidth <= 0 || pictureHeight <= 0 || clientWidth <= 0 || clientHeight <= 0) return false;
   const double sx = double(clientWidth) / pictureWidth, sy = double(clientHeight) / pictureHeight;
@@ -214,7 +215,8 @@ void IconListModel::checkAll() {
   for (Row& r : m_rows) r.ticked = tick;
 }
 
-std::vector<const void*> IconListModel::deleteTicked(const std::function<void(const void* window)>& removeIcon) {
+std::vector<const void*> IconListModel::deleteTicked(
+    const std::function<void(const void* window)>& removeIcon) {
   std::vector<const void*> removed;
   for (size_t i = m_rows.size(); i-- > 0;) {
     if (!m_rows[i].ticked) continue;
@@ -230,8 +232,9 @@ std::vector<const void*> IconListModel::deleteTicked(const std::function<void(co
   return removed;
 }
 
-bool IconListModel::endRename(size_t row, const std::wstring& text,
-                              const std::function<void(const void* window, const std::wstring& name)>& renameIcon) {
+bool IconListModel::endRename(
+    size_t row, const std::wstring& text,
+    const std::function<void(const void* window, const std::wstring& name)>& renameIcon) {
   if (row >= m_rows.size() || text.empty()) return false;
   const size_t rec = m_rows[row].record;
   if (rec >= m_records.size() || !m_recordAlive[rec] || !m_records[rec].window) return false;

@@ -26,7 +26,8 @@ struct PictureRect {
 };
 // The picture scaled by the smaller of the two ratios and centred in the client area; false (and
 // nothing drawn) when either size is not positive.
-bool helpPictureRect(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight, PictureRect& out);
+bool helpPictureRect(int clientWidth, int clientHeight, int pictureWidth, int pictureHeight,
+                     PictureRect& out);
 
 // ---- Activity launcher
 struct PixelPoint {
@@ -112,7 +113,7 @@ std::wstring iconListPageText(int page);  // "p.%d"
 struct ListIcon {
   std::wstring name;
   int page = 0;
-  int kind = 0;               // 1 file link, 2 web link, 3 blackboard drawing
+  int kind = 0;                  // 1 file link, 2 web link, 3 blackboard drawing
   const void* window = nullptr;  // the icon's window, not owned; null when it has none
 };
 // The records and rows of one list. Each row carries the number of its record, so that rows

@@ -22,8 +22,8 @@ struct WebHandler {
       : path(std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command") {
     wchar_t old[1024] = {};
     DWORD size = sizeof(old);
-    hadValue = ::RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, old, &size) ==
-               ERROR_SUCCESS;
+    hadValue = ::RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, old,
+                              &size) == ERROR_SUCCESS;
     saved = old;
     Set(L"\"" + program + L"\" \"%1\"");
   }
@@ -32,8 +32,8 @@ struct WebHandler {
   }
   void Set(const std::wstring& command) {
     HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
       return;
     ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                      DWORD((command.size() + 1) * sizeof(wchar_t)));
@@ -77,7 +77,8 @@ TEST(AboutBox, ShowsTheVersionTheNoticesAndOpensTheWebAddress) {
   EXPECT_EQ(itemText(about, 1040), L"Kaviro Version 0.1.0.0");
   const std::wstring notices = itemText(about, 1112);
   for (const wchar_t* library : {L"zlib", L"libpng", L"libjpeg-turbo", L"libtiff", L"OpenJPEG", L"FreeType"})
-    EXPECT_NE(notices.find(library), std::wstring::npos) << "no notice of " << std::string(library, library + wcslen(library));
+    EXPECT_NE(notices.find(library), std::wstring::npos)
+        << "no notice of " << std::string(library, library + wcslen(library));
   EXPECT_EQ(::GetWindowLongW(::GetDlgItem(about, 1112), GWL_STYLE) & ES_READONLY, ES_READONLY);
   const std::wstring web = itemText(about, 1108);
   EXPECT_EQ(web.rfind(L"https://", 0), 0u) << std::string(web.begin(), web.end());

@@ -22,11 +22,16 @@ TEST(ReaderDialogRules, ContentKindsChooseTheirHelpPicture) {
   struct Case {
     int kind;
     const wchar_t* picture;
-  } cases[] = {{0, L"Help\\img_help_common2.png"}, {7, L"Help\\img_help_common2.png"},
-               {8, L"Help\\img_help_common1.png"}, {9, L"Help\\img_help_common1.png"},
-               {10, L"Help\\img_help_common1.png"}, {11, L"Help\\img_help_english1.png"},
-               {12, L"Help\\img_help_english2.png"}, {13, L""},
-               {-1, L""},                            {INT_MIN, L""},
+  } cases[] = {{0, L"Help\\img_help_common2.png"},
+               {7, L"Help\\img_help_common2.png"},
+               {8, L"Help\\img_help_common1.png"},
+               {9, L"Help\\img_help_common1.png"},
+               {10, L"Help\\img_help_common1.png"},
+               {11, L"Help\\img_help_english1.png"},
+               {12, L"Help\\img_help_english2.png"},
+               {13, L""},
+               {-1, L""},
+               {INT_MIN, L""},
                {INT_MAX, L""}};
   for (const Case& c : cases) EXPECT_EQ(helpPictureForContentKind(c.kind), c.picture) << c.kind;
 }
@@ -62,7 +67,8 @@ TEST(ReaderDialogRules, TheLauncherSitsCentredOnItsAnchorWithItsBottomOnIt) {
 TEST(ReaderDialogRules, ToolPathsTakeThePackageFolderCutBeforeItsLastBackslash) {
   EXPECT_EQ(activityToolPath(L"Package", 101), activityToolRelativePath(101));
   EXPECT_EQ(activityToolPath(L"", 105), activityToolRelativePath(105));
-  EXPECT_EQ(activityToolPath(L"C:\\My Books\\Package", 103), std::wstring(L"C:\\My Books") + activityToolRelativePath(103));
+  EXPECT_EQ(activityToolPath(L"C:\\My Books\\Package", 103),
+            std::wstring(L"C:\\My Books") + activityToolRelativePath(103));
   EXPECT_EQ(activityToolPath(L"C:\\Pkg\\", 102), std::wstring(L"C:\\Pkg") + activityToolRelativePath(102));
   for (int command = 101; command <= 105; ++command) {
     const std::wstring path = activityToolRelativePath(command);
@@ -116,8 +122,8 @@ TEST(ReaderDialogRules, ThePromptFollowsItsStateTable) {
     EXPECT_EQ(e.picture, kPlayPicture);
     EXPECT_TRUE(e.redraw);
     EXPECT_EQ(p.state(), 0);
-    EXPECT_EQ(t.sent,
-              (std::vector<unsigned>{kAutoPlayCommand, kAutoPauseCommand, kAutoPlayCommand, kAutoStopCommand}));
+    EXPECT_EQ(t.sent, (std::vector<unsigned>{kAutoPlayCommand, kAutoPauseCommand, kAutoPlayCommand,
+                                             kAutoStopCommand}));
   }
   {  // stop in state 0: nothing sent, no redraw
     PromptTarget t;
@@ -229,7 +235,11 @@ const void* W(int i) { return &gWindows[i]; }
 
 TEST(ReaderDialogRules, ListsTakeTheirKindsAndDeleteOnlyTickedRows) {
   IconListModel board;
-  board.load({{L"A", 1, 3, W(0)}, {L"link", 2, 1, W(1)}, {L"B", 2, 3, W(2)}, {L"C", 3, 3, W(3)}, {L"web", 4, 2, W(4)}},
+  board.load({{L"A", 1, 3, W(0)},
+              {L"link", 2, 1, W(1)},
+              {L"B", 2, 3, W(2)},
+              {L"C", 3, 3, W(3)},
+              {L"web", 4, 2, W(4)}},
              true);
   board.fill([](int page) { return page == 3 ? std::wstring(L"iii") : std::to_wstring(page); });
   ASSERT_EQ(board.rows().size(), 3u);
