@@ -77,42 +77,6 @@ std::wstring activityToolPath(const std::wstring& packageFolder, int command) {
   return base + activityToolRelativePath(command);
 }
 
-AutoPlayPromptState::Effect AutoPlayPromptState::playPause(const Send& send, const Started& started) {
-  Effect e;
-  if (m_state == 1) {
-    m_state = 2;
-    send(kAutoPauseCommand);
-    e.picture = kPlayPicture;
-    return e;
-  }
-  m_state = 1;
-  send(kAutoPlayCommand);
-  if (!started()) {
-    m_state = 0;
-    return e;
-  }
-  e.picture = kPausePicture;
-  return e;
-}
-
-AutoPlayPromptState::Effect AutoPlayPromptState::stop(const Send& send) {
-  Effect e;
-  if (m_state == 0) return e;
-  send(kAutoStopCommand);
-  m_state = 0;
-  e.picture = kPlayPicture;
-  e.redraw = true;
-  return e;
-}
-
-AutoPlayPromptState::Effect AutoPlayPromptState::setState(int state) {
-  m_state = state;
-  Effect e;
-  e.picture = state == 1 ? kPausePicture : kPlayPicture;
-  e.redraw = true;
-  return e;
-}
-
 std::wstring linkNameFromFile(const std::wstring& path) {
   const size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos) return std::wstring();

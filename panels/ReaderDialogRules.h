@@ -1,6 +1,6 @@
 // The plain rules of the reader's small dialogs, built and tested in both builds: the about box's
 // version text, the help window's picture and its scale, the activity launcher's place and tool
-// paths, the auto-play prompt's states, the link editor's names and addresses, and the rows of the
+// paths, the link editor's names and addresses, and the rows of the
 // personal board and link lists (with the blackboard program's command line).
 #pragma once
 
@@ -41,34 +41,6 @@ const wchar_t* activityToolRelativePath(int command);
 const wchar_t* activityToolWord(int command);
 // The package folder cut before its last backslash (empty without one) + the tool's path.
 std::wstring activityToolPath(const std::wstring& packageFolder, int command);
-
-// ---- Auto-play prompt
-constexpr unsigned kAutoPlayCommand = 39903;
-constexpr unsigned kAutoPauseCommand = 33774;
-constexpr unsigned kAutoStopCommand = 33776;
-constexpr unsigned kPlayPicture = 472;
-constexpr unsigned kPausePicture = 473;
-constexpr unsigned kStopPicture = 475;
-
-// The prompt's state (0 stopped, 1 playing, 2 paused). Commands go out through `send`; `started`
-// reads the owner's flag after the send.
-class AutoPlayPromptState {
-public:
-  struct Effect {
-    unsigned picture = 0;  // the play/pause picture to show, 0 to leave it
-    bool redraw = false;
-  };
-  using Send = std::function<void(unsigned command)>;
-  using Started = std::function<bool()>;
-
-  int state() const { return m_state; }
-  Effect playPause(const Send& send, const Started& started);
-  Effect stop(const Send& send);
-  Effect setState(int state);
-
-private:
-  int m_state = 0;
-};
 
 // ---- Link editor
 struct LinkEditorTexts {

@@ -339,9 +339,31 @@ def bookmark_icon(size, ribbon):
     return image
 
 
+def player_strip(sign):
+    """The auto-play prompt's button strips (bitmaps 472 play, 473 pause, 475 stop): normal, hover
+    and pressed pictures side by side."""
+    width, height = 30, 24
+    image = Image.new("RGB", (width * 3, height), PAPER)
+    draw = ImageDraw.Draw(image)
+    for state, (face, ink) in enumerate([(PAPER, INK), ((214, 232, 248), INK), (ACCENT, PAPER)]):
+        x = state * width
+        draw.rectangle((x, 0, x + width - 1, height - 1), fill=face, outline=(160, 170, 180))
+        if sign == "play":
+            draw.polygon([(x + 11, 6), (x + 21, 12), (x + 11, 18)], fill=ink)
+        elif sign == "pause":
+            draw.rectangle((x + 10, 6, x + 13, 17), fill=ink)
+            draw.rectangle((x + 17, 6, x + 20, 17), fill=ink)
+        else:
+            draw.rectangle((x + 10, 7, x + 20, 17), fill=ink)
+    return image
+
+
 def panel_icons(folder):
-    """The bookmark panel's icons: 161 for the list's rows, 184 for its window."""
+    """The bookmark panel's icons: 161 for the list's rows, 184 for its window; and the auto-play
+    prompt's strips."""
     os.makedirs(folder, exist_ok=True)
+    for number, sign in ((472, "play"), (473, "pause"), (475, "stop")):
+        write(os.path.join(folder, "player%d.bmp" % number), bmp_bytes(player_strip(sign)))
     write(os.path.join(folder, "bookmark_list.ico"), ico_bytes([bookmark_icon(16, (255, 0, 0))]))
     write(os.path.join(folder, "bookmark_window.ico"),
           ico_bytes([bookmark_icon(32, (255, 0, 0)), bookmark_icon(16, (255, 0, 0))]))
