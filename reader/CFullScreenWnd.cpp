@@ -20,6 +20,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/CMyMemDC.h"
@@ -145,6 +146,14 @@ void CFullScreenWnd::ShowQuickBar(bool show) {
 
 void CFullScreenWnd::OnDestroy() {
   scrollBar = nullptr;
+  // The drawings are stored; the icons' windows and the progress dialog go with the window.
+  SyncDrawLayerFile(TRUE);
+  DestroyIconWindows();
+  if (progressPanel) {
+    if (progressPanel->m_hWnd) progressPanel->DestroyWindow();
+    delete progressPanel;
+    progressPanel = nullptr;
+  }
   // The drawings of the pupil are no longer printable with this window.
   if (GetDrawLayerWindow() == &stack.layers) SetDrawLayerWindow(nullptr);
   stack.Shutdown(!keepLayers);
@@ -255,6 +264,7 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
       ScrollToPage(current);
     EndUpdate();
 
+    if (frameMode == 1) UpdateIconWindows();
     // The reader turns its pages with the curl.
     if (frameMode == 1 && book->IsOpen() && book->GetPageTurnMode() == 0) TogglePageTurnAnimation();
   } else {
@@ -279,6 +289,7 @@ void CFullScreenWnd::EndUpdate() {
   if (--freezeCount > 0) return;
   freezeCount = 0;
   UpdateOverlayButtons();
+  IconsFollowZoom();
   if (!overviewShown && m_hWnd) {
     if (CWnd* frame = GetParent()) frame->PostMessage(kBookNotifyMessage, kBookPageWindowShown, 0);
     Invalidate(TRUE);
@@ -315,6 +326,8 @@ void CFullScreenWnd::ScrollTo(int x, int y) {
   }
   stack.OnScrollBy(-dx, -dy, now ? TRUE : FALSE);
   if (scrollBar && scrollBar->m_hWnd) scrollBar->SetPos(scrollY);
+  // The icon windows move with the page while they were placed at this zoom.
+  if (!icons.empty() && GetZoomPercent() == iconZoom) UpdateIconWindows();
   if (now && m_hWnd && (!book || !book->RendersInBackground())) UpdateWindow();
 }
 

@@ -369,6 +369,9 @@ void CFullScreenWnd::DoToolCommand(int id) {
       SetDrawLayerWindow(&stack.layers);
       if (CWnd* view = OwnerViewOf(this)) view->PostMessage(WM_COMMAND, 57607, 0);
       break;
+    case 910:
+      ShowProgressPanel();
+      break;
     case 914:
       PostMessage(kBookNotifyMessage, kBookReaderCommand, 41001);
       break;
@@ -619,9 +622,10 @@ LRESULT CFullScreenWnd::OnOverviewClosed(WPARAM show, LPARAM) {
   return 1;
 }
 
-LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM, LPARAM path) {
+LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM keepDrawings, LPARAM path) {
   if (!book) return 0;
   const int viewMode = book->GetViewMode();
+  if (keepDrawings) SyncDrawLayerFile(TRUE);
   book->Close(true);
   const auto* text = reinterpret_cast<const CString*>(path);
   // A path that does not open leaves an empty window that still answers.
@@ -633,6 +637,7 @@ LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM, LPARAM path) {
     FitPage(std::max(book->GetCurrentPage(), 1), fitMode);
     EndUpdate();
   }
+  if (keepDrawings) SyncDrawLayerFile(FALSE);
   return 1;
 }
 

@@ -149,6 +149,7 @@ LRESULT CFullScreenWnd::OnHostNotify(WPARAM code, LPARAM value) {
       ApplyRubyLayer();
       [[fallthrough]];
     case kBookPageChanged:
+      if (frameMode == 1 && !icons.empty()) UpdateIconWindows();
       if (stickers && IsBookOpen()) {
         int first = 0, last = -1;
         book->GetVisiblePageRange(&first, &last);
