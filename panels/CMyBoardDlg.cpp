@@ -19,10 +19,11 @@ void LoadStrip(CImageList& list, int size, int count, const wchar_t* file) {
   list.Add(&bitmap, RGB(0, 255, 0));
 }
 
-const wchar_t kPageHeader[] = L"\xD398\xC774\xC9C0\xBC88\xD638";                   // page number
-const wchar_t kBoardNameHeader[] = L"\xD310\xC11C \xC774\xB984";                    // board name
-const wchar_t kLinkNameHeader[] = L"\xB9C1\xD06C \xC774\xB984";                     // link name
-const wchar_t kBoardDeleteQuestion[] = L"\xC120\xD0DD\xD55C \xD310\xC11C\xB97C \xC0AD\xC81C\xD558\xACA0\xC2B5\xB2C8\xAE4C?";
+const wchar_t kPageHeader[] = L"\xD398\xC774\xC9C0\xBC88\xD638";  // page number
+const wchar_t kBoardNameHeader[] = L"\xD310\xC11C \xC774\xB984";  // board name
+const wchar_t kLinkNameHeader[] = L"\xB9C1\xD06C \xC774\xB984";   // link name
+const wchar_t kBoardDeleteQuestion[] =
+    L"\xC120\xD0DD\xD55C \xD310\xC11C\xB97C \xC0AD\xC81C\xD558\xACA0\xC2B5\xB2C8\xAE4C?";
 const wchar_t kLinkDeleteQuestion[] =
     L"\xC120\xD0DD\xD55C \xB9C8\xC774\xB9C1\xD06C\xB97C \xC0AD\xC81C\xD558\xACA0\xC2B5\xB2C8\xAE4C?";
 
@@ -42,8 +43,9 @@ void CMyBoardListCtrl::SetNameColumnWidth(int count) {
   RECT client = {};
   ::GetClientRect(m_hWnd, &client);
   const long long rows = count < 0 ? GetItemCount() : count;
-  SetColumnWidth(2, kv::panels::iconListNameColumnWidth(client.right - client.left, client.bottom - client.top, rows,
-                                                        ::GetSystemMetrics(SM_CXVSCROLL)));
+  SetColumnWidth(
+      2, kv::panels::iconListNameColumnWidth(client.right - client.left, client.bottom - client.top, rows,
+                                             ::GetSystemMetrics(SM_CXVSCROLL)));
 }
 
 void CMyBoardListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
@@ -74,8 +76,8 @@ void CMyBoardListCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
     const int height = row.bottom - row.top;
     const int ticked = GetCheck(index) ? 1 : 0;
     if (m_boxes.GetImageCount() >= 2) {
-      ::ImageList_Draw(m_boxes.GetSafeHandle(), ticked, dc.GetSafeHdc(), row.left + 12, row.top + (height - 26) / 2,
-                       ILD_TRANSPARENT);
+      ::ImageList_Draw(m_boxes.GetSafeHandle(), ticked, dc.GetSafeHdc(), row.left + 12,
+                       row.top + (height - 26) / 2, ILD_TRANSPARENT);
     } else {
       RECT box = {row.left + 12, row.top + (height - 26) / 2, row.left + 38, row.top + (height + 26) / 2};
       ::DrawFrameControl(dc.GetSafeHdc(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | (ticked ? DFCS_CHECKED : 0));
@@ -136,13 +138,16 @@ BOOL CIconListDlg::OnInitDialog() {
   lf.lfHeight = 18;
   lf.lfWeight = 700;
   wcscpy_s(lf.lfFaceName, L"KoPubDotum Bold");
-  if (m_listFont.CreateFontIndirect(&lf)) m_pList->SendMessage(WM_SETFONT, WPARAM(m_listFont.GetSafeHandle()), TRUE);
+  if (m_listFont.CreateFontIndirect(&lf))
+    m_pList->SendMessage(WM_SETFONT, WPARAM(m_listFont.GetSafeHandle()), TRUE);
   LoadItems();
   FillList();
   return TRUE;
 }
 
-void CIconListDlg::LoadItems() { m_model.load(m_pHost ? m_pHost->ListIcons() : std::vector<kv::panels::ListIcon>(), m_board); }
+void CIconListDlg::LoadItems() {
+  m_model.load(m_pHost ? m_pHost->ListIcons() : std::vector<kv::panels::ListIcon>(), m_board);
+}
 
 void CIconListDlg::FillList() {
   if (!m_pList->m_hWnd) return;
@@ -242,8 +247,9 @@ BOOL CIconListDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
       const int row = info->item.iItem;
       if (info->item.pszText && row >= 0 && m_pHost) {
         const std::wstring text = info->item.pszText;
-        if (m_model.endRename(size_t(row), text,
-                              [this](const void* window, const std::wstring& name) { m_pHost->RenameIcon(window, name); }))
+        if (m_model.endRename(size_t(row), text, [this](const void* window, const std::wstring& name) {
+              m_pHost->RenameIcon(window, name);
+            }))
           m_pList->SetItemText(row, 0, text.c_str());
       }
       return TRUE;

@@ -97,13 +97,17 @@ protected:
 class CMyBoardDlg : public CIconListDlg {
 public:
   enum { kTemplateId = 351, kListId = 6109 };
-  explicit CMyBoardDlg(CWnd* parent) : CIconListDlg(kTemplateId, kListId, true, 3, parent) { m_pList = &m_list; }
+  explicit CMyBoardDlg(CWnd* parent) : CIconListDlg(kTemplateId, kListId, true, 3, parent) {
+    m_pList = &m_list;
+  }
   CMyBoardListCtrl m_list;
 };
 
 class CMyListDlg : public CIconListDlg {
 public:
   enum { kTemplateId = 346, kListId = 6095 };
-  explicit CMyListDlg(CWnd* parent) : CIconListDlg(kTemplateId, kListId, false, 2, parent) { m_pList = &m_list; }
+  explicit CMyListDlg(CWnd* parent) : CIconListDlg(kTemplateId, kListId, false, 2, parent) {
+    m_pList = &m_list;
+  }
   CMyListListCtrl m_list;
 };

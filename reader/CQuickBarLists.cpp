@@ -80,8 +80,8 @@ public:
     const std::wstring file = kv::panels::boardNewDrawingFile(GetConfigFolder().GetString(), local);
     CString title;
     if (CWnd* frame = m_page->GetParent()) frame->GetWindowText(title);
-    GetReaderFrameParts()->StartProgram(nullptr, BoardProgram(),
-                                        kv::panels::boardAddParameters(file, title.GetString()).c_str(), CString());
+    GetReaderFrameParts()->StartProgram(
+        nullptr, BoardProgram(), kv::panels::boardAddParameters(file, title.GetString()).c_str(), CString());
   }
 
 private:
@@ -121,8 +121,10 @@ CWnd* MakeQuickBarList(UINT command, CFullScreenWnd* page, CWnd* bar) {
   AfxSetResourceHandle(resources);
   if (!made || !list->m_hWnd) {
     list->m_ppOwnerPointer = nullptr;
-    if (list->m_hWnd) list->DestroyWindow();
-    else delete list;
+    if (list->m_hWnd)
+      list->DestroyWindow();
+    else
+      delete list;
     return nullptr;
   }
   return list;

@@ -170,7 +170,8 @@ TEST(IconLists, SevenRowsInAThreeHundredPixelListNarrowTheNameColumn) {
   l.List().GetClientRect(&client);
   l.List().SetNameColumnWidth(7);
   const int fits = client.right - 141;
-  EXPECT_EQ(l.List().GetColumnWidth(2), client.bottom >= 350 ? fits : fits - ::GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(l.List().GetColumnWidth(2),
+            client.bottom >= 350 ? fits : fits - ::GetSystemMetrics(SM_CXVSCROLL));
   l.List().SetNameColumnWidth(1);
   EXPECT_EQ(l.List().GetColumnWidth(2), fits);
 }
@@ -191,7 +192,7 @@ TEST(IconLists, ARowClickTurnsToItsLabelsPageAndAddGoesToTheHost) {
   ListOver<CMyBoardDlg> l({{L"a", 2, 3, 5}, {L"b", 1, 3, 6}}, {L"7", L"12"});
   l.ClickRow(0, 200);
   l.ClickRow(1, 200);
-  l.ClickRow(1, 20);   // on the box: only ticks
+  l.ClickRow(1, 20);    // on the box: only ticks
   l.ClickRow(-1, 200);  // outside rows
   EXPECT_EQ(l.host.pages, (std::vector<std::wstring>{L"12", L"7"}));
   l.Command(CIconListDlg::kAddId);

@@ -71,4 +71,3 @@ TEST(PlayerAutoRules, ThePromptFollowsItsStateTable) {
     EXPECT_EQ(t.sent, std::vector<unsigned>{kAutoStopCommand});
   }
 }
-
