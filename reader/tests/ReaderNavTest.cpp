@@ -24,6 +24,7 @@
 #include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "platform/os/OsVersion.h"
 #include "reader/CComboBoxDorvan.h"
+#include "panels/CMyBoardDlg.h"
 #include "reader/CFloatingDlg.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenThumbnailDlg.h"
@@ -694,6 +695,48 @@ TEST(QuickBar, CommandsReachThePageWindowTheListsAndTheCompanions) {
   int forwards = 0;
   for (LPARAM v : q.page.requests) forwards += v == 100;
   EXPECT_EQ(forwards, 8);
+}
+
+// The bar's own parts make the real lists over the page window's icons, each of its kinds; the
+// page window's icon changes refresh them, and a list that goes clears the bar's pointer.
+TEST(QuickBar, TheRealListsShowThePageWindowsIconsOfTheirKinds) {
+  Quick q(9);
+  ASSERT_TRUE(q.ok);
+  SetQuickBarParts(nullptr);
+  const struct {
+    const wchar_t* name;
+    int page, type;
+  } icons[] = {{L"board A", 1, 3}, {L"link L", 2, 1}, {L"board B", 2, 3}};
+  for (const auto& i : icons) {
+    CIconData icon;
+    icon.Set(i.name, i.page, i.type, L"target", nullptr, 10, 10);
+    q.page.icons.push_back(icon);
+  }
+  q.bar->Toggle();
+  q.Press(41010);
+  auto* board = dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList);
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->m_pList->GetItemCount(), 2);
+  EXPECT_EQ(std::wstring(board->m_pList->GetItemText(0, 0)), L"board A");
+  EXPECT_EQ(std::wstring(board->m_pList->GetItemText(1, 0)), L"board B");
+  q.Press(41009);
+  auto* links = dynamic_cast<CIconListDlg*>(q.bar->m_pLinkList);
+  ASSERT_NE(links, nullptr);
+  EXPECT_EQ(links->m_pList->GetItemCount(), 1);
+  CIconData web;
+  web.Set(L"web W", 3, 2, L"http://example.org", nullptr, 20, 20);
+  q.page.icons.push_back(web);
+  q.page.RefreshIconLists();
+  EXPECT_EQ(links->m_pList->GetItemCount(), 2);
+  EXPECT_TRUE(links->IsWindowVisible());
+  links->SetWindowPos(&CWnd::wndTop, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetForegroundWindow(links->m_hWnd);
+  Pump(300);
+  Shoot(links->m_hWnd, L"quick-bar-link-list");
+  board->DestroyWindow();
+  EXPECT_EQ(q.bar->m_pBoardList, nullptr);
+  q.Press(41010);  // opens again
+  EXPECT_NE(dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList), nullptr);
 }
 
 TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {
