@@ -24,7 +24,9 @@
 #include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "platform/os/OsVersion.h"
 #include "reader/CComboBoxDorvan.h"
+#include "panels/CActivityDlg.h"
 #include "panels/CMyBoardDlg.h"
+#include "panels/ReaderDialogRules.h"
 #include "reader/CFloatingDlg.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenThumbnailDlg.h"
@@ -737,6 +739,47 @@ TEST(QuickBar, TheRealListsShowThePageWindowsIconsOfTheirKinds) {
   EXPECT_EQ(q.bar->m_pBoardList, nullptr);
   q.Press(41010);  // opens again
   EXPECT_NE(dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList), nullptr);
+}
+
+std::vector<std::wstring> gStartedTools;
+void RecordTool(const CString& path) { gStartedTools.emplace_back(path.GetString()); }
+
+// The activity launcher stands centred on its anchor with its bottom edge on it, starts the tools
+// from the package's place (a folder with spaces), and Escape or its close button destroys it and
+// clears the frame's pointer.
+TEST(ActivityLauncher, StandsOnItsAnchorStartsToolsAndGoesOnEscape) {
+  Host host;
+  ASSERT_TRUE(host.Make(900, 800));
+  const CActivityDlg::Starter saved = CActivityDlg::ToolStarter();
+  CActivityDlg::ToolStarter() = RecordTool;
+  CActivityDlg::PackageFolder() = L"C:\\My Books\\Package";
+  for (UINT leave : {UINT(IDCANCEL), UINT(CActivityDlg::kCloseId)}) {
+    CWnd* pointer = nullptr;
+    auto* popup = new CActivityDlg(600, 700, &host);
+    popup->m_ppOwnerPointer = &pointer;
+    ASSERT_TRUE(popup->Create(CActivityDlg::kTemplateId, &host));
+    pointer = popup;
+    popup->ShowWindow(SW_SHOW);
+    RECT r = {};
+    popup->GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 130);  // the background's size
+    EXPECT_EQ(r.left, 600 - 65);
+    EXPECT_EQ(r.top, 700 - 190);
+    gStartedTools.clear();
+    popup->SendMessage(WM_COMMAND, 101, 0);
+    popup->SendMessage(WM_COMMAND, 105, 0);
+    ASSERT_EQ(gStartedTools.size(), 2u);
+    EXPECT_EQ(gStartedTools[0], std::wstring(L"C:\\My Books") + kv::panels::activityToolRelativePath(101));
+    EXPECT_EQ(gStartedTools[1], std::wstring(L"C:\\My Books") + kv::panels::activityToolRelativePath(105));
+    EXPECT_TRUE(::IsWindow(popup->m_hWnd));  // a tool leaves it open
+    if (leave == IDCANCEL) Shoot(popup->m_hWnd, L"activity-launcher");
+    HWND window = popup->m_hWnd;
+    ::SendMessageW(window, WM_COMMAND, leave, 0);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(pointer, nullptr);
+  }
+  CActivityDlg::ToolStarter() = saved;
+  host.DestroyWindow();
 }
 
 TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {

@@ -392,6 +392,31 @@ def player_strip(sign):
     return image
 
 
+# The classroom-activity launcher's tools: (command, picture number, word, label, picture size).
+ACTIVITY_TOOLS = [
+    (101, 2, "timer", "Timer", (128, 32)),
+    (102, 3, "dice", "Dice", (126, 32)),
+    (103, 4, "groups", "Groups", (126, 32)),
+    (104, 5, "picker", "Picker", (126, 32)),
+    (105, 6, "vote", "Vote", (126, 31)),
+]
+
+
+def activity_pictures(resources):
+    """The launcher's background (the colour key around a rounded panel) and its buttons."""
+    folder = os.path.join(resources, "Activity")
+    os.makedirs(folder, exist_ok=True)
+    image = Image.new("RGB", (130, 190), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 129, 189), radius=8, fill=PAPER, outline=TITLE_BLUE, width=2)
+    write(os.path.join(folder, "popup_helper_bg.bmp"), bmp_bytes(image))
+    for state, pressed in (("nor", False), ("pre", True)):
+        write(os.path.join(folder, "popup_helper_btn_close_%s.png" % state), png_bytes(sized_button(18, 18, "x", pressed)))
+        for _, number, word, label, (w, h) in ACTIVITY_TOOLS:
+            write(os.path.join(folder, "popup_helper_btn_%d_%s_%s.png" % (number, word, state)),
+                  png_bytes(sized_button(w, h, label, pressed)))
+
+
 def panel_icons(folder):
     """The bookmark panel's icons: 161 for the list's rows, 184 for its window; and the auto-play
     prompt's strips."""
@@ -463,6 +488,7 @@ def generate(out):
     loading = os.path.join(out, "resources", "loading")
     os.makedirs(loading, exist_ok=True)
     popup_pictures(os.path.join(out, "resources"))
+    activity_pictures(os.path.join(out, "resources"))
     for step in range(7):
         write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
         write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))
