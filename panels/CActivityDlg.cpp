@@ -20,9 +20,9 @@ struct ButtonPlace {
   const wchar_t* caption;
 };
 const ButtonPlace kButtons[6] = {
-    {6035, {110, 1, 130, 19}, 18, 18, L"Close"},    {101, {1, 25, 130, 57}, 128, 32, L"Timer"},
-    {102, {2, 57, 129, 89}, 126, 32, L"Dice"},      {103, {2, 89, 129, 121}, 126, 32, L"Groups"},
-    {104, {2, 121, 129, 153}, 126, 32, L"Picker"},  {105, {2, 153, 129, 185}, 126, 31, L"Vote"},
+    {6035, {110, 1, 130, 19}, 18, 18, L"Close"},   {101, {1, 25, 130, 57}, 128, 32, L"Timer"},
+    {102, {2, 57, 129, 89}, 126, 32, L"Dice"},     {103, {2, 89, 129, 121}, 126, 32, L"Groups"},
+    {104, {2, 121, 129, 153}, 126, 32, L"Picker"}, {105, {2, 153, 129, 185}, 126, 31, L"Vote"},
 };
 
 }  // namespace
@@ -53,8 +53,8 @@ BOOL CActivityDlg::OnInitDialog() {
   m_movable = FALSE;  // a press on the background does not drag the launcher
   RECT client = {};
   GetClientRect(&client);
-  const kv::panels::PixelPoint corner =
-      kv::panels::activityTopLeft(m_anchorX, m_anchorY, client.right - client.left, client.bottom - client.top);
+  const kv::panels::PixelPoint corner = kv::panels::activityTopLeft(
+      m_anchorX, m_anchorY, client.right - client.left, client.bottom - client.top);
   m_anchorX = corner.x;
   m_anchorY = corner.y;
   SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -71,8 +71,8 @@ BOOL CActivityDlg::OnInitDialog() {
       stem = L"Activity\\popup_helper_btn_close_";
     else
       stem.Format(L"Activity\\popup_helper_btn_%d_%s_", i + 1, kv::panels::activityToolWord(int(b.id)));
-    SetSkinButtonImages(m_buttons[i], b.rect.left, resources + stem + L"nor.png", resources + stem + L"pre.png",
-                        b.rect.top, b.pictureWidth, b.pictureHeight, FALSE);
+    SetSkinButtonImages(m_buttons[i], b.rect.left, resources + stem + L"nor.png",
+                        resources + stem + L"pre.png", b.rect.top, b.pictureWidth, b.pictureHeight, FALSE);
   }
   for (int i = 1; i < 6; ++i) {
     m_buttons[i].m_bTransparent = FALSE;
