@@ -62,7 +62,8 @@ void CMyLinkDlg::LayoutControls() {
   SetDlgItemFont(this, kFileRadio, m_fonts[0], 18, 700, L"KoPub\xB3CB\xC6C0\xCCB4 Bold");
   SetDlgItemFont(this, kWebRadio, m_fonts[1], 18, 700, L"KoPub\xB3CB\xC6C0\xCCB4 Bold");
   const int edits[4] = {kFilePath, kFileName, kAddress, kWebName};
-  for (int i = 0; i < 4; ++i) SetDlgItemFont(this, edits[i], m_fonts[2 + i], 18, 400, L"KoPub\xB3CB\xC6C0\xCCB4 Medium");
+  for (int i = 0; i < 4; ++i)
+    SetDlgItemFont(this, edits[i], m_fonts[2 + i], 18, 400, L"KoPub\xB3CB\xC6C0\xCCB4 Medium");
   auto place = [this](int id, int x, int y, int w, int h, bool size) {
     if (HWND item = ::GetDlgItem(m_hWnd, id))
       ::SetWindowPos(item, nullptr, x, y, w, h, SWP_NOZORDER | (size ? 0 : SWP_NOSIZE));
@@ -83,8 +84,8 @@ void CMyLinkDlg::LayoutControls() {
   place(kBrowse, 260, 46, 26, 26, true);
   place(IDCANCEL, w / 2 - 87, client.bottom - 48, 82, 32, true);
   place(IDOK, w / 2 + 5, client.bottom - 48, 82, 32, true);
-  SetSkinButtonImages(m_browse, 260, pictures + L"btn_popup_search_nor.png", pictures + L"btn_popup_search_pre.png", 46,
-                      24, 24, TRUE);
+  SetSkinButtonImages(m_browse, 260, pictures + L"btn_popup_search_nor.png",
+                      pictures + L"btn_popup_search_pre.png", 46, 24, 24, TRUE);
   SetSkinButtonImages(m_cancel, w / 2 - 87, pictures + L"btn_popup_cancel_nor.png",
                       pictures + L"btn_popup_cancel_pre.png", client.bottom - 48, 80, 30, TRUE);
   SetSkinButtonImages(m_ok, w / 2 + 5, pictures + L"btn_popup_completion_nor.png",
@@ -154,12 +155,14 @@ void CMyLinkDlg::OnEditKillFocus(int id) {
   }
 }
 
-void CMyLinkDlg::ShowError(const CString& text, const CString& title) { CommonMessageBox(text, title, 0, this); }
+void CMyLinkDlg::ShowError(const CString& text, const CString& title) {
+  CommonMessageBox(text, title, 0, this);
+}
 
 void CMyLinkDlg::OnOK() {
   ReadControls();
-  kv::panels::LinkEditorFields fields{m_mode, m_filePath.GetString(), m_fileName.GetString(), m_address.GetString(),
-                                      m_webName.GetString()};
+  kv::panels::LinkEditorFields fields{m_mode, m_filePath.GetString(), m_fileName.GetString(),
+                                      m_address.GetString(), m_webName.GetString()};
   const kv::panels::LinkEditorResult result = kv::panels::linkEditorAccept(fields, m_texts);
   if (!result.accepted) {
     ShowError(result.errorText.c_str(), m_texts.errorTitle.c_str());

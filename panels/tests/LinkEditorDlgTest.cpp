@@ -17,7 +17,9 @@ public:
   explicit RecordingLinkDlg(CWnd* parent) : CMyLinkDlg(parent) {}
   std::vector<std::pair<std::wstring, std::wstring>> errors;
   CString chosen;
-  void ShowError(const CString& text, const CString& title) override { errors.emplace_back(text.GetString(), title.GetString()); }
+  void ShowError(const CString& text, const CString& title) override {
+    errors.emplace_back(text.GetString(), title.GetString());
+  }
   CString ChooseFile() override { return chosen; }
 };
 
@@ -64,9 +66,11 @@ TEST(LinkEditor, StartsInFileModeWithItsPrompts) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(e.W(), CMyLinkDlg::kFileName)));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(e.W(), CMyLinkDlg::kWebName)));
   kvgui::Image image;
-  ::RedrawWindow(e.W(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  ::RedrawWindow(e.W(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   ::Sleep(200);
-  if (kvgui::Capture(e.W(), false, image)) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\link-editor.png");
+  if (kvgui::Capture(e.W(), false, image))
+    kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\link-editor.png");
 }
 
 TEST(LinkEditor, AFileTakesItsNameFromThePathAndAnAddressGetsItsScheme) {

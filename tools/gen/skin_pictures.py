@@ -403,13 +403,20 @@ ACTIVITY_TOOLS = [
 
 
 def activity_pictures(resources):
-    """The launcher's background (the colour key around a rounded panel) and its buttons."""
+    """The launcher's background (the colour key around a rounded panel) and its buttons; the help
+    window's pictures."""
     folder = os.path.join(resources, "Activity")
     os.makedirs(folder, exist_ok=True)
     image = Image.new("RGB", (130, 190), GREEN)
     draw = ImageDraw.Draw(image)
     draw.rounded_rectangle((0, 0, 129, 189), radius=8, fill=PAPER, outline=TITLE_BLUE, width=2)
     write(os.path.join(folder, "popup_helper_bg.bmp"), bmp_bytes(image))
+    # The help window's pictures, by content kind.
+    help_folder = os.path.join(resources, "Help")
+    os.makedirs(help_folder, exist_ok=True)
+    for name, label in (("common1", "Help"), ("common2", "Help"), ("english1", "English help 1"),
+                        ("english2", "English help 2")):
+        write(os.path.join(help_folder, "img_help_%s.png" % name), png_bytes(sized_button(800, 600, label, False)))
     for state, pressed in (("nor", False), ("pre", True)):
         write(os.path.join(folder, "popup_helper_btn_close_%s.png" % state), png_bytes(sized_button(18, 18, "x", pressed)))
         for _, number, word, label, (w, h) in ACTIVITY_TOOLS:
