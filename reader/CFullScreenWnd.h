@@ -191,6 +191,8 @@ public:
   CFullScreenThumbnailDlg* overviewWnd = nullptr;
   // The floating quick bar (reader mode 1 only; owned).
   CFloatingDlg* quickBar = nullptr;
+  // The help window (911), made once; it clears this when it goes.
+  CWnd* helpWindow = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).

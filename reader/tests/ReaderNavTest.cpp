@@ -741,6 +741,30 @@ TEST(QuickBar, TheRealListsShowThePageWindowsIconsOfTheirKinds) {
   EXPECT_NE(dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList), nullptr);
 }
 
+// 911 opens the help window over the page area once; Escape leaves it, its close lets 911 open it
+// again.
+TEST(HelpWindow, TheToolCommandOpensItOnceAndAgainAfterItsClose) {
+  Quick q(3);
+  ASSERT_TRUE(q.ok);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  CWnd* help = q.page.helpWindow;
+  ASSERT_NE(help, nullptr);
+  RECT page = {}, own = {};
+  q.page.GetClientRect(&page);
+  help->GetWindowRect(&own);
+  EXPECT_EQ(own.right - own.left, page.right);
+  EXPECT_EQ(own.bottom - own.top, page.bottom);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  EXPECT_EQ(q.page.helpWindow, help);
+  help->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(q.page.helpWindow, help);
+  Shoot(help->m_hWnd, L"reader-help-window");
+  help->SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(q.page.helpWindow, nullptr);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  EXPECT_NE(q.page.helpWindow, nullptr);
+}
+
 std::vector<std::wstring> gStartedTools;
 void RecordTool(const CString& path) { gStartedTools.emplace_back(path.GetString()); }
 
