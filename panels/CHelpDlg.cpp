@@ -35,8 +35,8 @@ void CHelpDlg::Paint(HDC dc) {
   // A missing picture, or a file that is no picture, leaves the white background.
   if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
   kv::panels::PictureRect place;
-  if (!kv::panels::helpPictureRect(client.right - client.left, client.bottom - client.top, int(image->GetWidth()),
-                                   int(image->GetHeight()), place))
+  if (!kv::panels::helpPictureRect(client.right - client.left, client.bottom - client.top,
+                                   int(image->GetWidth()), int(image->GetHeight()), place))
     return;
   Gdiplus::Graphics graphics(dc);
   graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

@@ -8,6 +8,7 @@
 #include "engine/devices/gdiplus/renderer/GdiplusObjects.h"
 #include "panels/CMemoryDC.h"
 #include "platform/mfc/base/AfxApp.h"
+#include "panels/ThumbnailRects.h"
 #include "platform/mfc/gdi/CPen.h"
 #include "platform/mfc/window/CPaintDC.h"
 #include "platform/mfc/window/CRectTracker.h"
@@ -16,15 +17,14 @@
 
 using kv::panels::CardGrid;
 using kv::panels::ThumbRect;
+using kv::panels::ToCRect;
+using kv::panels::ToThumbRect;
 
 namespace {
 
 constexpr COLORREF kBackground = RGB(119, 119, 119);
 constexpr COLORREF kFrameColour = RGB(191, 215, 48);
 constexpr Gdiplus::ARGB kBadgeColour = 0xC8414141;
-
-CRect ToCRect(const ThumbRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
-ThumbRect ToThumbRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The file's JPEG frame header, read from its first segments only.
 bool ReadFrameOf(const CString& path, kv::book::JpegFrame* frame, long long* fileSize) {
@@ -110,21 +110,85 @@ GpBitmap* CardPictureCache::Get(const CString& path) {
   return kept != m_entries.end() ? kept->second.bitmap : bitmap;
 }
 
+HBITMAP CardPictureCache::Scaled(const CString& path, int width, int height) {
+  if (width <= 0 || height <= 0 || (long long)width * height > kMaxCardPixels) return nullptr;
+  GpBitmap* picture = Get(path);
+  auto it = m_entries.find(path);
+  if (!picture || it == m_entries.end()) return nullptr;
+  Entry& entry = it->second;
+  if (entry.scaled && entry.scaledWidth == width && entry.scaledHeight == height) return entry.scaled;
+  const size_t bytes = size_t(width) * height * 4;
+  if (entry.scaled) {
+    const size_t old = size_t(entry.scaledWidth) * entry.scaledHeight * 4;
+    ::DeleteObject(entry.scaled);
+    entry.scaled = nullptr;
+    entry.bytes -= old;
+    m_bytes -= old;
+  }
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    if (dib) ::DeleteObject(dib);
+    return nullptr;
+  }
+  // The card drawn into its box's pixels as a paint draws it into the window.
+  GpBitmap* target = nullptr;
+  bool drawn = false;
+  if (gdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits),
+                                      &target) == Gdiplus::Ok &&
+      target) {
+    GpGraphics* g = nullptr;
+    if (gdip::GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok && g) {
+      // Over the strip's background, as a paint draws it: the edges blend with it.
+      gdip::GdipGraphicsClear(g, 0xFF000000 | 0x777777);
+      SetSpeedModes(g);
+      drawn = gdip::GdipDrawImageRectI(g, picture, 0, 0, width, height) == Gdiplus::Ok;
+      gdip::GdipDeleteGraphics(g);
+    }
+    gdip::GdipDisposeImage(target);
+  }
+  if (!drawn) {
+    ::DeleteObject(dib);
+    return nullptr;
+  }
+  entry.scaled = dib;
+  entry.scaledWidth = width;
+  entry.scaledHeight = height;
+  entry.bytes += bytes;
+  m_bytes += bytes;
+  Evict();
+  auto kept = m_entries.find(path);
+  return kept != m_entries.end() ? kept->second.scaled : nullptr;
+}
+
+void CardPictureCache::Release(Entry& entry) {
+  if (entry.bitmap) gdip::GdipDisposeImage(entry.bitmap);
+  if (entry.scaled) ::DeleteObject(entry.scaled);
+  entry.bitmap = nullptr;
+  entry.scaled = nullptr;
+}
+
 void CardPictureCache::Evict() {
   // The newest entry stays even past the budget: the caller draws it now.
   while (m_bytes > m_budget && m_uses.size() > 1) {
     auto it = m_entries.find(m_uses.back());
     m_uses.pop_back();
     if (it == m_entries.end()) continue;
-    if (it->second.bitmap) gdip::GdipDisposeImage(it->second.bitmap);
+    Release(it->second);
     m_bytes -= it->second.bytes;
     m_entries.erase(it);
   }
 }
 
 void CardPictureCache::Clear() {
-  for (auto& e : m_entries)
-    if (e.second.bitmap) gdip::GdipDisposeImage(e.second.bitmap);
+  for (auto& e : m_entries) Release(e.second);
   m_entries.clear();
   m_uses.clear();
   m_bytes = 0;
@@ -312,16 +376,11 @@ void CThumbnailListCtrlLibraryEx::DrawCards(CDC* dc, const CRect& visible) {
   m_cardsDrawn = 0;
   if (!IsWindowVisible() || !HasPages()) return;
   DrawFrames(dc, visible.TopLeft());
-  GpGraphics* g = nullptr;
-  if (gdip::GdipCreateFromHDC(dc->GetSafeHdc(), &g) != Gdiplus::Ok || !g) {
-    m_repaint = false;
-    return;
-  }
-  SetSpeedModes(g);
   dc->SelectStockObject(NULL_BRUSH);
   m_imageBoxes.clear();
   const CardGrid grid = Grid();
   const ThumbRect seen = ToThumbRect(visible);
+  std::vector<std::pair<int, CRect>> shown;
   for (int page = 1; page <= grid.pageCount; ++page) {
     const ThumbRect box = kv::panels::cardImageBox(
         kv::panels::cardInner(kv::panels::cardCellRect(grid, page)), grid.landscape, grid.offset);
@@ -329,7 +388,31 @@ void CThumbnailListCtrlLibraryEx::DrawCards(CDC* dc, const CRect& visible) {
     if (!box.Meets(seen)) continue;
     CRect inBitmap = ToCRect(kv::panels::cardPictureRect(box));
     inBitmap.OffsetRect(-visible.left, -visible.top);
-    if (!DrawCardImage(g, inBitmap, page)) m_repaint = false;
+    shown.emplace_back(page, inBitmap);
+  }
+  // The pictures first, copied from the pixels the cache drew them into at their box's size;
+  // then the badges over them through GDI+.
+  if (HDC source = shown.empty() ? nullptr : ::CreateCompatibleDC(dc->GetSafeHdc())) {
+    for (const auto& card : shown) {
+      CString path;
+      path.Format(L"%s%d.jpg", static_cast<LPCWSTR>(m_imageFolder), card.first);
+      const CRect& box = card.second;
+      HBITMAP scaled = m_pictures.Scaled(path, box.Width(), box.Height());
+      if (!scaled) continue;
+      HGDIOBJ old = ::SelectObject(source, scaled);
+      ::BitBlt(dc->GetSafeHdc(), box.left, box.top, box.Width(), box.Height(), source, 0, 0, SRCCOPY);
+      ::SelectObject(source, old);
+    }
+    ::DeleteDC(source);
+  }
+  GpGraphics* g = nullptr;
+  if (gdip::GdipCreateFromHDC(dc->GetSafeHdc(), &g) != Gdiplus::Ok || !g) {
+    m_repaint = false;
+    return;
+  }
+  SetSpeedModes(g);
+  for (const auto& card : shown) {
+    if (!DrawCardImage(g, card.second, card.first)) m_repaint = false;
     ++m_cardsDrawn;
   }
   gdip::GdipDeleteGraphics(g);
@@ -338,10 +421,8 @@ void CThumbnailListCtrlLibraryEx::DrawCards(CDC* dc, const CRect& visible) {
 bool CThumbnailListCtrlLibraryEx::DrawCardImage(GpGraphics* graphics, const CRect& box, int page) {
   CString path;
   path.Format(L"%s%d.jpg", static_cast<LPCWSTR>(m_imageFolder), page);
-  gdip::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeHighSpeed);
-  gdip::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeLowQuality);
-  if (GpBitmap* picture = m_pictures.Get(path))
-    gdip::GdipDrawImageRectI(graphics, picture, box.left, box.top, box.Width(), box.Height());
+  // The picture is in place already: DrawCards copied it from the cache's drawn pixels.
+  (void)path;
   gdip::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeHighQuality);
   const ThumbRect badge = kv::panels::cardBadge(ToThumbRect(box));
   {

@@ -42,6 +42,10 @@ public:
 
   // The decoded picture of the file, null when it has none. Valid until the next call.
   Gdiplus::GpBitmap* Get(const CString& path);
+  // The picture drawn at width x height as a paint draws it (GDI+ in its speed modes), kept
+  // with it so that a repaint copies its pixels; null when the file has no picture. Valid until
+  // the next call.
+  HBITMAP Scaled(const CString& path, int width, int height);
   void Clear();
   void ForgetMissing();
   void SetBudget(size_t bytes);
@@ -55,10 +59,13 @@ private:
   struct Entry {
     Gdiplus::GpBitmap* bitmap = nullptr;
     size_t bytes = 0;
+    HBITMAP scaled = nullptr;
+    int scaledWidth = 0, scaledHeight = 0;
     std::list<CString>::iterator use;
   };
   Gdiplus::GpBitmap* Decode(const CString& path, size_t* bytes);
   void Evict();
+  void Release(Entry& entry);
 
   size_t m_budget;
   size_t m_bytes = 0;

@@ -78,3 +78,41 @@
 #define IDS_SEARCH_COMPLETED 2620
 #define IDS_SEARCH_SEARCHING 2621
 #define IDI_SEARCH_WINDOW 183
+
+// The annotation list: its own template and the floating window the frames make (the same
+// controls under the caption "Annotation"), its sort and context menus.
+#define IDD_ANNOTATION_VIEW 30727
+#define IDD_ANNOTATION_VIEW_READER 30728
+#define IDC_ANNOTATION_TREE 1155
+#define IDC_ANNOTATION_OPTION 1091
+#define IDC_ANNOTATION_BUTTON1 6016
+#define IDC_ANNOTATION_VIEW 1118
+#define IDC_ANNOTATION_TOOLS 1093
+#define IDC_ANNOTATION_TOOLS_LABEL 6030
+#define IDM_ANNOTATION_REPLY 212
+#define IDM_ANNOTATION_SORT 219
+#define IDM_ANNOTATION_ITEM 222
+
+// The thumbnails panel: its own child template and the floating window the frames make, the
+// Option button's menu (also the strip's context menu), the same over a page, and the menu of
+// the main view's variant.
+#define IDD_PAGE_THUMB_VIEW 23346
+#define IDD_PAGE_THUMB_VIEW_READER 30723
+#define IDC_PAGE_THUMB_OPTION 1091
+#define IDM_PAGE_THUMB_MENU 152
+#define IDM_PAGE_THUMB_PAGE_MENU 154
+#define IDM_PAGE_THUMB_PRINT_MENU 200
+#define ID_THUMB_ENLARGE 32866
+#define ID_THUMB_REDUCE 32867
+#define ID_THUMB_PRINT_PAGES 32934
+#define ID_THUMB_INSERT_BLANK 33341
+#define ID_THUMB_DELETE 33342
+#define ID_THUMB_EXPORT 33343
+#define ID_THUMB_IMPORT 33344
+#define ID_THUMB_MOVE_HERE 33345
+#define ID_THUMB_DUPLICATE 33350
+#define ID_THUMB_SWAP 33351
+#define ID_THUMB_ROTATE_RIGHT 33368
+#define ID_THUMB_ROTATE_LEFT 33369
+#define IDI_PAGE_THUMB_WINDOW 184
+#define IDI_PAGE_THUMB_OPTION 138

@@ -179,6 +179,29 @@ TEST(CardStrip, SevenPagesInThreeColumnsWithCentredRowsPicturesAndBadges) {
     EXPECT_NEAR(int((shot.At(box.CenterPoint().x - 22, box.bottom - 10 - 34 + 2) >> 16) & 255), blended, 12)
         << page;
   }
+  // The cache's pixels are those a direct draw of the file makes (GDI+ in its speed modes), the
+  // badge apart.
+  {
+    const CRect box(s.Box(2).left, s.Box(2).top + 10, s.Box(2).right, s.Box(2).bottom - 10);
+    Gdiplus::Bitmap file(CardFolder(L"portrait") + L"2.jpg");
+    Gdiplus::Bitmap direct(box.Width(), box.Height(), PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&direct);
+      g.Clear(Gdiplus::Color(255, 119, 119, 119));  // the strip's background
+      g.SetSmoothingMode(Gdiplus::SmoothingModeHighSpeed);
+      g.SetInterpolationMode(Gdiplus::InterpolationModeLowQuality);
+      g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+      g.DrawImage(&file, 0, 0, box.Width(), box.Height());
+    }
+    int differ = 0;
+    for (int y = 0; y < box.Height() - 40; ++y)
+      for (int x = 0; x < box.Width(); ++x) {
+        Gdiplus::Color c;
+        direct.GetPixel(x, y, &c);
+        if ((c.GetValue() & 0xFFFFFF) != shot.At(box.left + x, box.top + y)) ++differ;
+      }
+    EXPECT_EQ(differ, 0);
+  }
   // The cards the row drew were the visible ones, each decoded once.
   const int decodes = s.strip->Pictures().Decodes();
   EXPECT_LE(decodes, 7);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -570,7 +571,15 @@ TEST_F(PageIcons, ProgressRecordsSavedListedAndDeleted) {
   keep(L"reader-progress-empty.ini");
   EXPECT_EQ(dialog->recordList.GetItemCount(), 0);
 
-  // A click elsewhere on a record turns the book to its page.
+  // A click elsewhere on a record turns the book to its page and tells the frame (32801).
+  struct FrameCommands {
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+      if (m == WM_COMMAND) reinterpret_cast<std::vector<UINT>*>(data)->push_back(LOWORD(wp));
+      return ::DefSubclassProc(w, m, wp, lp);
+    }
+  };
+  std::vector<UINT> commands;
+  ::SetWindowSubclass(hwnd, FrameCommands::Proc, 1, reinterpret_cast<DWORD_PTR>(&commands));
   ::WritePrivateProfileStringW(L"Progress", L"keys", L"215", file.path);
   ::WritePrivateProfileStringW(L"Progress", L"215", L"12,12,2024-03-05", file.path);
   dialog->LoadRecords();
@@ -580,6 +589,8 @@ TEST_F(PageIcons, ProgressRecordsSavedListedAndDeleted) {
   dialog->recordList.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(row.left + 150, (row.top + row.bottom) / 2));
   Pump(50);
   EXPECT_EQ(book->GetCurrentPage(), 12);
+  ::RemoveWindowSubclass(hwnd, FrameCommands::Proc, 1);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), 32801u), commands.end());
 
   // Closing on the spread saved last asks nothing; elsewhere the question comes.
   book->TurnToPage(5);
