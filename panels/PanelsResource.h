@@ -79,6 +79,22 @@
 #define IDS_SEARCH_SEARCHING 2621
 #define IDI_SEARCH_WINDOW 183
 
+// The layers panel.
+#define IDD_LAYERS_VIEW 137
+#define IDD_LAYERS_VIEW_READER 30730
+#define IDC_LAYERS_TREE 1028
+#define IDC_LAYERS_APPLY 6004
+#define IDM_LAYERS_MENU 261
+#define ID_LAYERS_RESTORE 33330
+#define ID_LAYERS_EXPAND_ALL 33332
+#define ID_LAYERS_COLLAPSE_ALL 33335
+#define IDI_LAYERS_WINDOW 555
+
+// The table of contents.
+#define IDD_TOC_DIALOG 344
+#define IDC_TOC_TREE 6053
+#define IDS_TOC_HELP 6013
+
 // The annotation list: its own template and the floating window the frames make (the same
 // controls under the caption "Annotation"), its sort and context menus.
 #define IDD_ANNOTATION_VIEW 30727

@@ -4,6 +4,8 @@
 // destruction.
 #include "reader/CFullScreenWnd.h"
 
+#include "panels/CTocDlg.h"
+
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ CFullScreenWnd::CFullScreenWnd(bool keep) : dispatch(this), keepLayers(keep) {
 }
 
 CFullScreenWnd::~CFullScreenWnd() {
+  delete tocOwner;
   if (m_hWnd && ::IsWindow(m_hWnd)) {
     if (slideTimer) KillTimer(kReaderSlideTimerId);
     if (repaintTimer) KillTimer(kReaderRepaintTimerId);
@@ -167,6 +170,8 @@ void CFullScreenWnd::OnDestroy() {
   if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd))
     overviewWnd->SendMessage(WM_CLOSE);
   overviewWnd = nullptr;
+  if (tocDlg && tocDlg->m_hWnd && ::IsWindow(tocDlg->m_hWnd)) tocDlg->DestroyWindow();
+  tocDlg = nullptr;
   if (quickBar) {
     if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
     delete quickBar;

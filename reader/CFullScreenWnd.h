@@ -30,6 +30,8 @@ class CScrollerDlg;
 class CFullScreenScrollBar;
 class CFloatingDlg;
 class CFullScreenThumbnailDlg;
+class CTocDlg;
+class TocDlgOwner;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -59,6 +61,8 @@ ReaderPrompts* GetReaderPrompts();
 void SetReaderPrompts(ReaderPrompts* prompts);
 
 class CFullScreenWnd : public CWnd, public BookNotifyHost, public CPageIconHost {
+  friend class PageWindowTocOwner;
+
 public:
   // keepLayers: the layers are told at destruction that the window is not the last one.
   explicit CFullScreenWnd(bool keepLayers = false);
@@ -193,6 +197,12 @@ public:
   CFloatingDlg* quickBar = nullptr;
   // The help window (911), made once; it clears this when it goes.
   CWnd* helpWindow = nullptr;
+  // The table of contents while it is open (it deletes itself and clears this), and what it
+  // asks of this window (owned).
+  CTocDlg* tocDlg = nullptr;
+  TocDlgOwner* tocOwner = nullptr;
+  // Opens the table of contents anew for the book, at the window's right edge.
+  void ShowTableOfContents();
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).

@@ -101,8 +101,8 @@ void CFullScreenWnd::HandleReaderRequest(LPARAM value) {
       break;
     }
     case 41001:
-      // The contents popup is not part of this window yet: the hand is chosen all the same.
       SelectHandTool();
+      ShowTableOfContents();
       break;
     case 41011:
       DoToolCommand(907);
