@@ -60,7 +60,11 @@ CString SkinFolder() {
 
 }  // namespace
 
-CWnd* QuickBarParts::MakeList(UINT, CFullScreenWnd*, CWnd*) { return nullptr; }
+// The real lists (CQuickBarLists.cpp).
+CWnd* MakeQuickBarList(UINT command, CFullScreenWnd* page, CWnd* bar);
+CWnd* QuickBarParts::MakeList(UINT command, CFullScreenWnd* page, CWnd* bar) {
+  return MakeQuickBarList(command, page, bar);
+}
 QuickBarParts* GetQuickBarParts() { return gQuickParts; }
 void SetQuickBarParts(QuickBarParts* parts) { gQuickParts = parts ? parts : &gOwnQuickParts; }
 

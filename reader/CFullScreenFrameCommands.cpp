@@ -28,6 +28,7 @@
 #include "services/settings/ViewerPreferences.h"
 #include "services/xml/CXMLDoc.h"
 #include "shell/AppFolders.h"
+#include "panels/CActivityDlg.h"
 #include "shell/AppGlobals.h"
 #include "shell/WindowHelpers.h"
 
@@ -58,7 +59,22 @@ CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame* frame) {
   return new CFullScreenScrollBar(frame->GetPageWindow());
 }
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }
-CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame*, POINT) { return nullptr; }
+CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame* frame, POINT at) {
+  CActivityDlg::PackageFolder() = gReaderApp.companionBase;
+  auto* popup = new CActivityDlg(at.x, at.y, frame);
+  popup->m_ppOwnerPointer = &frame->m_pActivity;
+  // The template is the program's own, whatever the resource module is.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+  const BOOL made = popup->Create(CActivityDlg::kTemplateId, frame);
+  AfxSetResourceHandle(resources);
+  if (!made || !popup->m_hWnd) {
+    delete popup;
+    return nullptr;
+  }
+  popup->ShowWindow(SW_SHOW);
+  return popup;
+}
 void ReaderFrameParts::RunSaveProgress(CFullScreenFrame* frame, CPDFBook* book) {
   CSaveProgressDlg dialog(book, 1, frame);
   dialog.DoModal();

@@ -149,6 +149,7 @@ void CFullScreenWnd::ShowQuickBar(bool show) {
 
 void CFullScreenWnd::OnDestroy() {
   scrollBar = nullptr;
+  if (helpWindow && helpWindow->m_hWnd) helpWindow->DestroyWindow();
   // The drawings are stored; the icons' windows and the progress dialog go with the window.
   SyncDrawLayerFile(TRUE);
   DestroyIconWindows();

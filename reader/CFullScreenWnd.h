@@ -195,6 +195,8 @@ public:
   CFullScreenThumbnailDlg* overviewWnd = nullptr;
   // The floating quick bar (reader mode 1 only; owned).
   CFloatingDlg* quickBar = nullptr;
+  // The help window (911), made once; it clears this when it goes.
+  CWnd* helpWindow = nullptr;
   // The table of contents while it is open (it deletes itself and clears this), and what it
   // asks of this window (owned).
   CTocDlg* tocDlg = nullptr;

@@ -12,6 +12,7 @@
 #include "layers/tools/CToolTextSelect.h"
 #include "layers/tools/CToolZoomIn.h"
 #include "layers/tools/CToolZoomOut.h"
+#include "panels/CHelpDlg.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenThumbnailDlg.h"
@@ -407,6 +408,28 @@ void CFullScreenWnd::DoToolCommand(int id) {
       break;
     case 910:
       ShowProgressPanel();
+      break;
+    case 911:
+      if (!helpWindow) {
+        RECT client = {};
+        GetClientRect(&client);
+        CHelpDlg::ContentKind() = gReaderApp.courseKind;
+        auto* help = new CHelpDlg(client.left, client.top, client.right, client.bottom, this);
+        help->m_ppOwnerPointer = &helpWindow;
+        const HINSTANCE resources = AfxGetResourceHandle();
+        AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+        const BOOL made = help->Create(CHelpDlg::kTemplateId, this);
+        AfxSetResourceHandle(resources);
+        if (!made || !help->m_hWnd) {
+          delete help;
+          break;
+        }
+        helpWindow = help;
+        POINT corner = {0, 0};
+        ::ClientToScreen(m_hWnd, &corner);
+        help->SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        help->ShowWindow(SW_SHOW);
+      }
       break;
     case 914:
       PostMessage(kBookNotifyMessage, kBookReaderCommand, 41001);

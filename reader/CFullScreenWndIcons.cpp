@@ -141,9 +141,12 @@ void CFullScreenWnd::IconsFollowZoom() {
   iconZoom = zoom;
 }
 
+void RefreshQuickBarLists(CFullScreenWnd* page);  // CQuickBarLists.cpp
+
 void CFullScreenWnd::RefreshIconLists() {
-  // The quick bar's my-link and blackboard lists reload from icons once the bar exists.
+  // The quick bar's my-link and blackboard lists reload from icons.
   ++iconListRefreshes;
+  RefreshQuickBarLists(this);
 }
 
 // --- inserting, finding and removing

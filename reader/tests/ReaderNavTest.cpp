@@ -24,6 +24,9 @@
 #include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "platform/os/OsVersion.h"
 #include "reader/CComboBoxDorvan.h"
+#include "panels/CActivityDlg.h"
+#include "panels/CMyBoardDlg.h"
+#include "panels/ReaderDialogRules.h"
 #include "reader/CFloatingDlg.h"
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenThumbnailDlg.h"
@@ -694,6 +697,113 @@ TEST(QuickBar, CommandsReachThePageWindowTheListsAndTheCompanions) {
   int forwards = 0;
   for (LPARAM v : q.page.requests) forwards += v == 100;
   EXPECT_EQ(forwards, 8);
+}
+
+// The bar's own parts make the real lists over the page window's icons, each of its kinds; the
+// page window's icon changes refresh them, and a list that goes clears the bar's pointer.
+TEST(QuickBar, TheRealListsShowThePageWindowsIconsOfTheirKinds) {
+  Quick q(9);
+  ASSERT_TRUE(q.ok);
+  SetQuickBarParts(nullptr);
+  const struct {
+    const wchar_t* name;
+    int page, type;
+  } icons[] = {{L"board A", 1, 3}, {L"link L", 2, 1}, {L"board B", 2, 3}};
+  for (const auto& i : icons) {
+    CIconData icon;
+    icon.Set(i.name, i.page, i.type, L"target", nullptr, 10, 10);
+    q.page.icons.push_back(icon);
+  }
+  q.bar->Toggle();
+  q.Press(41010);
+  auto* board = dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList);
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->m_pList->GetItemCount(), 2);
+  EXPECT_EQ(std::wstring(board->m_pList->GetItemText(0, 0)), L"board A");
+  EXPECT_EQ(std::wstring(board->m_pList->GetItemText(1, 0)), L"board B");
+  q.Press(41009);
+  auto* links = dynamic_cast<CIconListDlg*>(q.bar->m_pLinkList);
+  ASSERT_NE(links, nullptr);
+  EXPECT_EQ(links->m_pList->GetItemCount(), 1);
+  CIconData web;
+  web.Set(L"web W", 3, 2, L"http://example.org", nullptr, 20, 20);
+  q.page.icons.push_back(web);
+  q.page.RefreshIconLists();
+  EXPECT_EQ(links->m_pList->GetItemCount(), 2);
+  EXPECT_TRUE(links->IsWindowVisible());
+  links->SetWindowPos(&CWnd::wndTop, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetForegroundWindow(links->m_hWnd);
+  Pump(300);
+  Shoot(links->m_hWnd, L"quick-bar-link-list");
+  board->DestroyWindow();
+  EXPECT_EQ(q.bar->m_pBoardList, nullptr);
+  q.Press(41010);  // opens again
+  EXPECT_NE(dynamic_cast<CIconListDlg*>(q.bar->m_pBoardList), nullptr);
+}
+
+// 911 opens the help window over the page area once; Escape leaves it, its close lets 911 open it
+// again.
+TEST(HelpWindow, TheToolCommandOpensItOnceAndAgainAfterItsClose) {
+  Quick q(3);
+  ASSERT_TRUE(q.ok);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  CWnd* help = q.page.helpWindow;
+  ASSERT_NE(help, nullptr);
+  RECT page = {}, own = {};
+  q.page.GetClientRect(&page);
+  help->GetWindowRect(&own);
+  EXPECT_EQ(own.right - own.left, page.right);
+  EXPECT_EQ(own.bottom - own.top, page.bottom);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  EXPECT_EQ(q.page.helpWindow, help);
+  help->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(q.page.helpWindow, help);
+  Shoot(help->m_hWnd, L"reader-help-window");
+  help->SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(q.page.helpWindow, nullptr);
+  q.page.SendMessage(WM_COMMAND, 911, 0);
+  EXPECT_NE(q.page.helpWindow, nullptr);
+}
+
+std::vector<std::wstring> gStartedTools;
+void RecordTool(const CString& path) { gStartedTools.emplace_back(path.GetString()); }
+
+// The activity launcher stands centred on its anchor with its bottom edge on it, starts the tools
+// from the package's place (a folder with spaces), and Escape or its close button destroys it and
+// clears the frame's pointer.
+TEST(ActivityLauncher, StandsOnItsAnchorStartsToolsAndGoesOnEscape) {
+  Host host;
+  ASSERT_TRUE(host.Make(900, 800));
+  const CActivityDlg::Starter saved = CActivityDlg::ToolStarter();
+  CActivityDlg::ToolStarter() = RecordTool;
+  CActivityDlg::PackageFolder() = L"C:\\My Books\\Package";
+  for (UINT leave : {UINT(IDCANCEL), UINT(CActivityDlg::kCloseId)}) {
+    CWnd* pointer = nullptr;
+    auto* popup = new CActivityDlg(600, 700, &host);
+    popup->m_ppOwnerPointer = &pointer;
+    ASSERT_TRUE(popup->Create(CActivityDlg::kTemplateId, &host));
+    pointer = popup;
+    popup->ShowWindow(SW_SHOW);
+    RECT r = {};
+    popup->GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 130);  // the background's size
+    EXPECT_EQ(r.left, 600 - 65);
+    EXPECT_EQ(r.top, 700 - 190);
+    gStartedTools.clear();
+    popup->SendMessage(WM_COMMAND, 101, 0);
+    popup->SendMessage(WM_COMMAND, 105, 0);
+    ASSERT_EQ(gStartedTools.size(), 2u);
+    EXPECT_EQ(gStartedTools[0], std::wstring(L"C:\\My Books") + kv::panels::activityToolRelativePath(101));
+    EXPECT_EQ(gStartedTools[1], std::wstring(L"C:\\My Books") + kv::panels::activityToolRelativePath(105));
+    EXPECT_TRUE(::IsWindow(popup->m_hWnd));  // a tool leaves it open
+    if (leave == IDCANCEL) Shoot(popup->m_hWnd, L"activity-launcher");
+    HWND window = popup->m_hWnd;
+    ::SendMessageW(window, WM_COMMAND, leave, 0);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(pointer, nullptr);
+  }
+  CActivityDlg::ToolStarter() = saved;
+  host.DestroyWindow();
 }
 
 TEST(QuickBar, AKindOutsideTheTableOrAMissingPictureClosesTheBar) {

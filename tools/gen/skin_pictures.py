@@ -373,9 +373,63 @@ def bookmark_icon(size, ribbon):
     return image
 
 
-def panel_icons(folder):
-    """The bookmark panel's icons: 161 for the list's rows, 184 for its window."""
+def player_strip(sign):
+    """The auto-play prompt's button strips (bitmaps 472 play, 473 pause, 475 stop): normal, hover
+    and pressed pictures side by side."""
+    width, height = 30, 24
+    image = Image.new("RGB", (width * 3, height), PAPER)
+    draw = ImageDraw.Draw(image)
+    for state, (face, ink) in enumerate([(PAPER, INK), ((214, 232, 248), INK), (ACCENT, PAPER)]):
+        x = state * width
+        draw.rectangle((x, 0, x + width - 1, height - 1), fill=face, outline=(160, 170, 180))
+        if sign == "play":
+            draw.polygon([(x + 11, 6), (x + 21, 12), (x + 11, 18)], fill=ink)
+        elif sign == "pause":
+            draw.rectangle((x + 10, 6, x + 13, 17), fill=ink)
+            draw.rectangle((x + 17, 6, x + 20, 17), fill=ink)
+        else:
+            draw.rectangle((x + 10, 7, x + 20, 17), fill=ink)
+    return image
+
+
+# The classroom-activity launcher's tools: (command, picture number, word, label, picture size).
+ACTIVITY_TOOLS = [
+    (101, 2, "timer", "Timer", (128, 32)),
+    (102, 3, "dice", "Dice", (126, 32)),
+    (103, 4, "groups", "Groups", (126, 32)),
+    (104, 5, "picker", "Picker", (126, 32)),
+    (105, 6, "vote", "Vote", (126, 31)),
+]
+
+
+def activity_pictures(resources):
+    """The launcher's background (the colour key around a rounded panel) and its buttons; the help
+    window's pictures."""
+    folder = os.path.join(resources, "Activity")
     os.makedirs(folder, exist_ok=True)
+    image = Image.new("RGB", (130, 190), GREEN)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle((0, 0, 129, 189), radius=8, fill=PAPER, outline=TITLE_BLUE, width=2)
+    write(os.path.join(folder, "popup_helper_bg.bmp"), bmp_bytes(image))
+    # The help window's pictures, by content kind.
+    help_folder = os.path.join(resources, "Help")
+    os.makedirs(help_folder, exist_ok=True)
+    for name, label in (("common1", "Help"), ("common2", "Help"), ("english1", "English help 1"),
+                        ("english2", "English help 2")):
+        write(os.path.join(help_folder, "img_help_%s.png" % name), png_bytes(sized_button(800, 600, label, False)))
+    for state, pressed in (("nor", False), ("pre", True)):
+        write(os.path.join(folder, "popup_helper_btn_close_%s.png" % state), png_bytes(sized_button(18, 18, "x", pressed)))
+        for _, number, word, label, (w, h) in ACTIVITY_TOOLS:
+            write(os.path.join(folder, "popup_helper_btn_%d_%s_%s.png" % (number, word, state)),
+                  png_bytes(sized_button(w, h, label, pressed)))
+
+
+def panel_icons(folder):
+    """The bookmark panel's icons: 161 for the list's rows, 184 for its window; and the auto-play
+    prompt's strips."""
+    os.makedirs(folder, exist_ok=True)
+    for number, sign in ((472, "play"), (473, "pause"), (475, "stop")):
+        write(os.path.join(folder, "player%d.bmp" % number), bmp_bytes(player_strip(sign)))
     write(os.path.join(folder, "bookmark_list.ico"), ico_bytes([bookmark_icon(16, (255, 0, 0))]))
     write(os.path.join(folder, "bookmark_window.ico"),
           ico_bytes([bookmark_icon(32, (255, 0, 0)), bookmark_icon(16, (255, 0, 0))]))
@@ -441,6 +495,7 @@ def generate(out):
     loading = os.path.join(out, "resources", "loading")
     os.makedirs(loading, exist_ok=True)
     popup_pictures(os.path.join(out, "resources"))
+    activity_pictures(os.path.join(out, "resources"))
     for step in range(7):
         write(os.path.join(loading, "loading%d.png" % (step + 1)), png_bytes(loading_picture(step, False)))
         write(os.path.join(loading, "initloading%d.png" % (step + 1)), png_bytes(loading_picture(step, True)))
