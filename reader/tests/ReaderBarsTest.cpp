@@ -658,7 +658,8 @@ TEST(ReaderBitmapSlider, TheValueTipAndTheScaledZoomRange) {
   s.slider.UpdateWindow();
   const POINT thumb = s.slider.ThumbOrigin();
   s.slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(thumb.x + 2, thumb.y + 5));
-  Pump(20);
+  // The tip shows from the slider's queue: on a loaded machine that takes more than a moment.
+  for (int i = 0; i < 200 && !tip->IsWindowVisible(); ++i) Pump(10);
   EXPECT_EQ(std::wstring(tip->m_first), L"12 / ");
   EXPECT_EQ(std::wstring(tip->m_second), L"240  ");
   EXPECT_TRUE(tip->IsWindowVisible());
