@@ -49,8 +49,7 @@ int AnnotOf(LinkAction* action) {
 bool SameClip(ClipPlayer* p, MediaPlayParams* record) {
   MediaPlayParams* own = p->Params();
   if (!own || !record) return false;
-  return own->annotNum == record->annotNum ||
-         IsSameMultiPageRendition(ActionOf(record), ActionOf(own));
+  return own->annotNum == record->annotNum || IsSameMultiPageRendition(ActionOf(record), ActionOf(own));
 }
 
 }  // namespace
@@ -66,6 +65,18 @@ bool IsSameMultiPageRendition(LinkAction* a, LinkAction* b) {
     if (!s) continue;
     if (firstPage == 0) firstPage = s->page;
     if (s->page != firstPage) return true;
+  }
+  return false;
+}
+
+bool IsMediaOnShownPage(MediaPlayParams* record, const std::function<bool(int page)>& shown) {
+  if (!record) return false;
+  if (shown(record->page)) return true;
+  LinkRendition* r = RenditionOf(record);
+  if (record->windowType != 2 || !r) return false;
+  for (int i = 0; i < GetMediaSubtitleCount(r); ++i) {
+    MediaSubtitleInfo* s = LinkAction::GetSubtitle(r, i);
+    if (s && shown(s->page)) return true;
   }
   return false;
 }
@@ -179,7 +190,8 @@ int ClipConductor::Start(int code, MediaPlayParams* record) {
       }
     }
     for (int m : remove) StopMedia(m, nullptr);
-    if (record->windowType == 1) host->SendFullScreenTop(kCodeFullScreenStarts, reinterpret_cast<intptr_t>(record));
+    if (record->windowType == 1)
+      host->SendFullScreenTop(kCodeFullScreenStarts, reinterpret_cast<intptr_t>(record));
   }
   if (handled) return 0;
 
@@ -220,8 +232,8 @@ int ClipConductor::Start(int code, MediaPlayParams* record) {
   host->LeaveHover(media);
   player->Load();
   auto stored = mediaRates.find(media);
-  const double rate = StartRatePercent(stored == mediaRates.end() ? -1 : stored->second,
-                                       kv::media::PlaySpeed(*record));
+  const double rate =
+      StartRatePercent(stored == mediaRates.end() ? -1 : stored->second, kv::media::PlaySpeed(*record));
   if (rate != 100) player->SetRate(rate / 100.0);
   const bool hiddenWithControls = record->windowType == 2 && record->showControls;
   if (record->windowType == 2) {
@@ -389,7 +401,8 @@ int ClipConductor::FullScreenStopped(MediaPlayParams* record) {
     if (!own || own == record) continue;
     if (p->MediaBackend() && kv::media::ControllerType(*own) == 2)
       p->SendToWindow(kCodeFullScreenStopped, reinterpret_cast<intptr_t>(record));
-    if (own->mediaType == kKindPagePlayer) p->PostToWindow(kCodeFullScreenStopped, reinterpret_cast<intptr_t>(record));
+    if (own->mediaType == kKindPagePlayer)
+      p->PostToWindow(kCodeFullScreenStopped, reinterpret_cast<intptr_t>(record));
   }
   return 1;
 }
@@ -424,7 +437,8 @@ int ClipConductor::ResetSubtitles(MediaPlayParams* record) {
 int ClipConductor::FollowSubtitle(MediaPlayParams* record) {
   if (!record) return 1;
   int entry = kv::media::CurrentSegment(*record);
-  if (entry < 0 && kv::media::NextSegmentPosition(*record) >= 0) entry = kv::media::NextSegmentPosition(*record) / 2;
+  if (entry < 0 && kv::media::NextSegmentPosition(*record) >= 0)
+    entry = kv::media::NextSegmentPosition(*record) / 2;
   MediaSubtitleInfo* s = entry >= 0 ? LinkAction::GetSubtitle(ActionOf(record), entry) : nullptr;
   if (!s) return 1;
   if (AutoPlayingThis(record->annotNum)) autoPlay->SetCurrentPage(s->page);
@@ -450,7 +464,8 @@ int ClipConductor::SubtitleBegins(MediaPlayParams* record) {
   if (s->page > 0 && !host->IsPageVisible(s->page)) host->TurnToPage(s->page);
   if (s->animationNum > 0) host->Post(kCodePlay, s->animationNum);
   double box[4];
-  if (SubtitleBounds(ActionOf(record), entry, box)) host->Send(kCodeScrollToRect, reinterpret_cast<intptr_t>(box));
+  if (SubtitleBounds(ActionOf(record), entry, box))
+    host->Send(kCodeScrollToRect, reinterpret_cast<intptr_t>(box));
   return 1;
 }
 

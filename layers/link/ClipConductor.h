@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -99,19 +100,19 @@ public:
   int PlayRequest(int media);
   // 254 (start or resume) and 255 (start anew) with the clip's play record.
   int Start(int code, MediaPlayParams* record);
-  int Resume(int media);                        // 252
-  int Pause(int media);                         // 253
-  int StopRequest(int media);                   // 20, 65
-  int Stopped(int media);                       // 251
-  int Opened(int media);                        // 205
-  int Ended(int media);                         // 206
-  int Started(int media);                       // 201
+  int Resume(int media);                           // 252
+  int Pause(int media);                            // 253
+  int StopRequest(int media);                      // 20, 65
+  int Stopped(int media);                          // 251
+  int Opened(int media);                           // 205
+  int Ended(int media);                            // 206
+  int Started(int media);                          // 201
   int FullScreenStopped(MediaPlayParams* record);  // 180
   int FullScreenStarts(MediaPlayParams* record);   // 181
-  int ResetSubtitles(MediaPlayParams* record);  // 184
-  int FollowSubtitle(MediaPlayParams* record);  // 185
-  int SubtitleEnds(MediaPlayParams* record);    // 192
-  int SubtitleBegins(MediaPlayParams* record);  // 193
+  int ResetSubtitles(MediaPlayParams* record);     // 184
+  int FollowSubtitle(MediaPlayParams* record);     // 185
+  int SubtitleEnds(MediaPlayParams* record);       // 192
+  int SubtitleBegins(MediaPlayParams* record);     // 193
   int SetRate(int code, MediaPlayParams* record);  // 194, 195, 196
   // 191: writes the client rectangle into the record (empty: hide) and answers 1.
   int Place(MediaPlayParams* record, bool suspended);
@@ -135,6 +136,9 @@ private:
 // Both are rendition actions of the same annotation and a has subtitle entries on more than one
 // page.
 bool IsSameMultiPageRendition(LinkAction* a, LinkAction* b);
+// The clip's page is shown, or (a hidden-window rendition with subtitle entries) one of its
+// subtitle pages is.
+bool IsMediaOnShownPage(MediaPlayParams* record, const std::function<bool(int page)>& shown);
 // The bounding box (PDF units: x1 y1 x2 y2) of a subtitle entry's points; false without points.
 bool SubtitleBounds(LinkAction* action, int entry, double* box);
 

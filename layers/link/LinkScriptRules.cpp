@@ -28,7 +28,6 @@ bool EqualsNoCase(const std::u16string& text, const char* word) {
   return i == text.size();
 }
 
-
 }  // namespace
 
 std::vector<std::u16string> CutPieces(const std::u16string& text, const std::u16string& delimiters,
@@ -80,7 +79,8 @@ NamedCommand ReadNamedCommand(const std::u16string& name) {
   } else if (StartsWith(name, "tavro_clear_answers")) {
     c.kind = NamedCommand::kClearAnswers;
   } else if (StartsWith(name, "tavro_control_audio(") || StartsWith(name, "tavro_play_annot(")) {
-    c.kind = StartsWith(name, "tavro_control_audio(") ? NamedCommand::kControlAudio : NamedCommand::kPlayAnnot;
+    c.kind =
+        StartsWith(name, "tavro_control_audio(") ? NamedCommand::kControlAudio : NamedCommand::kPlayAnnot;
     const std::vector<std::u16string> p = CutPieces(name, kArgs);
     c.enoughPieces = p.size() >= 3;
     if (c.enoughPieces) {

@@ -47,7 +47,7 @@ std::u16string LaunchCandidatePath(const std::u16string& bookPath, const std::u1
 // Where a clip's subtitles start when it is started: the current entry and the position in the
 // subtitle sequence (two steps per entry).
 struct SubtitleStartInput {
-  int entryCount = 0;            // the rendition's subtitle entries
+  int entryCount = 0;             // the rendition's subtitle entries
   int selected = -1, start = -1;  // the action's selected subtitle and start index
   bool autoPlayingThis = false;   // auto play is playing this clip
   bool spansPages = false;        // the entries lie on more than one page

@@ -15,7 +15,8 @@ public:
   virtual ~ScriptHost() = default;
   // The annotation named name (matched in the system code page) on a page (above 0) or on the
   // shown pages from first to last (0); its object number and page, or false.
-  virtual bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media, int* annotPage) = 0;
+  virtual bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media,
+                               int* annotPage) = 0;
   virtual bool IsPageVisible(int page) = 0;
   virtual void PreparePage(int page) = 0;
   // Code 26 with {annot, text or null when empty}, sent to the host window.

@@ -71,9 +71,10 @@ public:
     return out;
   }
   void DeletePlayer(ClipPlayer* player) override {
-    players.erase(std::remove_if(players.begin(), players.end(),
-                                 [player](const std::unique_ptr<FakePlayer>& p) { return p.get() == player; }),
-                  players.end());
+    players.erase(
+        std::remove_if(players.begin(), players.end(),
+                       [player](const std::unique_ptr<FakePlayer>& p) { return p.get() == player; }),
+        players.end());
   }
   ClipPlayer* GetPlayer(MediaPlayParams* record) override {
     for (auto& p : players)
@@ -98,7 +99,9 @@ public:
     }
     return 0;
   }
-  void Post(int code, intptr_t value) override { Note("post " + std::to_string(code) + " " + std::to_string(value)); }
+  void Post(int code, intptr_t value) override {
+    Note("post " + std::to_string(code) + " " + std::to_string(value));
+  }
   void SendFullScreenTop(int code, intptr_t) override { Note("top " + std::to_string(code)); }
   void LinkedMedia(MediaPlayParams*, std::vector<int>* c, std::vector<int>* n) override {
     *c = concurrent;
@@ -340,9 +343,10 @@ public:
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
     pdf.object(10, "<< /S /Rendition /OP 0 /AN 3 0 R /R 11 0 R >>");
-    pdf.object(11, "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (a) >> >> /TAVRO_SUBTITLES ["
-                   "<< /Range [0 999] /QuadPoints [10 60 90 60 10 40 90 40] >> "
-                   "<< /Range [1000 1999] /QuadPoints [20 30 120 35 25 5 110 10] >> ] >>");
+    pdf.object(11,
+               "<< /S /MR /C << /S /MCD /CT (video/mp4) /D << /F (a) >> >> /TAVRO_SUBTITLES ["
+               "<< /Range [0 999] /QuadPoints [10 60 90 60 10 40 90 40] >> "
+               "<< /Range [1000 1999] /QuadPoints [20 30 120 35 25 5 110 10] >> ] >>");
     file.reset(new TempFile(pdf.finishClassic("/Root 1 0 R")));
     doc.reset(new PdfDocument(new ByteString(file->path.c_str()), nullptr));
     PdfObject ref, value;
@@ -350,7 +354,8 @@ public:
     doc->getXRef()->fetch(10, 0, &value);
     action = LinkAction::parse(doc.get(), &value, &ref, nullptr, 1);
     value.release();
-    for (int i = 0; action && i < GetMediaSubtitleCount(action); ++i) LinkAction::GetSubtitle(action, i)->page = 1;
+    for (int i = 0; action && i < GetMediaSubtitleCount(action); ++i)
+      LinkAction::GetSubtitle(action, i)->page = 1;
   }
   ~RenditionDoc() {
     if (action) ReleaseSharedObject(action);

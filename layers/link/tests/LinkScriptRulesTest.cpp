@@ -24,7 +24,8 @@ std::string A(const std::u16string& s) {
 
 class RecordingScriptHost : public ScriptHost {
 public:
-  bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media, int* annotPage) override {
+  bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media,
+                       int* annotPage) override {
     log.push_back("find " + std::to_string(page) + " " + A(name));
     for (const auto& a : annots) {
       const bool onPage = page > 0 ? a.page == page : (a.page >= shownFirst && a.page <= shownLast);
@@ -40,7 +41,8 @@ public:
   bool IsPageVisible(int page) override { return page >= shownFirst && page <= shownLast; }
   void PreparePage(int page) override { log.push_back("prepare " + std::to_string(page)); }
   void PlayAnnot(void* annot, const std::u16string& text) override {
-    log.push_back("26 " + std::to_string(static_cast<Annot*>(annot)->media) + (text.empty() ? "" : " " + A(text)));
+    log.push_back("26 " + std::to_string(static_cast<Annot*>(annot)->media) +
+                  (text.empty() ? "" : " " + A(text)));
   }
   bool SendToOwner(const std::u16string& name) override {
     if (!owner) return false;
@@ -55,9 +57,12 @@ public:
     log.push_back("script " + std::to_string(media) + " " + A(command));
     return it->second;
   }
-  void RunScriptOnPagePlayers(const std::u16string& name) override { log.push_back("page players " + A(name)); }
+  void RunScriptOnPagePlayers(const std::u16string& name) override {
+    log.push_back("page players " + A(name));
+  }
   void Post(int code, intptr_t value) override {
-    log.push_back("post " + std::to_string(code) + " " + (value == (intptr_t)&record ? "record" : std::to_string(value)));
+    log.push_back("post " + std::to_string(code) + " " +
+                  (value == (intptr_t)&record ? "record" : std::to_string(value)));
   }
   intptr_t Send(int code, intptr_t value) override {
     log.push_back("send " + std::to_string(code) + " " + std::to_string(value));
@@ -101,9 +106,16 @@ TEST(LinkScriptRulesTest, PiecesTrimsAndNumbers) {
   struct {
     const char* piece;
     int number;
-  } numbers[] = {{"5", 5},       {"  -12x", -12},        {"+7", 7},   {"abc", 0},         {"", 0},
-                 {"'3'", 0},     {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-                 {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+  } numbers[] = {{"5", 5},
+                 {"  -12x", -12},
+                 {"+7", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"'3'", 0},
+                 {"99999999999", INT_MAX},
+                 {"-99999999999", INT_MIN},
+                 {"2147483647", INT_MAX},
+                 {"-2147483648", INT_MIN}};
   for (const auto& n : numbers) EXPECT_EQ(PieceNumber(U(n.piece)), n.number) << n.piece;
   // Thousands of arguments keep their first pieces only.
   std::u16string many = u"tavro_goto_page(";
