@@ -455,7 +455,7 @@ LRESULT CLayerLink::PlayAnnotation(PdfAnnot* annot, const wchar_t* text) {
   if (!annot || !book) return 0;
   if (!annot->isSubtype("Screen") && !annot->isSubtype("Link")) return 0;
   const bool screen = annot->isSubtype("Screen");
-  const int num = annot->ref.num, gen = annot->ref.gen;
+  const int num = annot->ref.num;
   if (screen) {
     const int answer = conductor->PlayRequest(num);
     if (answer >= 0) return answer;
@@ -505,7 +505,6 @@ LRESULT CLayerLink::PlayAnnotation(PdfAnnot* annot, const wchar_t* text) {
   } else {
     book->ExecuteAction(action, annot, nullptr, nullptr);
   }
-  (void)gen;
   for (int m : next)
     if (bookView) bookView->Post(kBookStartMedia, m);
   return 1;

@@ -276,7 +276,10 @@ TEST_F(LinkMediaTest, ALaunchOfAMissingChapterIsRefusedWithTheMessage) {
     // The dialog closes itself once it is up.
     SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
       KillTimer(nullptr, id);
-      if (HWND dialog = GetActiveWindow()) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      wchar_t kind[16] = L"";
+      HWND dialog = GetActiveWindow();
+      if (dialog && GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
   };
   const std::string beside = CStringA(book->GetFilePath()).GetString();
