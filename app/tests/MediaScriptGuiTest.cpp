@@ -19,7 +19,7 @@ using kaviroscreen::Viewer;
 namespace {
 
 const uint32_t kGreen = kvgui::Rgb(0, 204, 0), kYellow = kvgui::Rgb(255, 204, 0), kBlue = kvgui::Rgb(0, 0, 255),
-               kRed = kvgui::Rgb(255, 0, 0);
+               kRed = kvgui::Rgb(255, 0, 0), kPurple = kvgui::Rgb(128, 0, 128);
 
 // Five pages of 300 x 300 points. Page 1: a green box under a link running tavro_goto_page(5),
 // a yellow one under a link running tavro_play_annot(0,'ANI1'), and the Screen annotation ANI1
@@ -38,9 +38,11 @@ std::string ScriptBook() {
               "/A << /S /Named /N /tavro_goto_page#285#29 >> >>");
   f.object(6, "<< /Type /Annot /Subtype /Link /Rect [120 20 180 80] /P 10 0 R /Border [0 0 0] "
               "/A << /S /Named /N /tavro_play_annot#280,'ANI1'#29 >> >>");
-  f.object(7, "<< /Type /Annot /Subtype /Screen /Rect [100 150 260 250] /P 10 0 R /NM (ANI1) "
+  f.object(7, "<< /Type /Annot /Subtype /Screen /Rect [100 150 260 250] /P 10 0 R /NM (ANI1) /AP << /N 8 0 R >> "
               "/Border [0 0 4] /MK << /BC [0 0 1] >> /A << /S /Rendition /OP 0 /AN 7 0 R /R << /S /MR "
               "/C << /S /MCD /CT (image/gif) /D << /F (a.gif) >> >> >> >> >>");
+  // Its own appearance, its poster: a purple box.
+  f.stream(8, "/Type /XObject /Subtype /Form /BBox [0 0 160 100]", "0.5 0 0.5 rg 20 20 120 60 re f");
   return f.finishClassic("/Root 1 0 R");
 }
 
@@ -103,7 +105,11 @@ TEST(MediaScriptGui, APlayAnnotScriptStartsTheNamedAnimationAndStopEndsIt) {
   ::Sleep(800);
   kvgui::MoveTo(v.view, POINT{5, 5});
   ::Sleep(500);
-  EXPECT_LE(Find(v.Shot(L"stopped"), kBlue).count, blueBefore + 50) << "the player's frame stayed";
+  const kvgui::Image stopped = v.Shot(L"stopped");
+  EXPECT_LE(Find(stopped, kBlue).count, blueBefore + 50) << "the player's frame stayed";
+  // The annotation's own appearance is there as before.
+  EXPECT_EQ(Find(stopped, kPurple).count, Find(start, kPurple).count);
+  EXPECT_GT(Find(stopped, kPurple).count, 1000);
 }
 
 }  // namespace
