@@ -14,7 +14,8 @@ namespace {
 
 class AnyHost : public kv::link::ScriptHost {
 public:
-  bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media, int* annotPage) override {
+  bool FindAnnotByName(int page, const std::u16string& name, void** annot, int* media,
+                       int* annotPage) override {
     *annot = this;
     *media = (int)name.size() + 1;
     *annotPage = page > 0 ? page : 1;

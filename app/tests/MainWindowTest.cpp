@@ -1551,7 +1551,8 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
   ::CreateDirectoryW((folder + L"\\docs").c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
   for (const wchar_t* name : {L"\\docs\\a.pdf", L"\\notes.txt", L"\\sub\\run.exe"})
-    ::CloseHandle(::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ::CloseHandle(
+        ::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
@@ -1610,7 +1611,8 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(action)), 1);
     delete action;
-    EXPECT_EQ(missing, c.missing ? std::vector<std::wstring>{L"The chapter is not copied."} : std::vector<std::wstring>{});
+    EXPECT_EQ(missing, c.missing ? std::vector<std::wstring>{L"The chapter is not copied."}
+                                 : std::vector<std::wstring>{});
     EXPECT_EQ(launcher.opened,
               c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened});
     if (c.box.empty()) {

@@ -18,8 +18,8 @@ using kaviroscreen::Viewer;
 
 namespace {
 
-const uint32_t kGreen = kvgui::Rgb(0, 204, 0), kYellow = kvgui::Rgb(255, 204, 0), kBlue = kvgui::Rgb(0, 0, 255),
-               kRed = kvgui::Rgb(255, 0, 0), kPurple = kvgui::Rgb(128, 0, 128);
+const uint32_t kGreen = kvgui::Rgb(0, 204, 0), kYellow = kvgui::Rgb(255, 204, 0),
+               kBlue = kvgui::Rgb(0, 0, 255), kRed = kvgui::Rgb(255, 0, 0), kPurple = kvgui::Rgb(128, 0, 128);
 
 // Five pages of 300 x 300 points. Page 1: a green box under a link running tavro_goto_page(5),
 // a yellow one under a link running tavro_play_annot(0,'ANI1'), and the Screen annotation ANI1
@@ -29,18 +29,23 @@ std::string ScriptBook() {
   PdfFixture f;
   f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   f.object(2, "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R 40 0 R 50 0 R] /Count 5 >>");
-  f.object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 11 0 R /Annots [5 0 R 6 0 R 7 0 R] >>");
+  f.object(
+      10,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 11 0 R /Annots [5 0 R 6 0 R 7 0 R] >>");
   f.stream(11, "", "0 0.8 0 rg 20 20 60 60 re f 1 0.8 0 rg 120 20 60 60 re f");
   for (int p = 20; p <= 40; p += 10) f.object(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
   f.object(50, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 51 0 R >>");
   f.stream(51, "", "1 0 0 rg 50 50 200 200 re f");
-  f.object(5, "<< /Type /Annot /Subtype /Link /Rect [20 20 80 80] /P 10 0 R /Border [0 0 0] "
-              "/A << /S /Named /N /tavro_goto_page#285#29 >> >>");
-  f.object(6, "<< /Type /Annot /Subtype /Link /Rect [120 20 180 80] /P 10 0 R /Border [0 0 0] "
-              "/A << /S /Named /N /tavro_play_annot#280,'ANI1'#29 >> >>");
-  f.object(7, "<< /Type /Annot /Subtype /Screen /Rect [100 150 260 250] /P 10 0 R /NM (ANI1) /AP << /N 8 0 R >> "
-              "/Border [0 0 4] /MK << /BC [0 0 1] >> /A << /S /Rendition /OP 0 /AN 7 0 R /R << /S /MR "
-              "/C << /S /MCD /CT (image/gif) /D << /F (a.gif) >> >> >> >> >>");
+  f.object(5,
+           "<< /Type /Annot /Subtype /Link /Rect [20 20 80 80] /P 10 0 R /Border [0 0 0] "
+           "/A << /S /Named /N /tavro_goto_page#285#29 >> >>");
+  f.object(6,
+           "<< /Type /Annot /Subtype /Link /Rect [120 20 180 80] /P 10 0 R /Border [0 0 0] "
+           "/A << /S /Named /N /tavro_play_annot#280,'ANI1'#29 >> >>");
+  f.object(7,
+           "<< /Type /Annot /Subtype /Screen /Rect [100 150 260 250] /P 10 0 R /NM (ANI1) /AP << /N 8 0 R >> "
+           "/Border [0 0 4] /MK << /BC [0 0 1] >> /A << /S /Rendition /OP 0 /AN 7 0 R /R << /S /MR "
+           "/C << /S /MCD /CT (image/gif) /D << /F (a.gif) >> >> >> >> >>");
   // Its own appearance, its poster: a purple box.
   f.stream(8, "/Type /XObject /Subtype /Form /BBox [0 0 160 100]", "0.5 0 0.5 rg 20 20 120 60 re f");
   return f.finishClassic("/Root 1 0 R");
@@ -93,7 +98,8 @@ TEST(MediaScriptGui, APlayAnnotScriptStartsTheNamedAnimationAndStopEndsIt) {
   EXPECT_GT(ring.count, blueBefore + int(2 * (160 + 100) * scale * 2)) << "no player's frame around ANI1";
   EXPECT_NEAR(ring.box.right - ring.box.left, 160 * scale, 14 * scale);
   // The media menu of the clip: Play, Pause, Stop.
-  const POINT media = {yellow.box.left + LONG((180 - 120) * scale), yellow.box.bottom - LONG((200 - 20) * scale)};
+  const POINT media = {yellow.box.left + LONG((180 - 120) * scale),
+                       yellow.box.bottom - LONG((200 - 20) * scale)};
   kvgui::ClickButton(v.view, media, kvgui::Button::Right);
   ::Sleep(800);
   v.Shot(L"menu");
