@@ -27,6 +27,7 @@
 #include "media/MediaPlayers.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/base/StringConversion.h"
+#include "tests/gui/GuiHarness.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
@@ -60,6 +61,8 @@ std::string ClipsDocument() {
   f.object(50, "<< /Type /Annot /Subtype /Square /Rect [200 200 220 220] /P 20 0 R >>");
   return f.finishClassic("/Root 1 0 R");
 }
+
+bool gDialogSeen = false;
 
 // A player that records what it is told, for the clip kinds the test gives it.
 std::vector<std::string> gClipLog;
@@ -278,13 +281,20 @@ TEST_F(LinkMediaTest, ALaunchOfAMissingChapterIsRefusedWithTheMessage) {
       KillTimer(nullptr, id);
       wchar_t kind[16] = L"";
       HWND dialog = GetActiveWindow();
-      if (dialog && GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
+      if (dialog && GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770") {
+        RedrawWindow(dialog, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        kvgui::Image image;
+        gDialogSeen = kvgui::Capture(dialog, false, image) &&
+                      kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\link-chapter-missing.png");
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      }
     });
   };
+  gDialogSeen = false;
   const std::string beside = CStringA(book->GetFilePath()).GetString();
   EXPECT_EQ(Run(book->FindAnnotByRef(51, -1, 3)->getAction("")), 1);
   EXPECT_EQ(shown, L"The chapter is not copied.");
+  EXPECT_TRUE(gDialogSeen) << "the message did not show";
   // A file that is there goes on to the host.
   shown.Empty();
   const std::string folder = beside.substr(0, beside.find_last_of("\\/") + 1);
@@ -294,6 +304,44 @@ TEST_F(LinkMediaTest, ALaunchOfAMissingChapterIsRefusedWithTheMessage) {
   EXPECT_EQ(Run(book->FindAnnotByRef(52, -1, 3)->getAction("")), 0);
   EXPECT_TRUE(shown.IsEmpty());
   remove((folder + "there.exe").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gOwnerGot;
+LRESULT CALLBACK OwnerProc(HWND w, UINT message, WPARAM code, LPARAM value) {
+  if (message == kBookNotifyMessage && code == kBookHostAction) {
+    ByteString* name = reinterpret_cast<LinkNamed*>(value)->getName();
+    gOwnerGot.push_back(std::string(name->data, (size_t)name->length));
+    return 1;
+  }
+  return DefWindowProcW(w, message, code, value);
+}
+
+TEST_F(LinkMediaTest, APagePlayersWindowForwardsToTheWindowThatOwnsItsFrame) {
+  // Without an owner nothing is sent, and the command is still taken.
+  EXPECT_EQ(Named("tavro_play_annot(-1,'A1','Hi')"), 1);
+  EXPECT_TRUE(gOwnerGot.empty());
+  WNDCLASSW kind = {};
+  kind.lpfnWndProc = OwnerProc;
+  kind.hInstance = GetModuleHandleW(nullptr);
+  kind.lpszClassName = L"kv link owner";
+  RegisterClassW(&kind);
+  HWND owner = CreateWindowExW(0, L"kv link owner", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               kind.hInstance, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SetWindowLongPtrW(host.m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  EXPECT_EQ(Named("tavro_play_annot(-1,'A1','Hi')"), 1);
+  EXPECT_EQ(Named("tavro_play_parent('A1', 'Hi')"), 1);
+  EXPECT_EQ(Named("tavro_play_parent()"), 1);
+  EXPECT_EQ(gOwnerGot, (std::vector<std::string>{"tavro_play_annot(0, \"A1\", \"Hi\")", "tavro_play_annot(0,'A1', 'Hi')"}));
+  // Nothing of it played here.
+  EXPECT_EQ(Players(), 0);
+  SetWindowLongPtrW(host.m_hWnd, GWLP_HWNDPARENT, 0);
+  DestroyWindow(owner);
+  gOwnerGot.clear();
 }
 
 }  // namespace
