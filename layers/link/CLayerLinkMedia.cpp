@@ -30,6 +30,7 @@
 #include "media/MediaPlayerManager.h"
 #include "media/MediaWMPlayer.h"
 #include "platform/mfc/base/CString.h"
+#include "platform/mfc/base/StringConversion.h"
 #include "platform/mfc/window/CWnd.h"
 #include "platform/os/AnsiText.h"
 #include "reader/skin/CDorvanCommonDlg.h"
@@ -268,6 +269,45 @@ public:
     if (kv::media::IsTempFile(*record) || record->fileName.empty() || !Book()) return true;
     const std::wstring name = osAnsiToWide(record->fileName);
     return layer->CheckLaunchTarget(Book()->GetFilePath(), CString(name.c_str()), Host());
+  }
+  bool NamedAnnotRect(const std::string& name, int page, ClipRect* out) override {
+    auto* editor = Book() ? dynamic_cast<CPDFAnnotEditor*>(Book()->annotEditor) : nullptr;
+    std::string ansi;
+    if (!editor || name.empty() || !osWideToAnsiExact(std::wstring(CA2W(name.c_str(), CP_UTF8)), ansi))
+      return false;
+    int first = page, last = page;
+    if (page <= 0) Book()->GetVisiblePageRange(&first, &last);
+    for (int p = std::max(first, 1); p <= last && p <= Book()->GetPageCount(); ++p) {
+      if (editor->LockPage(p) < 0) continue;
+      const int index = editor->FindAnnotByName(ansi.c_str(), true);
+      PdfAnnot* found = index >= 0 ? editor->GetAnnot(index) : nullptr;
+      double box[4] = {0, 0, 0, 0};
+      if (found) box[0] = found->xMin, box[1] = found->yMin, box[2] = found->xMax, box[3] = found->yMax;
+      editor->UnlockPage();
+      if (!found) continue;
+      RECT r;
+      if (Book()->IsPageVisible(p)) {
+        r = Book()->PageToViewRect(p, box);
+      } else {
+        r = Book()->PageRectToImage(p, box, Book()->GetViewDpi());
+        const RECT layout = Book()->GetPageLayoutRect(Book()->GetCurrentPage());
+        ::OffsetRect(&r, layout.left, layout.top);
+      }
+      out->left = r.left, out->top = r.top, out->right = r.right, out->bottom = r.bottom;
+      return true;
+    }
+    return false;
+  }
+  bool AskControllerWindow(MediaPlayParams* record, ClipRect* out) override {
+    HWND controller = layer->OwnerWindow();
+    if (!controller || !Host() || !Host()->m_hWnd) return false;
+    const int saved[4] = {record->winX1, record->winY1, record->winX2, record->winY2};
+    ::SendMessageW(controller, kBookNotifyMessage, 191, reinterpret_cast<LPARAM>(record));
+    RECT r = {record->winX1, record->winY1, record->winX2, record->winY2};
+    record->winX1 = saved[0], record->winY1 = saved[1], record->winX2 = saved[2], record->winY2 = saved[3];
+    if (!::IsRectEmpty(&r)) ::MapWindowPoints(controller, Host()->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    out->left = r.left, out->top = r.top, out->right = r.right, out->bottom = r.bottom;
+    return true;
   }
   void LeaveHover(int media) override {
     if (layer->hoverAnnot != media) return;

@@ -1,6 +1,7 @@
 #include "layers/link/ClipConductor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/document/links/LinkAction.h"
@@ -501,9 +502,32 @@ int ClipConductor::Place(MediaPlayParams* record, bool suspended) {
   if (suspended || host->TurningPage()) {
     // empty: the player's window hides
   } else if (record->windowType == 2) {
-    if (host->IsPageVisible(record->page)) {
+    const int controllerPage = kv::media::ControllerPage(*record);
+    const std::string name = kv::media::ControllerName(*record);
+    bool placed = false;
+    if (controllerPage == INT_MIN) {
+      // A question from a page player's window: the bar's annotation here, else further up.
+      if (!host->NamedAnnotRect(name, 0, &rect)) host->AskControllerWindow(record, &rect);
+      placed = true;
+    } else if (!name.empty() &&
+               IsMediaOnShownPage(record, [this](int page) { return host->IsPageVisible(page); })) {
+      if (controllerPage < 0) {
+        kv::media::ControllerPage(*record) = INT_MIN;
+        ClipRect asked;
+        const bool answered = host->AskControllerWindow(record, &asked);
+        kv::media::ControllerPage(*record) = controllerPage;
+        if (answered && !asked.Empty()) {
+          rect = asked;
+          placed = true;
+        }
+      } else if (controllerPage == 0) {
+        host->NamedAnnotRect(name, record->page, &rect);
+        placed = true;
+      }
+    }
+    if (!placed && host->IsPageVisible(record->page)) {
       rect = host->MediaClientRect(record);
-    } else if (rendition) {
+    } else if (!placed && rendition) {
       // The subtitles of the current entry's page, when that page is shown.
       MediaSubtitleInfo* current = LinkAction::GetSubtitle(rendition, kv::media::CurrentSegment(*record));
       if (current && host->IsPageVisible(current->page)) {

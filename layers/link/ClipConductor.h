@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "layers/link/LinkLayerRules.h"
@@ -86,6 +87,13 @@ public:
   virtual void RemoveZipPlayer(int media) = 0;
   // A popup page player's document beside the book exists (else the user was told).
   virtual bool CheckPagePlayerDocument(MediaPlayParams* record) = 0;
+  // The client rectangle of the annotation named name (a controller bar's place): on that page
+  // (its place in the page image at the current resolution when the page is not visible), or
+  // on the visible pages in order (page 0). False when none is found.
+  virtual bool NamedAnnotRect(const std::string& name, int page, ClipRect* out) = 0;
+  // Asks the controller window (the owner of the enclosing full-screen frame) to place the
+  // record's bar, in this window's client coordinates; false without one.
+  virtual bool AskControllerWindow(MediaPlayParams* record, ClipRect* out) = 0;
   // The pointer's hover leaves the clip when it is on it.
   virtual void LeaveHover(int media) = 0;
   virtual void Wait(int ms) = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -128,12 +129,24 @@ public:
   void AddZipPlayer(ClipPlayer* p) override { Note("zip " + std::to_string(p->Params()->annotNum)); }
   void RemoveZipPlayer(int) override {}
   bool CheckPagePlayerDocument(MediaPlayParams*) override { return true; }
+  bool NamedAnnotRect(const std::string& name, int page, ClipRect* out) override {
+    Note("named " + name + " " + std::to_string(page));
+    if (name != "BAR") return false;
+    *out = ClipRect{1, 2, 3, 4};
+    return true;
+  }
+  bool AskControllerWindow(MediaPlayParams* r, ClipRect* out) override {
+    Note("ask " + std::to_string(kv::media::ControllerPage(*r)));
+    if (!controller) return false;
+    *out = ClipRect{5, 6, 7, 8};
+    return true;
+  }
   void LeaveHover(int) override {}
   void Wait(int) override {}
 
   std::vector<std::unique_ptr<FakePlayer>> players;
   std::vector<int> concurrent, next;
-  bool turning = false;
+  bool turning = false, controller = false;
   std::function<void()> spawn;  // run while a player is being removed
 };
 
@@ -293,6 +306,26 @@ TEST_F(ClipConductorTest, PlacementStopAndResetReports) {
   r->page = 5;  // not shown
   conductor.Place(r, false);
   EXPECT_EQ(r->winX2, 0);
+  // An audio bar: at its controller annotation, or where the controller window says.
+  Log();
+  MediaPlayParams* bar = Record(33, 2);
+  kv::media::ControllerName(*bar) = "BAR";
+  conductor.Place(bar, false);
+  EXPECT_EQ(Log(), "named BAR 1");
+  EXPECT_EQ(bar->winX1, 1);
+  kv::media::ControllerPage(*bar) = -1;
+  conductor.Place(bar, false);  // no controller window: the clip's own place
+  EXPECT_EQ(Log(), "ask -2147483648");
+  EXPECT_EQ(bar->winX1, 10);
+  EXPECT_EQ(kv::media::ControllerPage(*bar), -1);
+  host.controller = true;
+  conductor.Place(bar, false);
+  EXPECT_EQ(bar->winX1, 5);
+  kv::media::ControllerPage(*bar) = INT_MIN;  // asked by a page player's window
+  kv::media::ControllerName(*bar) = "OTHER";
+  conductor.Place(bar, false);
+  EXPECT_EQ(Log(), "ask -2147483648, named OTHER 0, ask -2147483648");
+  EXPECT_EQ(bar->winX1, 5);
   kv::media::NextSegmentPosition(*r) = 6;
   EXPECT_EQ(conductor.ResetSubtitles(r), 1);
   EXPECT_EQ(kv::media::NextSegmentPosition(*r), 0);

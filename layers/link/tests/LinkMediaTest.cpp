@@ -336,7 +336,8 @@ TEST_F(LinkMediaTest, APagePlayersWindowForwardsToTheWindowThatOwnsItsFrame) {
   EXPECT_EQ(Named("tavro_play_annot(-1,'A1','Hi')"), 1);
   EXPECT_EQ(Named("tavro_play_parent('A1', 'Hi')"), 1);
   EXPECT_EQ(Named("tavro_play_parent()"), 1);
-  EXPECT_EQ(gOwnerGot, (std::vector<std::string>{"tavro_play_annot(0, \"A1\", \"Hi\")", "tavro_play_annot(0,'A1', 'Hi')"}));
+  EXPECT_EQ(gOwnerGot, (std::vector<std::string>{"tavro_play_annot(0, \"A1\", \"Hi\")",
+                                                 "tavro_play_annot(0,'A1', 'Hi')"}));
   // Nothing of it played here.
   EXPECT_EQ(Players(), 0);
   SetWindowLongPtrW(host.m_hWnd, GWLP_HWNDPARENT, 0);
