@@ -88,8 +88,9 @@ public:
   kv::link::ClipConductor* conductor = nullptr;
   std::map<int, int>& playedOnce;  // media -> page (the conductor's)
   std::map<int, int>& mediaRates;  // media -> page * 1000 + rate (the conductor's)
-  // The outermost full-screen page window of the chain, when the host lies in one.
-  HWND fullScreenTop = nullptr;
+  // The host is a full-screen page window: it takes the full-screen clips' codes 180 and 181
+  // itself.
+  bool fullScreenHost = false;
   // Told the text of the missing-chapter message before it is shown (tests).
   std::function<void(const CString&)> chapterMissingShown;
   CAutoPlayList* autoPlay = nullptr;

@@ -170,9 +170,9 @@ public:
     if (View()) View()->Post(code, value);
   }
   void SendFullScreenTop(int code, intptr_t value) override {
-    // The classic view is no full-screen page window: only a host that is one gets the code.
-    if (layer->fullScreenTop && ::IsWindow(layer->fullScreenTop))
-      ::SendMessageW(layer->fullScreenTop, kBookNotifyMessage, (WPARAM)code, (LPARAM)value);
+    // The classic view is no full-screen page window: only a host that is one takes the code.
+    if (layer->fullScreenHost && Host() && Host()->m_hWnd)
+      ::SendMessageW(Host()->m_hWnd, kBookNotifyMessage, (WPARAM)code, (LPARAM)value);
   }
   PdfAnnot* AnnotOf(MediaPlayParams* record) {
     return Book() && record->annotNum > 0 ? Book()->FindAnnotByRef(record->annotNum, -1, record->page)

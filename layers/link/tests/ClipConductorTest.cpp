@@ -347,6 +347,28 @@ TEST_F(ClipConductorTest, PlacementStopAndResetReports) {
   EXPECT_EQ(enableCount, 1);
 }
 
+TEST_F(ClipConductorTest, AFullScreenExclusiveClipStopsTheOthers) {
+  MediaPlayParams* full = Record(30, 1);
+  MediaPlayParams* bar = Record(31, 2);
+  MediaPlayParams* other = Record(32);
+  kv::media::PlayExclusively(*full) = kv::media::PlayExclusively(*other) = 1;
+  kv::media::ControllerType(*bar) = 2;
+  host.GetPlayer(bar)->Play();
+  host.GetPlayer(other)->Play();
+  Log();
+  conductor.Start(255, full);
+  // The other exclusive clip goes with the exclusive walk; the full-screen window is told.
+  EXPECT_EQ(Log(), "unmark 32, deleted 32, top 181, new 30, mark 30, 30 load, 30 show, 30 play, send 200 30");
+  // Told again (181 on the outermost full-screen window): the bar clip is stopped and told.
+  EXPECT_EQ(conductor.FullScreenStarts(full), 1);
+  EXPECT_EQ(Log(), "31 stop, 31 window 181");
+  // Its stop tells the outermost window too.
+  conductor.Stopped(30);
+  EXPECT_EQ(Log(), "top 180, unmark 30, deleted 30, send 199 30");
+  EXPECT_EQ(conductor.FullScreenStopped(full), 1);
+  EXPECT_EQ(Log(), "31 window 180");
+}
+
 TEST_F(ClipConductorTest, AWalkThatAddsPlayersEnds) {
   // Every removal of the exclusive walk adds another exclusive player: the walk still ends,
   // having removed the players it found at its start.
