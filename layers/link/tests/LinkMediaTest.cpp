@@ -27,7 +27,7 @@
 #include "media/MediaPlayers.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/base/StringConversion.h"
-#include "tests/gui/GuiHarness.h"
+#include "GuiHarness.h"
 #include "tests/support/PdfFixture.h"
 
 namespace {
