@@ -271,6 +271,7 @@ BOOL CQuorrelApp::InitInstance() {
   wchar_t lang[10] = {};
   ReadRegistryString(L"Lang", lang, 10);
   CString skinFolder = InitUserSkinFolder(module);
+  StartupMark("skin folder");
 
   kv::app::readPass2(args, values);
   if (values.hasSkinFolder) skinFolder = values.skinFolder.c_str();
@@ -357,20 +358,22 @@ BOOL CQuorrelApp::InitInstance() {
   if (!gSkinFile.IsEmpty()) {
     ApplyIniPreferences(gSkinFolder + L"\\" + gSkinFile);
     if (CIniFile* ini = OpenSkinIniFile(gSkinFile)) {
-      gAutoSaveBookmark = ini->GetInt(L"Preferences", L"AutoSaveBookmark", gAutoSaveBookmark) != 0;
-      gAutoSaveAnnotation = ini->GetInt(L"Preferences", L"AutoSaveAnnotation", gAutoSaveAnnotation) != 0;
-      gInitialFitSingle = ini->GetInt(L"Preferences", L"InitialFitSingle", gInitialFitSingle);
-      gInitialFitDouble = ini->GetInt(L"Preferences", L"InitialFitDouble", gInitialFitDouble);
+      const CIniSection preferences(*ini, L"Preferences"), panels(*ini, L"Panel");
+      gAutoSaveBookmark = preferences.GetInt(L"AutoSaveBookmark", gAutoSaveBookmark) != 0;
+      gAutoSaveAnnotation = preferences.GetInt(L"AutoSaveAnnotation", gAutoSaveAnnotation) != 0;
+      gInitialFitSingle = preferences.GetInt(L"InitialFitSingle", gInitialFitSingle);
+      gInitialFitDouble = preferences.GetInt(L"InitialFitDouble", gInitialFitDouble);
       static const wchar_t* const kPanelKeys[kv::app::kPanelCount] = {L"ShowOutline",    L"ShowBookmark",
                                                                       L"ShowPageThumb",  L"ShowSearch",
                                                                       L"ShowAnnotation", L"ShowEmbeddedFile"};
       for (int i = 0; i < kv::app::kPanelCount; ++i) {
-        const int request = ini->GetInt(L"Panel", kPanelKeys[i], -1);
+        const int request = panels.GetInt(kPanelKeys[i], -1);
         if (request >= 0) values.panelRequest[i] = request;
       }
       CloseSkinIniFile(ini);
     }
   }
+  StartupMark("skin settings");
 
   kv::app::readPass4(args, values);
   gSkinAtStart = gApplySkin;

@@ -26,12 +26,17 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 # named its checkout in a string and missed the cache in any other checkout.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 
-# Linux programs link with lld where it is installed: the test programs' links are most of a
-# warm build, and GNU ld takes several times as long over the same archives. The windows programs
-# stay with GNU ld: linked by lld (through a specs file, since Debian's mingw-w64 g++ ignores
-# -fuse-ld) some of them wrote into a read-only part of their image at start.
+# Programs link with lld where it is installed: the test programs' links are most of a warm
+# build, and GNU ld takes several times as long over the same archives (the main window's test
+# program: 0.3 s against 2.5 s). Debian's mingw-w64 g++ ignores -fuse-ld (its linker is fixed
+# when it is built), so there a specs file names the linker. lld refuses what GNU ld merged: a
+# resource defined twice in one program, a block of sixteen string ids among them.
 find_program(KAVIRO_LLD ld.lld)
-if(KAVIRO_LLD AND NOT WIN32)
+if(KAVIRO_LLD AND WIN32)
+  file(WRITE ${CMAKE_BINARY_DIR}/lld-link.specs "*linker:\n${KAVIRO_LLD}\n\n")
+  add_link_options(-specs=${CMAKE_BINARY_DIR}/lld-link.specs)
+  set(KAVIRO_WINDOWS_LLD ON)
+elseif(KAVIRO_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
@@ -73,13 +78,17 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
   # Line tables only: a crash's backtrace under Wine still names files and lines, and every
-  # program links and splits off its debug information in about half the time (the main window's
-  # test program: 3.7 s instead of 7.0 s, 21 MB of debug information instead of 77 MB). Links
-  # are never cached, so a warm build is mostly them.
+  # program links in about half the time (the main window's test program: 27 MB of debug
+  # information instead of 77 MB). Links are never cached, so a warm build is mostly them.
   foreach(_lang C CXX)
     string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${_lang}_FLAGS_RELWITHDEBINFO
                          "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
+  # Sections on page boundaries in the file as in memory: Wine maps such a program rather than
+  # reading its sections, the line tables among them, whole at every start. The line tables stay
+  # inside: a start of the main window's test program (46 MB, 27 of them line tables) took 346 ms
+  # median against 359 ms with them split into a file beside it, and splitting took 1.3 s a link.
+  add_link_options(-Wl,--file-alignment=4096)
 endif()
 
 # Where tests find the development corpus (tools/build-corpus; the same default as tools/env.sh).

@@ -1,7 +1,7 @@
 # Makes a delay-load import library for one system DLL from the toolchain's import library: every
 # function the import library names, imported through the DLL's delay-load table, so that the DLL
 # is loaded with the first call of one of them and not when the program starts.
-#   cmake -DNM=... -DDLLTOOL=... -DIMPORT_LIB=libuser32.a -DDLL=user32.dll -DOUT=lib.a -P DelayImports.cmake
+#   cmake -DNM=... -DDLLTOOL=... [-DLLD=ON] -DIMPORT_LIB=libuser32.a -DDLL=user32.dll -DOUT=lib.a -P DelayImports.cmake
 execute_process(COMMAND ${NM} -g ${IMPORT_LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${NM} could not read ${IMPORT_LIB}")
@@ -16,8 +16,14 @@ endif()
 list(JOIN entries "\n" names)
 set(def "${OUT}.def")
 file(WRITE ${def} "LIBRARY ${DLL}\nEXPORTS\n${names}\n")
-execute_process(COMMAND ${DLLTOOL} --input-def ${def} --dllname ${DLL} --output-delaylib ${OUT}
-                RESULT_VARIABLE failed)
+if(LLD)
+  # An import library of lld's own kind; lld makes the delay-load tables from it.
+  execute_process(COMMAND ${DLLTOOL} -m i386:x86-64 -d ${def} -D ${DLL} -l ${OUT}
+                  RESULT_VARIABLE failed)
+else()
+  execute_process(COMMAND ${DLLTOOL} --input-def ${def} --dllname ${DLL} --output-delaylib ${OUT}
+                  RESULT_VARIABLE failed)
+endif()
 if(failed)
   message(FATAL_ERROR "${DLLTOOL} could not make ${OUT}")
 endif()

@@ -1,6 +1,6 @@
 // Kaviro.exe's skin at start-up, checked from outside: the per-user skin folder filled from the
 // pictures beside the program once, and a skin named by a web address fetched from a loopback
-// server (tests/support/http) into the skin folder.
+// server (tests/support/http) into the skin folder, and a user's own skin in the reader.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/crypto/QzEncLib.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFixture.h"
@@ -80,10 +81,6 @@ HWND SkinWaitForTitled(DWORD processId, const std::wstring& wanted) {
     if (!search.found) Sleep(10);
   }
   return search.window;
-}
-
-bool SkinWaitForTitle(DWORD processId, const std::wstring& wanted) {
-  return SkinWaitForTitled(processId, wanted) != nullptr;
 }
 
 void EmptySkinFolder(const std::wstring& folder) {
@@ -358,4 +355,159 @@ TEST(SkinStartup, ASkinStartReadsTheTextbookInTheReaderAndItsEndEndsTheProgram) 
     EXPECT_EQ(v.wait(30000), 0);
   }
   DeleteFileW(L"Z:\\tmp\\kv_reader_skin.pdf");
+}
+
+namespace {
+
+// A 40 x 40 picture of the user's own as a 24-bit BMP file: an orange square with a purple one
+// inside.
+std::string UserLogoPicture() {
+  const int side = 40, row = side * 3, pixels = row * side;
+  std::string bmp(54 + pixels, '\0');
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, uint32_t(bmp.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, side);
+  put32(22, side);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  put32(34, pixels);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const bool inner = x >= 12 && x < 28 && y >= 12 && y < 28;
+      char* p = &bmp[54 + y * row + x * 3];  // blue, green, red
+      p[0] = char(inner ? 160 : 0);
+      p[1] = char(inner ? 0 : 128);
+      p[2] = char(inner ? 128 : 255);
+    }
+  return bmp;
+}
+
+// The name a skin gives a picture: the digest of its bytes in upper-case hexadecimal.
+std::wstring SkinPictureName(const std::string& bytes) {
+  uint8_t digest[16];
+  QzEncMd5Rounds5(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), digest);
+  std::wstring name;
+  for (uint8_t b : digest) {
+    name += L"0123456789ABCDEF"[b >> 4];
+    name += L"0123456789ABCDEF"[b & 15];
+  }
+  return name + L".bmp";
+}
+
+std::string SkinFileText(const std::wstring& path) {
+  std::string text;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char block[4096];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+    fclose(f);
+  }
+  return text;
+}
+
+bool WriteSkinFile(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && ok;
+}
+
+// The first "key=" line's value after the line "after", replaced.
+bool ReplaceSkinValue(std::string& text, const std::string& after, const std::string& key,
+                      const std::string& value) {
+  const size_t from = text.find(after);
+  if (from == std::string::npos) return false;
+  const size_t at = text.find("\n" + key + "=", from);
+  if (at == std::string::npos) return false;
+  const size_t start = at + 1 + key.size() + 1, end = text.find_first_of("\r\n", start);
+  text.replace(start, (end == std::string::npos ? text.size() : end) - start, value);
+  return true;
+}
+
+}  // namespace
+
+TEST(SkinStartup, AUserSkinInTheSkinFolderGivesTheReaderItsOwnPicture) {
+  // The user's skin in the per-user skin folder, chosen by the registry's "Skin": the shipped
+  // main skin with a reader sub-skin of its own, whose LOGO button (top left of the pages) takes
+  // the user's picture. Under the digest of its bytes the reader shows it; the same picture
+  // under another name is no skin picture, and the reader shows no button there.
+  const std::string pdf =
+      makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R >>",
+               streamObject("0.5 g 100 100 400 600 re f")});
+  const std::wstring book = L"Z:\\tmp\\kv_reader_user_skin.pdf";
+  ASSERT_TRUE(WriteSkinFile(book, pdf));
+  const std::wstring folder = UserSkinFolder();
+  std::string mainSkin = SkinFileText(ShippedSkinFolder() + L"\\TavroReader.skn");
+  ASSERT_TRUE(ReplaceSkinValue(mainSkin, "[Skin]", "FullScreen", "UserReader.skn"));
+  const std::string readerSkin = SkinFileText(ShippedSkinFolder() + L"\\FullScreen.skn");
+  const std::string picture = UserLogoPicture();
+  struct UserSkin {
+    std::wstring folder;
+    UserSkin(const std::wstring& f) : folder(f) {
+      apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 1 /f");
+      apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v Skin /t REG_SZ /d UserSkin.skn /f");
+    }
+    ~UserSkin() {
+      apptest::reg(L"add " + SkinQuoted(kSkinSettings) + L" /v ApplySkin /t REG_DWORD /d 0 /f");
+      apptest::reg(L"delete " + SkinQuoted(kSkinSettings) + L" /v Skin /f");
+      for (const wchar_t* name : {L"UserSkin.skn", L"UserReader.skn", L"UserLogo.bmp"})
+        DeleteFileW((folder + L"\\" + name).c_str());
+    }
+  };
+  const struct {
+    std::wstring pictureName;
+    bool shown;
+    const wchar_t* shot;
+  } kCases[] = {
+      {SkinPictureName(picture), true, L"reader-user-skin.png"},
+      {L"UserLogo.bmp", false, L"reader-user-skin-refused.png"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shot);
+    UserSkin skin(folder);
+    std::string ownReaderSkin = readerSkin;
+    ASSERT_TRUE(ReplaceSkinValue(ownReaderSkin, "Cmd=LOGO", "Img",
+                                 std::string(c.pictureName.begin(), c.pictureName.end())));
+    ASSERT_TRUE(WriteSkinFile(folder + L"\\UserSkin.skn", mainSkin));
+    ASSERT_TRUE(WriteSkinFile(folder + L"\\UserReader.skn", ownReaderSkin));
+    ASSERT_TRUE(WriteSkinFile(folder + L"\\" + c.pictureName, picture));
+    SkinViewer v(SkinQuoted(book));
+    const HWND reader = ReaderWindowOf(v.info.dwProcessId, L" - TextBook");
+    ASSERT_NE(reader, nullptr) << "no reader window";
+    // The LOGO button is a 40-pixel picture in the top-left corner of the pages (the anchor
+    // places it; its offsets are not used); the zoom-in button keeps the shipped picture at the
+    // top right, and the page's grey square is drawn in the middle.
+    const auto rgb = [](const kvgui::Image& image, int x, int y) {
+      return x < image.width && y < image.height ? image.At(x, y) & 0xFFFFFF : 0u;
+    };
+    kvgui::Image shot;
+    const uint32_t orange = 0xFF8000, purple = 0x8000A0, grey = 0x777777;
+    const bool settled = kvgui::WaitFor(
+        [&] {
+          kvgui::Capture(reader, true, shot);
+          const uint32_t corner = rgb(shot, 4, 4), middle = rgb(shot, 20, 20);
+          const bool zoomIn = rgb(shot, shot.width - 20, 20) != grey;
+          const uint32_t page = rgb(shot, shot.width / 2, shot.height / 2);
+          const bool pageDrawn = page == 0x808080 || page == 0x7F7F7F;
+          return zoomIn && pageDrawn &&
+                 (c.shown ? corner == orange && middle == purple : corner == grey && middle == grey);
+        },
+        20000, 200);
+    ShotOf(reader, c.shot);
+    EXPECT_TRUE(settled) << std::hex << rgb(shot, 4, 4) << " " << rgb(shot, 20, 20) << " "
+                         << rgb(shot, shot.width / 2, shot.height / 2);
+    if (c.pictureName != L"UserLogo.bmp") DeleteFileW((folder + L"\\" + c.pictureName).c_str());
+    PostMessageW(reader, WM_CLOSE, 0, 0);
+    const HWND question = SkinWaitForTitled(v.info.dwProcessId, L"Close");
+    ASSERT_NE(question, nullptr) << "no question";
+    PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(v.wait(30000), 0);
+  }
+  DeleteFileW(book.c_str());
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "annotations/CTavroAnnotManager.h"
 #include "tests/support/PdfFixture.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
@@ -32,15 +33,6 @@
 namespace {
 
 const int kPages = 1000, kPerPage = 10, kNotes = 200;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 double workingSetMb(bool peak) {
   PROCESS_MEMORY_COUNTERS c = {sizeof c};
@@ -172,12 +164,12 @@ int wmain(int argc, wchar_t** argv) {
   const double before = workingSetMb(false);
   auto start = std::chrono::steady_clock::now();
   int added = manager->LoadPageAnnots(editor, 0);
-  const double first = msSince(start);
+  const double first = Ms(start);
   const double after = workingSetMb(false);
   start = std::chrono::steady_clock::now();
   int again = 0;
   for (int p = 1; p <= kPages; ++p) again += manager->LoadPageAnnots(editor, p);
-  const double second = msSince(start);
+  const double second = Ms(start);
   printf("pages %d, annotations %d (%d on open)\n", kPages, manager->GetAnnotCount(0),
          manager->GetAnnotCount(0) - added);
   printf("LoadPageAnnots first pass   %.1f ms\n", first);
@@ -216,7 +208,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int round = 0; round < rounds; ++round) {
     start = std::chrono::steady_clock::now();
     manager->DrawPage(book, 1, dc);
-    draws.push_back(msSince(start));
+    draws.push_back(Ms(start));
   }
   // The same notes' own Draw onto a graphics over the same pixels, without the manager's
   // filters, places and clip: what the page's drawing costs at least.
@@ -232,13 +224,13 @@ int wmain(int argc, wchar_t** argv) {
       start = std::chrono::steady_clock::now();
       for (int i = 0; i < manager->GetAnnotCount(1); ++i)
         manager->GetAnnot(i, 1)->Draw(book, &graphics, book->GetViewDpi());
-      alone.push_back(msSince(start));
+      alone.push_back(Ms(start));
     }
   }
   printf("DrawPage of %d notes          median %.3f ms (target under 10 ms), %d drawn by the viewer\n",
-         kNotes, median(draws), manager->GetAnnotCount(1));
-  printf("their Draw alone               median %.3f ms, ratio %.2f\n", median(alone),
-         median(alone) > 0 ? median(draws) / median(alone) : 0.0);
+         kNotes, Median(draws), manager->GetAnnotCount(1));
+  printf("their Draw alone               median %.3f ms, ratio %.2f\n", Median(alone),
+         Median(alone) > 0 ? Median(draws) / Median(alone) : 0.0);
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "annotations/CTavroAnnotation.h"
 #include "bench/book/BookBenchHost.h"
 #include "bench/book/BookBenchOpen.h"
@@ -29,15 +30,6 @@
 namespace {
 
 const int kColumns = 25, kRows = 20, kCount = kColumns * kRows;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Square i's box: 24-point squares every 30 points from (15, 15).
 void boxOf(int i, double* box) {
@@ -134,7 +126,7 @@ int wmain(int argc, wchar_t** argv) {
     // The same interpolation for both: what the annotation's Draw sets around its image.
     auto start = std::chrono::steady_clock::now();
     for (auto& a : annots) a->Draw(book, &graphics, dpi);
-    const double a = msSince(start);
+    const double a = Ms(start);
     start = std::chrono::steady_clock::now();
     const Gdiplus::InterpolationMode previous = graphics.GetInterpolationMode();
     for (int i = 0; i < kCount; ++i) {
@@ -144,7 +136,7 @@ int wmain(int argc, wchar_t** argv) {
                          (INT)images[i]->GetWidth(), (INT)images[i]->GetHeight(), Gdiplus::UnitPixel);
       graphics.SetInterpolationMode(previous);
     }
-    const double b = msSince(start);
+    const double b = Ms(start);
     if (round > 0) {  // the first round warms both
       ours.push_back(a);
       plain.push_back(b);
@@ -152,7 +144,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const int renders = book->GetAnnotLayerRenderCount() - rendersBefore;
   const int requests = book->GetDeferredAnnotRenders() - deferredBefore + book->GetPendingRenderCount();
-  const double mOurs = median(ours), mPlain = median(plain);
+  const double mOurs = Median(ours), mPlain = Median(plain);
   printf("annotations %d, rounds %d\n", kCount, rounds);
   printf("Draw of every annotation   median %.3f ms a round\n", mOurs);
   printf("DrawImage of their images  median %.3f ms a round\n", mPlain);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "annotations/CTavroHighlightAnnot.h"
 #include "annotations/TextMarkupParts.h"
 #include "bench/book/BookBenchHost.h"
@@ -30,15 +31,6 @@ namespace {
 
 const int kLines = 50, kRunsPerLine = 4;
 const double kPageWidth = 595, kPageHeight = 842, kLineStep = 15, kTop = 800, kSize = 11;
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string fixture() {
   std::string content = "BT /F1 11 Tf 15 TL 50 800 Td\n";
@@ -130,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     auto start = std::chrono::steady_clock::now();
     highlight.DrawToImage(book, &page);
-    const double a = msSince(start);
+    const double a = Ms(start);
     PatBlt(dc, 0, 0, sw, sh, WHITENESS);
     start = std::chrono::steady_clock::now();
     {
@@ -139,7 +131,7 @@ int wmain(int argc, wchar_t** argv) {
       g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
       highlight.Draw(book, &g, dpi);
     }
-    const double b = msSince(start);
+    const double b = Ms(start);
     if (round > 0) {  // the first round warms both
       blend.push_back(a);
       onScreen.push_back(b);
@@ -147,8 +139,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   printf("quads %zu, page image %d x %d at 300 dpi, screen %d x %d at %.0f dpi, rounds %d\n",
          highlight.quads.size(), width, height, sw, sh, dpi, rounds);
-  printf("DrawToImage median %.3f ms\n", median(blend));
-  printf("Draw median %.3f ms (target under 5)\n", median(onScreen));
+  printf("DrawToImage median %.3f ms\n", Median(blend));
+  printf("Draw median %.3f ms (target under 5)\n", Median(onScreen));
 
   SelectObject(dc, old);
   DeleteObject(bitmap);

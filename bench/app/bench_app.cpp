@@ -20,9 +20,10 @@
 // each series' median and the shares the skin and the copy add to the start without a skin.
 //
 // With KAVIRO_STARTUP_TRACE naming a file, each run's viewer writes its start-up marks to that
-// name with ".run<N>" added (see app/StartupTrace.h), and each mark is printed as
-// "run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the run is
-// over.
+// name with ".run<N>" added (with --skin, ".skin", ".noskin" or ".copy" before it; see
+// shell/StartupTrace.h), and each mark is printed as
+// "<series> run <N> mark <ms from CreateProcess> <processor ms of the viewer> <text>" once the
+// run is over.
 //
 //   bench_app.exe --read-through FILE STEPS FRAMES_DIR
 // Reading through: FILE in one column at fit width, scrolled down by one client height
@@ -476,9 +477,18 @@ int wmain(int argc, wchar_t** argv) {
     // the three kinds in an order that turns by one each round.
     Series warm{L"", L"", "warm-up "};
     runOnce(exe, warm, grabber, nullptr, false);
+    // With KAVIRO_STARTUP_TRACE each series' marks go to files of their own.
+    wchar_t traceBase[MAX_PATH] = {};
+    const DWORD traceLength = GetEnvironmentVariableW(L"KAVIRO_STARTUP_TRACE", traceBase, MAX_PATH);
+    const bool traced = traceLength > 0 && traceLength < MAX_PATH - 24;
     Series* kinds[] = {&none, &skin, &copy};
+    const std::wstring traces[] = {std::wstring(traceBase) + L".noskin", std::wstring(traceBase) + L".skin",
+                                   std::wstring(traceBase) + L".copy"};
     for (int run = 0; run < runs; ++run)
-      for (int k = 0; k < 3; ++k) runOnce(exe, *kinds[(run + k) % 3], grabber, nullptr, false);
+      for (int k = 0; k < 3; ++k) {
+        const int kind = (run + k) % 3;
+        runOnce(exe, *kinds[kind], grabber, traced ? traces[kind].c_str() : nullptr, false);
+      }
     for (const Series* series : {&skin, &none, &copy}) printMedian(*series);
     auto median = [](std::vector<double> v) {
       std::sort(v.begin(), v.end());

@@ -18,6 +18,8 @@
 
 #include "app/QuorrelView.h"
 #include "app/tests/TemplateHost.h"
+#include "bench/BenchTiming.h"
+#include "bench/app/ViewPaintTiming.h"
 #include "book/CPDFBook.h"
 #include "engine/document/links/LinkRendition.h"
 #include "engine/document/links/MediaPlayParams.h"
@@ -78,20 +80,6 @@ std::string Book() {
   return f.finishClassic("/Root 1 0 R");
 }
 
-double timedPaint(CQuorrelView* view) {
-  CClientDC dc(view);
-  view->OnPrepareDC(&dc);
-  const auto begun = std::chrono::steady_clock::now();
-  view->OnDraw(&dc);
-  ::GdiFlush();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -120,7 +108,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < 20; ++i) {
     templatehost::Pump();
     book->WaitRenderIdle();
-    timedPaint(view);
+    TimedViewPaint(view);
   }
 
   // The clip and its 200 word boxes (top edge, then bottom edge, as /QuadPoints go).
@@ -167,16 +155,16 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> with, without;
   for (int i = 0; i < runs; ++i) {
     view->stack.layers = layers;
-    with.push_back(timedPaint(view));
+    with.push_back(TimedViewPaint(view));
     view->stack.layers = withoutLink;
-    without.push_back(timedPaint(view));
+    without.push_back(TimedViewPaint(view));
   }
   view->stack.layers = layers;
   CRect client;
   view->GetClientRect(&client);
-  const double a = median(with), b = median(without);
+  const double a = Median(with), b = Median(without);
   printf(
-      "view %ldx%ld, a clip highlighting 200 word boxes: paint with the link layer %.2f ms, without %.2f ms: "
+      "view %dx%d, a clip highlighting 200 word boxes: paint with the link layer %.2f ms, without %.2f ms: "
       "%+.2f ms (target: at most %.1f ms more) %s\n",
       client.Width(), client.Height(), a, b, a - b, kTargetMs, a - b <= kTargetMs ? "ok" : "OVER");
   MediaPlayerManager::DestroyAll(view);

@@ -102,8 +102,8 @@ int wmain(int argc, wchar_t** argv) {
   reader->ZoomTo(zoom);
   const POINT scroll = {view->GetDeviceScrollPosition().x, view->GetDeviceScrollPosition().y};
   reader->ScrollTo(scroll.x, scroll.y);
-  printf("view %ldx%ld, zoom %d %% (page window %d %%), page %d of %d\n", client.Width(), client.Height(),
-         zoom, reader->GetZoomPercent(), top, book->GetPageCount());
+  printf("view %dx%d, zoom %d %% (page window %d %%), page %d of %d\n", client.Width(), client.Height(), zoom,
+         reader->GetZoomPercent(), top, book->GetPageCount());
 
   auto hostView = [&] { bookView->host = view->m_hWnd; };
   auto hostReader = [&] { bookView->host = reader->m_hWnd; };

@@ -34,6 +34,8 @@
 
 #include "app/QuorrelView.h"
 #include "app/tests/TemplateHost.h"
+#include "bench/BenchTiming.h"
+#include "bench/app/ViewPaintTiming.h"
 #include "book/BookInternals.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
@@ -55,16 +57,6 @@ public:
   static void Pump() { templatehost::Pump(); }
 };
 
-// The view's OnDraw of its whole client area into its window, in milliseconds.
-double timedPaint(CQuorrelView* view) {
-  CClientDC dc(view);
-  view->OnPrepareDC(&dc);
-  const auto begun = std::chrono::steady_clock::now();
-  view->OnDraw(&dc);
-  ::GdiFlush();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
-}
-
 // Paints until a paint asks for no render and the page-image cache no longer changes between
 // paints: every image the view shows (and the screen it reads ahead) is then in the cache. (An
 // idle paint may still start background jobs that find their images cached.) False when that
@@ -77,7 +69,7 @@ bool settle(CQuorrelView* view) {
     PaintHost::Pump();
     book->WaitRenderIdle();
     PaintHost::Pump();
-    timedPaint(view);
+    TimedViewPaint(view);
     const uint64_t nowBytes = book->pageImageCache->GetByteTotal();
     const int nowCount = book->pageImageCache->GetCount();
     if (book->GetPaintRequestCount() == 0 && nowBytes == bytes && nowCount == count) return true;
@@ -87,23 +79,18 @@ bool settle(CQuorrelView* view) {
   return false;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Paints with the view's layers and with none, taking turns; prints both medians.
 void compareLayers(CQuorrelView* view, int runs) {
   const std::vector<CLayerBase*> layers = view->stack.layers;
   std::vector<double> with, without;
   for (int i = 0; i < runs; ++i) {
     view->stack.layers = layers;
-    with.push_back(timedPaint(view));
+    with.push_back(TimedViewPaint(view));
     view->stack.layers.clear();
-    without.push_back(timedPaint(view));
+    without.push_back(TimedViewPaint(view));
   }
   view->stack.layers = layers;
-  const double a = median(with), b = median(without);
+  const double a = Median(with), b = Median(without);
   printf("             %zu layers: median %6.2f ms, none: %6.2f ms (layers %+.1f %%)\n", layers.size(), a, b,
          b > 0 ? (a - b) * 100.0 / b : 0.0);
 }
@@ -217,7 +204,7 @@ int wmain(int argc, wchar_t** argv) {
   CPDFBook* book = view->book;
   CRect client;
   view->GetClientRect(&client);
-  printf("view %ldx%ld, %d pages\n", client.Width(), client.Height(), book->GetPageCount());
+  printf("view %dx%d, %d pages\n", client.Width(), client.Height(), book->GetPageCount());
   if (reading) {
     const int rc = readThrough(view, std::max(_wtoi(argv[3]), 1));
     app->Frame()->DestroyWindow();
@@ -233,7 +220,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> ms;
     int asked = 0;
     for (int i = 0; i < runs; ++i) {
-      ms.push_back(timedPaint(view));
+      ms.push_back(TimedViewPaint(view));
       if (book->GetPaintRequestCount() > 0) ++asked;
     }
     std::sort(ms.begin(), ms.end());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolControlBar.h"
@@ -22,14 +23,6 @@
 #include "toolkit/bars/SolBarFrameServices.h"
 
 namespace {
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
 
 class DragBenchApp : public CWinApp {
 public:
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
     }
   }
   frame->RecalcLayout();
-  Pump();
+  PumpMessages();
   CSolControlBar* dragged = bars.front();
   CRect rw;
   frame->GetWindowRect(&rw);
@@ -96,6 +89,6 @@ int main(int argc, char** argv) {
       "slowest %.3f ms (%.2f)\n",
       median, median / frameMs, slowest, slowest / frameMs);
   frame->DestroyWindow();
-  Pump();
+  PumpMessages();
   return 0;
 }

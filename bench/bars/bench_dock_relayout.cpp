@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolControlBar.h"
@@ -22,14 +23,6 @@
 #include "toolkit/bars/SolBarFrameServices.h"
 
 namespace {
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
 
 class BenchApp : public CWinApp {
 public:
@@ -96,7 +89,7 @@ int main(int argc, char** argv) {
     }
   }
   frame->RecalcLayout();
-  Pump();
+  PumpMessages();
 
   CWnd plain;
   plain.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(920, 0, 1820, 700),
@@ -117,7 +110,7 @@ int main(int argc, char** argv) {
     plain.SetWindowPos(nullptr, 0, 0, cx - 10, cy - 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     PlainLayout(plain.m_hWnd, children);
     plainLayoutOnly.push_back(Ms(t0));
-    Pump();
+    PumpMessages();
 
     t0 = std::chrono::steady_clock::now();
     frame->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -156,6 +149,6 @@ int main(int argc, char** argv) {
               d, d / frameMs, e, e / frameMs);
   plain.DestroyWindow();
   frame->DestroyWindow();
-  Pump();
+  PumpMessages();
   return 0;
 }

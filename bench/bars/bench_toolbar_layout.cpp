@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "platform/mfc/window/CFrameWnd.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolToolControlBar.h"
@@ -24,14 +25,6 @@
 #include "toolkit/foundation/command/CSolCmdManager.h"
 
 namespace {
-
-void PumpBench() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
 
 class ToolBarBenchApp : public CWinApp {
 public:
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
   bar->SetButtons(ids.data(), int(ids.size()));
   frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
   frame->RecalcLayout();
-  PumpBench();
+  PumpMessages();
 
   // The peer: the system's tool-bar control with as many buttons.
   HWND peerParent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 320,
@@ -107,7 +100,7 @@ int main(int argc, char** argv) {
     ::RedrawWindow(peerParent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
     ::GdiFlush();
     peerTimes.push_back(Ms(t0));
-    PumpBench();
+    PumpMessages();
   }
 
   // The pointer across the docked bar: the buttons painted per move.
@@ -128,7 +121,7 @@ int main(int argc, char** argv) {
   // Floating: the height search for the floating frame's size, then the paint.
   frame->FloatControlBar(bar, CPoint(100, 100));
   frame->RecalcLayout();
-  PumpBench();
+  PumpMessages();
   for (int i = 0; i < steps; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     bar->CalcDynamicLayout(i % 2 ? 60 : 200, LM_HORZ | LM_LENGTHY);
@@ -159,7 +152,7 @@ int main(int argc, char** argv) {
               hoverPaints.empty() ? 0 : sum / hoverPaints.size());
   ::DestroyWindow(peerParent);
   frame->DestroyWindow();
-  PumpBench();
+  PumpMessages();
   g_CmdManager->RemoveProfile(L"ToolBarBench", TRUE);
   return 0;
 }

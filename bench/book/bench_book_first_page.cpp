@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <string>
 
+#include "bench/BenchTiming.h"
 #include "book/BookInternals.h"
 #include "book/BookRenderHost.h"
 #include "book/CPDFBook.h"
@@ -26,10 +27,6 @@
 #include "book/render/PageImageRequest.h"
 
 namespace {
-
-double msSince(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 double workingSetMB() {
   PROCESS_MEMORY_COUNTERS pmc = {};
@@ -91,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   ULONG_PTR token = startBookBench();
   HWND host = makeBookBenchHost(L"KaviroFirstPageBench", L"first page");
-  double ready = msSince(t0);
+  double ready = Ms(t0);
 
   CPDFBook* book = CPDFBook::Create();
   Internals(book).noLastSettings = 1;
@@ -102,13 +99,13 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "cannot open\n");
     return 1;
   }
-  double opened = msSince(t0);
+  double opened = Ms(t0);
   Internals(book).view->host = host;
   Internals(book).viewMode = 1;
   book->AttachView(Internals(book).view, 1);
   Internals(book).deferRendering = 0;  // the first paint renders its page itself
   book->LayoutPages(Internals(book).view);
-  double setUp = msSince(t0);
+  double setUp = Ms(t0);
 
   if (argc > 2 && std::wstring(argv[2]) == L"--scroll") {
     Internals(book).view->cachedScrollX = 0;
@@ -117,14 +114,14 @@ int wmain(int argc, wchar_t** argv) {
     return rc;
   }
   PageImage* image = book->RenderPageImage(PageImageRequest::Page(1));
-  double rendered = msSince(t0);
+  double rendered = Ms(t0);
   HDC dc = GetDC(host);
   RECT client;
   GetClientRect(host, &client);
   book->Draw(dc, &client);
   GdiFlush();
   ReleaseDC(host, dc);
-  double painted = msSince(t0);
+  double painted = Ms(t0);
   auto closing = std::chrono::steady_clock::now();
   delete book;
   DestroyWindow(host);
@@ -133,7 +130,7 @@ int wmain(int argc, wchar_t** argv) {
       "process start %.1f, ready %.1f open %.1f setup %.1f render %.1f paint %.1f total %.1f ms (page %s), "
       "closing %.1f ms\n",
       started, ready, opened - ready, setUp - opened, rendered - setUp, painted - rendered, painted,
-      image ? "drawn" : "missing", msSince(closing));
+      image ? "drawn" : "missing", Ms(closing));
   fflush(stdout);
   return image ? 0 : 1;
 }

@@ -22,6 +22,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "reader/rules/PopupRules.h"
 #include "reader/skin/CModelessDlg.h"
 #include "reader/skin/CVulBitButton.h"
@@ -31,29 +33,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 int RunTitleBar(int moves) {
   CModelessDlg dlg(IDD_COMMON_MESSAGE, nullptr, 5, 3);
   if (!dlg.Create(IDD_COMMON_MESSAGE, nullptr)) return 1;
   dlg.SetWindowText(L"A popup as wide as the screen");
   dlg.SetWindowPos(nullptr, 0, 0, 1280, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-  Pump();
+  PumpMessages();
   CRect w;
   dlg.GetWindowRect(&w);
   std::vector<double> times;
@@ -62,9 +47,9 @@ int RunTitleBar(int moves) {
     const int x = i % 2 ? w.left + 1255 : w.left + 200 + i % 700;
     const auto t0 = Clock::now();
     dlg.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(x, w.top + 23));
-    times.push_back(msSince(t0));
+    times.push_back(Ms(t0));
   }
-  Pump();
+  PumpMessages();
   std::printf(
       "%d non-client moves over a 1280-pixel title bar: median %.3f ms, slowest %.3f ms "
       "(target: median under 2 ms); %d repaints\n",
@@ -115,15 +100,15 @@ int RunRegion(int rounds) {
     for (int i = 0; i < rounds; ++i) {
       auto t0 = Clock::now();
       GetDIBits(screen, picture, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
-      read.push_back(msSince(t0));
+      read.push_back(Ms(t0));
       t0 = Clock::now();
       HRGN region = CVulBitButton::CreateRegionFromBitmap(picture, RGB(0, 255, 0));
-      built.push_back(msSince(t0));
+      built.push_back(Ms(t0));
       DeleteObject(region);
       // The arithmetic alone, without the system making the region.
       t0 = Clock::now();
       const auto joined = kv::reader::OpaqueBands(pixels.data(), w, h, w, RGB(0, 255, 0));
-      runs.push_back(msSince(t0));
+      runs.push_back(Ms(t0));
       rects = joined.size();
       // The system's part: the region from those rectangles.
       std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + joined.size() * sizeof(RECT));
@@ -135,7 +120,7 @@ int RunRegion(int rounds) {
         out[k] = RECT{joined[k].left, joined[k].top, joined[k].right, joined[k].bottom};
       t0 = Clock::now();
       HRGN made = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
-      system.push_back(msSince(t0));
+      system.push_back(Ms(t0));
       DeleteObject(made);
     }
     const double r = Median(read), b = Median(built), a = Median(runs);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenBottomTool.h"
@@ -26,14 +27,6 @@
 #include "reader/skin/CSliderTooltip.h"
 
 namespace {
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 void Repaint(HWND window) {
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -77,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
   top.SetWindowPos(nullptr, 0, 0, 1280, top.m_bitmapHeight, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   bottom.SetWindowPos(nullptr, 0, 600, 1280, bottom.m_bitmapHeight,
                       SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  Pump();
+  PumpMessages();
   if (top.WidthClass() != 2 || bottom.WidthClass() != 2 || !top.BackgroundBitmap() ||
       !bottom.BackgroundBitmap()) {
     std::printf("the bars' wide pictures are missing beside the program\n");
@@ -92,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
   if (flag(L"--plain")) {
     top.SetTransparency(255, 0, FALSE);
     bottom.SetTransparency(255, 0, FALSE);
-    Pump();
+    PumpMessages();
   }
   const Result topPaint = Time(rounds, [&](int) { Repaint(top.m_hWnd); });
   // The bar's paint repaints both sliders (and the edits over it).
@@ -103,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto alone = [&](const char* name, HWND w) {
       const Result r = Time(rounds, [&](int) {
         ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
-        Pump();
+        PumpMessages();
       });
       std::printf("  %-24s median %.3f ms\n", name, r.median);
     };
@@ -121,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  %-24s median %.3f ms\n", "slider SetPos + paint", pos.median);
     const Result text = Time(rounds, [&](int i) {
       bottom.m_pageEdit.SetWindowText(CString(std::to_wstring(2 + i % 238).c_str()));
-      Pump();
+      PumpMessages();
       bottom.m_pageEdit.UpdateWindow();
     });
     std::printf("  %-24s median %.3f ms\n", "page edit text + paint", text.median);
@@ -131,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
   // once the program has not been idle for 50 ms).
   const Result bottomIdle = Time(rounds, [&](int) {
     Repaint(bottom.m_hWnd);
-    Pump();
+    PumpMessages();
   });
 
   CBitmapSlider& slider = bottom.m_pageSlider;
@@ -140,15 +133,15 @@ int wmain(int argc, wchar_t** argv) {
     slider.SetPos(1);
     slider.UpdateWindow();
     slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(slider.Pixel(1), y));
-    Pump();
+    PumpMessages();
     const Result r = Time(rounds, [&](int i) {
       const int position = 2 + i % 238;
       slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(slider.Pixel(position), y));
-      Pump();  // the posted 10449: the page edit's text
+      PumpMessages();  // the posted 10449: the page edit's text
       slider.UpdateWindow();
     });
     slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(slider.Pixel(2), y));
-    Pump();
+    PumpMessages();
     return r;
   };
   // The step itself (position, 10449, repaint), then with the value tip following the thumb.

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "book/CPDFBook.h"
 #include "engine/core/base/RefCountLock.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -35,23 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 BOOL MakePopup(CWnd* wnd, CWnd* owner, int width, int height) {
   return wnd->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, width, height),
@@ -121,12 +106,12 @@ struct Reader {
     frame->m_nBottomAlign = 4;
     frame->m_bFullWidthBars = 1;
     if (!frame->Create(nullptr, book, L"", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1280, 900})) return false;
-    Pump();
+    PumpMessages();
     return true;
   }
   ~Reader() {
     if (frame && frame->m_hWnd) frame->DestroyWindow();
-    Pump();
+    PumpMessages();
     SetReaderFrameParts(nullptr);
     delete book;
   }
@@ -141,7 +126,7 @@ int RunTrack(int moves) {
     const int x = 300 + i % 600, y = 300 + i % 200;
     const auto t0 = Clock::now();
     page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    times.push_back(msSince(t0));
+    times.push_back(Ms(t0));
   }
   std::printf(
       "%d mouse moves over the page (both bar tracks): median %.4f ms, slowest %.3f ms "
@@ -171,7 +156,7 @@ int RunToc(int rounds) {
     frame->m_chapters.clear();
     auto t0 = Clock::now();
     frame->LoadTableOfContents();
-    times.push_back(msSince(t0));
+    times.push_back(Ms(t0));
     // The parser's way, with what the frame does around it.
     parserTable.clear();
     int lastChapter = 0;
@@ -180,7 +165,7 @@ int RunToc(int rounds) {
     if (ReadConfigToc((skin + L"\\config.xml").c_str(), L"bench_reader_frame.pdf", 1001, &nodes,
                       ConfigTocReader::kParserOnly))
       kv::reader::FillChapterTable(parserTable, lastChapter, 1, 1000, nodes);
-    parserTimes.push_back(msSince(t0));
+    parserTimes.push_back(Ms(t0));
   }
   const double median = Median(times), parserMedian = Median(parserTimes);
   std::printf(

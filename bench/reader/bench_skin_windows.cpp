@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "reader/ProgressWindow.h"
 #include "reader/skin/CHoverButton.h"
 #include "shell/AppGlobals.h"
@@ -31,10 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 const DWORD kBlock = 64 * 1024;
 
@@ -84,7 +81,7 @@ int Copy(void* p, CProgressDlg* window) {
     if (window) {
       const auto t0 = Clock::now();
       const bool go = window->SetProgress(done, job->total);
-      job->reporting += msSince(t0);
+      job->reporting += Ms(t0);
       if (!go) break;
     }
   }
@@ -92,11 +89,6 @@ int Copy(void* p, CProgressDlg* window) {
   CloseHandle(out);
   job->ended = Clock::now();
   return int(done >> 20);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 int RunCopy(int megabytes) {
@@ -122,13 +114,13 @@ int RunCopy(int megabytes) {
     if ((run + run / 2) % 2 == 0) {
       const auto t0 = Clock::now();
       Copy(&job, nullptr);
-      without.push_back(msSince(t0));
+      without.push_back(Ms(t0));
       continue;
     }
     const auto t0 = Clock::now();
     job.reporting = 0;
     RunProgressWindow(L"Copying", Copy, &job, nullptr);
-    with.push_back(msSince(t0));
+    with.push_back(Ms(t0));
     reporting.push_back(job.reporting);
     before.push_back(std::chrono::duration<double, std::milli>(job.began - t0).count());
     after.push_back(std::chrono::duration<double, std::milli>(Clock::now() - job.ended).count());
@@ -140,7 +132,7 @@ int RunCopy(int megabytes) {
   for (int round = 0; round < 3; ++round) {
     const auto t0 = Clock::now();
     CloseProgressWindow(OpenProgressWindow(nullptr, L"Copying", true));
-    opened.push_back(msSince(t0));
+    opened.push_back(Ms(t0));
   }
   std::printf("opening and closing the window alone: %.1f ms\n", Median(opened));
   const double w = Median(with), wo = Median(without);
@@ -196,7 +188,7 @@ int RunLoading(int seconds) {
     if (loading) loading->Create(over);
     const double cpu0 = CpuMs();
     const auto t0 = Clock::now();
-    while (msSince(t0) < seconds * 1000.0) {
+    while (Ms(t0) < seconds * 1000.0) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -204,7 +196,7 @@ int RunLoading(int seconds) {
       }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    return (CpuMs() - cpu0) / msSince(t0) * 100.0;
+    return (CpuMs() - cpu0) / Ms(t0) * 100.0;
   };
   const double idle = measure(nullptr, parent);
   // The floor: the system's own update of a layered window of that size, five times a second.

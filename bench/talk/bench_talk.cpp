@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "services/xml/CXMLDoc.h"
 #include "talk/CTalkClient.h"
 #include "tests/support/ProcessMemoryParts.h"
@@ -26,15 +27,6 @@ const wchar_t kDeclaration[] =
     L"<TalkActivate><TalkClassDeclaration activationNm=\"LOCAL\"><TalkClass sq=\"1\" nm=\"Note\"><details>"
     L"<detail sq=\"1\" nm=\"Note\" elementNm=\"note\" size=\"1999\" mandatory=\"N\"/></details></TalkClass>"
     L"</TalkClassDeclaration></TalkActivate>";
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string TalkElement(const std::string& id, const std::string& upper, int n) {
   std::string text = "<Talk talkId=\"" + id + "\" upperTalkId=\"" + upper +
@@ -92,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
       CXMLDoc xml;
       auto start = std::chrono::steady_clock::now();
       IXMLDOMDocument* doc = xml.LoadText(text.c_str());
-      parse.push_back(msSince(start));
+      parse.push_back(Ms(start));
       if (!doc) {
         std::printf("the text does not parse\n");
         return 1;
@@ -104,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
     const ProcessMemoryParts before = MeasureProcessMemory();
     auto start = std::chrono::steady_clock::now();
     const int result = client.LoadTalks(text.c_str());
-    load.push_back(msSince(start));
+    load.push_back(Ms(start));
     if (result != 1 || client.GetTalkCount() != 1000 || client.talkMap.Count() != 5000) {
       std::printf("LoadTalks answered %d with %d top-level talks\n", result, client.GetTalkCount());
       return 1;
@@ -112,7 +104,7 @@ int wmain(int argc, wchar_t** argv) {
     {
       start = std::chrono::steady_clock::now();
       const CStringA written = client.GetTalksXml();
-      write.push_back(msSince(start));
+      write.push_back(Ms(start));
       if (written.GetLength() < static_cast<int>(text.size()) / 2) return 1;
     }
     client.Reset();
@@ -123,7 +115,7 @@ int wmain(int argc, wchar_t** argv) {
     crtAfter = static_cast<long long>(after.crtHeapBusy);
     if (firstBefore < 0) firstBefore = heapBefore;
   }
-  const double p = median(parse), l = median(load), w = median(write);
+  const double p = Median(parse), l = Median(load), w = Median(write);
   std::printf("text: %zu bytes, 5,000 talks (1,000 top-level, replies four deep), %d rounds\n", text.size(),
               rounds);
   std::printf("CXMLDoc::LoadText %.2f ms | LoadTalks %.2f ms (%.2fx) | GetTalksXml %.2f ms (%.2fx)\n", p, l,
@@ -145,9 +137,9 @@ int wmain(int argc, wchar_t** argv) {
     for (int round = 0; round < rounds * 3; ++round) {
       auto start = std::chrono::steady_clock::now();
       client.RebuildTalkTree();
-      times.push_back(msSince(start));
+      times.push_back(Ms(start));
     }
-    rebuild[k] = median(times);
+    rebuild[k] = Median(times);
     if (client.GetTalkCount() != sizes[k] / 10) return 1;
   }
   std::printf("RebuildTalkTree 10,000 talks %.2f ms | 100,000 talks %.2f ms (%.2fx)\n", rebuild[0],

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/core/base/ByteString.h"
 #include "services/http/CHttpForm.h"
 #include "talk/CTalkClient.h"
@@ -25,15 +26,6 @@ const wchar_t kDeclaration[] =
     L"<TalkActivate><TalkClassDeclaration activationNm=\"BENCH\"><TalkClass sq=\"1\" nm=\"Note\"><details>"
     L"<detail sq=\"1\" nm=\"Note\" elementNm=\"note\" size=\"1999\" mandatory=\"N\"/></details></TalkClass>"
     L"</TalkClassDeclaration></TalkActivate>";
-
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -66,16 +58,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     if (client.GetTalksXml().GetLength() != body.GetLength()) return 1;
-    build.push_back(msSince(start));
+    build.push_back(Ms(start));
     start = std::chrono::steady_clock::now();
     const int pushed = client.Push();
-    push.push_back(msSince(start));
+    push.push_back(Ms(start));
     start = std::chrono::steady_clock::now();
     CHttpForm form(nullptr, 0, false);
     form.SetField("?POST_DATA?", new ByteString(body.GetString(), body.GetLength()));
     form.SetFieldText("?POST_TYPE?", "text/xml;charset=UTF-8");
     const int posted = form.Submit(server + L"?type=push", true);
-    post.push_back(msSince(start));
+    post.push_back(Ms(start));
     if (pushed != 1 || posted != 1) {
       std::printf("push %d, post %d\n", pushed, posted);
       return 1;
@@ -86,24 +78,24 @@ int wmain(int argc, wchar_t** argv) {
     reader.serverUrl = server;
     start = std::chrono::steady_clock::now();
     const int pulled = reader.Pull();
-    pull.push_back(msSince(start));
+    pull.push_back(Ms(start));
     CTalkClient plain;
     plain.Activate(L"BENCH-DOC", kDeclaration);
     start = std::chrono::steady_clock::now();
     const std::string answer = httptest::fetch(pullUrl);
     const int loaded = plain.LoadTalks(answer.c_str());
-    fetchLoad.push_back(msSince(start));
+    fetchLoad.push_back(Ms(start));
     if (pulled != 1 || loaded != 1 || reader.GetTalkCount() != 1000 || plain.GetTalkCount() != 1000) {
       std::printf("pull %d (%d talks), fetch and load %d (%d talks)\n", pulled, reader.GetTalkCount(), loaded,
                   plain.GetTalkCount());
       return 1;
     }
   }
-  const double pu = median(push), po = median(post), pl = median(pull), fl = median(fetchLoad);
+  const double pu = Median(push), po = Median(post), pl = Median(pull), fl = Median(fetchLoad);
   std::printf("store: 1,000 talks, %d bytes; %d rounds\n", body.GetLength(), rounds);
   std::printf("Push %.2f ms | CHttpForm POST of the same bytes %.2f ms | %.2fx (target 1.3x)\n", pu, po,
               pu / po);
-  std::printf("of which GetTalksXml alone %.2f ms\n", median(build));
+  std::printf("of which GetTalksXml alone %.2f ms\n", Median(build));
   std::printf("Pull %.2f ms | httptest::fetch + LoadTalks %.2f ms | %.2fx (target 1.2x)\n", pl, fl, pl / fl);
   httptest::kill(port);
   ::CoUninitialize();

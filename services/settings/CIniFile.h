@@ -5,6 +5,8 @@
 
 #include "platform/mfc/base/CString.h"
 
+#include <vector>
+
 class CIniFile
 {
 public:
@@ -21,4 +23,26 @@ public:
 
 private:
     CString m_path;
+};
+
+// One section of an INI file, asked once which keys it holds, so that reading many keys of which
+// few are there costs one read of the file plus one for each key present (the system reads the
+// whole file on every call). A key is read as CIniFile reads it; a key the section does not hold
+// gives the default without a read. When the names cannot be listed whole, or one of them is
+// not plain ASCII (the system matches names by a Unicode case rule), every key is read.
+class CIniSection
+{
+public:
+    CIniSection(const CIniFile& ini, LPCWSTR section);
+
+    int GetInt(LPCWSTR key, int nDefault) const;
+    CString GetString(LPCWSTR key, LPCWSTR lpszDefault) const;
+
+private:
+    bool MayHold(LPCWSTR key) const;
+
+    const CIniFile& m_ini;
+    CString m_section;
+    bool m_listed = false;
+    std::vector<CString> m_keys;
 };

@@ -71,19 +71,20 @@ public:
 class IniSource : public kv::settings::PreferenceIniSource
 {
 public:
-    explicit IniSource(const CIniFile& ini) : m_ini(ini) {}
+    // The section is asked once which of the many preference keys it holds (a skin names few).
+    explicit IniSource(const CIniFile& ini) : m_section(ini, L"Preferences") {}
     int getInt(const wchar_t* key, int defaultValue) const override
     {
-        return m_ini.GetInt(L"Preferences", key, defaultValue);
+        return m_section.GetInt(key, defaultValue);
     }
     std::wstring getString(const wchar_t* key) const override
     {
-        const CString text = m_ini.GetString(L"Preferences", key, L"");
+        const CString text = m_section.GetString(key, L"");
         return std::wstring(text, text.GetLength());
     }
 
 private:
-    const CIniFile& m_ini;
+    CIniSection m_section;
 };
 
 }  // namespace
