@@ -1,7 +1,7 @@
 // Kaviro.exe's page scripts and clips driven from outside as a person would: a link whose named
 // action is tavro_goto_page(5) shows page 5; a link with tavro_play_annot(0,'ANI1') starts the
 // animation clip of the annotation named ANI1 on the shown page (its player's frame is drawn
-// around it while it plays), and the media menu's Stop ends it. Screenshots go to the
+// around it while it plays), the media menu's Stop ends it, and a click on the clip plays it. Screenshots go to the
 // screenshot folder.
 #include <windows.h>
 
@@ -116,6 +116,12 @@ TEST(MediaScriptGui, APlayAnnotScriptStartsTheNamedAnimationAndStopEndsIt) {
   // The annotation's own appearance is there as before.
   EXPECT_EQ(Find(stopped, kPurple).count, Find(start, kPurple).count);
   EXPECT_GT(Find(stopped, kPurple).count, 1000);
+  // A click on the clip itself plays it again.
+  Click(v, media);
+  kvgui::MoveTo(v.view, POINT{5, 5});
+  ::Sleep(500);
+  EXPECT_GT(Find(v.Shot(L"clicked"), kBlue).count, blueBefore + int(2 * (160 + 100) * scale * 2))
+      << "a click on the clip did not play it";
 }
 
 }  // namespace
