@@ -1,8 +1,8 @@
 // Kaviro.exe's page scripts and clips driven from outside as a person would: a link whose named
 // action is tavro_goto_page(5) shows page 5; a link with tavro_play_annot(0,'ANI1') starts the
 // animation clip of the annotation named ANI1 on the shown page (its player's frame is drawn
-// around it while it plays), the media menu's Stop ends it, and a click on the clip plays it. Screenshots go to the
-// screenshot folder.
+// around it while it plays), the media menu's Stop ends it, and a click on the clip plays it. Screenshots go
+// to the screenshot folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
