@@ -77,6 +77,7 @@ public:
     MediaAnimationPlayer::Stop();
     gClipLog.push_back("stop " + std::to_string(params->annotNum));
   }
+  void OnTimer(int id) override { gClipLog.push_back("tick " + std::to_string(id)); }
   bool RunScript(CString text) override {
     gClipLog.push_back("script " + std::string(CW2A(text)));
     return true;
@@ -242,11 +243,22 @@ TEST_F(LinkMediaTest, AnAnimationOnThePageGetsItsStickerPlayerUntilItStops) {
   RECT r;
   ASSERT_TRUE(zip->GetRect(&r));
   EXPECT_GT(r.right - r.left, 0);
-  // A new frame composes only while the layer is enabled.
+  // A new frame ticks the player and composes its rectangle only while the layer is enabled.
+  gClipLog.clear();
+  ValidateRect(host.m_hWnd, nullptr);
   layer->Enable(false);
   EXPECT_EQ(layer->OnViewNotify(257, 48), 0);
+  RECT dirty;
+  EXPECT_FALSE(GetUpdateRect(host.m_hWnd, &dirty, FALSE));
   layer->Enable(true);
+  ValidateRect(host.m_hWnd, nullptr);
   EXPECT_EQ(layer->OnViewNotify(257, 48), 0);
+  ASSERT_TRUE(GetUpdateRect(host.m_hWnd, &dirty, FALSE));
+  EXPECT_TRUE(EqualRect(&dirty, &r));
+  EXPECT_EQ(Log(), "tick 48");
+  ValidateRect(host.m_hWnd, nullptr);
+  EXPECT_EQ(layer->OnViewNotify(257, 99), 0);  // no such clip
+  EXPECT_FALSE(GetUpdateRect(host.m_hWnd, &dirty, FALSE));
   layer->menuTarget = 48;
   layer->OnMediaStop();
   Pump();
