@@ -625,6 +625,12 @@ public:
   int InvalidatePageArea(int page, int keepDiskAndText, double x0, double y0, double x1, double y1);
   RECT GetThumbnailRect(const RECT& cell, int page);
   bool DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, int page);
+  // The thumbnail cache, which the page strip sizes to its window: emptied; its item limit (the
+  // oldest pictures go at once when it shrinks); how many pictures it holds.
+  void ClearThumbnails();
+  void SetThumbnailLimit(int items);
+  int GetThumbnailLimit() const;
+  int GetThumbnailCount();
   // Empties the three caches and the failure memory (a document opened, closed or changed its
   // page set).
   void ClearPageImages();

@@ -466,6 +466,20 @@ bool CPDFBook::DrawThumbnail(Gdiplus::GpGraphics* graphics, const RECT& cell, in
   return true;
 }
 
+void CPDFBook::ClearThumbnails() {
+  if (thumbnailCache) thumbnailCache->Clear();
+}
+
+void CPDFBook::SetThumbnailLimit(int items) {
+  if (!thumbnailCache) return;
+  thumbnailCache->itemLimit = std::max(1, items);
+  thumbnailCache->Trim();
+}
+
+int CPDFBook::GetThumbnailLimit() const { return thumbnailCache ? thumbnailCache->itemLimit : 0; }
+
+int CPDFBook::GetThumbnailCount() { return thumbnailCache ? thumbnailCache->GetCount() : 0; }
+
 void CPDFBook::ClearPageImages() {
   if (pageImageCache) pageImageCache->Clear();
   if (overlayCache) overlayCache->Clear();

@@ -78,3 +78,27 @@
 #define IDS_SEARCH_COMPLETED 2620
 #define IDS_SEARCH_SEARCHING 2621
 #define IDI_SEARCH_WINDOW 183
+
+// The thumbnails panel: its own child template and the floating window the frames make, the
+// Option button's menu (also the strip's context menu), the same over a page, and the menu of
+// the main view's variant.
+#define IDD_PAGE_THUMB_VIEW 23346
+#define IDD_PAGE_THUMB_VIEW_READER 30723
+#define IDC_PAGE_THUMB_OPTION 1091
+#define IDM_PAGE_THUMB_MENU 152
+#define IDM_PAGE_THUMB_PAGE_MENU 154
+#define IDM_PAGE_THUMB_PRINT_MENU 200
+#define ID_THUMB_ENLARGE 32866
+#define ID_THUMB_REDUCE 32867
+#define ID_THUMB_PRINT_PAGES 32934
+#define ID_THUMB_INSERT_BLANK 33341
+#define ID_THUMB_DELETE 33342
+#define ID_THUMB_EXPORT 33343
+#define ID_THUMB_IMPORT 33344
+#define ID_THUMB_MOVE_HERE 33345
+#define ID_THUMB_DUPLICATE 33350
+#define ID_THUMB_SWAP 33351
+#define ID_THUMB_ROTATE_RIGHT 33368
+#define ID_THUMB_ROTATE_LEFT 33369
+#define IDI_PAGE_THUMB_WINDOW 184
+#define IDI_PAGE_THUMB_OPTION 138

@@ -123,6 +123,10 @@ bool parsePageRanges(const std::wstring& text, int pageCount, const PageLookup& 
     const std::wstring startText = token.substr(0, dash);
     const std::wstring endText = dash == std::wstring::npos ? std::wstring() : token.substr(dash + 1);
     const int start = lookupPage(startText, lookup);
+    // A start that names no page and is no number ("abc", a label the document lacks) chooses
+    // nothing: taken as page 1 it would print a page nobody asked for.
+    if (start < 1 && !startText.empty() && startText.find_first_of(L"0123456789") == std::wstring::npos)
+      continue;
     const int end = lookupPage(endText, lookup);
     const int from = start < 1 ? 1 : std::min(start, count);
     const int to = end < from ? from : std::min(end, count);

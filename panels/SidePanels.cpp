@@ -4,6 +4,8 @@
 #include "panels/CBookmarkView.h"
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
+#include "panels/CPageThumbnailView.h"
+#include "panels/CThumbnailListCtrl.h"
 #include "panels/CSearchView.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -138,7 +140,71 @@ private:
   bool created = false;
 };
 
+// The thumbnails panel floats against the frame's right edge, its top at the frame's middle,
+// unless its saved placement puts it somewhere; it hears the strip's codes.
+class ThumbnailsPanel : public HostedPanel {
+public:
+  explicit ThumbnailsPanel(CWnd* frame) : view(new CPageThumbnailView(frame)) {
+    view->m_bSavePlacement = 1;
+    if (!view->Create(IDD_PAGE_THUMB_VIEW_READER, frame)) return;
+    created = true;
+    CRect placed;
+    view->GetWindowRect(&placed);
+    CWinApp* app = AfxGetApp();
+    const bool saved = app && !app->GetProfileString(L"TavroReader-resizable-dialog-positions",
+                                                     L"CPageThumbnailView-Saved-Position")
+                                   .IsEmpty();
+    if (saved && placed.Width() > 10 && placed.Height() > 10) {
+      view->ShowWindow(SW_HIDE);
+    } else if (frame && frame->GetSafeHwnd()) {
+      CRect frameRect;
+      frame->GetWindowRect(&frameRect);
+      view->SetWindowPos(nullptr, frameRect.right - placed.Width(), frameRect.top + frameRect.Height() / 2, 0,
+                         0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    }
+  }
+  ~ThumbnailsPanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (!created) return;
+    view->SetBook(book);
+    view->Reload();
+  }
+  void OnBookNotify(WPARAM code, LPARAM value) override {
+    CThumbnailListCtrl* strip = created ? view->GetStrip() : nullptr;
+    if (!strip || !strip->GetSafeHwnd()) return;
+    switch (code) {
+      case kBookShowPage:
+      case kBookPageChanged:
+      case kBookSelectionChanged:
+        strip->UpdateCurrentPage();
+        break;
+      case kBookThumbnailReady:
+        if (value > 0) strip->UpdateThumbnails(int(value));
+        break;
+      case kBookPageWindowShown:
+        strip->UpdateThumbnails(-1);
+        break;
+      default:
+        break;
+    }
+  }
+  CPageThumbnailView* View() { return created ? view : nullptr; }
+
+private:
+  CPageThumbnailView* view;
+  bool created = false;
+};
+
 }  // namespace
+
+CPageThumbnailView* ThumbnailViewOf(HostedPanel* panel) {
+  auto* thumbnails = dynamic_cast<ThumbnailsPanel*>(panel);
+  return thumbnails ? thumbnails->View() : nullptr;
+}
 
 CSearchView* SearchViewOf(HostedPanel* panel) {
   auto* search = dynamic_cast<SearchPanel*>(panel);
@@ -155,6 +221,8 @@ HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
       return new AttachmentsPanel(frame);
     case kv::panels::kPanelSearch:
       return new SearchPanel(frame);
+    case kv::panels::kPanelThumbnails:
+      return new ThumbnailsPanel(frame);
     default:
       return nullptr;
   }

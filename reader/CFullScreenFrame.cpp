@@ -9,6 +9,8 @@
 #include "book/CPDFBookView.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
+#include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
@@ -376,15 +378,20 @@ void CFullScreenFrame::LayoutTopBar(BOOL useFrameAlignment, BOOL layoutPage) {
   if (m_bWantsScrollBar && IsLive(m_pScrollBar)) {
     const int width = m_pScrollBar->ImageWidth();
     if (client.bottom > 0 && width > 0 && width < client.right) {
-      ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, client.right - width, 0, width, client.bottom,
-                     SWP_SHOWWINDOW | SWP_NOZORDER);
+      // Above the page window, which covers the whole client area.
+      ::SetWindowPos(m_pScrollBar->m_hWnd, HWND_TOP, client.right - width, 0, width, client.bottom,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
       m_wndPage.scrollBar = m_pScrollBar;
     } else {
       ::SetWindowPos(m_pScrollBar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER);
       m_wndPage.scrollBar = nullptr;
     }
   }
-  ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+  // While the overview is open the page window stays below everything.
+  if (CFullScreenWnd::overviewShown)
+    ::SetWindowPos(m_wndPage.m_hWnd, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
+  else
+    ::SetWindowPos(m_wndPage.m_hWnd, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
   m_wndPage.SetFocus();
   PostMessage(WM_COMMAND, 1099, 0);
 }
@@ -433,11 +440,31 @@ void CFullScreenFrame::RecalcLayout(BOOL) {
 void CFullScreenFrame::LayoutPageOverlays(int kind) {
   if (m_bDestroying) return;
   ShowBottomBar(m_wndPage.bottomBarExpanded == 1);
+  // The quick bar keeps its size: folded near the top-right corner, open in the bottom-right one.
+  if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd)) {
+    RECT client, bar;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    quick->GetWindowRect(&bar);
+    const int width = bar.right - bar.left, height = bar.bottom - bar.top;
+    const int x = quick->m_collapsed ? client.right - 133 : client.right - width;
+    const int y = quick->m_collapsed ? client.top + 80 : client.bottom - height;
+    quick->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (kind == 1) {
     POINT origin = {0, 0};
     ClientToScreen(&origin);
     m_nLastOriginX = origin.x;
     m_nLastOriginY = origin.y;
+  }
+  // The overview follows the page area.
+  if (CFullScreenThumbnailDlg* overview = m_wndPage.overviewWnd;
+      overview && overview->m_hWnd && ::IsWindow(overview->m_hWnd) && m_wndPage.m_hWnd) {
+    RECT area;
+    m_wndPage.GetWindowRect(&area);
+    overview->SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    overview->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 }
 
@@ -529,6 +556,8 @@ void CFullScreenFrame::OnTimer(UINT_PTR id) {
   if (id == kReaderHideBarsTimer) {
     KillTimer(id);
     ShowTopBar(FALSE);
+    if (CFloatingDlg* quick = m_wndPage.quickBar; quick && quick->m_hWnd && ::IsWindow(quick->m_hWnd))
+      quick->ShowWindow(SW_SHOWNA);
     return;
   }
   if (id == kReaderSlidersTimer) {

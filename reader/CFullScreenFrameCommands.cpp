@@ -43,7 +43,8 @@ const wchar_t kCompanionBoardProgram[] = L"Whiteboard.exe";
 const wchar_t kCompanionViewerProgram[] = L"PageViewer.exe";
 const wchar_t kCompanionDictionary[] = L"Dictionary\\Dictionary.pdf";
 
-// --- the default parts: the skinned bars, no panels yet, the program's own dialogs and the shell
+// --- the default parts: the skinned bars and scroll bar, no panels yet, the program's own dialogs and the
+// shell
 
 CFullScreenTool* ReaderFrameParts::MakeTopBar(CFullScreenFrame* frame, const CString& skin, int alignment) {
   return new CFullScreenTool(frame, skin, alignment);
@@ -52,7 +53,9 @@ CFullScreenBottomTool* ReaderFrameParts::MakeBottomBar(CFullScreenFrame* frame, 
                                                        int alignment) {
   return new CFullScreenBottomTool(frame, skin, alignment);
 }
-CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame*) { return nullptr; }
+CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame* frame) {
+  return new CFullScreenScrollBar(frame->GetPageWindow());
+}
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }
 CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame*, POINT) { return nullptr; }
 void ReaderFrameParts::RunSaveProgress(CFullScreenFrame*, CPDFBook*) {}

@@ -46,6 +46,7 @@ ON_BN_CLICKED(CFullScreenTool::kGoButtonId, OnGoClicked)
 ON_CBN_SELCHANGE(CFullScreenTool::kCourseCombo, OnCourseSelChange)
 ON_CBN_SELCHANGE(CFullScreenTool::kUnitCombo, OnUnitSelChange)
 ON_CBN_SELCHANGE(CFullScreenTool::kSectionCombo, OnSectionSelChange)
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 CFullScreenTool::CFullScreenTool() : CFullScreenBar(kTemplate, nullptr), m_pageEdit(nullptr, 32801) {}
@@ -88,6 +89,13 @@ BOOL CFullScreenTool::OnInitDialog() {
     else if (m_useColorKey)
       SetTransparency(255, m_transparentColor, m_useColorKey);
   }
+  {
+    int i = 0;
+    for (int id : {kCourseCombo, kUnitCombo, kSectionCombo}) {
+      if (::GetDlgItem(m_hWnd, id)) m_combos[i].SubclassDlgItem(id, this);
+      ++i;
+    }
+  }
   // The course table's combos belong to the clip reader; the textbook reader hides them.
   if (readerMode == 2 || readerMode == 3) {
     int i = 0;
@@ -102,6 +110,16 @@ BOOL CFullScreenTool::OnInitDialog() {
       }
   }
   return TRUE;
+}
+
+void CFullScreenTool::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
+  if (item && item->CtlType == ODT_COMBOBOX &&
+      (id == kCourseCombo || id == kUnitCombo || id == kSectionCombo)) {
+    // The list's items; the edit part keeps the system's height.
+    if (int(item->itemID) >= 0) item->itemHeight = 40;
+    return;
+  }
+  CFullScreenBar::OnMeasureItem(id, item);
 }
 
 void CFullScreenTool::BuildButtons() {

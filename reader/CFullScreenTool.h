@@ -12,6 +12,7 @@
 #include "platform/mfc/gdi/CFont.h"
 #include "reader/rules/ReaderBarRules.h"
 #include "reader/rules/SkinWindowRules.h"
+#include "reader/CComboBoxDorvan.h"
 #include "reader/CFullScreenBar.h"
 #include "reader/skin/CEditButton.h"
 
@@ -104,9 +105,15 @@ protected:
   afx_msg void OnCourseSelChange();
   afx_msg void OnUnitSelChange();
   afx_msg void OnSectionSelChange();
+  afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
   DECLARE_MESSAGE_MAP()
   CFont m_comboFonts[3];
 
+public:
+  // The course table's combos, owner-drawn.
+  CComboBoxDorvan m_combos[3];
+
+protected:
   CImageCommandMap* m_map = nullptr;
   int m_widthClass = 0;
   int m_buildCount = 0;

@@ -10,6 +10,9 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFloatingDlg.h"
+#include "reader/CFullScreenThumbnailDlg.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "book/layout/HostViewRules.h"
 #include "layers/DrawLayers.h"
 #include "layers/stack/ViewLayers.h"
@@ -67,6 +70,7 @@ CFullScreenWnd::~CFullScreenWnd() {
   stack.DeleteLayers();
   stack.DeleteTool();
   delete stickers;
+  delete quickBar;
 }
 
 BOOL CFullScreenWnd::CreatePageWindow(CWnd* parent, const RECT& rect, UINT id) {
@@ -113,7 +117,30 @@ int CFullScreenWnd::OnCreate(LPCREATESTRUCT lpcs) {
   stickers = new CStickerAnimationManager(this, book);
   stack.layers = CreateReaderLayers(book, this, stickers, enableAnnotation != 0,
                                     frameMode >= 1 && frameMode <= 3, enableBookmark != 0);
+  if (frameMode == 1 && !quickBar) CreateQuickBar();
   return 0;
+}
+
+void CFullScreenWnd::CreateQuickBar() {
+  quickBar = new CFloatingDlg(this);
+  quickBar->m_pageWnd = this;
+  // The template is the program's own, whatever the resource module is.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+  const BOOL made = quickBar->Create(kQuickBarTemplate, this);
+  AfxSetResourceHandle(resources);
+  if (!made || !quickBar->m_hWnd) return;
+  POINT corner = {clientWidth, 0};
+  RECT client;
+  if (::GetClientRect(m_hWnd, &client)) corner.x = client.right;
+  ::ClientToScreen(m_hWnd, &corner);
+  quickBar->SetWindowPos(nullptr, corner.x, corner.y, 64, 64, SWP_NOACTIVATE | SWP_NOZORDER);
+  quickBar->ShowWindow(SW_HIDE);
+}
+
+void CFullScreenWnd::ShowQuickBar(bool show) {
+  if (quickBar && quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd))
+    quickBar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CFullScreenWnd::OnDestroy() {
@@ -127,6 +154,14 @@ void CFullScreenWnd::OnDestroy() {
   // The hand's drag ends with the window.
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   DestroyOverlayButtons();
+  if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd))
+    overviewWnd->SendMessage(WM_CLOSE);
+  overviewWnd = nullptr;
+  if (quickBar) {
+    if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
+    delete quickBar;
+    quickBar = nullptr;
+  }
   if (bookView && bookView->host == m_hWnd) bookView->host = nullptr;
   CWnd::OnDestroy();
 }
@@ -279,7 +314,7 @@ void CFullScreenWnd::ScrollTo(int x, int y) {
       ScrollWindow(dx, dy);
   }
   stack.OnScrollBy(-dx, -dy, now ? TRUE : FALSE);
-  if (scrollBar && scrollBar->m_hWnd) ::SetScrollPos(scrollBar->m_hWnd, SB_CTL, scrollY, TRUE);
+  if (scrollBar && scrollBar->m_hWnd) scrollBar->SetPos(scrollY);
   if (now && m_hWnd && (!book || !book->RendersInBackground())) UpdateWindow();
 }
 
@@ -389,11 +424,9 @@ void CFullScreenWnd::GetPageOrigin(int* x, int* y, int page) {
 
 void CFullScreenWnd::UpdateOverlayButtons() {
   if (scrollBar && scrollBar->m_hWnd && book) {
-    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    info.nMax = static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0));
-    info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
-    info.nPos = scrollY;
-    ::SetScrollInfo(scrollBar->m_hWnd, SB_CTL, &info, TRUE);
+    scrollBar->SetRange(static_cast<int>(std::max<long>(book->GetLaidOutSize().cy - 1, 0)),
+                        std::max(clientHeight, 0), 0);
+    scrollBar->SetPos(scrollY);
   }
   if (!m_hWnd || !IsWindowVisible()) return;
   const SIZE laid = book ? book->GetLaidOutSize() : SIZE{0, 0};

@@ -23,6 +23,9 @@ class CPDFBook;
 class CPDFBookView;
 class CScrollBar;
 class CScrollerDlg;
+class CFullScreenScrollBar;
+class CFloatingDlg;
+class CFullScreenThumbnailDlg;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -142,7 +145,11 @@ public:
   int pendingIconKind = 0;
   CString pendingIconLabel, pendingIconTarget;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
-  CWnd* scrollBar = nullptr;
+  CFullScreenScrollBar* scrollBar = nullptr;
+  // The whole-page overview while it is open (it deletes itself).
+  CFullScreenThumbnailDlg* overviewWnd = nullptr;
+  // The floating quick bar (reader mode 1 only; owned).
+  CFloatingDlg* quickBar = nullptr;
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).
@@ -179,6 +186,11 @@ protected:
   void ShowContextMenu(CPoint screen);
   bool TrackHand(CPoint start);
   void ShowAllOverlayButtons(bool show);
+  void CreateQuickBar();
+  // Hides (or shows again) what floats over the pages while the overview is open.
+  void ShowOverlayWindows(bool show);
+  void ShowPageOverview();
+  void ShowQuickBar(bool show);
   void DestroyOverlayButtons();
   CScrollerDlg* FindOverlayButton(int commandId, int* index);
   bool IsFixedSinglePageMode();

@@ -14,6 +14,7 @@
 #include "layers/tools/CToolZoomOut.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
+#include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
@@ -343,6 +344,11 @@ bool CFullScreenWnd::RunCommand(UINT id) {
 void CFullScreenWnd::DoToolCommand(int id) {
   SelectHandTool();
   switch (id) {
+    case 901:
+      overviewShown = true;
+      ShowOverlayWindows(false);
+      ShowPageOverview();
+      break;
     case 902:
       if (!book) break;
       SetTopBarLayout(GetParent(), book->GetViewMode() == kViewModeSingle ? 1 : 0, !toolPopupShown);
@@ -557,9 +563,50 @@ void CFullScreenWnd::Erase() {
 
 // --- messages of other windows
 
+void CFullScreenWnd::ShowOverlayWindows(bool show) {
+  ShowAllOverlayButtons(show);
+  ShowQuickBar(show);
+  if (auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent()))
+    if (frame->m_pTopBar && frame->m_pTopBar->m_hWnd && ::IsWindow(frame->m_pTopBar->m_hWnd))
+      ::SetWindowPos(frame->m_pTopBar->m_hWnd, show ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void CFullScreenWnd::ShowPageOverview() {
+  RECT client;
+  GetClientRect(&client);
+  if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd)) {
+    POINT origin = {0, 0};
+    ClientToScreen(&origin);
+    overviewWnd->SetWindowPos(&CWnd::wndTopMost, origin.x, origin.y, client.right, client.bottom,
+                              SWP_SHOWWINDOW);
+    return;
+  }
+  auto* frame = dynamic_cast<CFullScreenFrame*>(GetParent());
+  if (!frame) return;
+  auto* overview = new CFullScreenThumbnailDlg(this);
+  overview->m_pOwnerView = frame->GetOwnerView();
+  overview->m_pBook = book;
+  overview->m_pPageWnd = this;
+  // The template is the program's own, whatever the resource module is.
+  const HINSTANCE resources = AfxGetResourceHandle();
+  AfxSetResourceHandle(::GetModuleHandleW(nullptr));
+  const BOOL made = overview->Create(kOverviewTemplate, this);
+  AfxSetResourceHandle(resources);
+  if (!made || !overview->m_hWnd) {
+    delete overview;
+    overviewShown = false;
+    ShowOverlayWindows(true);
+    return;
+  }
+  overviewWnd = overview;
+  overview->CreateList();
+  overview->ShowWindow(SW_SHOW);
+}
+
 LRESULT CFullScreenWnd::OnOverviewClosed(WPARAM show, LPARAM) {
   overviewShown = false;
-  ShowAllOverlayButtons(show != 0);
+  ShowOverlayWindows(show != 0);
   if (IsBookOpen() && !IsFixedSinglePageMode() && book->GetViewMode() != kViewModeTwoPages) {
     BeginUpdate();
     const PagePoint point = TopLeftPagePoint();

@@ -10,6 +10,7 @@
 
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "book/layout/PageTurnLoop.h"
 #include "engine/content/graphics/OCDisplayNode.h"
 #include "engine/content/graphics/OptionalContentGroup.h"
@@ -194,11 +195,8 @@ BOOL CFullScreenWnd::OnMouseWheel(UINT, short, CPoint) {
 void CFullScreenWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
   if (code == SB_THUMBTRACK && verticalScroll) {
     int position = static_cast<int>(pos);
-    // The bar's whole 32-bit track position, for columns taller than 65,535 pixels.
-    if (scrollBar && scrollBar->m_hWnd) {
-      SCROLLINFO info = {sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-      if (::GetScrollInfo(scrollBar->m_hWnd, SB_CTL, &info)) position = info.nTrackPos;
-    }
+    // The bar's whole position, for columns taller than 65,535 pixels.
+    if (scrollBar && scrollBar->m_hWnd) position = scrollBar->GetPos();
     ScrollTo(scrollX, position);
     return;
   }

@@ -82,7 +82,10 @@ LRESULT CFullScreenWnd::OnBookViewNotify(WPARAM code, LPARAM value) {
     HandleReaderRequest(value);
     return 1;
   }
-  if (code == kBookReaderShowChildren) ShowAllOverlayButtons(true);
+  if (code == kBookReaderShowChildren) {
+    ShowAllOverlayButtons(true);
+    ShowQuickBar(true);
+  }
   return dispatch.Dispatch(code, value);
 }
 
@@ -228,6 +231,7 @@ LRESULT CFullScreenWnd::OnHostNotify(WPARAM code, LPARAM value) {
       break;
     case 200:
       ShowAllOverlayButtons(false);
+      ShowQuickBar(false);
       break;
     case kBookAttached:
       return 1;

@@ -16,20 +16,12 @@
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWnd.h"
 #include "reader/CFullScreenBottomTool.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "reader/CFullScreenTool.h"
 #include "reader/rules/ReaderFrameRules.h"
 
 class CFullScreenFrame;
 class CPDFBook;
-
-// The page window's scroll bar.
-class CFullScreenScrollBar : public CWnd {
-public:
-  ~CFullScreenScrollBar() override = default;
-  COLORREF color = static_cast<COLORREF>(-1);
-  virtual BOOL CreateBar(CWnd* frame, UINT id) = 0;
-  virtual int ImageWidth() { return 16; }
-};
 
 // A side panel.
 class CFullScreenPanel : public CWnd {

@@ -25,6 +25,20 @@
 // a freshly opened copy (bench_search's loop over CTextFindTool::SearchPage). Prints both times,
 // the ratio and the hits; besides, what explains the difference: the snippets of every hit
 // built alone (they read each page with hits once more) and the background worker alone.
+//
+//   wine bench_panels.exe --strip FILE [--size N]
+// The thumbnails panel's page strip over FILE (bench/panels/strip.sh: the 1,000-page textbook of
+// make_textbook.py) in a window of three columns and four rows at size N (160): scrolled a
+// screen at a time from the top to the end, the time from each scroll until every picture of
+// that screen has arrived and been drawn; prints the time per page, the pictures' pixel size
+// (for mutool draw -w -h beside it), the thumbnail cache's count against its limit, and the
+// working set after the first and after the last screen.
+//
+//   wine bench_panels.exe --cards FILE FOLDER
+// The card strip over FILE with the pictures of FOLDER ("<n>.jpg", bench/panels/strip.sh makes
+// them with Ghostscript): a repaint of the visible cards from the decoded-picture cache beside
+// the same repaint decoding every visible card again, and decoding every card of the book
+// once (what a paint that loads every card's file costs).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -43,6 +57,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/book/BookBenchHost.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "engine/core/base/ByteString.h"
 #include "engine/document/PdfDocument.h"
 #include "engine/document/outline/PdfOutline.h"
@@ -52,6 +67,8 @@
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
 #include "panels/CSearchView.h"
+#include "panels/CThumbnailListCtrl.h"
+#include "panels/CThumbnailListCtrlLibraryEx.h"
 #include "panels/OutlinePanelRules.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -423,6 +440,166 @@ int search(const std::wstring& file, const std::wstring& word, int reps, HWND ho
   return last.pages == lastService.pages && last.hits == lastService.hits ? 0 : 1;
 }
 
+// --- The strips ---
+
+CThumbnailListCtrl* gStrip = nullptr;
+std::vector<char> gArrived;
+
+LRESULT CALLBACK stripHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 100 && wp == 5 && gStrip) {
+    if (lp > 0 && size_t(lp) < gArrived.size()) gArrived[size_t(lp)] = 1;
+    gStrip->UpdateThumbnails(int(lp));
+    return 0;
+  }
+  if (msg == WM_USER + 100) return 0;
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void pumpFor(DWORD ms) {
+  const DWORD end = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    if (ms) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  } while (ms && int(::GetTickCount() - end) < 0);
+}
+
+int strip(const std::wstring& file, int size) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = stripHostProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KvStripBench";
+  RegisterClassW(&wc);
+  const int cellW = size + 10, cellH = size + 30;
+  RECT frame = {0, 0, 3 * cellW + ::GetSystemMetrics(SM_CXVSCROLL), 4 * cellH};
+  ::AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND hostWnd = CreateWindowW(wc.lpszClassName, L"strip bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+  CWnd* host = CWnd::FromHandle(hostWnd);
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(file.c_str()) != 1) {
+    wprintf(L"cannot open %ls\n", file.c_str());
+    return 1;
+  }
+  book->GetBookView()->host = hostWnd;
+  book->AttachView(book->GetBookView(), 1);
+  RECT client;
+  ::GetClientRect(hostWnd, &client);
+  auto* view = new CThumbnailListCtrl;
+  view->Create(nullptr, L"Tavro_TumbnailList", WS_CHILD | WS_VISIBLE, client, host,
+               CThumbnailListCtrl::kControlId);
+  view->m_pBook = book.get();
+  view->SetThumbnailSize(size);
+  view->RecalcLayout();
+  gStrip = view;
+  const int pages = book->GetPageCount();
+  gArrived.assign(size_t(pages) + 1, 0);
+  RECT inner;
+  view->GetClientRect(&inner);
+  const int screenRows = std::max(1, int(inner.bottom) / cellH);
+  const int screens = (view->m_rows + screenRows - 1) / screenRows;
+  double totalMs = 0, worstMs = 0;
+  int drawnPages = 0, failed = 0;
+  size_t firstSet = 0;
+  int biggestCount = 0;
+  for (int screen = 0; screen < screens; ++screen) {
+    const Clock::time_point t0 = Clock::now();
+    view->ScrollToPosition(CPoint(0, screen * screenRows * cellH));
+    ::UpdateWindow(view->m_hWnd);
+    const kv::panels::PageSpan range = view->m_lastRange;
+    // Every picture of the screen in: arrived (code 5, drawn by its handler) or there already.
+    auto complete = [&] {
+      for (int page = range.first; page <= range.last; ++page)
+        if (!gArrived[size_t(page)] && view->m_missing > 0) return false;
+      return true;
+    };
+    const DWORD deadline = ::GetTickCount() + 30000;
+    while (!complete() && int(::GetTickCount() - deadline) < 0) pumpFor(1);
+    if (!complete()) ++failed;
+    const double ms = Ms(t0);
+    totalMs += ms;
+    worstMs = std::max(worstMs, ms);
+    drawnPages += range.last - range.first + 1;
+    biggestCount = std::max(biggestCount, book->GetThumbnailCount());
+    if (screen == 0) firstSet = workingSet();
+  }
+  const size_t lastSet = workingSet();
+  RECT picture = book->GetThumbnailRect(RECT{5, 5, cellW - 5, cellH - 25}, 1);
+  wprintf(L"strip of %d pages at size %d: %d screens, %d pages drawn, %d screens incomplete\n", pages, size,
+          screens, drawnPages, failed);
+  wprintf(L"pictures %ld x %ld; time per page %.2f ms (the worst screen %.0f ms)\n",
+          picture.right - picture.left, picture.bottom - picture.top, drawnPages ? totalMs / drawnPages : 0.0,
+          worstMs);
+  wprintf(L"thumbnail cache: %d pictures at the end, at most %d, limit %d\n", book->GetThumbnailCount(),
+          biggestCount, book->GetThumbnailLimit());
+  wprintf(L"working set after the first screen %.1f MB, after the last %.1f MB: grew %.1f MB (target 20)\n",
+          firstSet / 1048576.0, lastSet / 1048576.0, (double(lastSet) - double(firstSet)) / 1048576.0);
+  gStrip = nullptr;
+  view->DestroyWindow();
+  delete view;
+  book->Close(false);
+  ::DestroyWindow(hostWnd);
+  return failed ? 1 : 0;
+}
+
+int cards(const std::wstring& file, const std::wstring& folder) {
+  std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+  book->SetRemembersLastSettings(false);
+  if (book->Open(file.c_str()) != 1) return 1;
+  HWND hostWnd = makeBookBenchHost(L"KvCardsBench", L"cards bench");
+  ::SetWindowPos(hostWnd, nullptr, 0, 0, 1600, 1000, SWP_NOZORDER);
+  CWnd* host = CWnd::FromHandle(hostWnd);
+  RECT client;
+  ::GetClientRect(hostWnd, &client);
+  auto* view = new CThumbnailListCtrlLibraryEx;
+  view->SetImageFolder(folder.c_str());
+  view->Create(nullptr, L"Tavro_Thumbnail", WS_CHILD | WS_VISIBLE, client, host,
+               CThumbnailListCtrlLibraryEx::kControlId);
+  view->SetBook(book.get());
+  view->SetCellSize(80, FALSE);
+  auto repaint = [&] {
+    const Clock::time_point t0 = Clock::now();
+    ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ::GdiFlush();
+    return Ms(t0);
+  };
+  repaint();  // decodes the visible cards once
+  double cached = 1e30, uncached = 1e30;
+  for (int i = 0; i < 5; ++i) cached = std::min(cached, repaint());
+  const size_t budget = view->Pictures().Budget();
+  view->Pictures().SetBudget(0);
+  for (int i = 0; i < 3; ++i) {
+    view->Pictures().Clear();
+    uncached = std::min(uncached, repaint());
+  }
+  // Every card's file loaded once: what the paint that loads them all pays each time.
+  CardPictureCache all(0);
+  const int pages = book->GetPageCount();
+  const Clock::time_point t0 = Clock::now();
+  for (int page = 1; page <= pages; ++page) {
+    wchar_t path[MAX_PATH];
+    swprintf(path, MAX_PATH, L"%ls\\%d.jpg", folder.c_str(), page);
+    all.Get(path);
+  }
+  const double every = Ms(t0);
+  wprintf(L"cards: %d pages, %d visible cards at size 80 in %ld x %ld\n", pages, view->m_cardsDrawn,
+          client.right, client.bottom);
+  wprintf(
+      L"repaint from the cache %.1f ms (target 16.7), decoding the visible cards again %.1f ms, decoding "
+      L"every card %.1f ms; cache budget %.0f MB\n",
+      cached, uncached, every, budget / 1048576.0);
+  view->DestroyWindow();
+  delete view;
+  book->Close(false);
+  ::DestroyWindow(hostWnd);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -447,6 +624,15 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(host);
     Gdiplus::GdiplusShutdown(token);
     return status;
+  } else if (mode == L"--strip" && argc > 2) {
+    const int size = argc > 4 && std::wstring(argv[3]) == L"--size" ? _wtoi(argv[4]) : 160;
+    const int status = strip(argv[2], size);
+    Gdiplus::GdiplusShutdown(token);
+    return status;
+  } else if (mode == L"--cards" && argc > 3) {
+    const int status = cards(argv[2], argv[3]);
+    Gdiplus::GdiplusShutdown(token);
+    return status;
   } else if (mode == L"--attachment" && argc > 3) {
     const int status = attachment(argv[2], argv[3]);
     ::DestroyWindow(host);
@@ -455,7 +641,7 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     wprintf(
         L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR | --search FILE WORD [--reps "
-        L"N]\n");
+        L"N] | --strip FILE [--size N] | --cards FILE FOLDER\n");
   }
   ::DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);

@@ -29,9 +29,10 @@ TEST(PrintDialogRules, PageRangeTextsGivePairsAndTheirNormalisedText) {
       {L"8-20", 10, {8, 10}, L"8-10"},
       {L"0-3", 10, {1, 3}, L"1-3"},
       {L"\t1\r\n-\n2 ", 10, {1, 2}, L"1-2"},
-      // A text the lookup does not resolve is page 1 as a start and the start as an end.
-      {L"x-y", 10, {1, 1}, L"1"},
+      // An end the lookup does not resolve is the start; a start that is neither a page nor a
+      // number chooses nothing.
       {L"4-x", 10, {4, 4}, L"4"},
+      {L"abc,3", 10, {3, 3}, L"3"},
       // A number too large for an int is cut to the page count, not wrapped.
       {L"99999999999999999999", 10, {10, 10}, L"10"},
   };
@@ -43,7 +44,7 @@ TEST(PrintDialogRules, PageRangeTextsGivePairsAndTheirNormalisedText) {
     EXPECT_EQ(normalised, c.normalised) << c.text;
     EXPECT_EQ(formatPageRanges(pairs), c.normalised) << c.text;
   }
-  for (const wchar_t* none : {L"", L" ", L",,-,", L"-"}) {
+  for (const wchar_t* none : {L"", L" ", L",,-,", L"-", L"abc", L"x-y"}) {
     PagePairs pairs{9, 9};
     std::wstring normalised = L"old";
     EXPECT_FALSE(parsePageRanges(none, 10, nullptr, &pairs, &normalised)) << none;
@@ -66,7 +67,7 @@ TEST(PrintDialogRules, PageTextsGoThroughTheLabelLookup) {
   PagePairs pairs;
   std::wstring normalised;
   ASSERT_TRUE(parsePageRanges(L"v-2,iv,zz", 4, lookup, &pairs, &normalised));
-  EXPECT_EQ(pairs, (PagePairs{2, 4, 1, 1, 1, 1}));
+  EXPECT_EQ(pairs, (PagePairs{2, 4, 1, 1}));  // zz is no label of the document
   // The key: blanks and a trailing page number in parentheses or a page count go.
   EXPECT_EQ(pageTextKey(L"  12 (34)"), L"12 ");
   EXPECT_EQ(pageTextKey(L"iv/20"), L"iv");

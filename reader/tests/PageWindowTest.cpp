@@ -27,6 +27,7 @@
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFullScreenFrame.h"
+#include "reader/CFullScreenScrollBar.h"
 #include "reader/CFullScreenWnd.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/SkinFiles.h"
@@ -254,8 +255,8 @@ TEST_F(PageWindow, ScrollLimitsAndTheFitABookOpensWith) {
   EXPECT_EQ(window->scrollX, laid.cx - window->clientWidth);
   EXPECT_EQ(window->scrollY, laid.cy - window->clientHeight);
   // With a scroll bar the layout counts one pixel less.
-  CWnd bar;
-  ASSERT_TRUE(bar.CreateEx(0, L"SCROLLBAR", L"", WS_CHILD | SBS_VERT, CRect(0, 0, 16, 100), frame, 77));
+  CFullScreenScrollBar bar(window);
+  ASSERT_TRUE(bar.CreateBar(frame, 77));
   window->scrollBar = &bar;
   window->ScrollTo(0, 1 << 30);
   EXPECT_EQ(window->scrollY, laid.cy - 1 - window->clientHeight);

@@ -7,7 +7,8 @@ pictures, the same bytes on every run (so that the names made from them stay).
                                   the windows name by path)
   skin_pictures.py --builtin-progress DIR
                                   write the progress window's built-in pictures, the program's
-                                  bitmap resources 229 (plain) to 232 (pushed), into DIR
+                                  bitmap resources 229 (plain) to 232 (pushed), and the scroll
+                                  bar's PNG resource 349 (scroll349.png), into DIR
   skin_pictures.py --panel-icons DIR
                                   write the side panels' icons, the program's icon resources
                                   161 (the bookmark list's rows) and 184 (the bookmark panel's
@@ -28,6 +29,7 @@ import sys
 from PIL import Image, ImageDraw
 
 import reader_bars
+import reader_nav
 
 GREEN = (0, 255, 0)  # the colour key of skinned windows: drawn transparent
 INK = (52, 72, 96)
@@ -418,6 +420,8 @@ def generate(out):
     write(os.path.join(out, "resources", "notice_notcopied.png"), png_bytes(notice_picture()))
     # The full-screen reader's tool bars, their slider tip and the page icons' link tip.
     reader_bars.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
+    # The quick bar's folded and unfolded backgrounds and its buttons.
+    reader_nav.write_pictures(os.path.join(out, "resources"), write, bmp_bytes, png_bytes)
     # The full-screen sub-skin: the popup buttons of the reader's page window.
     full_screen = ""
     for number, (command, draw, place) in enumerate(FULL_SCREEN_POPUP_BUTTONS, 1):
@@ -487,6 +491,7 @@ def main():
         os.makedirs(sys.argv[2], exist_ok=True)
         for number, kind in BUILTIN_PROGRESS:
             write(os.path.join(sys.argv[2], "progress%d.bmp" % number), bmp_bytes(builtin_progress(kind)))
+        reader_nav.write_builtin(sys.argv[2], write, png_bytes)
         return
     if len(sys.argv) == 2:
         generate(sys.argv[1])
