@@ -20,6 +20,7 @@
 #include "shell/WindowHelpers.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "panels/AnnotationPanel.h"
 #include "panels/CPanelHost.h"
 #include "panels/CSearchView.h"
 #include "panels/PanelHostRules.h"
@@ -189,6 +190,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   CSolPopupMenuWnd::g_bShadeRarelyUsed = FALSE;
   panels.reset(new CPanelHost(this));
   panels->SetMaker(&MakeSidePanel);
+  InstallAnnotationNoteWindow();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "shell/AppGlobals.h"
+#include "shell/AppSettings.h"
 #include "app/QuorrelDoc.h"
 #include "app/QuorrelView.h"
 #include "app/ViewCommandRules.h"
@@ -20,6 +21,8 @@
 #include "layers/tools/CToolTextSelect.h"
 #include "layers/tools/CToolZoomIn.h"
 #include "layers/tools/CToolZoomOut.h"
+#include "panels/dialogs/CDocInfoDlg.h"
+#include "panels/dialogs/CPreferencesDlg.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CFileDialog.h"
@@ -88,6 +91,7 @@ kv::app::ViewCommandState CQuorrelView::CommandState() {
   s.layerCanPaste = stack.CanEditAny(kLayerEditPaste);
   s.layerHasSelection = stack.CanEditAny(kLayerEditSelection);
   s.articleLayer = stack.Find(L"ARTICLE") != nullptr;
+  s.documentPropertiesDialog = s.preferencesDialog = true;
   if (book) {
     s.viewMode = book->GetViewMode();
     s.pageTurnMode = book->GetPageTurnMode();
@@ -181,6 +185,30 @@ bool CQuorrelView::RunViewCommand(UINT id) {
     case 32912:
       Escape();
       return true;
+    case 32887:
+      if (IsBookOpen()) {
+        CDocInfoDlg dialog(this);
+        dialog.m_pBook = book;
+        dialog.DoModal();
+      }
+      return true;
+    case 32890: {
+      CPreferencesDlg dialog(this);
+      if (dialog.DoModal() != IDOK) return true;
+      // The bookmark tags follow the preference; the book takes the new layout and background.
+      if (CFrameWnd* main = GetParentFrame())
+        main->PostMessage(WM_COMMAND, GetRegistryBool(L"DrawBookmarkTags", 0) ? 33213 : 33214, 0);
+      if (book) {
+        if (IsBookOpen()) {
+          const int page = book->GetCurrentPage();
+          book->ApplyInitialLayout();
+          book->GoToPage(page, true);
+        }
+        book->SetBackgroundColor(static_cast<int>(gBackgroundColor));
+      }
+      RelayoutKeepPage(-1);
+      return true;
+    }
     case 32822:
       if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
       Invalidate(TRUE);

@@ -56,6 +56,7 @@ class PdfAnnotList;
 class PdfLink;
 class PdfLinkList;
 class CachedBlockStream;
+class CSolPropertyCategory;
 class CDC;
 class CEncoder;
 class PdfDocument;
@@ -407,6 +408,8 @@ public:
   // With notify the host hears of the move (kBookShowPage) besides the page change.
   int GoToPage(int page, bool notify);
   int TurnToPage(int page);
+  // Keeps the page just chosen current while the view scrolls to it.
+  void PinCurrentPage() { currentPagePinned = true; }
   bool CanGoPrevPage();
   int GoPrevPage();
   bool CanGoNextPage();
@@ -528,6 +531,14 @@ public:
   // dictionary its string entry, else the placeholders "_FILE_LENGTH_" and "_FILE_PATH_".
   // Without a buffer the answer's length, with one the answer cut to capacity - 1 and 0.
   int GetInfoString(PdfObject* dictionary, LPCSTR name, wchar_t* buffer, int capacity);
+  // The document properties' categories, each new for the caller's store (defined with the
+  // dialog in panels/dialogs): the Info entries, the figures, the reading direction, the
+  // security method and the restrictions summary.
+  CSolPropertyCategory* BuildDocumentInfoCategory();
+  CSolPropertyCategory* BuildPdfInfoCategory();
+  CSolPropertyCategory* BuildViewCategory();
+  CSolPropertyCategory* BuildSecurityMethodCategory();
+  CSolPropertyCategory* BuildRestrictionsCategory();
   CString GetLastErrorText();
   // The engine document's lock for callers outside the book; calls pair up on one thread.
   void LockDocument();

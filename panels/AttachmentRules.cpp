@@ -144,24 +144,4 @@ std::wstring uniqueAttachmentName(const std::wstring& name,
   return std::wstring();
 }
 
-std::wstring formatPdfDisplayDate(const std::wstring& text, const std::wstring& am, const std::wstring& pm) {
-  if (text.size() <= 15 || text[0] != L'D' || text[1] != L':' || text[2] < L'0' || text[2] > L'9')
-    return text;
-  const std::wstring head = text.substr(0, 99);
-  auto number = [&](size_t from, size_t count) {
-    int value = 0;
-    for (size_t i = from; i < from + count && i < head.size(); ++i) {
-      if (head[i] < L'0' || head[i] > L'9') break;
-      value = value * 10 + (head[i] - L'0');
-    }
-    return value;
-  };
-  const int year = number(2, 4), month = number(6, 2), day = number(8, 2);
-  const int hour = number(10, 2), minute = number(12, 2), second = number(14, 2);
-  char date[32], time[32];
-  std::snprintf(date, sizeof date, "%4d/%02d/%02d ", year, month, day);
-  std::snprintf(time, sizeof time, " %02d:%02d:%02d", hour % 12, minute, second);
-  return widen(date) + (hour < 12 ? am : pm) + widen(time);
-}
-
 }  // namespace kv::panels

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "panels/dialogs/PropertyDialogRules.h"  // formatPdfDisplayDate
+
 namespace kv::panels {
 
 // "%d Byte" below 1024, "%0.1f KB" of size / 1024 below 1048576, else "%0.2f MB" of
@@ -39,12 +41,5 @@ std::wstring numberedAttachmentName(const std::wstring& name, int n);
 // The first candidate of name (1 up to maxTries) that taken refuses; empty when all are taken.
 std::wstring uniqueAttachmentName(const std::wstring& name,
                                   const std::function<bool(const std::wstring&)>& taken, int maxTries = 1000);
-
-// The display form of a PDF date: "D:" and at least 14 digits (a text longer than 15
-// characters whose third character is a digit) become "%4d/%02d/%02d %s %02d:%02d:%02d" of
-// year, month, day, the morning or afternoon marker, the hour modulo 12, minute and second;
-// anything after the seconds (the time zone) is ignored. Other texts come back unchanged.
-std::wstring formatPdfDisplayDate(const std::wstring& text, const std::wstring& am = L"AM",
-                                  const std::wstring& pm = L"PM");
 
 }  // namespace kv::panels

@@ -79,6 +79,36 @@
 #define IDS_SEARCH_SEARCHING 2621
 #define IDI_SEARCH_WINDOW 183
 
+// The layers panel.
+#define IDD_LAYERS_VIEW 137
+#define IDD_LAYERS_VIEW_READER 30730
+#define IDC_LAYERS_TREE 1028
+#define IDC_LAYERS_APPLY 6004
+#define IDM_LAYERS_MENU 261
+#define ID_LAYERS_RESTORE 33330
+#define ID_LAYERS_EXPAND_ALL 33332
+#define ID_LAYERS_COLLAPSE_ALL 33335
+#define IDI_LAYERS_WINDOW 555
+
+// The table of contents.
+#define IDD_TOC_DIALOG 344
+#define IDC_TOC_TREE 6053
+#define IDS_TOC_HELP 6013
+
+// The annotation list: its own template and the floating window the frames make (the same
+// controls under the caption "Annotation"), its sort and context menus.
+#define IDD_ANNOTATION_VIEW 30727
+#define IDD_ANNOTATION_VIEW_READER 30728
+#define IDC_ANNOTATION_TREE 1155
+#define IDC_ANNOTATION_OPTION 1091
+#define IDC_ANNOTATION_BUTTON1 6016
+#define IDC_ANNOTATION_VIEW 1118
+#define IDC_ANNOTATION_TOOLS 1093
+#define IDC_ANNOTATION_TOOLS_LABEL 6030
+#define IDM_ANNOTATION_REPLY 212
+#define IDM_ANNOTATION_SORT 219
+#define IDM_ANNOTATION_ITEM 222
+
 // The thumbnails panel: its own child template and the floating window the frames make, the
 // Option button's menu (also the strip's context menu), the same over a page, and the menu of
 // the main view's variant.

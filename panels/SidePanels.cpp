@@ -1,8 +1,10 @@
 #include "panels/SidePanels.h"
 
 #include "book/CPDFBookView.h"
+#include "panels/AnnotationPanel.h"
 #include "panels/CBookmarkView.h"
 #include "panels/CEmbeddedFileViewEx.h"
+#include "panels/CLayersView.h"
 #include "panels/COutlineView.h"
 #include "panels/CPageThumbnailView.h"
 #include "panels/CThumbnailListCtrl.h"
@@ -199,6 +201,38 @@ private:
   bool created = false;
 };
 
+// The layers panel floats beside the frame, its placement kept between sessions; it hears the
+// book's code 51 (layer states a document action changed).
+class LayersPanel : public HostedPanel {
+public:
+  explicit LayersPanel(CWnd* frame) : view(new CLayersView(frame)) {
+    view->m_bSavePlacement = 1;
+    if (!view->Create(IDD_LAYERS_VIEW_READER, frame)) return;
+    created = true;
+    CWinApp* app = AfxGetApp();
+    if (frame && frame->GetSafeHwnd() && app &&
+        app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"CLayersView-Saved-Position")
+            .IsEmpty()) {
+      PlaceBesideFrame(frame, view);
+    }
+  }
+  ~LayersPanel() override {
+    if (created && view->GetSafeHwnd()) view->DestroyWindow();
+    delete view;
+  }
+  CWnd* Window() override { return created ? view : nullptr; }
+  void Bind(CPDFBook* book) override {
+    if (created) view->SetBook(book);
+  }
+  void OnBookNotify(WPARAM code, LPARAM value) override {
+    if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
+  }
+
+private:
+  CLayersView* view;
+  bool created = false;
+};
+
 }  // namespace
 
 CPageThumbnailView* ThumbnailViewOf(HostedPanel* panel) {
@@ -219,10 +253,14 @@ HostedPanel* MakeSidePanel(kv::panels::PanelKind kind, CWnd* frame) {
       return new BookmarkPanel(frame);
     case kv::panels::kPanelAttachments:
       return new AttachmentsPanel(frame);
+    case kv::panels::kPanelLayers:
+      return new LayersPanel(frame);
     case kv::panels::kPanelSearch:
       return new SearchPanel(frame);
     case kv::panels::kPanelThumbnails:
       return new ThumbnailsPanel(frame);
+    case kv::panels::kPanelAnnotations:
+      return MakeAnnotationPanel(frame);
     default:
       return nullptr;
   }

@@ -11,6 +11,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "reader/CFloatingDlg.h"
 #include "reader/CFullScreenThumbnailDlg.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
@@ -688,6 +689,10 @@ void CFullScreenFrame::OnPageNotify(WPARAM, LPARAM) {
     m_pBottomBar->SetZoomText(CString((std::to_wstring(zoom) + L" %").c_str()));
   }
   if (IsLive(m_pTopBar)) m_pTopBar->UpdateForBook(book);
+  if (m_wndPage.m_hWnd) {
+    m_wndPage.LoadIconData();
+    m_wndPage.SyncDrawLayerFile(FALSE);
+  }
   if (m_bWantsScrollBar) RecalcLayout();
 }
 
@@ -731,9 +736,16 @@ BOOL CFullScreenFrame::PreTranslateMessage(MSG* pMsg) {
 void CFullScreenFrame::OnClose() {
   if (m_bNotifyOwner && IsLive(m_pOwner)) m_pOwner->SendMessage(kBookNotifyMessage, 197, m_nOwnerValue);
   if (m_nMode == 1) {
-    const int answer = GetReaderFrameParts()->CloseQuestion(this);
-    if (answer == 0) return;  // its close box keeps the reader
-    if (answer == IDOK) GetReaderFrameParts()->RunSaveProgress(this, Book());
+    if (m_wndPage.m_hWnd) m_wndPage.SaveIconData();
+    // Closing on the spread the lesson progress was last saved at asks nothing.
+    const CSaveProgressDlg* progress = m_wndPage.progressPanel;
+    const bool saved =
+        progress && progress->m_hWnd && progress->lastSavedSpread == m_wndPage.ShownSpreadFirstPage();
+    if (!saved) {
+      const int answer = GetReaderFrameParts()->CloseQuestion(this);
+      if (answer == 0) return;  // its close box keeps the reader
+      if (answer == IDOK) GetReaderFrameParts()->RunSaveProgress(this, Book());
+    }
     if (!m_hWnd) return;
     if (m_bEmbedded && IsLive(m_pOwner)) m_pOwner->SendMessage(kBookNotifyMessage, kBookFullScreenClosing, 0);
   }

@@ -17,6 +17,7 @@
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "reader/CFullScreenFrame.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/ConfigTocScan.h"
 #include "reader/rules/PageWindowRules.h"
@@ -58,7 +59,10 @@ CFullScreenScrollBar* ReaderFrameParts::MakeScrollBar(CFullScreenFrame* frame) {
 }
 CFullScreenPanel* ReaderFrameParts::MakePanel(CFullScreenFrame*, ReaderPanelKind) { return nullptr; }
 CWnd* ReaderFrameParts::MakeActivityPopup(CFullScreenFrame*, POINT) { return nullptr; }
-void ReaderFrameParts::RunSaveProgress(CFullScreenFrame*, CPDFBook*) {}
+void ReaderFrameParts::RunSaveProgress(CFullScreenFrame* frame, CPDFBook* book) {
+  CSaveProgressDlg dialog(book, 1, frame);
+  dialog.DoModal();
+}
 
 int ReaderFrameParts::CloseQuestion(CFullScreenFrame* frame) {
   CString text, title;
@@ -744,7 +748,8 @@ void CFullScreenFrame::StartCompanion(UINT id) {
 void CFullScreenFrame::OpenCourseDocument() {
   if (!Book() || gReaderApp.courseDocument.IsEmpty() || !m_wndPage.m_hWnd) return;
   const CString path = SkinFolderPath(gReaderApp.courseDocument);
-  m_wndPage.SendMessage(kReaderOpenDocument, 1, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(path)));
+  // The page window takes a CString.
+  m_wndPage.SendMessage(kReaderOpenDocument, 1, reinterpret_cast<LPARAM>(&path));
 }
 
 void CFullScreenFrame::OpenHomePage() {

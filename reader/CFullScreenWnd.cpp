@@ -4,6 +4,8 @@
 // destruction.
 #include "reader/CFullScreenWnd.h"
 
+#include "panels/CTocDlg.h"
+
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CPaintDC.h"
+#include "reader/CSaveProgressDlg.h"
 #include "reader/rules/PageWindowRules.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/CMyMemDC.h"
@@ -63,6 +66,7 @@ CFullScreenWnd::CFullScreenWnd(bool keep) : dispatch(this), keepLayers(keep) {
 }
 
 CFullScreenWnd::~CFullScreenWnd() {
+  delete tocOwner;
   if (m_hWnd && ::IsWindow(m_hWnd)) {
     if (slideTimer) KillTimer(kReaderSlideTimerId);
     if (repaintTimer) KillTimer(kReaderRepaintTimerId);
@@ -145,6 +149,14 @@ void CFullScreenWnd::ShowQuickBar(bool show) {
 
 void CFullScreenWnd::OnDestroy() {
   scrollBar = nullptr;
+  // The drawings are stored; the icons' windows and the progress dialog go with the window.
+  SyncDrawLayerFile(TRUE);
+  DestroyIconWindows();
+  if (progressPanel) {
+    if (progressPanel->m_hWnd) progressPanel->DestroyWindow();
+    delete progressPanel;
+    progressPanel = nullptr;
+  }
   // The drawings of the pupil are no longer printable with this window.
   if (GetDrawLayerWindow() == &stack.layers) SetDrawLayerWindow(nullptr);
   stack.Shutdown(!keepLayers);
@@ -157,6 +169,8 @@ void CFullScreenWnd::OnDestroy() {
   if (overviewWnd && overviewWnd->m_hWnd && ::IsWindow(overviewWnd->m_hWnd))
     overviewWnd->SendMessage(WM_CLOSE);
   overviewWnd = nullptr;
+  if (tocDlg && tocDlg->m_hWnd && ::IsWindow(tocDlg->m_hWnd)) tocDlg->DestroyWindow();
+  tocDlg = nullptr;
   if (quickBar) {
     if (quickBar->m_hWnd && ::IsWindow(quickBar->m_hWnd)) quickBar->DestroyWindow();
     delete quickBar;
@@ -255,6 +269,7 @@ void CFullScreenWnd::SetBook(CPDFBook* newBook) {
       ScrollToPage(current);
     EndUpdate();
 
+    if (frameMode == 1) UpdateIconWindows();
     // The reader turns its pages with the curl.
     if (frameMode == 1 && book->IsOpen() && book->GetPageTurnMode() == 0) TogglePageTurnAnimation();
   } else {
@@ -279,6 +294,7 @@ void CFullScreenWnd::EndUpdate() {
   if (--freezeCount > 0) return;
   freezeCount = 0;
   UpdateOverlayButtons();
+  IconsFollowZoom();
   if (!overviewShown && m_hWnd) {
     if (CWnd* frame = GetParent()) frame->PostMessage(kBookNotifyMessage, kBookPageWindowShown, 0);
     Invalidate(TRUE);
@@ -315,6 +331,8 @@ void CFullScreenWnd::ScrollTo(int x, int y) {
   }
   stack.OnScrollBy(-dx, -dy, now ? TRUE : FALSE);
   if (scrollBar && scrollBar->m_hWnd) scrollBar->SetPos(scrollY);
+  // The icon windows move with the page while they were placed at this zoom.
+  if (!icons.empty() && GetZoomPercent() == iconZoom) UpdateIconWindows();
   if (now && m_hWnd && (!book || !book->RendersInBackground())) UpdateWindow();
 }
 

@@ -16,16 +16,22 @@
 #include "layers/CLayerStack.h"
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/window/CWnd.h"
+#include "reader/CIconData.h"
+#include "reader/CSkinDlgEx.h"
 
 class CCmdUI;
 class CDC;
 class CPDFBook;
 class CPDFBookView;
+class CSaveProgressDlg;
+class DrawLayerFile;
 class CScrollBar;
 class CScrollerDlg;
 class CFullScreenScrollBar;
 class CFloatingDlg;
 class CFullScreenThumbnailDlg;
+class CTocDlg;
+class TocDlgOwner;
 class CStickerAnimationManager;
 class LinkAction;
 class LinkDest;
@@ -54,7 +60,9 @@ ReaderPrompts* GetReaderPrompts();
 // Null restores the window's own prompts.
 void SetReaderPrompts(ReaderPrompts* prompts);
 
-class CFullScreenWnd : public CWnd, public BookNotifyHost {
+class CFullScreenWnd : public CWnd, public BookNotifyHost, public CPageIconHost {
+  friend class PageWindowTocOwner;
+
 public:
   // keepLayers: the layers are told at destruction that the window is not the last one.
   explicit CFullScreenWnd(bool keepLayers = false);
@@ -101,6 +109,33 @@ public:
   bool RunCommand(UINT id);
   bool UpdateCommand(UINT id, CCmdUI* ui);
 
+  // --- page icons and the drawing file (CFullScreenWndIcons.cpp)
+  // An icon on the current page at the client point; nothing at a zoom of 0.
+  void InsertIcon(const CString& name, int type, const CString& text, int x, int y);
+  // "icondatas.dat" of the configuration folder, in frame mode 1 only; FALSE when it was not
+  // written (the file-error box has said so; the icons stay).
+  BOOL SaveIconData();
+  void LoadIconData();
+  void UpdateIconWindows();
+  void RepositionIcons(int zoom);
+  void RefreshIconLists() override;
+  void SyncDrawLayerFile(BOOL save);
+  // Makes the path's missing folders below the configuration folder; the joined path (empty when
+  // the path is not below it).
+  CString CreateFolderPath(const CString& path);
+  CString IconDataPath() const;
+  // The first page of the shown spread.
+  int ShownSpreadFirstPage();
+  // The modeless lesson-progress dialog (command 910), made once.
+  void ShowProgressPanel();
+
+  // CPageIconHost
+  Record* FindIconRecord(CSkinDlgEx* icon) override;
+  void RemoveIconRecord(CSkinDlgEx* icon) override;
+  bool IconPageGeometry(kv::reader::IconPlaceInput& in) override;
+  int SyncCurrentPageToView(const RECT& screen) override;
+  void OpenIconTarget(const Record& record) override;
+
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
@@ -144,12 +179,28 @@ public:
   // none armed).
   int pendingIconKind = 0;
   CString pendingIconLabel, pendingIconTarget;
+  // The page icons with their windows, the zoom their windows were last placed at, and the icon
+  // lists' reloads (the quick bar's lists, once it exists).
+  std::vector<CIconData> icons;
+  int iconZoom = 100;
+  int iconListRefreshes = 0;
+  // The drawing layer's file side (not owned; none until the drawing layer lands) and its file.
+  DrawLayerFile* drawLayer = nullptr;
+  CString drawFilePath;
+  // The modeless lesson-progress dialog (owned).
+  CSaveProgressDlg* progressPanel = nullptr;
   // A frame's page scroll bar (not owned); the layout counts one pixel less while it is set.
   CFullScreenScrollBar* scrollBar = nullptr;
   // The whole-page overview while it is open (it deletes itself).
   CFullScreenThumbnailDlg* overviewWnd = nullptr;
   // The floating quick bar (reader mode 1 only; owned).
   CFloatingDlg* quickBar = nullptr;
+  // The table of contents while it is open (it deletes itself and clears this), and what it
+  // asks of this window (owned).
+  CTocDlg* tocDlg = nullptr;
+  TocDlgOwner* tocOwner = nullptr;
+  // Opens the table of contents anew for the book, at the window's right edge.
+  void ShowTableOfContents();
   // The frame's mode (1 the reader; 2 to 4 page players); 0 outside a reader frame.
   int frameMode = 1;
   // The overview of whole pages is shown (process-wide in the reader).
@@ -194,6 +245,11 @@ protected:
   void DestroyOverlayButtons();
   CScrollerDlg* FindOverlayButton(int commandId, int* index);
   bool IsFixedSinglePageMode();
+  kv::reader::IconView IconViewNow(bool screen);
+  void PlaceIconWindow(CIconData& icon, const kv::reader::IconView& view, bool needLayers, bool raise);
+  void DestroyIconWindows();
+  // After a zoom change in the reader: the icon windows follow the new zoom.
+  void IconsFollowZoom();
 
   // BookNotifyHost
   POINT GetScrollPosition() override { return POINT{scrollX, scrollY}; }

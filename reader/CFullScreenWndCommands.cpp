@@ -16,6 +16,9 @@
 #include "reader/CFullScreenFrame.h"
 #include "reader/CFullScreenThumbnailDlg.h"
 #include "reader/CFullScreenWnd.h"
+
+#include "panels/CTocDlg.h"
+#include "panels/PanelsResource.h"
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/PageWindowRules.h"
 #include "shell/AppGlobals.h"
@@ -96,6 +99,39 @@ CWnd* OwnerViewOf(CWnd* window) {
 }  // namespace
 
 bool CFullScreenWnd::IsFixedSinglePageMode() { return false; }
+
+// What the table of contents asks of the page window.
+class PageWindowTocOwner : public TocDlgOwner {
+public:
+  explicit PageWindowTocOwner(CFullScreenWnd* windowA) : window(windowA) {}
+  CWnd* TocOwnerWindow() override { return window; }
+  bool TocOwnerShowsOnePage() override { return window->IsFixedSinglePageMode(); }
+  void TocOwnerToolCommand(int id) override { window->DoToolCommand(id); }
+  void TocDlgGone() override { window->tocDlg = nullptr; }
+
+private:
+  CFullScreenWnd* window;
+};
+
+void CFullScreenWnd::ShowTableOfContents() {
+  if (!m_hWnd || !book) return;
+  if (tocDlg && tocDlg->m_hWnd && ::IsWindow(tocDlg->m_hWnd)) tocDlg->DestroyWindow();
+  tocDlg = nullptr;
+  if (!tocOwner) tocOwner = new PageWindowTocOwner(this);
+  auto* dialog = new CTocDlg(book);
+  if (!dialog->Create(IDD_TOC_DIALOG, this)) {
+    delete dialog;
+    return;
+  }
+  tocDlg = dialog;
+  dialog->m_pOwner = tocOwner;
+  CRect own, box;
+  GetWindowRect(&own);
+  dialog->GetWindowRect(&box);
+  dialog->SetWindowPos(nullptr, own.right - 10 - box.Width(), 100, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  dialog->ShowWindow(SW_SHOW);
+}
 
 BOOL CFullScreenWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The layers from the last to the first, then the tool; then the window's own table.
@@ -369,6 +405,9 @@ void CFullScreenWnd::DoToolCommand(int id) {
       SetDrawLayerWindow(&stack.layers);
       if (CWnd* view = OwnerViewOf(this)) view->PostMessage(WM_COMMAND, 57607, 0);
       break;
+    case 910:
+      ShowProgressPanel();
+      break;
     case 914:
       PostMessage(kBookNotifyMessage, kBookReaderCommand, 41001);
       break;
@@ -619,9 +658,10 @@ LRESULT CFullScreenWnd::OnOverviewClosed(WPARAM show, LPARAM) {
   return 1;
 }
 
-LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM, LPARAM path) {
+LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM keepDrawings, LPARAM path) {
   if (!book) return 0;
   const int viewMode = book->GetViewMode();
+  if (keepDrawings) SyncDrawLayerFile(TRUE);
   book->Close(true);
   const auto* text = reinterpret_cast<const CString*>(path);
   // A path that does not open leaves an empty window that still answers.
@@ -633,6 +673,7 @@ LRESULT CFullScreenWnd::OnOpenDocumentMessage(WPARAM, LPARAM path) {
     FitPage(std::max(book->GetCurrentPage(), 1), fitMode);
     EndUpdate();
   }
+  if (keepDrawings) SyncDrawLayerFile(FALSE);
   return 1;
 }
 

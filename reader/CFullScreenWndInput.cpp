@@ -69,6 +69,14 @@ void CFullScreenWnd::OnLButtonDown(UINT flags, CPoint point) {
   if (book->GetViewMode() == kViewModeNone && book->IsOutsideArticleBead(document)) return;
   const RECT one = {point.x, point.y, point.x + 1, point.y + 1};
   book->SyncCurrentPageToView(one);
+  if (pendingIconKind) {
+    // An armed icon lands here, on the page under the press.
+    const int kind = pendingIconKind;
+    pendingIconKind = 0;
+    InsertIcon(pendingIconLabel, kind, pendingIconTarget, point.x, point.y);
+    if (handCursor) ::SetCursor(handCursor);
+    return;
+  }
   if (layersActive) {
     if (stack.OnLButtonDown(flags, point)) return;
   } else if (stack.tool && stack.tool->OnLButtonDown(flags, point)) {

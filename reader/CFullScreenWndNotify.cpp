@@ -101,8 +101,8 @@ void CFullScreenWnd::HandleReaderRequest(LPARAM value) {
       break;
     }
     case 41001:
-      // The contents popup is not part of this window yet: the hand is chosen all the same.
       SelectHandTool();
+      ShowTableOfContents();
       break;
     case 41011:
       DoToolCommand(907);
@@ -149,6 +149,7 @@ LRESULT CFullScreenWnd::OnHostNotify(WPARAM code, LPARAM value) {
       ApplyRubyLayer();
       [[fallthrough]];
     case kBookPageChanged:
+      if (frameMode == 1 && !icons.empty()) UpdateIconWindows();
       if (stickers && IsBookOpen()) {
         int first = 0, last = -1;
         book->GetVisiblePageRange(&first, &last);

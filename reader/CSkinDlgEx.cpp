@@ -179,8 +179,9 @@ double CSkinDlgEx::IconWidthExact() const {
   return gIconZoom > 0 ? double(m_imageWidth) * gIconZoom / 100.0 * 0.25 : double(m_lastSize.cx);
 }
 
-void CSkinDlgEx::MoveTip() {
-  if (m_pTooltip && m_pTooltip->m_hWnd)
+void CSkinDlgEx::MoveTip(bool hiddenToo) {
+  // A hidden tip is placed when it is shown.
+  if (m_pTooltip && m_pTooltip->m_hWnd && (hiddenToo || m_pTooltip->IsWindowVisible()))
     MoveTooltipWindow(m_pTooltip, int(m_x + IconWidthExact() * 0.5), m_y - 4);
 }
 
@@ -212,9 +213,15 @@ void CSkinDlgEx::PostNcDestroy() {
 void CSkinDlgEx::UpdatePosition() {
   if (!m_hWnd) return;
   const SIZE size = IconSize();
-  SetWindowPos(nullptr, m_x, m_y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-  Invalidate();
-  MoveTip();
+  RECT now;
+  GetWindowRect(&now);
+  // A move keeps the picture: only a new size paints again (a scroll moves many icons at once).
+  const bool sameSize = now.right - now.left == size.cx && now.bottom - now.top == size.cy;
+  if (!sameSize || now.left != m_x || now.top != m_y)
+    SetWindowPos(nullptr, m_x, m_y, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
+  if (!sameSize) Invalidate();
+  MoveTip(false);
 }
 
 void CSkinDlgEx::SetTitle(LPCWSTR title) {
@@ -274,6 +281,7 @@ void CSkinDlgEx::OnMouseMove(UINT, CPoint point) {
 }
 
 void CSkinDlgEx::OnMouseHover(UINT, CPoint) {
+  MoveTip(true);
   if (m_pTooltip && m_pTooltip->m_hWnd) m_pTooltip->SendMessage(WM_TIMER, CSkinTooltip::kShowTimer);
   Default();
 }
@@ -289,7 +297,7 @@ void CSkinDlgEx::OnMoving(UINT side, LPRECT rect) {
   if (!rect) return;
   m_x = rect->left;
   m_y = rect->top;
-  MoveTip();
+  MoveTip(false);
   if (m_pHost) {
     kv::reader::IconPlaceInput in;
     if (m_pHost->IconPageGeometry(in)) {
@@ -299,8 +307,8 @@ void CSkinDlgEx::OnMoving(UINT side, LPRECT rect) {
       CPageIconHost::Record* record = m_pHost->FindIconRecord(this);
       const auto place = kv::reader::PageIconRecordPlace(in);
       if (record && place) {
-        record->x = place->x;
-        record->y = place->y;
+        record->x = float(place->x);
+        record->y = float(place->y);
         record->page = m_pHost->SyncCurrentPageToView(*rect);
         m_pHost->RefreshIconLists();
       }
@@ -316,7 +324,7 @@ void CSkinDlgEx::OnMoving(UINT side, LPRECT rect) {
     // The window and its tip stay where the kept rectangle puts them.
     m_x = rect->left;
     m_y = rect->top;
-    MoveTip();
+    MoveTip(false);
   }
 }
 

@@ -2,7 +2,7 @@
 // at the icon zoom, can be dragged (its record follows, kept relative to the page at 100 %),
 // opens its target on a click and carries a link tip (CSkinTooltip) that shows while the pointer
 // rests on the icon or the tip and offers a close button that deletes the icon. The page window
-// keeps the icon records; an icon asks it through CPageIconHost.
+// keeps the icon records (CIconData); an icon asks it through CPageIconHost.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include "platform/mfc/base/CString.h"
 #include "platform/mfc/gdi/CFont.h"
 #include "platform/mfc/window/CDialogEx.h"
+#include "reader/CIconData.h"
 #include "reader/rules/ReaderBarRules.h"
 #include "reader/skin/CDialogSK.h"
 #include "reader/skin/CSkinBtn.h"
@@ -20,12 +21,7 @@ class CSkinDlgEx;
 class CPageIconHost {
 public:
   virtual ~CPageIconHost() = default;
-  struct Record {
-    int type = 0;  // 3: a blackboard drawing
-    double x = 0, y = 0;
-    int page = 0;
-    CString target, drawingFile, name;
-  };
+  using Record = CIconData;
   virtual Record* FindIconRecord(CSkinDlgEx* icon) = 0;
   virtual void RemoveIconRecord(CSkinDlgEx* icon) = 0;
   virtual void RefreshIconLists() = 0;
@@ -106,7 +102,8 @@ protected:
   void PostNcDestroy() override;
   void OnOK() override {}
   void OnCancel() override {}
-  void MoveTip();
+  // Places the tip above the icon: a hidden one only when hiddenToo is set.
+  void MoveTip(bool hiddenToo);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);

@@ -201,11 +201,15 @@ int ChangedIn(const kvgui::Image& a, const kvgui::Image& b, RECT r) {
   return count;
 }
 
-// Whether the view shows a note's live window (an edit box, the stand-in of the note dialog).
+// Whether the view shows a note's live window: the note window (a dialog with its edit box) or
+// an edit box of its own.
 bool LiveNoteShown(HWND view) {
   HWND child = nullptr;
   while ((child = ::FindWindowExW(view, child, L"Edit", nullptr)) != nullptr)
     if (::IsWindowVisible(child)) return true;
+  HWND dialog = nullptr;
+  while ((dialog = ::FindWindowExW(view, dialog, L"#32770", nullptr)) != nullptr)
+    if (::IsWindowVisible(dialog) && ::FindWindowExW(dialog, nullptr, L"Edit", nullptr)) return true;
   return false;
 }
 

@@ -2116,8 +2116,9 @@ TEST_F(MainWindow, TheMenuCarriesTheViewsTextsAndKeysAndGreysWhatHasNoWindowYet)
 
   ASSERT_NE(App().OpenDocumentFile(WriteBook().c_str()), nullptr);
   ASSERT_TRUE(App().View()->book && App().View()->book->IsOpen());
-  for (UINT id : {32887u, 32890u, 32868u, 32869u, 33797u}) EXPECT_FALSE(Enabled(frame, id)) << id;
-  for (UINT id : {57607u, 32814u, 32779u, 57642u, 32800u}) EXPECT_TRUE(Enabled(frame, id)) << id;
+  for (UINT id : {32868u, 32869u, 33797u}) EXPECT_FALSE(Enabled(frame, id)) << id;
+  for (UINT id : {32887u, 32890u, 57607u, 32814u, 32779u, 57642u, 32800u})
+    EXPECT_TRUE(Enabled(frame, id)) << id;
   // F9 over a greyed Read Article runs nothing: the command is refused before any handler.
   std::vector<std::wstring> log;
   InputLayer layer(L"ARTICLE", &log);

@@ -18,6 +18,13 @@
 // side, bench/panels/attachment.sh, makes the document with a 100 MB attachment and times qpdf
 // --show-attachment beside it.
 //
+//   wine bench_panels.exe --annotations [--reps N]
+// The annotation list over a generated book of 500 pages with 2,000 annotations (notes with
+// texts, squares, highlights and circles, four a page, made in a shuffled creation order): all
+// pages' annotations loaded first, then the time from the load-all notice (0xA0FFFFFF) to the
+// finished tree, and beside it, in the same run, a full build of the same tree (the sort
+// command); prints both, the items of each and the ratio (target at most 1.5).
+//
 //   wine bench_panels.exe --search FILE WORD [--reps N]
 // The search panel over FILE (the 1,000-page textbook of bench/panels/search.sh): from Start to
 // "Completed" with its one-second polls, and the longest poll (fetching the hits and building
@@ -64,6 +71,8 @@
 #include "engine/document/outline/PdfOutlineItem.h"
 #include "annotations/editor/CPDFAnnotEditor.h"
 #include "book/BookManagers.h"
+#include "annotations/CTavroAnnotManager.h"
+#include "panels/CAnnotationViewEx.h"
 #include "panels/CEmbeddedFileViewEx.h"
 #include "panels/COutlineView.h"
 #include "panels/CSearchView.h"
@@ -75,6 +84,7 @@
 #include "tests/support/PdfFixture.h"
 #include "text/CTextFindTool.h"
 #include "text/CTextSelection.h"
+#include "talk/CTalkClient.h"
 #include "text/WordSearcher.h"
 
 namespace {
@@ -418,6 +428,108 @@ double workerSearch(const std::wstring& file, const std::wstring& word) {
   return ms;
 }
 
+// 500 pages, four annotations a page: a note with a two-line text, a square, a highlight and a
+// circle, their creation dates shuffled so that no page's order is the reading order.
+std::string generatedAnnotations(int pages) {
+  PdfFixture f;
+  const int firstPage = 10, firstAnnot = firstPage + pages;
+  std::string pageRefs;
+  for (int i = 0; i < pages; ++i) pageRefs += std::to_string(firstPage + i) + " 0 R ";
+  f.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  f.object(2, "<< /Type /Pages /Kids [" + pageRefs + "] /Count " + std::to_string(pages) + " >>");
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 100000;
+  };
+  for (int p = 0; p < pages; ++p) {
+    std::string refs;
+    for (int k = 0; k < 4; ++k) {
+      const int num = firstAnnot + p * 4 + k;
+      refs += std::to_string(num) + " 0 R ";
+      const unsigned stamp = next();
+      char date[64];
+      std::snprintf(date, sizeof date, "(D:2026%02u%02u%02u%02u00Z)", 1 + stamp % 12, 1 + stamp % 28,
+                    stamp % 24, stamp % 60);
+      const std::string common = " /T (author " + std::to_string(stamp % 7) + ") /NM (a" +
+                                 std::to_string(num) + ") /CreationDate " + date + " /M " + date;
+      switch (k) {
+        case 0:
+          f.object(num, "<< /Type /Annot /Subtype /Text /Rect [20 20 40 40] /C [1 1 0] /Contents (note " +
+                            std::to_string(num) + "\\nsecond line)" + common + " >>");
+          break;
+        case 1:
+          f.object(num, "<< /Type /Annot /Subtype /Square /Rect [50 50 90 90] /C [0 0 1]" + common + " >>");
+          break;
+        case 2:
+          f.object(
+              num,
+              "<< /Type /Annot /Subtype /Highlight /Rect [10 60 90 70] /QuadPoints [10 70 90 70 10 60 90 60] "
+              "/C [1 1 0]" +
+                  common + " >>");
+          break;
+        default:
+          f.object(num, "<< /Type /Annot /Subtype /Circle /Rect [20 20 80 80] /C [1 0 0]" + common + " >>");
+      }
+    }
+    f.object(firstPage + p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [" + refs + "] >>");
+  }
+  return f.finishClassic("/Root 1 0 R");
+}
+
+struct AnnotFactory : BookManagerFactory {
+  BookAnnotManager* CreateAnnotManager() override { return new CTavroAnnotManager(); }
+  BookAnnotEditor* CreateAnnotEditor() override { return new CPDFAnnotEditor(); }
+  BookTalkClient* CreateTalkClient() override {
+    auto* client = new CTalkClient();
+    client->messageSink = [](void*, LPCWSTR) {};
+    return client;
+  }
+};
+
+int annotations(int reps, HWND host) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  AnnotFactory factory;
+  SetBookManagerFactory(&factory);
+  const std::wstring path = writeTemp("kv-bench-annotations.pdf", generatedAnnotations(500));
+  std::vector<double> loads, builds;
+  UINT loadItems = 0, buildItems = 0;
+  for (int r = 0; r < reps; ++r) {
+    std::unique_ptr<CPDFBook> book(CPDFBook::Create());
+    book->SetRemembersLastSettings(false);
+    if (book->Open(path.c_str()) != 1) {
+      wprintf(L"the generated book does not open\n");
+      return 1;
+    }
+    auto* view = new CAnnotationViewEx(CWnd::FromHandle(host));
+    view->Create(CAnnotationViewEx::kHostTemplate, CWnd::FromHandle(host));
+    view->SetBook(book.get());
+    for (int page = 1; page <= book->GetPageCount(); ++page)
+      book->annotManager->LoadPageAnnots(book->annotEditor, page);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    const auto t0 = Clock::now();
+    view->SendMessage(WM_USER + 100, 11, static_cast<LPARAM>(0xA0FFFFFFu));
+    loads.push_back(Ms(t0));
+    loadItems = view->Tree().GetCount();
+    const auto t1 = Clock::now();
+    view->SendMessage(WM_COMMAND, 33161, 0);
+    builds.push_back(Ms(t1));
+    buildItems = view->Tree().GetCount();
+    view->DestroyWindow();
+    delete view;
+    book->Close(false);
+  }
+  SetBookManagerFactory(nullptr);
+  const double load = Median(loads), build = Median(builds);
+  wprintf(
+      L"annotation list, 500 pages, 2000 annotations: load-all notice to tree %.1f ms (%u items), full build "
+      L"%.1f ms (%u items): ratio %.2f (target 1.5), median of %d\n",
+      load, loadItems, build, buildItems, build > 0 ? load / build : 0.0, reps);
+  ::CoUninitialize();
+  return loadItems == buildItems && loadItems > 2000 ? 0 : 1;
+}
+
 int search(const std::wstring& file, const std::wstring& word, int reps, HWND host) {
   double best = 1e30, bestService = 1e30, longest = 0;
   SearchRun last, lastService;
@@ -624,6 +736,12 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(host);
     Gdiplus::GdiplusShutdown(token);
     return status;
+  } else if (mode == L"--annotations") {
+    const int reps = argc > 3 && std::wstring(argv[2]) == L"--reps" ? std::max(1, _wtoi(argv[3])) : 3;
+    const int status = annotations(reps, host);
+    ::DestroyWindow(host);
+    Gdiplus::GdiplusShutdown(token);
+    return status;
   } else if (mode == L"--strip" && argc > 2) {
     const int size = argc > 4 && std::wstring(argv[3]) == L"--size" ? _wtoi(argv[4]) : 160;
     const int status = strip(argv[2], size);
@@ -640,8 +758,8 @@ int wmain(int argc, wchar_t** argv) {
     return status;
   } else {
     wprintf(
-        L"usage: bench_panels --fill [FILE] | --find | --attachment FILE OUTDIR | --search FILE WORD [--reps "
-        L"N] | --strip FILE [--size N] | --cards FILE FOLDER\n");
+        L"usage: bench_panels --fill [FILE] | --find | --annotations [--reps N] | --attachment FILE OUTDIR | "
+        L"--search FILE WORD [--reps N] | --strip FILE [--size N] | --cards FILE FOLDER\n");
   }
   ::DestroyWindow(host);
   Gdiplus::GdiplusShutdown(token);

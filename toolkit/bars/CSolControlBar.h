@@ -200,6 +200,10 @@ public:
   static DraggingState& CurrentDraggingState();
   // The bar being dragged, null when none is.
   static CSolControlBar* GetDraggedBar();
+  // The dock-marker style: -1 (the look's, 0 in both) at start; 1 docks resizable bars by markers.
+  static int GetDockingMarkerStyle();
+  static void SetDockingMarkerStyle(int nStyle);
+  bool IsMarkerDragging() const { return GetDockingMarkerStyle() == 1 && !IsFixedMode(); }
   virtual void DraggingStart(CPoint ptScreen, CPoint ptGrab, int cxThreshold, int cyThreshold);
   virtual void DraggingTrack(CPoint ptScreen, bool bCtrl);
   virtual void DraggingStop(bool bCancel);
@@ -212,6 +216,7 @@ public:
   // Fills the state for a cursor position (screen).
   void CalcTrackingState(DraggingState& state, CPoint ptScreen, bool bNoDocking);
   void DrawTrackedState(const DraggingState& state, bool bErase);
+  void TrackMarkers(DraggingState& state, CPoint ptScreen, bool bCtrl);
   // Moves the bar where the state says; FALSE when the state is empty or the bar cannot go.
   virtual BOOL ApplyDraggingState(const DraggingState& state, bool bFinal);
   // Docks this bar beside the target, which keeps the rest of its place (MulDiv of percent): both

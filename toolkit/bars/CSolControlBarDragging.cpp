@@ -10,6 +10,7 @@
 #include "platform/mfc/window/CFrameWnd.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynDockMarkerWnd.h"
 #include "toolkit/bars/CSolDynControlBar.h"
 #include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
@@ -103,6 +104,14 @@ void SetDragStatus(CSolControlBar* pBar, UINT nID) {
 
 CSolControlBar::DraggingState& CSolControlBar::PreviousDraggingState() { return g_previous; }
 CSolControlBar::DraggingState& CSolControlBar::CurrentDraggingState() { return g_current; }
+
+namespace {
+int g_nDockingMarkerStyle = -1;
+}  // namespace
+
+int CSolControlBar::GetDockingMarkerStyle() { return g_nDockingMarkerStyle; }
+
+void CSolControlBar::SetDockingMarkerStyle(int nStyle) { g_nDockingMarkerStyle = nStyle; }
 
 CSolControlBar* CSolControlBar::GetDraggedBar() {
   return g_previous.IsEmpty() ? nullptr : BarOf(g_previous.bar);
@@ -341,6 +350,7 @@ void CSolControlBar::DraggingTrack(CPoint ptScreen, bool bCtrl) {
   const HWND hWnd = m_hWnd;
   g_bInTrack = true;
   CalcTrackingState(g_current, ptScreen, bCtrl);
+  if (IsMarkerDragging()) TrackMarkers(g_current, ptScreen, bCtrl);
   if (g_current.IsEqual(g_previous)) {
     g_bInTrack = false;
     CSolPaintManager::PassPaintMessages();
@@ -363,7 +373,32 @@ void CSolControlBar::DraggingTrack(CPoint ptScreen, bool bCtrl) {
   g_bInTrack = false;
 }
 
+// Marker style: the markers follow the pointer, and a marker under it gives the step's mode
+// (only floating and the tab modes survive the classic search).
+void CSolControlBar::TrackMarkers(DraggingState& state, CPoint ptScreen, bool bCtrl) {
+  using namespace rules::dock_mode;
+  CFrameWnd* pSite = GetDockSiteFrame();
+  if (!pSite) return;
+  if (CSolDynDockMarkerWnd::OuterMarkers().GetSize() == 0)
+    CSolDynDockMarkerWnd::ShowOuterMarkers(pSite, false);
+  CSolDynDockMarkerWnd::UpdateInnerMarkers(pSite, false);
+  CSolDynDockMarkerWnd::ShowAllMarkers(!bCtrl);
+  if (!IsTabMode(state.mode)) state.mode = kFloat;
+  CWnd* pUnder = bCtrl ? nullptr : CWnd::FromHandlePermanent(::WindowFromPoint(ptScreen));
+  auto* pMarker = dynamic_cast<CSolDynDockMarkerWnd*>(pUnder);
+  if (pMarker && pMarker->IsKnownKind() && pMarker->GetTrackingMode() != 0) {
+    state.mode = pMarker->GetTrackingMode();
+    CWnd* pTarget = pMarker->GetTarget() ? CWnd::FromHandlePermanent(pMarker->GetTarget()) : nullptr;
+    state.target = pTarget && pTarget->IsKindOf(RUNTIME_CLASS(CSolControlBar)) ? pTarget : nullptr;
+    if (!pMarker->GetHighlight()) pMarker->ShowHighlight(true);
+  } else {
+    CSolDynDockMarkerWnd::HideAllHighlights(false);
+  }
+}
+
 void CSolControlBar::DraggingStop(bool bCancel) {
+  if (IsMarkerDragging()) bCancel = false;  // in marker style a cancel ends the drag normally
+  CSolDynDockMarkerWnd::DestroyAllMarkers();
   if (!(m_nTrackFlags & kDragging)) return;
   m_nTrackFlags &= ~kDragging;
   m_ptLastTrack = CPoint(-1, -1);
@@ -562,6 +597,8 @@ void CSolControlBar::TrackedAreaPaint::PaintDefault() {
 void CSolControlBar::DrawTrackedState(const DraggingState& state, bool bErase) {
   using namespace rules::dock_mode;
   if (state.mode == kNoChange || IsFixedMode() || rules::IsEmpty(state.rc)) return;
+  if (IsMarkerDragging() && state.mode >= kMarkerFrameFirst && state.mode <= kMarkerCentre)
+    return;  // highlighted
   CFrameWnd* pSite = GetDockSiteFrame();
   if (!pSite) return;
   CSolControlBar* pTarget = BarOf(state.target);
@@ -677,10 +714,33 @@ BOOL CSolControlBar::ApplyDraggingState(const DraggingState& state, bool bFinal)
       if (CSolControlBar* pTarget = BarOf(state.target))
         pTarget->DockIntoTabbedBar(this, state.TabIndexForMode(), nullptr, true);
       return TRUE;
-    default:
-      // The dock markers' modes: this look never shows markers.
-      (void)bFinal;
-      return state.mode >= kMarkerFrameFirst && state.mode <= kLast;
+    default: {
+      if (state.mode < kMarkerFrameFirst || state.mode > kMarkerCentre) return FALSE;
+      if (!bFinal) return TRUE;  // while dragging the marker's highlight shows the place
+      // A marker's mode docks as the classic search's counterpart: the frame's sides as the
+      // resizable area's edges, another window's sides as the view's, a bar's sides beside it,
+      // its centre into its tabbed group.
+      if (state.mode == kMarkerCentre) {
+        if (CSolControlBar* pTarget = BarOf(state.target))
+          pTarget->DockIntoTabbedBar(this, -1, nullptr, true);
+        return TRUE;
+      }
+      if (state.mode >= kMarkerBesideFirst) {
+        if (CSolControlBar* pTarget = BarOf(state.target))
+          DockBesideBar(50, pTarget, SideOf(state.mode - kMarkerBesideFirst), true);
+        return TRUE;
+      }
+      DraggingState mapped = state;
+      const bool outer = state.mode < kMarkerForeignFirst;
+      const int side = state.mode - (outer ? kMarkerFrameFirst : kMarkerForeignFirst);
+      mapped.mode = (outer ? kAreaTop : kViewTop) + side;
+      mapped.ring = 1;
+      if (side < 2)
+        mapped.rc = {0, 0, 1, std::max(30, m_nHorzThickness)};
+      else
+        mapped.rc = {0, 0, std::max(30, m_nVertThickness), 1};
+      return ApplyDraggingState(mapped, true);
+    }
   }
 }
 

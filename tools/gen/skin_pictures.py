@@ -285,6 +285,36 @@ SIZED_POPUP_BUTTONS = [
 ]
 
 
+def select_boxes():
+    """The progress list's check boxes: two 28 x 28 cells (unchecked, checked) on the colour key."""
+    image = Image.new("RGB", (56, 28), GREEN)
+    draw = ImageDraw.Draw(image)
+    for cell in range(2):
+        x = cell * 28
+        draw.rectangle((x + 5, 5, x + 22, 22), fill=(255, 255, 255), outline=TITLE_BLUE, width=2)
+        if cell:
+            draw.line((x + 9, 14, x + 13, 18), fill=TITLE_BLUE, width=3)
+            draw.line((x + 13, 18, x + 19, 9), fill=TITLE_BLUE, width=3)
+    return image
+
+
+def page_link_icon(blackboard):
+    """A page icon's picture (drawn at four times its size at 100 %): a green board with chalk lines,
+    or a blue chain link."""
+    image = Image.new("RGBA", (96, 96), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if blackboard:
+        draw.rounded_rectangle((4, 12, 91, 83), radius=8, fill=(120, 80, 40, 255))
+        draw.rectangle((12, 20, 83, 75), fill=(30, 110, 60, 255))
+        for y in (32, 46, 60):
+            draw.line((20, y, 74, y), fill=(235, 235, 235, 255), width=4)
+    else:
+        draw.ellipse((2, 2, 93, 93), fill=TITLE_BLUE + (255,))
+        draw.rounded_rectangle((18, 36, 54, 60), radius=12, outline=(255, 255, 255, 255), width=7)
+        draw.rounded_rectangle((42, 36, 78, 60), radius=12, outline=(255, 255, 255, 255), width=7)
+    return image
+
+
 def popup_pictures(resources):
     """The popup dialogs' pictures, named by path in the resources folder."""
     write(os.path.join(resources, "btn_popup_close.bmp"), bmp_bytes(title_button("close")))
@@ -297,6 +327,10 @@ def popup_pictures(resources):
         for state, pressed in (("nor", False), ("pre", True)):
             write(os.path.join(resources, "btn_popup_%s_%s.png" % (name, state)),
                   png_bytes(sized_button(width, height, label, pressed)))
+    write(os.path.join(resources, "btn_selectbox.bmp"), bmp_bytes(select_boxes()))
+    os.makedirs(os.path.join(resources, "icon"), exist_ok=True)
+    write(os.path.join(resources, "icon", "icon_link_blackboard.png"), png_bytes(page_link_icon(True)))
+    write(os.path.join(resources, "icon", "icon_link_mylink.png"), png_bytes(page_link_icon(False)))
     os.makedirs(os.path.join(resources, "Draw"), exist_ok=True)
     write(os.path.join(resources, "Draw", "btn_popup_tool_color_selected.bmp"), bmp_bytes(colour_selected()))
 

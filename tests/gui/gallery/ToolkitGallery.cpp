@@ -2,11 +2,12 @@
 // for the GUI tests and for looking at by eye. Not part of the product.
 //
 //   ToolkitGallery.exe [--page
-//   colors|elements|pickers|scroll|grid-base|grid|tree-grid|property-grid|docking|toolbars]
+//   colors|elements|pickers|scroll|grid-base|grid|tree-grid|property-grid|docking|toolbars|menubar]
 //   [--date-rows
 //   N]
 //                      [--rows N --grid-file FILE]  (the grid page's random rows and its archive)
-//   [--look classic|xp]
+//   [--look classic|xp] [--rtl 1]  (the menu-bar page's right-to-left layout)
+//   [--dock-markers 1]  (resizable bars dock by markers)
 //   [--bpp N]
 //                      [--distinct-colors 1] [--dump-colors FILE] [--dump-file FILE]
 //                      [--company NAME --product NAME]  (the commands page's registry keys)
@@ -29,11 +30,14 @@
 #include "GridBasePage.h"
 #include "GridPage.h"
 #include "GalleryMenusPage.h"
+#include "MenuBarPage.h"
 #include "PickersPage.h"
 #include "PropertyGridPage.h"
 #include "ScrollPage.h"
 #include "ToolbarsPage.h"
 #include "TreeGridPage.h"
+
+#include "toolkit/bars/CSolControlBar.h"
 
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CFrameWnd.h"
@@ -180,6 +184,7 @@ public:
     CString look = L"xp", page = L"colors", dumpColors, dumpFile, company, product, report, gridFile;
     int gridRows = 20;
     int cycles = 0;
+    bool rightToLeft = false;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     // --grid-archive write|read FILE [--report OUT]: no window, the values printed.
@@ -218,6 +223,10 @@ public:
         cycles = ::_wtoi(argv[i + 1]);
       else if (key == L"--report")
         report = argv[i + 1];
+      else if (key == L"--rtl")
+        rightToLeft = CString(argv[i + 1]) == L"1";
+      else if (key == L"--dock-markers")
+        CSolControlBar::SetDockingMarkerStyle(::_wtoi(argv[i + 1]));
     }
     if (argv) ::LocalFree(argv);
     if (g_nForcedBitsPerPixel > 0)
@@ -283,6 +292,15 @@ public:
       m_pMainWnd = pDocking;
       pDocking->ShowWindow(SW_SHOW);
       pDocking->UpdateWindow();
+      return TRUE;
+    }
+    if (page == L"menubar") {
+      CFrameWnd* pMenuBar =
+          CreateMenuBarPage((L"ToolkitGallery - menubar - " + look).GetString(), rightToLeft);
+      if (!pMenuBar) return FALSE;
+      m_pMainWnd = pMenuBar;
+      pMenuBar->ShowWindow(SW_SHOW);
+      pMenuBar->UpdateWindow();
       return TRUE;
     }
     if (page == L"toolbars") {
@@ -351,6 +369,7 @@ public:
     keep(CreatePickersPage(m_nDateRows, L"ToolkitGallery - cycle - pickers"));
     keep(CreateMenusPage(L"ToolkitGallery - cycle - menus"));
     keep(CreateGridBasePage(L"ToolkitGallery - cycle - grid-base"));
+    keep(CreateMenuBarPage(L"ToolkitGallery - cycle - menubar", false));
     keep(CreateColorsPage(false, L"ToolkitGallery - cycle - colors", CString()));
     keep(CreateColorsPage(true, L"ToolkitGallery - cycle - elements", CString()));
     PumpMessages();

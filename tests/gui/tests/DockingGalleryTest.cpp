@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 using gallery::docking::kBarIds;
 
@@ -112,10 +113,11 @@ bool DragCaption(HWND bar, POINT from, POINT to, bool ctrl, const std::function<
 }
 
 struct Page {
-  Page() {
+  explicit Page(const wchar_t* extra = L"") {
     // The pointer waits in the screen's corner, away from the bars and their splitters.
     ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"), L"--page docking --look classic"))
+    if (!program.Start(kvgui::BesideThisProgram(L"ToolkitGallery.exe"),
+                       std::wstring(L"--page docking --look classic") + extra))
       return;
     frame = kvgui::WaitForTopWindow(program.Id(), nullptr, L"ToolkitGallery - docking - classic", 30000);
     if (!frame) return;
@@ -307,6 +309,61 @@ TEST(DockingGallery, BarsDraggedToAnEdgeFloatedWithCtrlAndDockedAgain) {
   EXPECT_TRUE(::IsWindowVisible(page.bars[0]));
   EXPECT_LT(WindowRectOf(page.bars[4]).left, -10000);  // the second page waits outside
   page.Shot(L"docking-gallery-tabbed.png");
+  ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(page.program.WaitForExit(20000));
+}
+
+// The visible dock-marker windows of the screen.
+std::vector<HWND> VisibleMarkers() {
+  std::vector<HWND> found;
+  for (HWND h = ::FindWindowExW(nullptr, nullptr, L"Solvane-DynDockMarker", nullptr); h;
+       h = ::FindWindowExW(nullptr, h, L"Solvane-DynDockMarker", nullptr))
+    if (::IsWindowVisible(h)) found.push_back(h);
+  return found;
+}
+
+// With --dock-markers 1 a bar dragged over the view shows the four outer markers and the view's
+// group; the pointer on the right-most marker highlights the place, and the drop docks the bar at
+// the right. Screenshots of the markers and the highlight.
+TEST(DockingGallery, AMarkerDragDocksTheBarWhereTheMarkerSays) {
+  Page page(L" --dock-markers 1");
+  ASSERT_NE(page.frame, nullptr);
+  const HWND view = ::GetDlgItem(page.frame, 0xE900);
+  ASSERT_NE(view, nullptr);
+  const RECT v = WindowRectOf(view);
+  const RECT outline = WindowRectOf(page.bars[1]);
+  const POINT from{outline.left + 40, outline.top + 8};
+  const POINT middle{(v.left + v.right) / 2 + 30, (v.top + v.bottom) / 2 + 40};
+  kvgui::PointerAt(from);
+  ::Sleep(50);
+  kvgui::PointerAt(from, MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return kvgui::CaptureOf(page.bars[1]) != nullptr; }, 5000));
+  for (int i = 1; i <= 10; ++i) {
+    kvgui::PointerAt(POINT{from.x + (middle.x - from.x) * i / 10, from.y + (middle.y - from.y) * i / 10});
+    ::Sleep(25);
+  }
+  EXPECT_TRUE(kvgui::WaitFor([] { return VisibleMarkers().size() >= 4; }, 3000));
+  page.Shot(L"docking-gallery-markers.png");
+  // The right-most marker is the outer one at the free area's right side.
+  HWND right = nullptr;
+  for (HWND h : VisibleMarkers())
+    if (!right || WindowRectOf(h).right > WindowRectOf(right).right) right = h;
+  ASSERT_NE(right, nullptr);
+  const RECT m = WindowRectOf(right);
+  const POINT on{(m.left + m.right) / 2, (m.top + m.bottom) / 2};
+  for (int i = 1; i <= 6; ++i) {
+    kvgui::PointerAt(POINT{middle.x + (on.x - middle.x) * i / 6, middle.y + (on.y - middle.y) * i / 6});
+    ::Sleep(25);
+  }
+  EXPECT_TRUE(kvgui::WaitFor(
+      [] { return ::FindWindowExW(nullptr, nullptr, L"Solvane-DynDockHighlightWnd", nullptr) != nullptr; },
+      3000));
+  page.Shot(L"docking-gallery-marker-highlight.png");
+  kvgui::PointerAt(on, MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(kvgui::WaitFor([&] { return kvgui::CaptureOf(page.bars[1]) == nullptr; }, 5000));
+  EXPECT_TRUE(kvgui::WaitFor([&] { return DockBarIdOf(page.bars[1]) == 0xE81D; }));
+  EXPECT_TRUE(VisibleMarkers().empty());
+  page.Shot(L"docking-gallery-marker-docked.png");
   ::PostMessageW(page.frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(page.program.WaitForExit(20000));
 }

@@ -18,6 +18,7 @@
 #include "platform/mfc/window/CWinApp.h"
 #include "toolkit/bars/CSolControlBar.h"
 #include "toolkit/bars/CSolDockBar.h"
+#include "toolkit/bars/CSolDynDockMarkerWnd.h"
 #include "toolkit/bars/CSolDynTabControlBar.h"
 #include "toolkit/bars/CSolMiniDockFrameWnd.h"
 #include "toolkit/bars/SolBarFrameServices.h"
@@ -382,5 +383,54 @@ TEST(BarDrag, TheTopOfAFloatingFrameProposesATabbedGroup) {
   EXPECT_TRUE(s.top->m_pDockBar && s.top->m_pDockBar == s.left->m_pDockBar);
   EXPECT_TRUE(s.top->m_pDockBar && s.top->m_pDockBar->IsKindOf(RUNTIME_CLASS(CSolDockDynTabBar)));
 }
+
+namespace markers {
+
+// In marker style a drag shows the four outer markers; pointing at the right one highlights the
+// place and the drop docks the bar at the frame's right; no marker window outlives the drag.
+TEST(BarDrag, MarkerStyleDocksOnTheMarkerUnderThePointer) {
+  DragSetup s;
+  ASSERT_TRUE(s.Build());
+  CSolControlBar::SetDockingMarkerStyle(1);
+  CRect client;
+  s.frame->GetClientRect(&client);
+  s.frame->ClientToScreen(&client);
+  const CPoint at = DragSetup::CaptionPoint(s.top);
+  const CPoint middle = client.CenterPoint() + CPoint(20, 30);
+  bool highlighted = false;
+  int outerCount = 0;
+  RunScript([&] {
+    Pointer(at);
+    Pointer(at, MOUSEEVENTF_LEFTDOWN);
+    MoveInSteps(at, middle);
+    Until([&] { return CSolControlBar::GetDraggedBar() != nullptr; });
+    Pointer(middle + CPoint(3, 3));
+    Until([&] { return CSolDynDockMarkerWnd::OuterMarkers().GetSize() == 4; });
+    outerCount = int(CSolDynDockMarkerWnd::OuterMarkers().GetSize());
+    HWND right = nullptr;
+    for (int i = 0; i < outerCount; ++i) {
+      auto* p = static_cast<CSolDynDockMarkerWnd*>(CSolDynDockMarkerWnd::OuterMarkers()[i]);
+      if (p->GetMarkerKind() == 3) right = p->m_hWnd;
+    }
+    CRect rc;
+    if (right) ::GetWindowRect(right, &rc);
+    const CPoint on = rc.CenterPoint();
+    MoveInSteps(middle, on, 4);
+    Pointer(on + CPoint(1, 0));
+    highlighted = Until(
+        [] { return ::FindWindowExW(nullptr, nullptr, L"Solvane-DynDockHighlightWnd", nullptr) != nullptr; });
+    Pointer(on + CPoint(1, 0), MOUSEEVENTF_LEFTUP);
+    Until([&] { return CSolControlBar::GetDraggedBar() == nullptr; });
+    ::Sleep(150);
+  });
+  CSolControlBar::SetDockingMarkerStyle(-1);
+  EXPECT_EQ(outerCount, 4);
+  EXPECT_TRUE(highlighted);
+  EXPECT_FALSE(s.top->IsFloating());
+  EXPECT_EQ(s.top->GetDockBarID(), UINT(AFX_IDW_DOCKBAR_RIGHT));
+  EXPECT_EQ(::FindWindowExW(nullptr, nullptr, L"Solvane-DynDockMarker", nullptr), nullptr);
+}
+
+}  // namespace markers
 
 }  // namespace
