@@ -25,8 +25,9 @@
 //                                settings.options[0..7]   in this order (the loader's
 //                                                         MediaPlayFlag numbers)
 //   controllerName               settings.label
-//   controllerPage, controllerStyle   settings.extra[0], settings.extra[1]
-//   controllerType               playerState0             the audio bar's mode 0, 1 or 2
+//   controllerType, controllerStyle   settings.extra[0], settings.extra[1]   (the document's
+//                                "TAVRO_SCREEN_CONTROLLER_TYPE": the audio bar's mode 0, 1 or 2)
+//   controllerPage               settings.controllerPage
 //   currentSegment, nextSegmentPosition   playerMarks[0], playerMarks[1]   -1: none
 //   playCount                    playerStates[0]          completed plays (whole numbers)
 //   start mode                   playerState2             written by the manager's start gate
@@ -37,7 +38,7 @@
 namespace kv::media {
 
 inline int& IsTempFile(MediaPlayParams& p) { return p.playerState1; }
-inline int& ControllerType(MediaPlayParams& p) { return p.playerState0; }
+inline int& ControllerType(MediaPlayParams& p) { return p.settings.extra[0]; }
 inline int& StartMode(MediaPlayParams& p) { return p.playerState2; }
 inline int& CurrentSegment(MediaPlayParams& p) { return p.playerMarks[0]; }
 inline int& NextSegmentPosition(MediaPlayParams& p) { return p.playerMarks[1]; }
@@ -47,7 +48,7 @@ inline double& LockDuration(MediaPlayParams& p) { return p.settings.speed; }
 inline int& PlaySpeed(MediaPlayParams& p) { return p.settings.level; }
 inline unsigned char& PlayExclusively(MediaPlayParams& p) { return p.settings.options[1]; }
 inline std::string& ControllerName(MediaPlayParams& p) { return p.settings.label; }
-inline int& ControllerPage(MediaPlayParams& p) { return p.settings.extra[0]; }
+inline int& ControllerPage(MediaPlayParams& p) { return p.settings.controllerPage; }
 inline int& ControllerStyle(MediaPlayParams& p) { return p.settings.extra[1]; }
 
 }  // namespace kv::media

@@ -49,6 +49,7 @@
 #include "engine/document/links/PdfLink.h"
 #include "layers/CLayerBase.h"
 #include "layers/DrawLayers.h"
+#include "layers/link/CLayerLink.h"
 #include "platform/mfc/gdi/CDC.h"
 #include "platform/mfc/window/CCmdUI.h"
 #include "platform/mfc/window/CCommandLineInfo.h"
@@ -1524,6 +1525,8 @@ TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
 }
 
 TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheReaderAgrees) {
+  // The link layer lets a launch through only when its file lies beside the book; a missing one
+  // gets the program's message, which closes itself here once it is up.
   struct RecordingLauncher : BookLauncher {
     INT_PTR Open(LPCWSTR file, LPCWSTR parameters) override {
       opened.push_back(std::wstring(file) + L"|" + (parameters ? parameters : L""));
@@ -1532,18 +1535,24 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     std::vector<std::wstring> opened;
     INT_PTR result = 42;
   } launcher;
-  // Launch actions as objects 4 to 7 of a one-page document.
+  // Launch actions as objects 4 to 8 of a one-page document; all but 7 and 8 name files that
+  // are there.
   const std::wstring folder = TempFolder(L"launch");
   const std::wstring path = folder + L"\\x.pdf";
   const std::string pdf =
       makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>", "<< /S /Launch /F (/docs/a.pdf) >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>", "<< /S /Launch /F (docs/a.pdf) >>",
                "<< /S /Launch /F (notes.txt) >>", "<< /S /Launch /F (sub/run.exe) >>",
-               "<< /S /Launch /F (a\"b.PDF) >>"});
+               "<< /S /Launch /F (a\"b.PDF) >>", "<< /S /Launch /F (sub/ch2.exe) >>"});
   HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   ::WriteFile(h, pdf.data(), DWORD(pdf.size()), &written, nullptr);
   ::CloseHandle(h);
+  ::CreateDirectoryW((folder + L"\\docs").c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+  for (const wchar_t* name : {L"\\docs\\a.pdf", L"\\notes.txt", L"\\sub\\run.exe"})
+    ::CloseHandle(
+        ::CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
   CQuorrelView* view = App().View();
   ASSERT_TRUE(view->book && view->book->IsOpen());
@@ -1551,28 +1560,45 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
   ::GetModuleFileNameW(nullptr, program, MAX_PATH);
   wchar_t full[MAX_PATH];
   ::GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr);
-  const std::wstring here = full, drive = here.substr(0, 2);
+  const std::wstring here = full;
+  auto* links = dynamic_cast<CLayerLink*>(view->stack.Find(L"LINK"));
+  ASSERT_NE(links, nullptr);
+  std::vector<std::wstring> missing;
+  links->chapterMissingShown = [&missing](const CString& text) {
+    missing.push_back((LPCWSTR)text);
+    ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      wchar_t kind[16] = L"";
+      HWND dialog = ::GetActiveWindow();
+      if (dialog && ::GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+  };
 
   struct Case {
     int object, answer;
     INT_PTR result;
     std::wstring opened, box;
+    bool missing = false;
   } cases[] = {
       // A companion document starts this program with it, quoted, and asks nothing.
-      {4, IDNO, 42, std::wstring(program) + L"|\"" + drive + L"\\docs\\a.pdf\"", L""},
+      {4, IDNO, 42, std::wstring(program) + L"|\"" + here + L"\\docs\\a.pdf\"", L""},
       // Anything else only after a Yes to the warning that names its whole path.
       {5, IDNO, 42, L"", here + L"\\notes.txt"},
       {5, IDCANCEL, 42, L"", here + L"\\notes.txt"},
       {5, IDYES, 42, here + L"\\notes.txt|", here + L"\\notes.txt"},
       // A start the shell refuses says so with the action's own name.
       {6, IDYES, 2, here + L"\\sub\\run.exe|", L"ERROR(2): Fail to open (sub/run.exe)"},
-      // A quote in the name would split the program's argument: nothing starts.
-      {7, IDYES, 42, L"", L""},
+      // A quote in the name names no file that can be there: nothing starts.
+      {7, IDYES, 42, L"", L"", true},
+      // A chapter not copied beside the book: the message, and nothing starts.
+      {8, IDYES, 42, L"", L"", true},
   };
   SetBookLauncher(&launcher);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "object " << c.object << " answer " << c.answer);
     launcher.opened.clear();
+    missing.clear();
     launcher.result = c.result;
     App().boxes.clear();
     App().boxTypes.clear();
@@ -1585,6 +1611,8 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(view->SendMessage(kBookNotifyMessage, kBookHostAction, reinterpret_cast<LPARAM>(action)), 1);
     delete action;
+    EXPECT_EQ(missing, c.missing ? std::vector<std::wstring>{L"The chapter is not copied."}
+                                 : std::vector<std::wstring>{});
     EXPECT_EQ(launcher.opened,
               c.opened.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.opened});
     if (c.box.empty()) {
@@ -1598,6 +1626,7 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
     }
   }
   SetBookLauncher(nullptr);
+  links->chapterMissingShown = nullptr;
   App().boxAnswer = IDOK;
 }
 

@@ -135,7 +135,18 @@ ON_UPDATE_COMMAND_UI(CLayerLink::kCmdBackgroundMusic, OnUpdateBackgroundMusic)
 ON_UPDATE_COMMAND_UI(CLayerLink::kCmdAutoPlay, OnUpdateAutoPlay)
 END_MESSAGE_MAP()
 
-CLayerLink::CLayerLink(LPCWSTR, CPDFBook* book, CWnd* host) : CLayerBase(L"LINK", book, host) {
+kv::link::ClipHost* NewLayerClipHost(CLayerLink* layer);
+kv::link::ScriptHost* NewLayerScriptHost(CLayerLink* layer);
+void ForgetClipAdaptors(kv::link::ClipHost* host);
+
+CLayerLink::CLayerLink(LPCWSTR, CPDFBook* book, CWnd* host)
+    : CLayerBase(L"LINK", book, host),
+      clipHost(NewLayerClipHost(this)),
+      scriptHost(NewLayerScriptHost(this)),
+      conductor(new kv::link::ClipConductor(clipHost, &settings)),
+      playedOnce(conductor->playedOnce),
+      mediaRates(conductor->mediaRates) {
+  conductor->enableCount = &enableCount;
   autoPlayHost = new LayerAutoPlayHost(this);
   MediaPlayerManager::ArmFirstPlay();
 }
@@ -144,6 +155,9 @@ CLayerLink::~CLayerLink() {
   DeleteAutoPlay();
   bgmAction = nullptr;
   delete autoPlayHost;
+  delete conductor;
+  delete scriptHost;
+  delete clipHost;
 }
 
 bool CLayerLink::DocumentOpen() const { return book && book->IsOpen(); }
@@ -153,6 +167,7 @@ bool CLayerLink::HandTool() const { return bookView && bookView->GetLastToolComm
 void CLayerLink::DeleteAutoPlay() {
   delete autoPlay;
   autoPlay = nullptr;
+  if (conductor) conductor->autoPlay = nullptr;
 }
 
 int CLayerLink::Attach(CPDFBook* newBook, CWnd* newHost) {
@@ -197,7 +212,9 @@ int CLayerLink::Attach(CPDFBook* newBook, CWnd* newHost) {
 void CLayerLink::DestroyPlayers(bool deleteTempFiles) {
   if (!host) return;
   SuspendScope suspended(&enableCount);
+  RemoveAllZipPlayers();
   MediaPlayerManager::DestroyAll(host);
+  ForgetClipAdaptors(clipHost);
   if (deleteTempFiles) MediaPlayerManager::DeleteTempFiles(host);
 }
 
@@ -353,7 +370,19 @@ LRESULT CLayerLink::OnReset(LPARAM value) {
 }
 
 LRESULT CLayerLink::OnViewNotify(WPARAM code, LPARAM value) {
+  conductor->autoPlay = autoPlay;
+  conductor->bgmAnnot = bgmAnnot;
+  LRESULT answer = 0;
+  if (OnMediaNotify(code, value, &answer)) return answer;
   switch (code) {
+    case kBookHostAction:
+      return OnHostAction(reinterpret_cast<LinkAction*>(value));
+    case 211:
+      if (!book || !value) return 0;
+      return kv::link::RunSetRate(scriptHost, std::u16string(reinterpret_cast<const char16_t*>(value)));
+    case kBookFrameMoved:
+      Replace(value);
+      return 0;
     case kBookPageChanged:
       return OnPageChanged();
     case kCodeVisibleChanged:
@@ -426,6 +455,26 @@ LRESULT CLayerLink::OnViewNotify(WPARAM code, LPARAM value) {
       return 0;
     default:
       return 0;
+  }
+}
+
+void CLayerLink::Replace(LPARAM value) {
+  if (!DocumentOpen() || !host) return;
+  const bool active = enableCount > 0;
+  MediaPlayerManager::LockGuard guard;
+  MediaPlayerManager::Lock(guard);
+  if (!guard.outermost) return;
+  for (IMediaPlayer* p = MediaPlayerManager::FirstPlayer(host); p; p = MediaPlayerManager::NextPlayer()) {
+    MediaPlayParams* params = p->GetParams();
+    CWnd* window = p->GetHostWindow();
+    if (!params || !window || !window->m_hWnd) continue;
+    if (params->windowType == 2 && params->showControls) {
+      const bool shown = active && kv::link::IsMediaOnShownPage(
+                                       params, [this](int page) { return book->IsPageVisible(page); });
+      ::PostMessageW(window->m_hWnd, kBookNotifyMessage, 191, shown ? 1 : 0);
+    } else if (params->windowType == 3 && book->IsPageVisible(params->page)) {
+      ::PostMessageW(window->m_hWnd, kBookNotifyMessage, kBookFrameMoved, value);
+    }
   }
 }
 

@@ -6,10 +6,14 @@
 // aloud page by page. It is the last layer of both page windows, so it paints first.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "layers/CLayerBase.h"
+#include "platform/mfc/base/CString.h"
 #include "layers/link/AutoPlayList.h"
+#include "layers/link/ClipConductor.h"
+#include "layers/link/ScriptCommands.h"
 #include "layers/link/LinkLayerRules.h"
 
 #include <vector>
@@ -40,6 +44,17 @@ public:
   LRESULT OnViewNotify(WPARAM code, LPARAM value) override;
   int OnToolHitTest(POINT, tagTOOLINFOW*) override { return -1; }
 
+  // True when the launch's file lies beside the book; else the user is told and the answer is
+  // false.
+  bool CheckLaunchTarget(const CString& bookPath, const CString& fileName, CWnd* parent);
+  // Removes the clip's sticker player from the sticker manager and deletes it.
+  void RemoveZipPlayer(int media);
+  void ShowChapterMissing(CWnd* parent);
+  // The window that owns the frame of a page player's window; null elsewhere.
+  HWND OwnerWindow();
+  // The media of a media annotation's concurrent and next lists.
+  void LinkedMedia(PdfAnnot* annot, int page, std::vector<int>* concurrent, std::vector<int>* next);
+
   void HoverEnter(bool annotChanged, bool subtitleChanged);
   void HoverLeave(bool annotChanged, bool subtitleChanged);
   void SaveAutoPlayState();
@@ -67,8 +82,17 @@ public:
   int bgmOn = 0;
   LinkAction* bgmAction = nullptr;  // not owned
   int bgmAnnot = 0;
-  std::map<int, int> playedOnce;  // media -> page
-  std::map<int, int> mediaRates;  // media -> page * 1000 + rate
+  // The conductor of the window's clips and the page scripts' host (made with the layer).
+  kv::link::ClipHost* clipHost = nullptr;
+  kv::link::ScriptHost* scriptHost = nullptr;
+  kv::link::ClipConductor* conductor = nullptr;
+  std::map<int, int>& playedOnce;  // media -> page (the conductor's)
+  std::map<int, int>& mediaRates;  // media -> page * 1000 + rate (the conductor's)
+  // The host is a full-screen page window: it takes the full-screen clips' codes 180 and 181
+  // itself.
+  bool fullScreenHost = false;
+  // Told the text of the missing-chapter message before it is shown (tests).
+  std::function<void(const CString&)> chapterMissingShown;
   CAutoPlayList* autoPlay = nullptr;
   AutoPlayHost* autoPlayHost = nullptr;
 
@@ -99,13 +123,24 @@ private:
   LRESULT OnVisibleChanged();
   LRESULT OnReset(LPARAM value);
   void InvalidateAnnot(PdfAnnot* annot);
-  // The media of a media annotation's concurrent and next lists.
-  void LinkedMedia(PdfAnnot* annot, int page, std::vector<int>* concurrent, std::vector<int>* next);
+  void RemoveAllZipPlayers();
+  // Plays an annotation for codes 18 and 26 (text: the script's text for "%", or null).
+  LRESULT PlayAnnotation(PdfAnnot* annot, const wchar_t* text);
+  // Code 23: the page scripts' share of a link action.
+  LRESULT OnHostAction(LinkAction* action);
+  // The playback codes; false for a code that is not one of them.
+  bool OnMediaNotify(WPARAM code, LPARAM value, LRESULT* answer);
+  LRESULT OnNewFrame(int media);
+  void OnPageTurn(bool starts);
+  void Replace(LPARAM value);
   void PaintHoverHighlight(CDC* dc);
   // The subtitle highlights of the playing renditions and the frames of in-page players.
   void PaintPlayers(CDC* dc);
   void PlacePlayers(bool active);
 };
+
+// Kills the lock timer of a clip and enables the window again.
+void CALLBACK LockTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
 // Whether a Windows Media player of the window other than the action's media is playing.
 bool IsOtherAudioPlaying(CWnd* host, LinkAction* action);

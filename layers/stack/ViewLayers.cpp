@@ -37,6 +37,7 @@ std::vector<CLayerBase*> CreateReaderLayers(CPDFBook* book, CWnd* window, CStick
   layers.push_back(new CLayerWidget(book, window));
   auto* link = new CLayerLink(L"LINK", book, window);
   link->stickerManager = stickers;
+  link->fullScreenHost = true;
   layers.push_back(link);
   return layers;
 }

@@ -537,6 +537,8 @@ TEST_F(PageWindow, LinksOpenDocumentsAndRefusePrograms) {
       2, 300, 400,
       {"<< /S /Launch /F (notes.pdf) >>", "<< /S /Launch /F (setup.exe) >>", "<< /S /Launch /F (pack.zip) >>",
        "<< /S /Launch /F (page.html) >>", "<< /S /Named /N /tavro_unknown >>"}));
+  // The launched files lie beside the book (the link layer refuses chapters that are not there).
+  for (const char* name : {"notes.pdf", "setup.exe", "pack.zip", "page.html"}) dir.write(name, "x");
   PdfLinkList* links = book->GetPageLinks(1);
   ASSERT_TRUE(links);
   auto run = [&](int index) {

@@ -77,7 +77,7 @@ LRESULT CToolTestHost::OnBookNotify(WPARAM code, LPARAM value) {
   if (code == kBookShowViewInfo && value)
     shownViews.push_back(*reinterpret_cast<const CPageViewInfo*>(value));
   notices.push_back(ToolNotice{code, value, !sent});
-  return 0;
+  return routeToStack ? stack.OnViewNotify(code, value) : 0;
 }
 
 void CToolTestHost::OnDestroy() {

@@ -54,6 +54,8 @@ public:
   CPDFBook* book = nullptr;
   // The scroll position the host answers the book's queries with.
   POINT scroll = {0, 0};
+  // The notices go to the stack's tool and layers first, as in the program's page windows.
+  bool routeToStack = false;
   DECLARE_MESSAGE_MAP()
 };
 
