@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "app/tests/ReaderGuiSupport.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/TestTempDir.h"
@@ -150,23 +151,6 @@ std::string LabelledLesson() {
   return pdf.finishClassic("/Root 1 0 R");
 }
 
-std::vector<HWND> TopWindowsOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search = {processId, {}};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 }  // namespace
 
 TEST(LayersGui, TheFullScreenReadersContentsShowTheTextbooksChapters) {
@@ -189,7 +173,7 @@ TEST(LayersGui, TheFullScreenReadersContentsShowTheTextbooksChapters) {
   HWND reader = nullptr;
   ASSERT_TRUE(kvgui::WaitFor(
       [&] {
-        for (HWND w : TopWindowsOf(program.Id()))
+        for (HWND w : readergui::WindowsOf(program.Id()))
           if (w != frame && ::GetWindow(w, GW_CHILD)) reader = w;
         return reader != nullptr;
       },

@@ -14,63 +14,20 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "app/tests/ReaderGuiSupport.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/PdfFixture.h"
 
 namespace pageiconsgui {
 
-const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
+using namespace readergui;
+
 const wchar_t kBook[] = L"Z:\\tmp\\kv_page_icons.pdf";
 const wchar_t kProgressName[] = L"kv_page_icons.Progress.ini";
-
-std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
 struct Viewer : apptest::Started {
   Viewer() : Started(Quoted(apptest::kaviroPath()) + L" " + Quoted(kBook)) {}
 };
-
-std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search = {processId, {}};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND WithChild(DWORD pid, int childId) {
-  for (HWND w : WindowsOf(pid))
-    if (GetDlgItem(w, childId)) return w;
-  return nullptr;
-}
-
-HWND Titled(DWORD pid, const std::wstring& title) {
-  for (HWND w : WindowsOf(pid))
-    if (apptest::windowText(w) == title) return w;
-  return nullptr;
-}
-
-HWND ReaderOf(DWORD pid) {
-  HWND reader = nullptr;
-  kvgui::WaitFor(
-      [&] {
-        for (HWND w : WindowsOf(pid)) {
-          const std::wstring text = apptest::windowText(w);
-          if (text.size() > 11 && text.compare(text.size() - 11, 11, L" - TextBook") == 0) reader = w;
-        }
-        return reader != nullptr;
-      },
-      60000, 100);
-  return reader;
-}
 
 // The page icons: small visible windows of the process without a title (24 x 24 at 100 %; the
 // page buttons are 40 x 40).
@@ -84,13 +41,6 @@ std::vector<HWND> IconsOf(DWORD pid) {
       icons.push_back(w);
   }
   return icons;
-}
-
-kvgui::Image Shot(HWND window, const wchar_t* name) {
-  kvgui::Image image;
-  kvgui::Capture(window, true, image);
-  if (name) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
-  return image;
 }
 
 // The grey of page p: 0.3 + 0.1 (p - 1).
@@ -151,7 +101,7 @@ std::string ReadFile(const std::wstring& path) {
 bool CloseReader(DWORD pid, HWND reader, WPARAM answer) {
   PostMessageW(reader, WM_CLOSE, 0, 0);
   HWND question = nullptr;
-  if (!kvgui::WaitFor([&] { return (question = Titled(pid, L"Close")) != nullptr; }, 10000, 100))
+  if (!kvgui::WaitFor([&] { return (question = TitledWindow(pid, L"Close")) != nullptr; }, 10000, 100))
     return false;
   Sleep(300);
   PostMessageW(question, WM_COMMAND, answer, 0);
@@ -230,7 +180,7 @@ TEST(PageIcons, ABlackboardIconPlacedKeptAndShownAgainAndTheLessonProgress) {
     // A zoom step (the bottom bar's zoom in): the icon keeps its spot beside the mark.
     kvgui::MoveTo(reader, {client.right / 2, client.bottom - 3});
     HWND bottom = nullptr;
-    ASSERT_TRUE(kvgui::WaitFor([&] { return (bottom = WithChild(pid, 6236)) != nullptr; }, 10000, 100));
+    ASSERT_TRUE(kvgui::WaitFor([&] { return (bottom = WindowWithChild(pid, 6236)) != nullptr; }, 10000, 100));
     Sleep(700);
     wchar_t zoomText[32] = {};
     GetDlgItemTextW(bottom, 6237, zoomText, 32);
@@ -305,7 +255,7 @@ TEST(PageIcons, ABlackboardIconPlacedKeptAndShownAgainAndTheLessonProgress) {
         kvgui::MoveTo(reader, {client.right / 2, 300});
         Sleep(300);
         kvgui::MoveTo(reader, {client.right / 2, 4});
-        if (kvgui::WaitFor([&] { return (top = WithChild(pid, 6095)) != nullptr; }, 3000, 50)) {
+        if (kvgui::WaitFor([&] { return (top = WindowWithChild(pid, 6095)) != nullptr; }, 3000, 50)) {
           Sleep(700);
           if (IsWindowVisible(top)) return true;
         }
@@ -318,7 +268,7 @@ TEST(PageIcons, ABlackboardIconPlacedKeptAndShownAgainAndTheLessonProgress) {
     const int dx = (topClient.right - 1216) / 2;
     kvgui::Click(top, {dx + 21 + 10 * 98 + 42, 37});
     HWND dialog = nullptr;
-    ASSERT_TRUE(kvgui::WaitFor([&] { return (dialog = WithChild(pid, 6117)) != nullptr; }, 10000, 100))
+    ASSERT_TRUE(kvgui::WaitFor([&] { return (dialog = WindowWithChild(pid, 6117)) != nullptr; }, 10000, 100))
         << "no progress dialog";
     Sleep(500);
     Shot(dialog, L"reader-progress-opened.png");

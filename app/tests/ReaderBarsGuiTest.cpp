@@ -11,70 +11,17 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "app/tests/ReaderGuiSupport.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/PdfFixture.h"
 
 namespace readerbarsgui {
 
-const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
-
-std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+using namespace readergui;
 
 struct Viewer : apptest::Started {
   explicit Viewer(const std::wstring& args) : Started(Quoted(apptest::kaviroPath()) + L" " + args) {}
 };
-
-// The process's visible top-level windows.
-std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search = {processId, {}};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The visible window of the process that has a child with that id (the bars' controls).
-HWND BarWith(DWORD processId, int childId) {
-  for (HWND w : WindowsOf(processId))
-    if (GetDlgItem(w, childId)) return w;
-  return nullptr;
-}
-
-HWND TitledWindow(DWORD processId, const std::wstring& title) {
-  for (HWND w : WindowsOf(processId))
-    if (apptest::windowText(w) == title) return w;
-  return nullptr;
-}
-
-HWND ReaderOf(DWORD processId) {
-  HWND reader = nullptr;
-  kvgui::WaitFor(
-      [&] {
-        for (HWND w : WindowsOf(processId)) {
-          const std::wstring text = apptest::windowText(w);
-          if (text.size() > 11 && text.compare(text.size() - 11, 11, L" - TextBook") == 0) reader = w;
-        }
-        return reader != nullptr;
-      },
-      60000, 100);
-  return reader;
-}
-
-kvgui::Image Shot(HWND window, const wchar_t* name) {
-  kvgui::Image image;
-  kvgui::Capture(window, true, image);
-  if (name) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
-  return image;
-}
 
 // The grey of the page under a client point (page p of the book: 0.1 + 0.08 (p - 1)).
 int PageAt(HWND reader, POINT at) {
@@ -141,7 +88,7 @@ TEST(ReaderBars, TheTopAndBottomBarsOfTheTextbookReader) {
         kvgui::MoveTo(reader, {client.right / 2, 300});
         Sleep(300);
         kvgui::MoveTo(reader, {client.right / 2, 4});
-        if (kvgui::WaitFor([&] { return (top = BarWith(pid, 6095)) != nullptr; }, 3000, 50)) {
+        if (kvgui::WaitFor([&] { return (top = WindowWithChild(pid, 6095)) != nullptr; }, 3000, 50)) {
           Sleep(700);
           if (IsWindowVisible(top)) return true;
         }
@@ -196,7 +143,7 @@ TEST(ReaderBars, TheTopAndBottomBarsOfTheTextbookReader) {
     // The lower band shows the bottom bar with its page box, page slider and zoom.
     kvgui::MoveTo(reader, {client.right / 2, client.bottom - 3});
     HWND bottom = nullptr;
-    ASSERT_TRUE(kvgui::WaitFor([&] { return (bottom = BarWith(pid, 6236)) != nullptr; }, 10000, 100))
+    ASSERT_TRUE(kvgui::WaitFor([&] { return (bottom = WindowWithChild(pid, 6236)) != nullptr; }, 10000, 100))
         << "no bottom bar";
     Sleep(700);
     Shot(bottom, L"reader-bars-bottom.png");

@@ -12,67 +12,16 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "app/tests/ReaderGuiSupport.h"
 #include "tests/support/AppTestSupport.h"
 
 namespace readernavgui {
 
-const wchar_t kSettings[] = L"HKCU\\SOFTWARE\\BRENNIX\\TavroPlayer3.0.Dorvan\\Settings";
-
-std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+using namespace readergui;
 
 struct Viewer : apptest::Started {
   explicit Viewer(const std::wstring& args) : Started(Quoted(apptest::kaviroPath()) + L" " + args) {}
 };
-
-std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search = {processId, {}};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->processId && IsWindowVisible(w)) s->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND BarWith(DWORD processId, int childId) {
-  for (HWND w : WindowsOf(processId))
-    if (GetDlgItem(w, childId)) return w;
-  return nullptr;
-}
-
-HWND TitledWindow(DWORD processId, const std::wstring& title) {
-  for (HWND w : WindowsOf(processId))
-    if (apptest::windowText(w) == title) return w;
-  return nullptr;
-}
-
-HWND ReaderOf(DWORD processId) {
-  HWND reader = nullptr;
-  kvgui::WaitFor(
-      [&] {
-        for (HWND w : WindowsOf(processId)) {
-          const std::wstring text = apptest::windowText(w);
-          if (text.size() > 11 && text.compare(text.size() - 11, 11, L" - TextBook") == 0) reader = w;
-        }
-        return reader != nullptr;
-      },
-      60000, 100);
-  return reader;
-}
-
-kvgui::Image Shot(HWND window, const wchar_t* name) {
-  kvgui::Image image;
-  kvgui::Capture(window, true, image);
-  if (name) kvgui::SavePng(image, kvgui::ScreenshotFolder() + L"\\" + name);
-  return image;
-}
 
 bool Near(uint32_t rgb, int r, int g, int b, int tolerance = 16) {
   return std::abs(int((rgb >> 16) & 0xFF) - r) <= tolerance &&
@@ -117,7 +66,7 @@ TEST(ReaderNav, TheQuickBarAndTheWholePageOverview) {
 
   // The quick bar: folded, 64 pixels square, 133 left of the right edge and 80 below the top.
   HWND quick = nullptr;
-  ASSERT_TRUE(kvgui::WaitFor([&] { return (quick = BarWith(pid, 41001)) != nullptr; }, 15000, 100))
+  ASSERT_TRUE(kvgui::WaitFor([&] { return (quick = WindowWithChild(pid, 41001)) != nullptr; }, 15000, 100))
       << "no quick bar";
   RECT folded;
   GetWindowRect(quick, &folded);
@@ -165,7 +114,7 @@ TEST(ReaderNav, TheQuickBarAndTheWholePageOverview) {
     kvgui::MoveTo(reader, {client.right / 2, 300});
     Sleep(300);
     kvgui::MoveTo(reader, {client.right / 2, 4});
-    if (kvgui::WaitFor([&] { return (top = BarWith(pid, 6095)) != nullptr; }, 3000, 50)) Sleep(700);
+    if (kvgui::WaitFor([&] { return (top = WindowWithChild(pid, 6095)) != nullptr; }, 3000, 50)) Sleep(700);
   }
   ASSERT_NE(top, nullptr) << "no top bar";
   RECT topClient;
