@@ -268,11 +268,6 @@ BOOL CQuorrelApp::InitInstance() {
   StartupMark("OLE and recent files");
 
   const CString module = ProgramFolder();
-  // Content-relative names (\config.xml, \thumbnail\, the chapter folders) are appended to
-  // the content folder: left empty, they named the root of the current drive.
-  CString content = GetContentFolder();
-  content.TrimRight(L'\\');
-  gContentFolder = content;
   wchar_t lang[10] = {};
   ReadRegistryString(L"Lang", lang, 10);
   CString skinFolder = InitUserSkinFolder(module);
