@@ -4,6 +4,7 @@
 #include "book/CPDFBookView.h"
 #include "layers/annotation/CLayerAnnotation.h"
 #include "panels/CAnnotationViewEx.h"
+#include "panels/FloatingPanel.h"
 #include "panels/PanelsResource.h"
 #include "panels/dialogs/CPopupNoteDlg.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -11,29 +12,11 @@
 
 namespace {
 
-class AnnotationPanel : public HostedPanel {
+class AnnotationPanel : public FloatingPanel<CAnnotationViewEx> {
 public:
-  explicit AnnotationPanel(CWnd* frame) : view(new CAnnotationViewEx(frame)) {
-    view->m_bSavePlacement = 1;
-    if (!view->Create(IDD_ANNOTATION_VIEW_READER, frame)) return;
-    created = true;
-    CWinApp* app = AfxGetApp();
-    if (frame && frame->GetSafeHwnd() &&
-        (!app ||
-         app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"CAnnotationViewEx-Saved-Position")
-             .IsEmpty())) {
-      CRect frameRect, panelRect;
-      frame->GetWindowRect(&frameRect);
-      view->GetWindowRect(&panelRect);
-      view->SetWindowPos(nullptr, frameRect.right - panelRect.Width() - 24, frameRect.top + 96, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  explicit AnnotationPanel(CWnd* frame) : FloatingPanel(new CAnnotationViewEx(frame)) {
+    Make(IDD_ANNOTATION_VIEW_READER, frame, L"CAnnotationViewEx-Saved-Position");
   }
-  ~AnnotationPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (created) view->SetBook(book);
   }
@@ -41,10 +24,6 @@ public:
     if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
   }
   CAnnotationViewEx* View() { return created ? view : nullptr; }
-
-private:
-  CAnnotationViewEx* view;
-  bool created = false;
 };
 
 // The note window over the page, as the annotation layer drives it.

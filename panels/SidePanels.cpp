@@ -8,14 +8,12 @@
 #include "panels/COutlineView.h"
 #include "panels/CPageThumbnailView.h"
 #include "panels/CThumbnailListCtrl.h"
+#include "panels/FloatingPanel.h"
 #include "panels/CSearchView.h"
 #include "panels/PanelsResource.h"
 #include "platform/mfc/base/AfxApp.h"
 #include "platform/mfc/window/CWinApp.h"
 
-namespace {
-
-// A floating panel without a saved placement starts beside the frame's right edge, below its bars.
 void PlaceBesideFrame(CWnd* frame, CWnd* view) {
   CRect frameRect, panelRect;
   frame->GetWindowRect(&frameRect);
@@ -24,50 +22,31 @@ void PlaceBesideFrame(CWnd* frame, CWnd* view) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool PanelPlacementSaved(LPCWSTR key) {
+  CWinApp* app = AfxGetApp();
+  return app && !app->GetProfileString(L"TavroReader-resizable-dialog-positions", key).IsEmpty();
+}
+
+namespace {
+
 // The outline panel floats beside the frame, its placement kept between sessions.
-class OutlinePanel : public HostedPanel {
+class OutlinePanel : public FloatingPanel<COutlineView> {
 public:
-  explicit OutlinePanel(CWnd* frame) : view(new COutlineView(frame)) {
-    view->m_bSavePlacement = 1;
-    if (!view->Create(IDD_OUTLINE_VIEW_READER, frame)) return;
-    created = true;
-    CWinApp* app = AfxGetApp();
-    if (frame && frame->GetSafeHwnd() && app &&
-        app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"COutlineView-Saved-Position")
-            .IsEmpty()) {
-      PlaceBesideFrame(frame, view);
-    }
+  explicit OutlinePanel(CWnd* frame) : FloatingPanel(new COutlineView(frame)) {
+    Make(IDD_OUTLINE_VIEW_READER, frame, L"COutlineView-Saved-Position");
   }
-  ~OutlinePanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (created) view->SetBook(book);
   }
   void OnBookNotify(WPARAM, LPARAM) override {}
-
-private:
-  COutlineView* view;
-  bool created = false;
 };
 
 // The bookmark panel floats beside the frame's right edge; it hears the book's code 7.
-class BookmarkPanel : public HostedPanel {
+class BookmarkPanel : public FloatingPanel<CBookmarkView> {
 public:
-  explicit BookmarkPanel(CWnd* frame) : view(new CBookmarkView(frame)) {
-    if (!view->Create(IDD_BOOKMARK_VIEW, frame)) return;
-    created = true;
-    if (frame && frame->GetSafeHwnd()) {
-      PlaceBesideFrame(frame, view);
-    }
+  explicit BookmarkPanel(CWnd* frame) : FloatingPanel(new CBookmarkView(frame)) {
+    Make(IDD_BOOKMARK_VIEW, frame, nullptr);
   }
-  ~BookmarkPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (!created) return;
     view->SetBook(book);
@@ -76,33 +55,15 @@ public:
   void OnBookNotify(WPARAM code, LPARAM value) override {
     if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
   }
-
-private:
-  CBookmarkView* view;
-  bool created = false;
 };
 
 // The attachments panel floats beside the frame, its placement kept between sessions; it hears
 // the book's code 50.
-class AttachmentsPanel : public HostedPanel {
+class AttachmentsPanel : public FloatingPanel<CEmbeddedFileViewEx> {
 public:
-  explicit AttachmentsPanel(CWnd* frame) : view(new CEmbeddedFileViewEx(frame)) {
-    view->m_bSavePlacement = 1;
-    if (!view->Create(IDD_ATTACHMENT_VIEW_READER, frame)) return;
-    created = true;
-    CWinApp* app = AfxGetApp();
-    if (frame && frame->GetSafeHwnd() && app &&
-        app->GetProfileString(L"TavroReader-resizable-dialog-positions",
-                              L"CEmbeddedFileViewEx-Saved-Position")
-            .IsEmpty()) {
-      PlaceBesideFrame(frame, view);
-    }
+  explicit AttachmentsPanel(CWnd* frame) : FloatingPanel(new CEmbeddedFileViewEx(frame)) {
+    Make(IDD_ATTACHMENT_VIEW_READER, frame, L"CEmbeddedFileViewEx-Saved-Position");
   }
-  ~AttachmentsPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (!created) return;
     view->SetBook(book);
@@ -111,51 +72,33 @@ public:
   void OnBookNotify(WPARAM code, LPARAM value) override {
     if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
   }
-
-private:
-  CEmbeddedFileViewEx* view;
-  bool created = false;
 };
 
 // The search panel floats beside the frame; it takes a pending search (the start switch's text
 // and page) once it has an open book.
-class SearchPanel : public HostedPanel {
+class SearchPanel : public FloatingPanel<CSearchView> {
 public:
-  explicit SearchPanel(CWnd* frame) : view(new CSearchView(frame, IDD_SEARCH_VIEW_READER)) {
-    if (!view->Create(IDD_SEARCH_VIEW_READER, frame)) return;
-    created = true;
-    if (frame && frame->GetSafeHwnd()) PlaceBesideFrame(frame, view);
+  explicit SearchPanel(CWnd* frame) : FloatingPanel(new CSearchView(frame, IDD_SEARCH_VIEW_READER)) {
+    Make(IDD_SEARCH_VIEW_READER, frame, nullptr);
   }
-  ~SearchPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (created) view->SetBook(book);
   }
   void OnBookNotify(WPARAM, LPARAM) override {}
   CSearchView* View() { return created ? view : nullptr; }
-
-private:
-  CSearchView* view;
-  bool created = false;
 };
 
 // The thumbnails panel floats against the frame's right edge, its top at the frame's middle,
 // unless its saved placement puts it somewhere; it hears the strip's codes.
-class ThumbnailsPanel : public HostedPanel {
+class ThumbnailsPanel : public FloatingPanel<CPageThumbnailView> {
 public:
-  explicit ThumbnailsPanel(CWnd* frame) : view(new CPageThumbnailView(frame)) {
+  explicit ThumbnailsPanel(CWnd* frame) : FloatingPanel(new CPageThumbnailView(frame)) {
     view->m_bSavePlacement = 1;
     if (!view->Create(IDD_PAGE_THUMB_VIEW_READER, frame)) return;
     created = true;
     CRect placed;
     view->GetWindowRect(&placed);
-    CWinApp* app = AfxGetApp();
-    const bool saved = app && !app->GetProfileString(L"TavroReader-resizable-dialog-positions",
-                                                     L"CPageThumbnailView-Saved-Position")
-                                   .IsEmpty();
+    const bool saved = PanelPlacementSaved(L"CPageThumbnailView-Saved-Position");
     if (saved && placed.Width() > 10 && placed.Height() > 10) {
       view->ShowWindow(SW_HIDE);
     } else if (frame && frame->GetSafeHwnd()) {
@@ -165,11 +108,6 @@ public:
                          0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     }
   }
-  ~ThumbnailsPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (!created) return;
     view->SetBook(book);
@@ -195,42 +133,21 @@ public:
     }
   }
   CPageThumbnailView* View() { return created ? view : nullptr; }
-
-private:
-  CPageThumbnailView* view;
-  bool created = false;
 };
 
 // The layers panel floats beside the frame, its placement kept between sessions; it hears the
 // book's code 51 (layer states a document action changed).
-class LayersPanel : public HostedPanel {
+class LayersPanel : public FloatingPanel<CLayersView> {
 public:
-  explicit LayersPanel(CWnd* frame) : view(new CLayersView(frame)) {
-    view->m_bSavePlacement = 1;
-    if (!view->Create(IDD_LAYERS_VIEW_READER, frame)) return;
-    created = true;
-    CWinApp* app = AfxGetApp();
-    if (frame && frame->GetSafeHwnd() && app &&
-        app->GetProfileString(L"TavroReader-resizable-dialog-positions", L"CLayersView-Saved-Position")
-            .IsEmpty()) {
-      PlaceBesideFrame(frame, view);
-    }
+  explicit LayersPanel(CWnd* frame) : FloatingPanel(new CLayersView(frame)) {
+    Make(IDD_LAYERS_VIEW_READER, frame, L"CLayersView-Saved-Position");
   }
-  ~LayersPanel() override {
-    if (created && view->GetSafeHwnd()) view->DestroyWindow();
-    delete view;
-  }
-  CWnd* Window() override { return created ? view : nullptr; }
   void Bind(CPDFBook* book) override {
     if (created) view->SetBook(book);
   }
   void OnBookNotify(WPARAM code, LPARAM value) override {
     if (created && view->GetSafeHwnd()) view->SendMessage(kBookNotifyMessage, code, value);
   }
-
-private:
-  CLayersView* view;
-  bool created = false;
 };
 
 }  // namespace

@@ -1890,13 +1890,26 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
   ASSERT_NE(editor.process, nullptr) << "the shell started no editor";
   EXPECT_NE(editor.commandLine.find(notes), std::wstring::npos) << Narrow(editor.commandLine);
 
-  // A program that is not there: the shell's failure in the program's own words.
+  // A program that is not there beside the book: the link layer's missing-file message, and
+  // neither the launcher nor the shell is asked.
+  auto* links = dynamic_cast<CLayerLink*>(view->stack.Find(L"LINK"));
+  ASSERT_NE(links, nullptr);
+  std::vector<std::wstring> missing;
+  links->chapterMissingShown = [&missing](const CString& text) {
+    missing.push_back((LPCWSTR)text);
+    ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      wchar_t kind[16] = L"";
+      HWND dialog = ::GetActiveWindow();
+      if (dialog && ::GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+  };
   press(50, IDYES);
-  EXPECT_EQ(launcher.calls, std::vector<std::wstring>{root + L"\\books\\missing\\run.exe|"});
-  ASSERT_EQ(App().boxes.size(), 2u);
-  EXPECT_EQ(App().boxes[1].rfind(L"ERROR(", 0), 0u) << Narrow(App().boxes[1]);
-  EXPECT_NE(App().boxes[1].find(L"): Fail to open (missing/run.exe)"), std::wstring::npos)
-      << Narrow(App().boxes[1]);
+  links->chapterMissingShown = nullptr;
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_TRUE(App().boxes.empty());
+  EXPECT_EQ(missing.size(), 1u);
 }
 
 // A textbook's links with the named actions of the player, pressed in the view: the answers are
