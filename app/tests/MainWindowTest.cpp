@@ -1524,6 +1524,20 @@ TEST_F(MainWindow, AResetArrivingWhileOneRunsDoesNothing) {
   EXPECT_EQ(layer.codes, (std::vector<WPARAM>{kBookHostAction, kBookDocCommand}));
 }
 
+// The link layer's missing-file messages are recorded into `shown` and closed with OK once shown.
+void RecordMissingFileMessages(CLayerLink* links, std::vector<std::wstring>* shown) {
+  links->chapterMissingShown = [shown](const CString& text) {
+    shown->push_back((LPCWSTR)text);
+    ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      wchar_t kind[16] = L"";
+      HWND dialog = ::GetActiveWindow();
+      if (dialog && ::GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+  };
+}
+
 TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheReaderAgrees) {
   // The link layer lets a launch through only when its file lies beside the book; a missing one
   // gets the program's message, which closes itself here once it is up.
@@ -1564,16 +1578,7 @@ TEST_F(MainWindow, LaunchActionsOpenCompanionDocumentsAndOtherFilesOnlyWhenTheRe
   auto* links = dynamic_cast<CLayerLink*>(view->stack.Find(L"LINK"));
   ASSERT_NE(links, nullptr);
   std::vector<std::wstring> missing;
-  links->chapterMissingShown = [&missing](const CString& text) {
-    missing.push_back((LPCWSTR)text);
-    ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-      ::KillTimer(nullptr, id);
-      wchar_t kind[16] = L"";
-      HWND dialog = ::GetActiveWindow();
-      if (dialog && ::GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
-        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-  };
+  RecordMissingFileMessages(links, &missing);
 
   struct Case {
     int object, answer;
@@ -1895,16 +1900,7 @@ TEST_F(MainWindow, LaunchLinksOnAnotherDriveStartKaviroAndTheShellForReal) {
   auto* links = dynamic_cast<CLayerLink*>(view->stack.Find(L"LINK"));
   ASSERT_NE(links, nullptr);
   std::vector<std::wstring> missing;
-  links->chapterMissingShown = [&missing](const CString& text) {
-    missing.push_back((LPCWSTR)text);
-    ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-      ::KillTimer(nullptr, id);
-      wchar_t kind[16] = L"";
-      HWND dialog = ::GetActiveWindow();
-      if (dialog && ::GetClassNameW(dialog, kind, 16) && std::wstring(kind) == L"#32770")
-        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-  };
+  RecordMissingFileMessages(links, &missing);
   press(50, IDYES);
   links->chapterMissingShown = nullptr;
   EXPECT_TRUE(launcher.calls.empty());

@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "book/CPDFBook.h"
 #include "engine/core/base/RefCountLock.h"
 #include "platform/mfc/window/CWinApp.h"
@@ -27,27 +29,12 @@
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/IconDataRules.h"
 #include "services/files/FileUtils.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 class Parts : public ReaderFrameParts {
 public:
@@ -56,34 +43,17 @@ public:
 };
 
 std::wstring WriteBook(int pages) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+    pdf.object(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring path = std::wstring(folder) + L"bench_page_icons.pdf";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, pdf.data(), DWORD(pdf.size()), &written, nullptr);
-  CloseHandle(file);
+  std::ofstream(path.c_str(), std::ios::binary) << pdf.finishClassic("/Root 1 0 R");
   return path;
 }
 
@@ -107,10 +77,10 @@ int wmain(int argc, wchar_t** argv) {
   auto* frame = new CFullScreenFrame;
   frame->m_bEndsApplication = false;
   if (!frame->Create(nullptr, book, L"", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1280, 900})) return 1;
-  Pump();
+  PumpMessages();
   CFullScreenWnd& page = frame->m_wndPage;
   page.ZoomTo(200);
-  Pump();
+  PumpMessages();
 
   const auto scrollTimes = [&](int count) {
     std::vector<double> times;
@@ -118,13 +88,13 @@ int wmain(int argc, wchar_t** argv) {
       const int dy = (i / 10) % 2 ? -20 : 20;
       const auto s0 = Clock::now();
       page.ScrollTo(page.scrollX, page.scrollY + dy);
-      times.push_back(msSince(s0));
-      Pump();
+      times.push_back(Ms(s0));
+      PumpMessages();
     }
     return times;
   };
   book->TurnToPage(50);
-  Pump();
+  PumpMessages();
   const std::vector<double> bare = scrollTimes(scrolls);
 
   if (argc > 2) {
@@ -134,19 +104,19 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < 30; ++i) {
       auto s0 = Clock::now();
       delete Gdiplus::Bitmap::FromFile(picture);
-      pictures.push_back(msSince(s0));
+      pictures.push_back(Ms(s0));
       s0 = Clock::now();
       auto* tip = new CSkinTooltip(L"tip", 300, 300, &page);
       tip->Create(CSkinTooltip::kTemplateId, &page);
-      tips.push_back(msSince(s0));
+      tips.push_back(Ms(s0));
       tip->DestroyWindow();
       delete tip;
       s0 = Clock::now();
       auto* icon = new CSkinDlgEx(L"icon", picture, 300, 300, &page);
       icon->Create(&page);
-      wholes.push_back(msSince(s0));
+      wholes.push_back(Ms(s0));
       icon->DestroyWindow();
-      Pump();
+      PumpMessages();
     }
     std::printf("one icon: picture read %.2f ms, tip made %.2f ms, the whole icon made %.2f ms\n",
                 Median(pictures), Median(tips), Median(wholes));
@@ -160,9 +130,9 @@ int wmain(int argc, wchar_t** argv) {
       page.InsertIcon(L"icon", i % 2 ? 1 : 3, (L"C:\\b" + std::to_wstring(p * 10 + i) + L".dat").c_str(),
                       200 + 100 * i, 150 + 80 * i);
   }
-  const double insertMs = msSince(t0);
+  const double insertMs = Ms(t0);
   book->TurnToPage(50);
-  Pump();
+  PumpMessages();
   page.UpdateIconWindows();
   int shown = 0;
   for (const CIconData& icon : page.icons)
@@ -175,8 +145,8 @@ int wmain(int argc, wchar_t** argv) {
     page.scrollY += (i / 10) % 2 ? -20 : 20;
     const auto s0 = Clock::now();
     page.UpdateIconWindows();
-    moves.push_back(msSince(s0));
-    Pump();
+    moves.push_back(Ms(s0));
+    PumpMessages();
   }
   // The walk over the icons alone: every window hidden (the layers off), none moved.
   page.layersActive = 0;
@@ -185,7 +155,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < scrolls; ++i) {
     const auto s0 = Clock::now();
     page.UpdateIconWindows();
-    walks.push_back(msSince(s0));
+    walks.push_back(Ms(s0));
   }
   page.layersActive = 1;
   page.UpdateIconWindows();
@@ -201,7 +171,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int round = 0; round < 20; ++round) {
     auto s0 = Clock::now();
     page.SaveIconData();
-    saves.push_back(msSince(s0));
+    saves.push_back(Ms(s0));
     s0 = Clock::now();
     HANDLE file = CreateFileW(config + L"icondatas.dat", GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -212,13 +182,13 @@ int wmain(int argc, wchar_t** argv) {
     ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
     CloseHandle(file);
     const auto read = kv::reader::ReadIconData(bytes.data(), bytes.size());
-    fileLoads.push_back(msSince(s0));
+    fileLoads.push_back(Ms(s0));
     if (read.icons.size() != 500) std::printf("read %zu icons\n", read.icons.size());
     if (round < 3) {
       s0 = Clock::now();
       page.LoadIconData();
-      windowLoads.push_back(msSince(s0));
-      Pump();
+      windowLoads.push_back(Ms(s0));
+      PumpMessages();
     }
   }
   std::printf(
@@ -227,7 +197,7 @@ int wmain(int argc, wchar_t** argv) {
       Median(saves), Median(fileLoads), Median(windowLoads));
 
   frame->DestroyWindow();
-  Pump();
+  PumpMessages();
   delete book;
   DeleteFolderTree(config);
   RemoveDirectoryW(config);

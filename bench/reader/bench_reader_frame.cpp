@@ -33,6 +33,7 @@
 #include "reader/ReaderFrameParts.h"
 #include "reader/rules/ReaderFrameRules.h"
 #include "reader/skin/SkinFiles.h"
+#include "tests/support/PdfFixture.h"
 
 namespace {
 
@@ -61,32 +62,17 @@ public:
 
 // A book of that many pages whose printed numbers start at 1, written to the temporary folder.
 std::wstring WriteBook(int pages) {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >>] >> >>"};
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >>] >> >>");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+    pdf.object(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>");
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring path = std::wstring(folder) + L"bench_reader_frame.pdf";
-  std::ofstream(path.c_str(), std::ios::binary) << pdf;
+  std::ofstream(path.c_str(), std::ios::binary) << pdf.finishClassic("/Root 1 0 R");
   return path;
 }
 

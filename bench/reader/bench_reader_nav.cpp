@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "book/CPDFBook.h"
 #include "engine/core/base/RefCountLock.h"
 #include "platform/mfc/base/AfxApp.h"
@@ -33,60 +34,29 @@
 #include "reader/CFullScreenWnd.h"
 #include "reader/ReaderFrameParts.h"
 #include "shell/AppFolders.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 // A book of that many grey pages, written to the temporary folder.
 std::wstring WriteBook(int pages) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  PdfFixture pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   for (int i = 0; i < pages; ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
-                      std::to_string(4 + 2 * i) + " 0 R >>");
-    const std::string content = std::to_string(0.3 + 0.01 * (i % 50)) + " g 0 0 600 800 re f";
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+    pdf.object(3 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents " +
+                              std::to_string(4 + 2 * i) + " 0 R >>");
+    pdf.stream(4 + 2 * i, "", std::to_string(0.3 + 0.01 * (i % 50)) + " g 0 0 600 800 re f");
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring path = std::wstring(folder) + L"bench_reader_nav.pdf";
-  std::ofstream(path.c_str(), std::ios::binary) << pdf;
+  std::ofstream(path.c_str(), std::ios::binary) << pdf.finishClassic("/Root 1 0 R");
   return path;
 }
 
@@ -102,11 +72,11 @@ int RunDrag(int steps) {
   frame->m_nMode = 4;
   frame->m_bWantsScrollBar = 1;
   if (!frame->Create(nullptr, book, L"", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1280, 900})) return 1;
-  Pump();
+  PumpMessages();
   auto* page = static_cast<CFullScreenWnd*>(frame->GetPageWindow());
   page->ZoomTo(400);
   page->UpdateOverlayButtons();
-  Pump();
+  PumpMessages();
   CFullScreenScrollBar* bar = frame->m_pScrollBar;
   if (!bar || !bar->m_hWnd || bar->Geometry().travel <= 0) {
     std::printf("no scroll bar to drag\n");
@@ -121,14 +91,14 @@ int RunDrag(int steps) {
     const int before = page->scrollY;
     auto t0 = Clock::now();
     bar->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, y));
-    drag.push_back(msSince(t0));
+    drag.push_back(Ms(t0));
     const int moved = page->scrollY - before;
     // The page window alone over the same distance, there and back.
     t0 = Clock::now();
     page->ScrollTo(page->scrollX, page->scrollY - moved);
-    alone.push_back(msSince(t0));
+    alone.push_back(Ms(t0));
     page->ScrollTo(page->scrollX, page->scrollY + moved);
-    Pump();
+    PumpMessages();
   }
   bar->SendMessage(WM_LBUTTONUP, 0, 0);
   const double d = Median(drag), a = Median(alone);
@@ -137,7 +107,7 @@ int RunDrag(int steps) {
       "the same distance: median %.3f ms; the bar's share %.3f ms (target: under 1 ms)\n",
       book->GetLaidOutSize().cy, steps, d, a, d - a);
   frame->DestroyWindow();
-  Pump();
+  PumpMessages();
   delete book;
   return d - a < 1 ? 0 : 2;
 }
@@ -168,10 +138,10 @@ int RunRegion(int rounds) {
     HDC screen = ::GetDC(nullptr);
     ::GetDIBits(screen, picture, 0, UINT(height), pixels.data(), &bi, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, screen);
-    read.push_back(msSince(t0));
+    read.push_back(Ms(t0));
     t0 = Clock::now();
     HRGN made = CFloatingDlg::RegionFromBitmap(picture, 0);
-    region.push_back(msSince(t0));
+    region.push_back(Ms(t0));
     if (made) {
       rects = ::GetRegionData(made, 0, nullptr);
       ::DeleteObject(made);
